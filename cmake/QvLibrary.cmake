@@ -1,0 +1,81 @@
+# Every folder is one static library built from the sources it holds, so adding a file
+# needs no edit here. app/main.cpp is the game's entry and stays out of its library.
+set(QV_ALL_LIBRARIES "" CACHE INTERNAL "")
+
+function(qv_library name folder)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
+    list(FILTER sources EXCLUDE REGEX "/app/main\\.cpp$")
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_link_libraries(${name} PUBLIC ${ARGN} PRIVATE qv_options)
+        target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    else()
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE ${ARGN})
+        target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    endif()
+    set(QV_ALL_LIBRARIES ${QV_ALL_LIBRARIES} ${name} CACHE INTERNAL "")
+endfunction()
+
+# Each tools/<name>/ with a CMakeLists.txt is one tool.
+function(qv_add_subdirectories folder)
+    file(GLOB lists CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*/CMakeLists.txt)
+    foreach(list ${lists})
+        get_filename_component(dir ${list} DIRECTORY)
+        add_subdirectory(${dir})
+    endforeach()
+endfunction()
+
+# A tool that generates game data: builds tools/<name>/*.cpp into an executable that
+# links the whole game library stack, and registers the data it writes.
+#   qv_data_tool(<name> OUTPUTS <files in the game folder...> [ARGS <args...>])
+function(qv_data_tool name)
+    cmake_parse_arguments(T "" "" "OUTPUTS;ARGS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE qv_app qv_options)
+    if(T_OUTPUTS)
+        add_custom_command(OUTPUT ${T_OUTPUTS}
+            COMMAND ${name} ${T_ARGS}
+            WORKING_DIRECTORY ${QV_GAME_DIR}
+            DEPENDS ${name}
+            COMMENT "Generating data with ${name}")
+        add_custom_target(${name}_data ALL DEPENDS ${T_OUTPUTS})
+        add_dependencies(${name}_data game_data)
+        add_dependencies(quorvane ${name}_data)
+    endif()
+endfunction()
+
+# tests/<folder>/ holds the tests of one folder; each becomes one GoogleTest program.
+function(qv_add_tests)
+    file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
+    set(groups "")
+    foreach(src ${test_sources})
+        get_filename_component(dir ${src} DIRECTORY)
+        list(APPEND groups ${dir})
+    endforeach()
+    list(REMOVE_DUPLICATES groups)
+    foreach(dir ${groups})
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
+        string(REPLACE "/" "_" target "test_${rel}")
+        file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+        add_executable(${target} ${sources})
+        target_link_libraries(${target} PRIVATE qv_app qv_options GTest::gtest GTest::gmock GTest::gtest_main)
+        target_compile_definitions(${target} PRIVATE QV_TEST_DATA_DIR="${dir}/data")
+        gtest_discover_tests(${target}
+            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+            PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
+            DISCOVERY_TIMEOUT 60)
+    endforeach()
+endfunction()
+
+# bench/<name>.cpp: one Google Benchmark program each.
+function(qv_add_benchmarks)
+    file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+    foreach(src ${bench_sources})
+        get_filename_component(stem ${src} NAME_WE)
+        add_executable(bench_${stem} ${src})
+        target_link_libraries(bench_${stem} PRIVATE qv_app qv_options benchmark::benchmark benchmark::benchmark_main)
+    endforeach()
+endfunction()

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with the sanitizers and -Werror, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/common.sh
+qv_install_packages
+
+build=build/test
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQV_SANITIZE=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j "$(qv_jobs)"
+
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+export LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp"
+cd "$build"
+ctest --output-on-failure -j "$(qv_jobs)" --timeout 300
