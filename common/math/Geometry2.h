@@ -1,0 +1,65 @@
+#pragma once
+// Planar tests on the ground plane: segments, triangles, rectangles, circles and bearings.
+// Comparisons are exact unless a function says otherwise.
+
+#include "common/math/Vector2.h"
+
+// 0 no intersection, 1 the segments intersect (touching ends count), 2 collinear and passing
+// the extent tests.
+int SegmentsIntersect(const Vector2& p0, const Vector2& p1, const Vector2& q0, const Vector2& q1);
+
+// 2 parallel (nothing written); otherwise point and t (along p0→p1) are written and the result
+// is 1 when the meeting point lies within both segments, else 0.
+int SegmentIntersectionPoint(const Vector2& p0, const Vector2& p1, const Vector2& q0,
+                             const Vector2& q1, Vector2& point, float& t);
+
+// Clips the segment to the rectangle in place; false when nothing of it is inside.
+bool ClipSegmentToRect(Vector2& p0, Vector2& p1, const Vector2& rectMin, const Vector2& rectMax);
+// One boundary step of that clipping.
+bool ClipT(float denominator, float numerator, float& tE, float& tL);
+
+// Each triangle is three consecutive Vector2.
+bool TrianglesOverlap(const Vector2* triangleA, const Vector2* triangleB);
+
+// Twice the triangle's area.
+float TriangleArea2(const Vector2& a, const Vector2& b, const Vector2& c);
+
+// Edges and corners count as inside; a degenerate triangle contains nothing.
+bool PointInTriangle(const Vector2& p, const Vector2& a, const Vector2& b, const Vector2& c);
+bool PointInTriangleArray(const Vector2& p, const Vector2* triangle);
+
+float PointSegmentDistanceSquared(const Vector2& p, const Vector2& a, const Vector2& b);
+
+// −((b − a)·n)
+inline float SignedLineDistance(const Vector2& a, const Vector2& b, const Vector2& n) {
+    return -((b - a).Dot(n));
+}
+
+// n is the unit normal of the segment's line.
+bool SegmentIntersectsCircle(const Vector2& a, const Vector2& b, const Vector2& n,
+                             const Vector2& centre, float r);
+
+// Radians; the cosine is clamped so that rounding never gives NaN.
+float AngleBetween2(const Vector2& v1, const Vector2& v2);
+float AngleBetween2Unit(const Vector2& v1, const Vector2& v2);
+
+// Projection of p on the line through a and b: point = a + t·(b − a), t not clamped. A
+// zero-length segment gives a and t = 0.
+void ClosestPointOnLine2(const Vector2& p, const Vector2& a, const Vector2& b, Vector2& point,
+                         float& t);
+// The same with t clamped to [tMin, tMax].
+void ClosestPointOnSegment(const Vector2& p, const Vector2& a, const Vector2& b, Vector2& point,
+                           float& t, float tMin, float tMax);
+
+// Sign of u × v: 1, 0 (exactly zero) or −1.
+inline int Side(const Vector2& u, const Vector2& v) {
+    const float cross = u.x * v.y - u.y * v.x;
+    return cross > 0.0f ? 1 : (cross < 0.0f ? -1 : 0);
+}
+
+// Angle in radians of to as seen from from with the given heading; positive is anticlockwise.
+float RelativeBearing(const Vector2& from, float heading, const Vector2& to);
+
+inline bool PointInRect(const Vector2& p, const Vector2& rectMin, const Vector2& rectMax) {
+    return rectMin.x <= p.x && p.x <= rectMax.x && rectMin.y <= p.y && p.y <= rectMax.y;
+}
