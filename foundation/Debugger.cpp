@@ -7,7 +7,9 @@ namespace {
 char gDebuggerBuffer[4096];
 } // namespace
 
-Debugger gDebugger(gDebuggerBuffer, sizeof gDebuggerBuffer);
+// Built before every other global of the program (and so destroyed after them), because their
+// constructors and destructors log.
+__attribute__((init_priority(101))) Debugger gDebugger(gDebuggerBuffer, sizeof gDebuggerBuffer);
 
 Debugger::RecordBuffer::RecordBuffer(char* buffer, size_t size) : mBuffer(buffer), mSize(size) {
     Rewind();
@@ -15,14 +17,18 @@ Debugger::RecordBuffer::RecordBuffer(char* buffer, size_t size) : mBuffer(buffer
 
 void Debugger::RecordBuffer::Rewind() {
     setp(mBuffer, mBuffer + mSize - 1);
+    mOverflowed = false;
 }
 
 const char* Debugger::RecordBuffer::Terminate() {
-    *pptr() = '\0'; // the put area ends one short of the buffer, so there is always room
+    if (mOverflowed && pptr() > pbase())
+        pptr()[-1] = '\n'; // the cut dropped the record's own line feed
+    *pptr() = '\0';        // the put area ends one short of the buffer, so there is always room
     return mBuffer;
 }
 
 Debugger::RecordBuffer::int_type Debugger::RecordBuffer::overflow(int_type ch) {
+    mOverflowed = true;
     return traits_type::not_eof(ch);
 }
 

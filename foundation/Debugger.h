@@ -18,7 +18,8 @@ public:
     bool IsFileEnabled() const { return mFileEnabled; }
 
     // Emits the current record and starts the next one at the buffer's start. A record longer
-    // than the buffer is cut so that it still fits with its terminator.
+    // than the buffer is cut so that it still fits with its terminator, and keeps its line feed
+    // so that the next record starts a line of its own.
     void Flush();
 
     void SetDebugOutputEnabled(bool enabled) { mDebugOutputEnabled = enabled; }
@@ -37,6 +38,7 @@ private:
     private:
         char* mBuffer;
         size_t mSize;
+        bool mOverflowed = false;
     };
 
     RecordBuffer mRecord;

@@ -64,6 +64,7 @@ String& String::operator+=(const char* text) {
     const uint32_t total = old + added + 1;
     if (total < mCapacity) {
         std::memmove(mData + old, text, added);
+        mData[old + added] = '\0'; // the slack may hold bytes read from a file
         return *this;
     }
     char* fresh = AllocateZeroed(total);

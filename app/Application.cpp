@@ -1,0 +1,271 @@
+#include "app/Application.h"
+
+#include "app/CommandLine.h"
+#include "app/MainWindow.h"
+#include "app/Settings.h"
+#include "app/SoundManager.h"
+#include "app/Subsystems.h"
+#include "foundation/Debugger.h"
+#include "foundation/FileFinder.h"
+#include "platform/PhysicalMemory.h"
+#include "platform/window/Window.h"
+#include "standins/CursorSpriteStandin.h"
+#include "standins/FontManagerStandin.h"
+#include "standins/GameIntfStandin.h"
+#include "standins/GameServerStandin.h"
+#include "standins/InputHandlerStandin.h"
+#include "standins/MenuPageStandin.h"
+#include "standins/MotionTableStandin.h"
+#include "standins/MoviePlayerStandin.h"
+#include "standins/ObjectDatabaseStandin.h"
+#include "standins/RendererStandin.h"
+#include "standins/SaveIndexStandin.h"
+#include "standins/ScreenManagerStandin.h"
+#include "standins/TerrainEngineStandin.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+Application gApplication;
+uint8_t gSuboptimalMode = 0;
+bool gSuboptimalForced = false;
+uint32_t gFrameCounter = 0;
+uint8_t gRestartRequested = 0;
+
+namespace {
+
+constexpr uint64_t kLowMemoryThreshold = 22020096;
+constexpr int32_t kInterfacePanelHeight = 148;
+constexpr int kMovieOpenAttempts = 6;
+
+template <typename T>
+void DeleteAndClear(T*& pointer) {
+    delete pointer;
+    pointer = nullptr;
+}
+
+// The command line names only some game parameters; the others keep their values.
+template <typename T, typename Field>
+void CopyIfGiven(const std::optional<T>& option, Field& field) {
+    if (option)
+        field = static_cast<Field>(*option);
+}
+
+void CopyText(char* out, size_t size, const std::string& text) {
+    std::strncpy(out, text.c_str(), size - 1);
+    out[size - 1] = '\0';
+}
+
+} // namespace
+
+Application::Application() {
+    ResetClock();
+    mFlags = kFullScreen | kSoftwareRendering | kInterfaceDrawn | kMenuPointer;
+    gSuboptimalMode = CheckPhysicalMemory(kLowMemoryThreshold) ? 1 : 0;
+}
+
+Application::~Application() {
+    // A pass that ended early (a failed start) leaves these behind; nothing is written here.
+    DeleteAndClear(mSaves);
+    DeleteAndClear(mTerrain);
+    DeleteAndClear(mInput);
+    DeleteAndClear(mObjects);
+    DeleteAndClear(mSettings);
+    DeleteAndClear(mScreens);
+    DeleteAndClear(mMenuPage);
+    DeleteAndClear(mSound);
+    DeleteAndClear(mFonts);
+    DeleteAndClear(mGameIntf);
+    DeleteAndClear(mMovie);
+    DeleteCursors();
+    if (gFileFinder == mBitmapFinder)
+        gFileFinder = nullptr;
+    DeleteAndClear(mBitmapFinder);
+}
+
+int Application::Init(const char* commandLine) {
+    DeleteAndClear(mSettings);
+    mSettings = new Settings();
+    if (gRestartRequested) {
+        mSettings->UseAlpha = mNewAlpha;
+        mSettings->UseHardware = mNewHardware;
+        mSettings->Resolution = mNewResolution;
+        mSettings->SaveSettings();
+        if (mNewHardware == 0)
+            mFlags |= kSoftwareRendering;
+        else
+            mFlags &= ~kSoftwareRendering;
+        gDebugger << "use emulation = " << ((mFlags & kSoftwareRendering) ? 1 : 0) << '\n'
+                  << std::flush;
+        gDebugger.Flush();
+        mFlags |= kSkipIntroMovies;
+        if (mNewResolution & 1)
+            mFlags |= kLowResolution;
+        else
+            mFlags &= ~kLowResolution;
+    } else {
+        CommandLineOptions options;
+        if (ParseCommandLine(commandLine ? commandLine : "", *mSettings, options) != 0)
+            return -1;
+        ApplyCommandLine(options);
+    }
+    return SetupSubsystems() ? 0 : -1;
+}
+
+void Application::ApplyCommandLine(const CommandLineOptions& options) {
+    auto setFlag = [this](uint32_t flag, bool on) { mFlags = on ? mFlags | flag : mFlags & ~flag; };
+    if (options.windowed)
+        setFlag(kFullScreen, false);
+    setFlag(kSoftwareRendering, options.softwareRendering);
+    if (options.playMovies)
+        setFlag(kSkipIntroMovies, false);
+    setFlag(kLowResolution, options.lowResolution);
+    if (options.suboptimal) {
+        gSuboptimalMode = 1;
+        gSuboptimalForced = true;
+    }
+    gStandinRenderer.mSoftwareOnly = options.rendererSoftwareOnly ? 1 : 0;
+
+    if (options.scenarioFile)
+        CopyText(mScenarioFile, sizeof mScenarioFile, *options.scenarioFile);
+    CopyIfGiven(options.gameKind, mGameKind);
+    CopyIfGiven(options.host, mHost);
+    CopyIfGiven(options.campaign, mCampaign);
+    CopyIfGiven(options.startAtOnce, mStartAtOnce);
+    CopyIfGiven(options.loadSavedGame, mLoadSavedGame);
+    CopyIfGiven(options.defaultObjects, mDefaultObjects);
+    CopyIfGiven(options.startingAnima, mStartingAnima);
+    CopyIfGiven(options.armies, mArmies);
+    CopyIfGiven(options.victoryConditions, mVictoryConditions);
+    CopyIfGiven(options.campaignMission, mCampaignMission);
+    CopyIfGiven(options.timeLimit, mTimeLimit);
+    if (options.hostAddress)
+        mHostAddress = options.hostAddress->c_str();
+    if (options.gameName)
+        CopyText(mGameName, sizeof mGameName, *options.gameName);
+}
+
+void Application::EndGame() {
+    gPlayerFactor = 1.1f;
+    ShutdownServer();
+    if (mSound)
+        mSound->StopAllSounds();
+    mSharedObjects.clear();
+    DeleteAndClear(mObjects);
+    DeleteAndClear(mTerrain);
+    if (mGameIntf)
+        mGameIntf->Shutdown();
+    DeleteAndClear(mGameIntf);
+    mLocalSpectre = nullptr;
+    mPaused = 0;
+    mFlags &= ~(kGameRunning | kObjectsHidden | kSkipIntroMovies);
+    mFlags |= kInterfaceDrawn | kMinimapClicks;
+}
+
+void Application::Shutdown() {
+    if (mSettings)
+        mSettings->SaveSettings();
+    EndGame();
+    mFlags &= ~kRendererRunning;
+    DeleteAndClear(mSaves);
+    DeleteAndClear(mTerrain);
+    if (gFileFinder == mBitmapFinder)
+        gFileFinder = nullptr;
+    DeleteAndClear(mBitmapFinder);
+    DeleteAndClear(mInput);
+    DeleteAndClear(mObjects);
+    DeleteAndClear(mSettings);
+    // The renderer's camera map owns the main camera and frees it with the device.
+    mMainCamera = nullptr;
+    DeleteAndClear(mScreens);
+    DeleteAndClear(mMenuPage);
+    DeleteAndClear(mSound);
+    DeleteAndClear(mFonts);
+    DeleteAndClear(mGameIntf);
+    CloseMovie();
+    DeleteCursors();
+    gMotionTable.Reload();
+    CloseMainWindow(mWindow);
+}
+
+void Application::OpenMovie(const char* fileName) {
+    if (!(mFlags & kRendererRunning)) {
+        InitializeRenderer();
+        if (!(mFlags & kRendererRunning))
+            return;
+    }
+    CloseMovie();
+    for (int attempt = 0; attempt < kMovieOpenAttempts; ++attempt) {
+        DeleteAndClear(mMovie);
+        mMovie = new MoviePlayer();
+        if (mMovie->Open(fileName)) {
+            mMovie->Play();
+            return;
+        }
+    }
+    DeleteAndClear(mMovie);
+    gDebugger << "mMovie could not open " << (fileName ? fileName : "") << '\n' << std::flush;
+    gDebugger.Flush();
+    if (mScreens)
+        mScreens->SetScreen(ScreenManager::kMainMenu);
+}
+
+void Application::CloseMovie() {
+    if (!mMovie)
+        return;
+    mMovie->Stop();
+    mMovie->Close();
+    DeleteAndClear(mMovie);
+}
+
+void Application::SetCursor(int32_t slot) {
+    if (slot < 0 || slot >= kCursorCount || !mCursors[slot])
+        return;
+    if (mCursors[mCurrentCursor])
+        mCursors[mCurrentCursor]->mShown = false;
+    mCurrentCursor = slot;
+    mCursors[slot]->mShown = true;
+}
+
+void Application::SetMenuCursor(bool on) {
+    platform::ShowCursor(false);
+    mFlags = on ? mFlags | kMenuPointer : mFlags & ~kMenuPointer;
+}
+
+int32_t Application::GetViewHeight() const {
+    // (1 - 148/480) of the screen height: 332, or 166 in low resolution.
+    return GetScreenHeight() * (480 - kInterfacePanelHeight) / 480;
+}
+
+void Application::CreateCursors() {
+    static const struct {
+        const char* stem;
+        int frames;
+    } kCursorFrames[kCursorCount] = {{"curnorm", 8}, {"curgo", 2},    {"curkill", 2},
+                                     {"curobj", 2},  {"curkillx", 2}, {"curobjx", 2}};
+    constexpr uint32_t kCursorStepMilliseconds = 100;
+    DeleteCursors();
+    for (int slot = 0; slot < kCursorCount; ++slot) {
+        std::vector<std::string> names;
+        for (int frame = 1; frame <= kCursorFrames[slot].frames; ++frame) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%s%03d.bmp", kCursorFrames[slot].stem, frame);
+            names.emplace_back(name);
+        }
+        mCursors[slot] = new StandinCursorSprite(std::move(names), kCursorStepMilliseconds, true);
+    }
+}
+
+void Application::DeleteCursors() {
+    for (StandinCursorSprite*& cursor : mCursors)
+        DeleteAndClear(cursor);
+    mCurrentCursor = 0;
+}
+
+bool CheckPhysicalMemory(uint64_t threshold) {
+    const uint64_t total = platform::GetTotalPhysicalMemory();
+    gDebugger << "DIS. Physical memory: " << total << '\n' << std::flush;
+    gDebugger.Flush();
+    return total < threshold;
+}

@@ -1,0 +1,149 @@
+#pragma once
+// The one Application: it owns the settings, the window, the front end's screens, the
+// renderer's lazy start, the start and end of the game interface and the orderly shutdown.
+
+#include "foundation/String.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+class Window;
+}
+class StandinCamera;
+class TerrainEngine;
+class Spectre;
+class ScreenManager;
+class FileFinder;
+class Settings;
+class SoundManager;
+class ObjectDatabase;
+class StandinFontManager;
+class GameIntf;
+class InputHandler;
+class SaveIndex;
+class MenuPage;
+class MoviePlayer;
+class StandinCursorSprite;
+struct CommandLineOptions;
+
+class Application {
+public:
+    // The flags word.
+    static constexpr uint32_t kGameRunning = 0x1;
+    static constexpr uint32_t kFullScreen = 0x2;
+    static constexpr uint32_t kSoftwareRendering = 0x4;
+    static constexpr uint32_t kObjectsHidden = 0x10;
+    static constexpr uint32_t kInterfaceDrawn = 0x20;
+    static constexpr uint32_t kRendererRunning = 0x40;
+    static constexpr uint32_t kSkipIntroMovies = 0x100;
+    static constexpr uint32_t kLowResolution = 0x200;
+    static constexpr uint32_t kMenuPointer = 0x400;
+    static constexpr uint32_t kFogOfWar = 0x800;
+    static constexpr uint32_t kMinimapClicks = 0x1000;
+
+    static constexpr int kCursorCount = 6;
+    static constexpr int kPathSize = 260;
+    static constexpr int kNameSize = 32;
+
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // 0, or -1 when the command line or a subsystem fails.
+    int Init(const char* commandLine);
+    void Shutdown();
+    void EndGame();
+
+    void OpenMovie(const char* fileName);
+    void CloseMovie();
+    void SetCursor(int32_t slot);
+    void SetMenuCursor(bool on);
+
+    int32_t GetScreenWidth() const { return (mFlags & kLowResolution) ? 320 : 640; }
+    int32_t GetScreenHeight() const { return (mFlags & kLowResolution) ? 240 : 480; }
+    int32_t GetViewHeight() const; // above the 148-pixel interface panel
+    int32_t GetPanelInset() const { return (mFlags & kLowResolution) ? 33 : 66; }
+
+    // One frame of the main loop, and the game clock.
+    void Frame();
+    void ResetClock();
+    void Pause();
+    void Resume();
+
+    // Game start and join.
+    void ShowLoadingScreen(int32_t nextScreen);
+    void JoinGameByAddress(const String& address);
+
+    // Copies the command line's game and display choices into the fields and flags.
+    void ApplyCommandLine(const CommandLineOptions& options);
+    // The six pointer sprites, slot 0 current; made when the renderer starts.
+    void CreateCursors();
+
+    StandinCamera* mMainCamera =
+        nullptr; // made by the device's create callback; the renderer owns it
+    TerrainEngine* mTerrain = nullptr;
+    Spectre* mLocalSpectre = nullptr; // not owned
+    ScreenManager* mScreens = nullptr;
+    FileFinder* mBitmapFinder = nullptr;
+    Settings* mSettings = nullptr;
+    SoundManager* mSound = nullptr;
+    ObjectDatabase* mObjects = nullptr;
+    StandinFontManager* mFonts = nullptr;
+    GameIntf* mGameIntf = nullptr;
+    InputHandler* mInput = nullptr;
+    SaveIndex* mSaves = nullptr;
+    platform::Window* mWindow = nullptr;
+    MenuPage* mMenuPage = nullptr;
+    char mScenarioFile[kPathSize] = {};
+    char mLocalPlayerName[kNameSize] = {};
+    char mGameName[kNameSize] = {};
+    String mHostAddress;
+    int32_t mGameKind = 0; // 1 network; 0 or 2 this machine alone
+    int32_t mVictoryConditions = 3;
+    int32_t mCampaignMission = -1;
+    int32_t mTimeLimit = -1;
+    uint8_t mStartAtOnce = 0;
+    uint8_t mHost = 0;
+    uint8_t mCampaign = 0;
+    uint8_t mLoadSavedGame = 0;
+    char mSavedGameFile[kPathSize] = {};
+    int32_t mDefaultObjects = 1;
+    int32_t mStartingAnima = 0;
+    int32_t mArmies = 4;
+    uint8_t mLocalGame = 0;
+    String mLastError;
+    std::vector<int32_t> mSharedObjects;
+    uint8_t mActive = 0;
+    int32_t mPaused = 0;
+    int32_t mNextScreen = 0;
+    float mViewScale = 1.0f;
+    uint8_t mScaledView = 0;
+    uint32_t mFlags = 0;
+    uint8_t mNewAlpha = 0, mNewResolution = 0, mNewHardware = 0;
+    uint32_t mClockStart = 0;
+    uint32_t mGameTime = 0;
+    uint32_t mLastTick = 0;
+    float mTimeScale = 1.0f;
+    MoviePlayer* mMovie = nullptr;
+    StandinCursorSprite* mCursors[kCursorCount] = {};
+    int32_t mCurrentCursor = 0;
+
+private:
+    void DeleteCursors();
+};
+
+extern Application gApplication;
+
+// Reduced-detail mode for slow machines, read by the model, object and unit code.
+extern uint8_t gSuboptimalMode;
+// The "suboptimal" option keeps the reduced-detail mode on even on a hardware device.
+extern bool gSuboptimalForced;
+// Counts frames; the frame increments it.
+extern uint32_t gFrameCounter;
+// Set by the graphics-change confirmation: the restart loop runs once more.
+extern uint8_t gRestartRequested;
+
+// Reads the machine's memory, logs it and tells whether it is below the threshold in bytes.
+bool CheckPhysicalMemory(uint64_t threshold);

@@ -1,0 +1,48 @@
+#include "app/MainLoop.h"
+
+#include "app/Application.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/Window.h"
+#include "standins/ScreenManagerStandin.h"
+
+namespace {
+
+MainLoopHook gMainLoopHook;
+
+bool QuitScreenReached() {
+    const ScreenManager* screens = gApplication.mScreens;
+    return !screens || screens->GetCurrentScreen() == ScreenManager::kQuit;
+}
+
+} // namespace
+
+void MainLoop() {
+    platform::ShowWindow(gApplication.mWindow, platform::ShowCommand::Normal);
+    platform::UpdateWindow(gApplication.mWindow);
+    while (!QuitScreenReached()) {
+        PumpMessages();
+        gApplication.Frame();
+        if (gMainLoopHook)
+            gMainLoopHook(gFrameCounter);
+    }
+}
+
+void PumpMessages() {
+    platform::WindowMessage message;
+    while (platform::PeekMessage(message))
+        platform::DispatchMessage(message); // the quit message goes to no window
+}
+
+void FlushInputMessages() {
+    platform::RemoveMessages(platform::WM_MOUSEFIRST, platform::WM_MOUSELAST);
+    platform::RemoveMessages(platform::WM_KEYFIRST, platform::WM_KEYLAST);
+}
+
+void RequestQuit() {
+    if (gApplication.mScreens)
+        gApplication.mScreens->SetScreen(ScreenManager::kQuit);
+}
+
+void SetMainLoopHook(MainLoopHook hook) {
+    gMainLoopHook = std::move(hook);
+}

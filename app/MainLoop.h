@@ -1,0 +1,18 @@
+#pragma once
+// The main loop: window messages, then one application frame, until the quit screen.
+
+#include <cstdint>
+#include <functional>
+
+void MainLoop();
+// Dispatches every pending window message.
+void PumpMessages();
+// Drops pending mouse messages, then pending key messages, without acting on them.
+void FlushInputMessages();
+// Ends the main loop the normal way: the quit screen becomes current.
+void RequestQuit();
+
+// Called after every frame with the frame count; tests drive the program through it (inject
+// input, look at the state, ask to quit). Null removes it.
+using MainLoopHook = std::function<void(uint32_t frame)>;
+void SetMainLoopHook(MainLoopHook hook);

@@ -1,0 +1,312 @@
+// The renderer starts only when a movie or the game interface first needs it.
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "app/Settings.h"
+#include "app/SoundManager.h"
+#include "app/StringTable.h"
+#include "app/Subsystems.h"
+#include "foundation/Debugger.h"
+#include "standins/FontManagerStandin.h"
+#include "standins/FrameDrawCallbacksStandin.h"
+#include "standins/GameIntfStandin.h"
+#include "standins/MenuPageStandin.h"
+#include "standins/ObjectDatabaseStandin.h"
+#include "standins/RendererStandin.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr uint32_t kTextureMemoryBudget = 2400000;
+constexpr uint32_t kPalettisedTextureMemoryBudget = 1263157;
+
+template <typename T>
+void LogValue(const char* text, T value, const char* after = "") {
+    gDebugger << text << value << after << '\n' << std::flush;
+    gDebugger.Flush();
+}
+
+bool IsSet(uint32_t flag) {
+    return (gApplication.mFlags & flag) != 0;
+}
+
+// The far distance that a camera's field of view allows, applied only when it is usable.
+void ApplyAspectAndFar(StandinCamera& camera, float aspect) {
+    const float farDistance = std::cos(camera.mFieldOfView / 2) * 1024.0f;
+    if (farDistance < 1.1f || farDistance > 2048.0f)
+        return;
+    gStandinRenderer.BeginScene();
+    camera.mAspect = aspect;
+    camera.mFarDistance = farDistance;
+    gStandinRenderer.SetAspectRatio(aspect);
+    gStandinRenderer.SetFarPlane(farDistance);
+    gStandinRenderer.EndScene();
+}
+
+// Runs after every device build: the main camera over the 3D view, right of the panel inset.
+uint8_t CreateMainCamera(int32_t width, int32_t height) {
+    Application& app = gApplication;
+    auto viewport = std::make_unique<StandinViewport>(0, 0, width, height);
+    const int32_t inset = app.GetPanelInset();
+    viewport->SetRect(inset, 0, app.GetScreenWidth() - inset, app.GetScreenHeight());
+    app.mScaledView = 0;
+    auto* camera = new StandinCamera();
+    app.mMainCamera = camera;
+    const float aspect = float(viewport->mWidth) / float(viewport->mHeight);
+    camera->Set(std::move(viewport), "Main Camera");
+    camera->mDrawCallback = DrawScene3D;
+    ApplyAspectAndFar(*camera, aspect);
+    gStandinRenderer.AddCamera("Terrain", camera);
+    gStandinRenderer.SetCurrentViewport(camera->mViewport.get());
+    camera->mViewport->SetBackgroundMaterial();
+    return 1;
+}
+
+// Runs before every rebuild and at teardown: the camera goes with its device, so a rebuild
+// never leaves a second "Terrain" camera drawing through a dead viewport.
+uint8_t DestroyMainCamera() {
+    Application& app = gApplication;
+    if (app.mMainCamera)
+        gStandinRenderer.RemoveCamera(app.mMainCamera); // frees it
+    app.mMainCamera = nullptr;
+    return 1;
+}
+
+bool InitializeRendererWith(uint8_t flags) {
+    return gStandinRenderer.Initialize(flags, gApplication.mWindow, CreateMainCamera,
+                                       DestroyMainCamera);
+}
+
+// Builds the device, full screen or in a window, at the game's screen size.
+bool BuildDevice() {
+    const int32_t width = gApplication.GetScreenWidth();
+    const int32_t height = gApplication.GetScreenHeight();
+    return IsSet(Application::kFullScreen) ? gStandinRenderer.Fullscreen(width, height, 16)
+                                           : gStandinRenderer.Window(width, height);
+}
+
+void UseSoftwareRenderer() {
+    gStandinRenderer.mNoTextureMemory = 1;
+    gStandinRenderer.mSoftwareOnly = 1;
+    gApplication.mFlags |= Application::kSoftwareRendering;
+}
+
+bool StartWithFallback(Settings& settings) {
+    StandinRenderer& renderer = gStandinRenderer;
+    const uint8_t flags = (renderer.mNoTextureMemory ? 1 : 0) + (renderer.mSoftwareOnly ? 6 : 0);
+    if (InitializeRendererWith(flags))
+        return true;
+    LogLine("okay, we gakked initializing the renderer. if we were going for hardware, let's try "
+            "it in software");
+    if (IsSet(Application::kSoftwareRendering)) {
+        LogLine("i'm already in software, no point in living");
+        return false;
+    }
+    if (!InitializeRendererWith(7)) {
+        LogLine("i had zero luck re-initializing the renderer");
+        return false;
+    }
+    gApplication.mFlags |= Application::kSoftwareRendering;
+    settings.UseHardware = 0;
+    LogLine("failed with hardware, setting the preference to software");
+    return true;
+}
+
+bool BuildDeviceWithFallback() {
+    if (BuildDevice())
+        return true;
+    if (IsSet(Application::kSoftwareRendering)) {
+        LogLine("hmmm...maybe he doesn't have d3d installed or something");
+        return false;
+    }
+    LogLine("ouch!  couldn't get hardware to initialize properly, try software");
+    if (!IsSet(Application::kFullScreen))
+        LogLine("you know, many cards don't support hardware in a window...");
+    if (!InitializeRendererWith(7)) {
+        LogLine("i had zero luck re-initializing the renderer");
+        return false;
+    }
+    UseSoftwareRenderer();
+    if (BuildDevice())
+        return true;
+    LogLine("okay, okay, i quit.  maybe he doesn't have d3d installed or something");
+    return false;
+}
+
+bool PickTextureFormat(uint32_t& budget) {
+    if (gStandinRenderer.SetDefaultTextureFormat(1)) {
+        LogLine("selected 8bit palettized as the default texture format");
+        budget = kPalettisedTextureMemoryBudget;
+    } else if (gStandinRenderer.SetDefaultTextureFormat(2)) {
+        LogLine("selected 565 as the default texture format");
+    } else if (gStandinRenderer.SetDefaultTextureFormat(3)) {
+        LogLine("selected 555 as the default texture format");
+    } else {
+        LogLine("i died while trying to pick a default texture format");
+        return false;
+    }
+    return true;
+}
+
+void ChooseTextureDownSampling(const Settings& settings, uint32_t budget) {
+    StandinRenderer& renderer = gStandinRenderer;
+    if (settings.SubSample != 0) {
+        LogValue("WARNING:  this user has subsampling set to ", settings.SubSample,
+                 " we're going to override the defaults");
+        if (settings.SubSample == 1) {
+            LogLine("he's set it to 1, so let's do full-size textures.");
+        } else if (settings.SubSample == 2) {
+            LogLine("he's set it to 2, so let's subsample once");
+            renderer.mTextureDownSample = 2;
+        } else {
+            LogLine("he's set it to something other than 0,1,2, so let's do it twice");
+            renderer.mTextureDownSample = 4;
+        }
+        return;
+    }
+    if (!renderer.IsHardwareDevice())
+        return;
+    const RendererDeviceCaps& caps = renderer.GetDeviceCaps();
+    float scale = 0.25f;
+    if (caps.minTextureHeight > 4) {
+        LogValue("this card has a min texture height of ", caps.minTextureHeight,
+                 " that's going to cut into our subsampling savings");
+        scale += float(caps.minTextureHeight - 4) * 0.025f;
+    }
+    if (caps.minTextureWidth > 4) {
+        LogValue("this card has a min texture width of ", caps.minTextureWidth,
+                 " that's going to cut into our subsampling savings");
+        scale += float(caps.minTextureWidth - 4) * 0.025f;
+    }
+    if (caps.squareTexturesOnly)
+        LogLine("hey...this card only does square textures, it's going to look ugly");
+    if (caps.powerOfTwoTexturesOnly)
+        LogLine(
+            "this card only does textures that are a power of 2.  HA!  we were ready for that.");
+    uint32_t total = 0, free = 0;
+    renderer.GetAvailableVidMem(total, free);
+    LogValue(">>> memory available for textures is now ", free);
+    if (free <= static_cast<uint32_t>(float(budget) * scale)) {
+        renderer.mTextureDownSample = 4;
+        LogLine("YUCK that's really not very much memory, downsample by 4");
+    } else if (free <= budget) {
+        renderer.mTextureDownSample = 2;
+        LogLine("hmmm, that's really not very much memory, downsample by 2");
+    }
+}
+
+void SetRenderDefaults(const Settings& settings) {
+    StandinRenderer& renderer = gStandinRenderer;
+    renderer.SetFrameRateDisplay(false);
+    renderer.BeginScene();
+    renderer.SetRenderState(RenderStateId::Cull, 1);
+    renderer.SetRenderState(RenderStateId::ShadeMode, 1);
+    renderer.SetRenderState(RenderStateId::PerspectiveCorrect, 1);
+    renderer.SetRenderState(RenderStateId::Specular, 1);
+    renderer.SetNearPlane(1.0f);
+    renderer.SetFieldOfView(kPi / 4);
+    if (StandinCamera* camera = gApplication.mMainCamera) {
+        camera->mFieldOfView = kPi / 4;
+        camera->mAspectFactor = 1.0f;
+    }
+    renderer.SetGamma(settings.Gamma);
+    renderer.SetRenderState(RenderStateId::TextureFilter, renderer.IsHardwareDevice() ? 1 : 0);
+    renderer.EndScene();
+}
+
+// The world's question whether alpha-blended textures are in use.
+bool UseAlphaTextures(const Settings& settings) {
+    return gStandinRenderer.GetDeviceCaps().blendsAlpha && settings.UseAlpha == 1;
+}
+
+} // namespace
+
+int SelectRendererMode() {
+    StandinRenderer& renderer = gStandinRenderer;
+    Settings& settings = *gApplication.mSettings;
+    if (renderer.mNoTextureMemory)
+        LogLine("hello?  is there any texture memory for me?");
+    if (renderer.mSoftwareOnly)
+        LogLine("hey!  i'm not allowed to run in hardware?");
+    if (!StartWithFallback(settings))
+        return -1;
+    if (IsSet(Application::kSoftwareRendering))
+        UseSoftwareRenderer();
+    if (!BuildDeviceWithFallback())
+        return -1;
+
+    const bool lowResolution = IsSet(Application::kLowResolution);
+    renderer.mCacheEnabled = 1;
+    renderer.mRsbCacheDirectory = lowResolution ? ".\\RSB320x240\\" : ".\\RSB640x480\\";
+
+    uint32_t budget = kTextureMemoryBudget;
+    if (!PickTextureFormat(budget))
+        return -1;
+    ChooseTextureDownSampling(settings, budget);
+    SetRenderDefaults(settings);
+
+    if (renderer.IsHardwareDevice()) {
+        if (settings.ForceAlpha == 1) {
+            settings.UseAlpha = 1;
+        } else if (!renderer.GetDeviceCaps().blendsAlpha) {
+            LogLine("hey!  this card doesn't do alpha! why bother?");
+            settings.UseAlpha = 0;
+        }
+    }
+    return 0;
+}
+
+void InitializeRenderer() {
+    Application& app = gApplication;
+    if (!IsSet(Application::kSoftwareRendering))
+        gStandinRenderer.mSoftwareOnly = 0;
+    if (SelectRendererMode() != 0) {
+        app.mLastError = GetString("ERR_RendererFailed");
+        LogLine("InitializeRenderer() failed.");
+        return;
+    }
+    gStandinRenderer.SetDrawCallbacks(DrawScene3D, DrawOverlay2D);
+    if (gStandinRenderer.IsHardwareDevice() && !gSuboptimalForced)
+        gSuboptimalMode = 0;
+    gStandinRenderer.LoadTextureList("quortel.cxp");
+    if (UseAlphaTextures(*app.mSettings))
+        gStandinRenderer.LoadTextureList("quoralpha.cxp");
+    gStandinRenderer.RegisterFont("Default", "Courier", 8, 65535, 0xFF00FF);
+    delete app.mMenuPage;
+    app.mMenuPage = new MenuPage();
+    app.CreateCursors();
+    app.SetCursor(0);
+    app.SetMenuCursor(true);
+    app.mFlags |= Application::kRendererRunning;
+}
+
+bool StartGameInterface() {
+    Application& app = gApplication;
+    if (!IsSet(Application::kRendererRunning)) {
+        InitializeRenderer();
+        if (!IsSet(Application::kRendererRunning))
+            return false;
+    }
+    if (!app.mFonts)
+        app.mFonts = new StandinFontManager();
+    LoadEffectTextures();
+    if (!app.mSound) {
+        app.mSound = new SoundManager(app.mSettings);
+        app.mSound->SetMusicNotifyTarget({PostMediaNotice, app.mWindow});
+        app.mSound->Init(app.mWindow);
+    }
+    // A game that was not ended still owns its database and interface: replace, not leak.
+    delete app.mObjects;
+    app.mObjects = new ObjectDatabase();
+    if (app.mGameIntf)
+        app.mGameIntf->Shutdown();
+    delete app.mGameIntf;
+    app.mGameIntf = new GameIntf();
+    if (app.mGameIntf->Init())
+        return true;
+    app.mLastError = GetString("ERR_GameIntfFailed");
+    return false;
+}

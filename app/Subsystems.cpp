@@ -1,0 +1,71 @@
+#include "app/Subsystems.h"
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "app/Settings.h"
+#include "app/StringTable.h"
+#include "foundation/Debugger.h"
+#include "foundation/FileFinder.h"
+#include "standins/InputHandlerStandin.h"
+#include "standins/SaveIndexStandin.h"
+#include "standins/ScreenManagerStandin.h"
+
+#include <cstdio>
+
+namespace {
+
+void AddBitmapPaths(FileFinder& finder, const Settings& settings, bool lowResolution) {
+    finder.AddPath(".\\models\\textures\\");
+    finder.AddPath(".\\bitmaps\\");
+    finder.AddPath(".\\bitmaps\\sfx\\");
+    if (lowResolution) {
+        finder.AddPath(settings.LowRes);
+        finder.AddPath(".\\bitmaps\\320x240\\");
+    } else {
+        finder.AddPath(".\\bitmaps\\640x480\\");
+        finder.AddPath(settings.HiRes);
+    }
+}
+
+} // namespace
+
+int InitializeWindows() {
+    gApplication.mWindow = CreateMainWindow((gApplication.mFlags & Application::kFullScreen) != 0);
+    return gApplication.mWindow ? 0 : -1;
+}
+
+bool SetupSubsystems() {
+    Application& app = gApplication;
+    if (InitializeWindows() != 0) {
+        LogLine("InitializeWindows() failed.");
+        return false;
+    }
+
+    delete app.mSaves;
+    app.mSaves = new SaveIndex();
+    app.mSaves->Load();
+
+    delete app.mBitmapFinder;
+    app.mBitmapFinder = new FileFinder();
+    app.mBitmapFinder->SetUseCachedListings(true);
+    AddBitmapPaths(*app.mBitmapFinder, *app.mSettings,
+                   (app.mFlags & Application::kLowResolution) != 0);
+    gFileFinder = app.mBitmapFinder;
+
+    LogLine("Initializing InputHandler");
+    delete app.mInput;
+    app.mInput = new InputHandler();
+
+    LogLine("Initializing string localization code.");
+    char tableName[32];
+    std::snprintf(tableName, sizeof tableName, StringTable::kFileNameFormat,
+                  app.mSettings->Language);
+    gStringTable.Load(tableName);
+
+    delete app.mScreens;
+    app.mScreens = new ScreenManager();
+    app.mScreens->FillTables();
+
+    LogLine("SetupSubsystems successful!");
+    return true;
+}

@@ -1,0 +1,101 @@
+#include "app/WinMain.h"
+
+#include "app/Application.h"
+#include "app/ErrorBoxes.h"
+#include "app/MainLoop.h"
+#include "app/MainWindow.h"
+#include "app/Subsystems.h"
+#include "foundation/Debugger.h"
+#include "platform/QuitSignals.h"
+#include "platform/SingleInstance.h"
+#include "platform/window/VideoDriver.h"
+#include "standins/RendererStandin.h"
+#include "standins/ScreenManagerStandin.h"
+
+#include <new>
+
+namespace {
+
+constexpr const char* kInstanceLockName = "KESTRAVE";
+constexpr const char* kLogFileName = "QuorvaneTellmar.log";
+
+platform::InstanceLockHandle gInstanceLock = platform::kNoInstanceLock;
+
+void ChooseFirstScreen() {
+    Application& app = gApplication;
+    ScreenManager& screens = *app.mScreens;
+    if (!app.mStartAtOnce) {
+        screens.SetScreen((app.mFlags & Application::kSkipIntroMovies) ? ScreenManager::kMainMenu
+                                                                       : ScreenManager::kLogoMovie);
+    } else if (app.mGameKind != 1) {
+        screens.SetScreen(ScreenManager::kSinglePlayerGame);
+    } else if (app.mHost) {
+        // A host that cannot start its interface has nothing to show in the lobby: it shows
+        // the error instead.
+        if (StartGameInterface())
+            app.ShowLoadingScreen(ScreenManager::kLobby);
+        else
+            screens.SetScreen(ScreenManager::kMessage);
+    } else {
+        app.JoinGameByAddress(app.mHostAddress);
+    }
+}
+
+// One pass of the restart loop; an exit code when the pass cannot start, else -1.
+int RunPass(const char* commandLine) {
+    gDebugger.Open(kLogFileName);
+    if (!RegisterWindowClass()) {
+        ShowErrorBox("Unable to register window class!");
+        return kExitNoWindowClass;
+    }
+    if (gApplication.Init(commandLine) != 0) {
+        ShowErrorBox("Unable to initialize correctly.");
+        return kExitInitFailed;
+    }
+    ChooseFirstScreen();
+    gRestartRequested = 0;
+    MainLoop();
+    gApplication.Shutdown();
+    gStandinRenderer.ReleaseAll();
+    DestroyMainWindow();
+    return -1;
+}
+
+} // namespace
+
+bool CheckSingleInstance() {
+    bool alreadyRunning = false;
+    gInstanceLock = platform::AcquireInstanceLock(kInstanceLockName, alreadyRunning);
+    return alreadyRunning;
+}
+
+void CloseSingleInstance() {
+    platform::ReleaseInstanceLock(gInstanceLock);
+    gInstanceLock = platform::kNoInstanceLock;
+}
+
+int WinMain(const char* commandLine) {
+    if (CheckSingleInstance()) {
+        ShowErrorBox("An instance of this game is already running!");
+        return kExitAlreadyRunning;
+    }
+    std::set_new_handler(OutOfMemoryHandler);
+    platform::InstallQuitSignalHandlers();
+    int exitCode = kExitNormal;
+    try {
+        do {
+            const int passResult = RunPass(commandLine);
+            if (passResult >= 0) {
+                exitCode = passResult;
+                break;
+            }
+        } while (gRestartRequested);
+    } catch (...) {
+        FatalError("A fatal error has occurred. If this problem persists\nplease contact the "
+                   "developer.");
+    }
+    // The lock is held through every pass, so no second instance starts during a restart.
+    CloseSingleInstance();
+    platform::StopVideo();
+    return exitCode;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Starts SDL's audio. Without a sound device (a terminal, CI) the dummy driver takes its place
+// so the sound code runs unchanged and plays into nothing.
+
+namespace platform {
+
+// Idempotent; false only when even the dummy driver cannot start.
+bool StartAudio();
+void StopAudio();
+const char* GetAudioDriverName(); // "" before StartAudio
+
+} // namespace platform

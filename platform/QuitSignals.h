@@ -1,0 +1,12 @@
+#pragma once
+// SIGINT and SIGTERM ask the program to quit the normal way (settings written, clean shutdown)
+// instead of killing it. The handler only raises a flag; the event pump turns it into a close
+// request for the main window.
+
+namespace platform {
+
+void InstallQuitSignalHandlers();
+// True once per signal received since the last call.
+bool TakeQuitSignal();
+
+} // namespace platform

@@ -1,0 +1,198 @@
+#include "platform/window/Window.h"
+
+#include "platform/window/MessageQueue.h"
+#include "platform/window/VideoDriver.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+struct RegisteredClass {
+    std::string name;
+    WindowClass windowClass;
+};
+
+std::vector<RegisteredClass> gClasses;
+std::vector<Window*> gWindows; // in creation order
+uint32_t gLastError = 0;
+
+const RegisteredClass* FindClass(const char* name) {
+    for (const RegisteredClass& c : gClasses)
+        if (c.name == (name ? name : ""))
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+Window::Window(SDL_Window* sdlWindow, WindowProcedure procedure, uint32_t classStyle,
+               uint32_t style)
+    : mSdlWindow(sdlWindow), mSdlWindowId(SDL_GetWindowID(sdlWindow)), mProcedure(procedure),
+      mClassStyle(classStyle), mStyle(style) {}
+
+Window::~Window() {
+    if (mSdlWindow)
+        SDL_DestroyWindow(mSdlWindow);
+}
+
+void Window::SetLogicalSize(int width, int height) {
+    mLogicalWidth = std::max(width, 0);
+    mLogicalHeight = std::max(height, 0);
+}
+
+namespace {
+
+// A window coordinate carried over to a logical size; unchanged when none is set.
+int ToLogical(int position, int logicalSize, int windowSize) {
+    if (logicalSize == 0 || windowSize <= 0)
+        return position;
+    return static_cast<int>(static_cast<int64_t>(position) * logicalSize / windowSize);
+}
+
+} // namespace
+
+int Window::ToLogicalX(int windowX) const {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(mSdlWindow, &width, &height);
+    return ToLogical(windowX, mLogicalWidth, width);
+}
+
+int Window::ToLogicalY(int windowY) const {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(mSdlWindow, &width, &height);
+    return ToLogical(windowY, mLogicalHeight, height);
+}
+
+bool RegisterClass(const WindowClass& windowClass) {
+    if (FindClass(windowClass.className)) {
+        gLastError = kErrorClassAlreadyExists;
+        return false;
+    }
+    if (!StartVideo()) {
+        gLastError = kErrorVideoUnavailable;
+        return false;
+    }
+    gClasses.push_back({windowClass.className ? windowClass.className : "", windowClass});
+    return true;
+}
+
+bool IsClassRegistered(const char* className) {
+    return FindClass(className) != nullptr;
+}
+
+Window* CreateWindow(const char* className, const char* title, uint32_t style, int x, int y,
+                     int width, int height) {
+    const RegisteredClass* registered = FindClass(className);
+    if (!registered) {
+        gLastError = kErrorClassDoesNotExist;
+        return nullptr;
+    }
+    if (!StartVideo()) { // video may have been stopped since the class was registered
+        gLastError = kErrorVideoUnavailable;
+        return nullptr;
+    }
+    Uint32 flags = (style & WS_VISIBLE) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (style & WS_POPUP) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        x = y = 0;
+    } else if (style & WS_THICKFRAME) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    SDL_Window* sdlWindow =
+        SDL_CreateWindow(title ? title : "", x, y, std::max(width, 1), std::max(height, 1), flags);
+    if (!sdlWindow) {
+        gLastError = kErrorCannotCreateWindow;
+        return nullptr;
+    }
+    auto* window = new Window(sdlWindow, registered->windowClass.procedure,
+                              registered->windowClass.style, style);
+    gWindows.push_back(window);
+    return window;
+}
+
+void DestroyWindow(Window* window) {
+    auto it = std::find(gWindows.begin(), gWindows.end(), window);
+    if (it == gWindows.end())
+        return;
+    SendMessage(window, WM_DESTROY, 0, 0);
+    gWindows.erase(std::find(gWindows.begin(), gWindows.end(), window));
+    RemoveMessagesFor(window);
+    delete window;
+}
+
+void ShowWindow(Window* window, ShowCommand command) {
+    if (!window)
+        return;
+    SDL_Window* sdl = window->GetSdlWindow();
+    switch (command) {
+    case ShowCommand::Normal:
+        SDL_ShowWindow(sdl);
+        // Without a window manager nothing hands the window the focus, so it is activated
+        // here the way a desktop activates a newly shown window.
+        if (IsHeadless())
+            PostMessage(window, WM_ACTIVATEAPP, 1, 0);
+        break;
+    case ShowCommand::Minimize:
+        SDL_MinimizeWindow(sdl);
+        break;
+    case ShowCommand::Restore:
+        SDL_RestoreWindow(sdl);
+        break;
+    }
+}
+
+void UpdateWindow(Window* window) {
+    if (window)
+        SendMessage(window, WM_PAINT, 0, 0);
+}
+
+Window* GetMainWindow() {
+    return gWindows.empty() ? nullptr : gWindows.front();
+}
+
+Window* FindWindowBySdlId(uint32_t sdlWindowId) {
+    for (Window* window : gWindows)
+        if (window->GetSdlWindowId() == sdlWindowId)
+            return window;
+    return nullptr;
+}
+
+void GetDesktopSize(int& width, int& height) {
+    SDL_DisplayMode mode;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        width = mode.w;
+        height = mode.h;
+    } else {
+        width = 640;
+        height = 480;
+    }
+}
+
+void ShowCursor(bool show) {
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void CaptureMouse(Window* window) {
+    if (window && SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_CaptureMouse(SDL_TRUE);
+}
+
+void ReleaseMouseCapture() {
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_CaptureMouse(SDL_FALSE);
+}
+
+uint32_t GetLastError() {
+    return gLastError;
+}
+
+void SetLastError(uint32_t code) {
+    gLastError = code;
+}
+
+} // namespace platform

@@ -1,0 +1,89 @@
+#pragma once
+// Top-level windows on SDL, shaped like the window services the game was designed against: a
+// class registered by name with its window procedure, windows created from a class, shown,
+// minimised and destroyed. The graphics layer presents into the SDL window of a Window.
+
+#include "platform/window/WindowMessages.h"
+
+#include <cstdint>
+
+struct SDL_Window;
+
+namespace platform {
+
+// Window styles and class styles the game uses.
+inline constexpr uint32_t WS_POPUP = 0x80000000u;      // no frame: full screen
+inline constexpr uint32_t WS_VISIBLE = 0x10000000u;    // shown at creation
+inline constexpr uint32_t WS_THICKFRAME = 0x00040000u; // the user may resize it
+inline constexpr uint32_t CS_DBLCLKS = 0x8;            // second clicks become double clicks
+
+// Error codes left by a failed call, for GetLastError.
+inline constexpr uint32_t kErrorVideoUnavailable = 1;
+inline constexpr uint32_t kErrorClassAlreadyExists = 1410;
+inline constexpr uint32_t kErrorClassDoesNotExist = 1411;
+inline constexpr uint32_t kErrorCannotCreateWindow = 1400;
+
+struct WindowClass {
+    uint32_t style = 0;
+    WindowProcedure procedure = nullptr;
+    const char* className = "";
+};
+
+class Window {
+public:
+    Window(SDL_Window* sdlWindow, WindowProcedure procedure, uint32_t classStyle, uint32_t style);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* GetSdlWindow() const { return mSdlWindow; }
+    uint32_t GetSdlWindowId() const { return mSdlWindowId; }
+    WindowProcedure GetProcedure() const { return mProcedure; }
+    bool WantsDoubleClicks() const { return (mClassStyle & CS_DBLCLKS) != 0; }
+    bool IsFullScreen() const { return (mStyle & WS_POPUP) != 0; }
+
+    // Mouse positions are reported in logical pixels. When the picture is stretched over a
+    // window of another size, the presenter sets the picture's size here (unless its SDL
+    // renderer already converts the positions itself).
+    void SetLogicalSize(int width, int height);
+    int ToLogicalX(int windowX) const;
+    int ToLogicalY(int windowY) const;
+
+private:
+    SDL_Window* mSdlWindow;
+    uint32_t mSdlWindowId;
+    WindowProcedure mProcedure;
+    uint32_t mClassStyle;
+    uint32_t mStyle;
+    int mLogicalWidth = 0, mLogicalHeight = 0; // 0: positions as the window reports them
+};
+
+// Registers a class by name; starts the video driver the first time, since a class is of no
+// use without it. False (GetLastError tells why) when the name is taken or video cannot start.
+bool RegisterClass(const WindowClass& windowClass);
+bool IsClassRegistered(const char* className);
+
+// A window of a registered class with the given client area; WS_POPUP makes it cover the
+// desktop instead. Null on failure (GetLastError tells why).
+Window* CreateWindow(const char* className, const char* title, uint32_t style, int x, int y,
+                     int width, int height);
+// Sends WM_DESTROY, drops the window's pending messages and frees it.
+void DestroyWindow(Window* window);
+
+enum class ShowCommand { Normal, Minimize, Restore };
+void ShowWindow(Window* window, ShowCommand command);
+void UpdateWindow(Window* window); // sends WM_PAINT at once
+
+// The first window created and not yet destroyed; signals and quit events are sent to it.
+Window* GetMainWindow();
+Window* FindWindowBySdlId(uint32_t sdlWindowId);
+
+void GetDesktopSize(int& width, int& height);
+void ShowCursor(bool show);
+void CaptureMouse(Window* window);
+void ReleaseMouseCapture();
+
+uint32_t GetLastError();
+void SetLastError(uint32_t code);
+
+} // namespace platform

@@ -1,0 +1,79 @@
+#pragma once
+// Runs the real entry in a directory of its own, with its own instance lock, boxes recorded
+// instead of shown, and a hook that drives the main loop frame by frame.
+
+#include "app/Application.h"
+#include "app/MainLoop.h"
+#include "app/WinMain.h"
+#include "foundation/Debugger.h"
+#include "platform/MessageBox.h"
+#include "platform/SingleInstance.h"
+#include "tests/platform/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class GameRunFixture : public testing::Test {
+protected:
+    struct Box {
+        std::string text, title;
+    };
+    static std::vector<Box>& Boxes() {
+        static std::vector<Box> boxes;
+        return boxes;
+    }
+    static void RecordBox(const char* text, const char* title) { Boxes().push_back({text, title}); }
+
+    void SetUp() override {
+        // One process runs many games here: forget what an earlier command line asked for.
+        gApplication.mFlags = Application().mFlags;
+        gApplication.mStartAtOnce = 0;
+        gApplication.mGameKind = 0;
+        gApplication.mHost = 0;
+        Boxes().clear();
+        platform::SetInstanceLockDirectory(mDir.Path().c_str());
+        platform::SetMessageBoxSink(RecordBox);
+    }
+    void TearDown() override {
+        SetMainLoopHook(nullptr);
+        platform::SetMessageBoxSink(nullptr);
+        platform::SetInstanceLockDirectory(nullptr);
+        gDebugger.Close();
+    }
+
+    // Runs the game; the hook is called after every frame. A run that has not quit by frame
+    // `limit` of its own is asked to, so a broken quit path fails the test instead of hanging.
+    int Run(const char* commandLine, std::function<void(uint32_t frame)> hook,
+            uint32_t limit = 300) {
+        mFramesRun = 0;
+        SetMainLoopHook([this, hook, limit](uint32_t frame) {
+            ++mFramesRun;
+            hook(frame);
+            if (mFramesRun >= limit) {
+                mHitLimit = true;
+                RequestQuit();
+            }
+        });
+        return WinMain(commandLine);
+    }
+
+    std::vector<std::string> LogLines() const {
+        std::ifstream in(mDir.Path() + "/QuorvaneTellmar.log");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    bool FileExists(const char* name) const {
+        return std::ifstream(mDir.Path() + "/" + name).good();
+    }
+
+    TempDirectory mDir{true};
+    uint32_t mFramesRun = 0;
+    bool mHitLimit = false;
+};

@@ -1,0 +1,158 @@
+#include "app/Application.h"
+#include "app/MainLoop.h"
+#include "app/Settings.h"
+#include "platform/window/EventInjection.h"
+#include "standins/ScreenManagerStandin.h"
+#include "tests/app/GameRunFixture.h"
+
+#include <algorithm>
+#include <csignal>
+
+namespace {
+
+// True when `expected` appear in `lines` in this order (other lines may come between).
+bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+    auto at = lines.begin();
+    for (const std::string& wanted : expected) {
+        at = std::find(at, lines.end(), wanted);
+        if (at == lines.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+const std::vector<std::string> kStartRecords = {"Initializing InputHandler",
+                                                "Initializing string localization code.",
+                                                "SetupSubsystems successful!"};
+
+struct QuitCase {
+    const char* name;
+    void (*quit)();
+};
+
+class QuitPaths : public GameRunFixture, public testing::WithParamInterface<QuitCase> {};
+
+TEST_P(QuitPaths, EndTheGameTheNormalWay) {
+    uint32_t first = 0;
+    void (*quit)() = GetParam().quit;
+    const int exitCode = Run("window", [&first, quit](uint32_t frame) {
+        if (first == 0)
+            first = frame;
+        if (frame == first + 3)
+            quit();
+    });
+    EXPECT_EQ(exitCode, kExitNormal);
+    EXPECT_FALSE(mHitLimit) << "the quit request did not end the main loop";
+    EXPECT_GE(mFramesRun, 4u);
+    EXPECT_LT(mFramesRun, 10u);
+    EXPECT_TRUE(InOrder(LogLines(), kStartRecords));
+    EXPECT_TRUE(FileExists("QuorvaneDemo.ini")) << "the settings were not written at shutdown";
+    EXPECT_TRUE(Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuitPaths,
+    testing::Values(QuitCase{"WindowClose", [] { platform::InjectWindowClose(); }},
+                    QuitCase{"DesktopQuit", [] { platform::InjectQuit(); }},
+                    QuitCase{"Escape", [] { platform::InjectKey(0x01, false, true); }},
+                    QuitCase{"Sigterm", [] { std::raise(SIGTERM); }},
+                    QuitCase{"Sigint", [] { std::raise(SIGINT); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameRunFixture, ASecondInstanceShowsTheBoxAndExitsWithOneWithoutOpeningTheLog) {
+    bool held = false;
+    const auto firstInstance = platform::AcquireInstanceLock("KESTRAVE", held);
+    ASSERT_NE(firstInstance, platform::kNoInstanceLock);
+    const int exitCode = Run("window", [](uint32_t) {});
+    platform::ReleaseInstanceLock(firstInstance);
+    EXPECT_EQ(exitCode, kExitAlreadyRunning);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "An instance of this game is already running!");
+    EXPECT_EQ(Boxes()[0].title, "Vorlanx : Major error!");
+    EXPECT_EQ(mFramesRun, 0u);
+    EXPECT_FALSE(FileExists("QuorvaneTellmar.log"));
+}
+
+struct FirstScreenCase {
+    const char* name;
+    const char* commandLine;
+    int32_t screen;
+    int32_t nextScreen;
+};
+
+class FirstScreen : public GameRunFixture, public testing::WithParamInterface<FirstScreenCase> {};
+
+TEST_P(FirstScreen, FollowsWhatTheCommandLineAsksFor) {
+    int32_t screen = 0;
+    Run(GetParam().commandLine, [&](uint32_t) {
+        screen = gApplication.mScreens->GetCurrentScreen();
+        RequestQuit();
+    });
+    EXPECT_EQ(screen, GetParam().screen);
+    if (GetParam().nextScreen) {
+        EXPECT_EQ(gApplication.mNextScreen, GetParam().nextScreen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstScreen,
+    testing::Values(FirstScreenCase{"LogoMovie", "window", ScreenManager::kLogoMovie, 0},
+                    FirstScreenCase{"GameOnThisMachine", "window kav=first.kav",
+                                    ScreenManager::kSinglePlayerGame, 0},
+                    FirstScreenCase{"HostedGameLoadsIntoTheLobby", "window server kav=first.kav",
+                                    ScreenManager::kLoading, ScreenManager::kLobby},
+                    // Joining needs the network, which cannot be had yet: the error shows.
+                    FirstScreenCase{"JoinedGame", "window addr=127.0.0.1", ScreenManager::kMessage,
+                                    0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameRunFixture, ARestartPassKeepsTheNewChoicesSkipsTheMoviesAndKeepsTheLock) {
+    int pass = 1;
+    int32_t secondPassScreen = 0;
+    bool lockHeldInSecondPass = false;
+    uint32_t secondPassFlags = 0;
+    const int exitCode = Run("window", [&](uint32_t) {
+        if (pass == 1) {
+            gApplication.mNewHardware = 0;
+            gApplication.mNewResolution = 1;
+            gApplication.mNewAlpha = 0;
+            gRestartRequested = 1;
+            pass = 2;
+            RequestQuit();
+            return;
+        }
+        secondPassScreen = gApplication.mScreens->GetCurrentScreen();
+        secondPassFlags = gApplication.mFlags;
+        bool held = false;
+        const auto probe = platform::AcquireInstanceLock("KESTRAVE", held);
+        lockHeldInSecondPass = held;
+        platform::ReleaseInstanceLock(probe);
+        RequestQuit();
+    });
+    EXPECT_EQ(exitCode, kExitNormal);
+    EXPECT_EQ(pass, 2);
+    EXPECT_EQ(secondPassScreen, ScreenManager::kMainMenu);
+    EXPECT_TRUE(secondPassFlags & Application::kSoftwareRendering);
+    EXPECT_TRUE(secondPassFlags & Application::kLowResolution);
+    EXPECT_TRUE(lockHeldInSecondPass) << "another instance could start during the restart";
+
+    const auto lines = LogLines();
+    // The log was reopened, and so truncated, for the second pass.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "SetupSubsystems successful!"), 1);
+    EXPECT_TRUE(InOrder(lines, {"use emulation = 1", "SetupSubsystems successful!"}));
+    Settings written((mDir.Path() + "/QuorvaneDemo.ini").c_str());
+    EXPECT_EQ(written.Resolution, 1);
+    EXPECT_EQ(written.UseHardware, 0);
+}
+
+TEST_F(GameRunFixture, TheCommandLineReachesTheSavedSettings) {
+    Run("window lowres", [](uint32_t frame) {
+        if (frame % 2 == 0)
+            platform::InjectWindowClose();
+    });
+    Settings written((mDir.Path() + "/QuorvaneDemo.ini").c_str());
+    EXPECT_EQ(written.Resolution, 1); // "lowres" reached the settings and they were saved
+}
+
+} // namespace
