@@ -1,0 +1,321 @@
+#include "platform/graphics/Geometry.h"
+
+#include "platform/graphics/Rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform {
+
+static_assert(sizeof(raster::ScreenVertex) == sizeof(float) * VertexPipeline::kFloats);
+
+namespace {
+
+constexpr int kClipPlanes = 7; // near, far, four guard-band planes, w > 0
+constexpr std::uint32_t kClipMask = (1u << kClipPlanes) - 1;
+constexpr std::uint32_t kRejectShift = kClipPlanes; // four viewport edges, for rejection only
+constexpr float kMinW = 1e-5f;
+constexpr std::uint32_t kInvalid = 1u << 31; // a coordinate is not a finite number
+
+bool AllFinite(const float* f, int count) {
+    for (int i = 0; i < count; ++i)
+        if (!std::isfinite(f[i]))
+            return false;
+    return true;
+}
+constexpr int kMaxPolygon = 3 + kClipPlanes + 2;
+
+void UnpackColor(Color32 c, float* rgba) {
+    rgba[0] = static_cast<float>((c >> 16) & 0xFF);
+    rgba[1] = static_cast<float>((c >> 8) & 0xFF);
+    rgba[2] = static_cast<float>(c & 0xFF);
+    rgba[3] = static_cast<float>(c >> 24);
+}
+
+float PlaneDistance(const float* plane, const float* f, bool screenSpace) {
+    const float w = screenSpace ? 1.0f : f[3];
+    return plane[0] * f[0] + plane[1] * f[1] + plane[2] * f[2] + plane[3] * w;
+}
+
+// The guard band of transformed vertices, in pixels (planes 2..5; near and far do not apply).
+constexpr float G = raster::kGuardBand;
+constexpr float kScreenPlanes[6][4] = {{0, 0, 0, 0},  {0, 0, 0, 0}, {1, 0, 0, G},
+                                       {-1, 0, 0, G}, {0, 1, 0, G}, {0, -1, 0, G}};
+
+} // namespace
+
+Matrix4 Multiply(const Matrix4& a, const Matrix4& b) {
+    Matrix4 out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] +
+                          a.m[r][3] * b.m[3][c];
+    return out;
+}
+
+void VertexPipeline::Setup(const Matrix4& world, const Matrix4& view, const Matrix4& projection,
+                           const ViewportDesc& vp, const FogSetup& fog) {
+    const Matrix4 worldView = Multiply(world, view);
+    wvp_ = Multiply(worldView, projection);
+    for (int r = 0; r < 4; ++r)
+        depthColumn_[r] = worldView.m[r][2];
+    fog_ = fog;
+
+    const float W = static_cast<float>(vp.width), H = static_cast<float>(vp.height);
+    const float X = static_cast<float>(vp.x), Y = static_cast<float>(vp.y);
+    const float clipW = vp.clipWidth != 0 ? vp.clipWidth : 2.0f;
+    const float clipH = vp.clipHeight != 0 ? vp.clipHeight : 2.0f;
+    sxScale_ = W / clipW;
+    sxOffset_ = X - vp.clipX * W / clipW;
+    syScale_ = -H / clipH;
+    syOffset_ = Y + vp.clipY * H / clipH;
+    zScale_ = vp.maxZ - vp.minZ;
+    zOffset_ = vp.minZ;
+
+    // Projected x/w and y/w that land on the guard band's edges.
+    const float xLo = (-G - sxOffset_) / sxScale_, xHi = (G - sxOffset_) / sxScale_;
+    const float yLo = (G - syOffset_) / syScale_, yHi = (-G - syOffset_) / syScale_;
+    const float planes[6][4] = {{0, 0, 1, 0},    {0, 0, -1, 1},   {1, 0, 0, -xLo},
+                                {-1, 0, 0, xHi}, {0, 1, 0, -yLo}, {0, -1, 0, yHi}};
+    std::memcpy(planes_, planes, sizeof planes);
+    const float rejects[4][4] = {{1, 0, 0, -vp.clipX},
+                                 {-1, 0, 0, vp.clipX + clipW},
+                                 {0, 1, 0, -(vp.clipY - clipH)},
+                                 {0, -1, 0, vp.clipY}};
+    std::memcpy(reject_, rejects, sizeof rejects);
+}
+
+std::uint32_t VertexPipeline::ClipOutcode(const float* f) const {
+    if (!AllFinite(f, 6))
+        return kInvalid;
+    std::uint32_t code = 0;
+    for (int p = 0; p < 6; ++p)
+        if (PlaneDistance(planes_[p], f, false) < 0)
+            code |= 1u << p;
+    if (f[3] < kMinW)
+        code |= 1u << 6;
+    for (int p = 0; p < 4; ++p)
+        if (PlaneDistance(reject_[p], f, false) < 0)
+            code |= 1u << (kRejectShift + p);
+    return code;
+}
+
+std::uint32_t VertexPipeline::ScreenOutcode(const raster::ScreenVertex& v) const {
+    if (!AllFinite(&v.x, 6))
+        return kInvalid;
+    std::uint32_t code = 0;
+    code |= (v.x < -G) ? 1u << 2 : 0;
+    code |= (v.x > G) ? 1u << 3 : 0;
+    code |= (v.y < -G) ? 1u << 4 : 0;
+    code |= (v.y > G) ? 1u << 5 : 0;
+    return code;
+}
+
+void VertexPipeline::LoadLit(const LVertex* vertices, std::uint32_t count) {
+    transformed_ = false;
+    clip_.resize(count);
+    projected_.assign(count, 0);
+    screen_.resize(count);
+    const Matrix4& m = wvp_;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const LVertex& v = vertices[i];
+        float* f = clip_[i].f;
+        for (int c = 0; c < 4; ++c)
+            f[c] = v.x * m.m[0][c] + v.y * m.m[1][c] + v.z * m.m[2][c] + m.m[3][c];
+        f[4] = v.tu;
+        f[5] = v.tv;
+        UnpackColor(v.color, f + 6);
+        float spec[4];
+        UnpackColor(v.specular, spec);
+        f[10] = spec[0];
+        f[11] = spec[1];
+        f[12] = spec[2];
+        float fog = spec[3];
+        if (fog_.enabled && fog_.mode != D3DFOG_NONE) {
+            const float d = v.x * depthColumn_[0] + v.y * depthColumn_[1] + v.z * depthColumn_[2] +
+                            depthColumn_[3];
+            float keep = 1.0f;
+            if (fog_.mode == D3DFOG_LINEAR)
+                keep = fog_.end != fog_.start ? (fog_.end - d) / (fog_.end - fog_.start) : 1.0f;
+            else if (fog_.mode == D3DFOG_EXP)
+                keep = std::exp(-fog_.density * d);
+            else
+                keep = std::exp(-(fog_.density * d) * (fog_.density * d));
+            fog = std::clamp(keep, 0.0f, 1.0f) * 255.0f;
+        }
+        f[13] = fog;
+        clip_[i].outcode = ClipOutcode(f);
+    }
+}
+
+void VertexPipeline::LoadTransformed(const TLVertex* vertices, std::uint32_t count) {
+    transformed_ = true;
+    clip_.resize(count);
+    screen_.resize(count);
+    projected_.assign(count, 1);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const TLVertex& v = vertices[i];
+        raster::ScreenVertex& s = screen_[i];
+        s.x = v.sx;
+        s.y = v.sy;
+        s.z = std::clamp(v.sz, 0.0f, 1.0f);
+        s.rhw = v.rhw > 0 ? v.rhw : kMinW;
+        s.uw = v.tu * s.rhw;
+        s.vw = v.tv * s.rhw;
+        float c[4], spec[4];
+        UnpackColor(v.color, c);
+        UnpackColor(v.specular, spec);
+        s.r = c[0];
+        s.g = c[1];
+        s.b = c[2];
+        s.a = c[3];
+        s.sr = spec[0];
+        s.sg = spec[1];
+        s.sb = spec[2];
+        s.fog = spec[3];
+        clip_[i].outcode = ScreenOutcode(s);
+    }
+}
+
+raster::ScreenVertex VertexPipeline::Project(const float* f) const {
+    raster::ScreenVertex s;
+    const float rhw = 1.0f / f[3];
+    s.x = f[0] * rhw * sxScale_ + sxOffset_;
+    s.y = f[1] * rhw * syScale_ + syOffset_;
+    s.z = std::clamp(zOffset_ + f[2] * rhw * zScale_, 0.0f, 1.0f);
+    s.rhw = rhw;
+    s.uw = f[4] * rhw;
+    s.vw = f[5] * rhw;
+    std::memcpy(&s.r, f + 6, 8 * sizeof(float));
+    return s;
+}
+
+const raster::ScreenVertex& VertexPipeline::Projected(std::uint32_t i) {
+    if (!projected_[i]) {
+        screen_[i] = Project(clip_[i].f);
+        projected_[i] = 1;
+    }
+    return screen_[i];
+}
+
+int VertexPipeline::ClipPolygon(float (*poly)[kFloats], int count, std::uint32_t planes,
+                                bool screenSpace) const {
+    float scratch[kMaxPolygon][kFloats];
+    float(*in)[kFloats] = poly;
+    float(*out)[kFloats] = scratch;
+    for (int p = 0; p < kClipPlanes && count >= 3; ++p) {
+        if (!(planes & (1u << p)))
+            continue;
+        auto distance = [&](const float* f) {
+            if (p == 6)
+                return f[3] - kMinW;
+            return PlaneDistance(screenSpace ? kScreenPlanes[p] : planes_[p], f, screenSpace);
+        };
+        int n = 0;
+        for (int i = 0; i < count; ++i) {
+            const float* a = in[i];
+            const float* b = in[(i + 1) % count];
+            const float da = distance(a), db = distance(b);
+            if (da >= 0)
+                std::memcpy(out[n++], a, sizeof(float) * kFloats);
+            if ((da >= 0) != (db >= 0)) {
+                const float t = da / (da - db);
+                for (int k = 0; k < kFloats; ++k)
+                    out[n][k] = a[k] + (b[k] - a[k]) * t;
+                ++n;
+            }
+        }
+        count = n;
+        std::swap(in, out);
+    }
+    if (in != poly)
+        std::memcpy(poly, in, sizeof(float) * kFloats * static_cast<std::size_t>(count));
+    return count;
+}
+
+void VertexPipeline::Triangle(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b,
+                              std::uint32_t c, std::uint32_t flat) {
+    const std::uint32_t ca = clip_[a].outcode, cb = clip_[b].outcode, cc = clip_[c].outcode;
+    if ((ca & cb & cc) || ((ca | cb | cc) & kInvalid))
+        return; // wholly outside one plane or one edge of the viewport, or not a number
+    const std::uint32_t crossing = (ca | cb | cc) & kClipMask;
+    // Flat shading takes the colours of the triangle's first vertex, wherever it ends up.
+    raster::ScreenVertex colors;
+    std::memcpy(static_cast<void*>(&colors), Source(flat), sizeof colors);
+    if (!crossing) {
+        r.Triangle(Projected(a), Projected(b), Projected(c), colors);
+        return;
+    }
+    float poly[kMaxPolygon][kFloats];
+    std::memcpy(poly[0], Source(a), sizeof poly[0]);
+    std::memcpy(poly[1], Source(b), sizeof poly[1]);
+    std::memcpy(poly[2], Source(c), sizeof poly[2]);
+    const int n = ClipPolygon(poly, 3, crossing, transformed_);
+    if (n < 3)
+        return;
+    raster::ScreenVertex s[kMaxPolygon];
+    for (int i = 0; i < n; ++i) {
+        if (transformed_)
+            std::memcpy(static_cast<void*>(&s[i]), poly[i], sizeof s[i]);
+        else
+            s[i] = Project(poly[i]);
+    }
+    for (int i = 1; i + 1 < n; ++i)
+        r.Triangle(s[0], s[i], s[i + 1], colors);
+}
+
+void VertexPipeline::Line(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t ca = clip_[a].outcode, cb = clip_[b].outcode;
+    if ((ca & cb) || ((ca | cb) & kInvalid))
+        return;
+    const std::uint32_t crossing = (ca | cb) & kClipMask;
+    if (!crossing) {
+        r.Line(Projected(a), Projected(b));
+        return;
+    }
+    float poly[2][kFloats];
+    std::memcpy(poly[0], Source(a), sizeof poly[0]);
+    std::memcpy(poly[1], Source(b), sizeof poly[1]);
+    // Parametric clip of the segment.
+    float t0 = 0, t1 = 1;
+    for (int p = 0; p < kClipPlanes; ++p) {
+        if (!(crossing & (1u << p)))
+            continue;
+        auto distance = [&](const float* f) {
+            if (p == 6)
+                return f[3] - kMinW;
+            return PlaneDistance(transformed_ ? kScreenPlanes[p] : planes_[p], f, transformed_);
+        };
+        const float da = distance(poly[0]), db = distance(poly[1]);
+        if (da < 0 && db < 0)
+            return;
+        if (da < 0)
+            t0 = std::max(t0, da / (da - db));
+        else if (db < 0)
+            t1 = std::min(t1, da / (da - db));
+    }
+    if (t0 >= t1)
+        return;
+    float ends[2][kFloats];
+    for (int k = 0; k < kFloats; ++k) {
+        ends[0][k] = poly[0][k] + (poly[1][k] - poly[0][k]) * t0;
+        ends[1][k] = poly[0][k] + (poly[1][k] - poly[0][k]) * t1;
+    }
+    raster::ScreenVertex s[2];
+    for (int i = 0; i < 2; ++i) {
+        if (transformed_)
+            std::memcpy(static_cast<void*>(&s[i]), ends[i], sizeof s[i]);
+        else
+            s[i] = Project(ends[i]);
+    }
+    r.Line(s[0], s[1]);
+}
+
+void VertexPipeline::Point(raster::Rasterizer& r, std::uint32_t a) {
+    if (clip_[a].outcode & (kClipMask | kInvalid))
+        return;
+    r.Point(Projected(a));
+}
+
+} // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+// Vertex processing: lit vertices go through world, view and projection, are clipped against
+// the near and far planes and a guard band around the viewport, and are mapped to the screen;
+// transformed vertices only get the guard-band clip. Primitives then go to the rasteriser.
+
+#include "platform/graphics/D3DTypes.h"
+#include "platform/graphics/RasterTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+namespace raster {
+class Rasterizer;
+}
+
+struct FogSetup {
+    bool enabled = false;
+    FogMode mode = D3DFOG_NONE;
+    float start = 0, end = 1, density = 1;
+};
+
+Matrix4 Multiply(const Matrix4& a, const Matrix4& b);
+
+class VertexPipeline {
+public:
+    void Setup(const Matrix4& world, const Matrix4& view, const Matrix4& projection,
+               const ViewportDesc& viewport, const FogSetup& fog);
+    void LoadLit(const LVertex* vertices, std::uint32_t count);
+    void LoadTransformed(const TLVertex* vertices, std::uint32_t count);
+
+    // flat: the vertex whose colours a flat-shaded triangle takes.
+    void Triangle(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                  std::uint32_t flat);
+    void Line(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b);
+    void Point(raster::Rasterizer& r, std::uint32_t a);
+
+    // A vertex in clip space: x, y, z, w then the attributes (u, v, colours, fog).
+    static constexpr int kFloats = 14;
+    struct ClipVertex {
+        float f[kFloats];
+        std::uint32_t outcode;
+    };
+
+private:
+    // The floats a vertex is clipped from: clip space, or screen space for transformed vertices.
+    const float* Source(std::uint32_t i) const {
+        return transformed_ ? reinterpret_cast<const float*>(&screen_[i]) : clip_[i].f;
+    }
+    const raster::ScreenVertex& Projected(std::uint32_t i);
+    raster::ScreenVertex Project(const float* f) const;
+    std::uint32_t ClipOutcode(const float* f) const;
+    std::uint32_t ScreenOutcode(const raster::ScreenVertex& v) const;
+    int ClipPolygon(float (*poly)[kFloats], int count, std::uint32_t planes,
+                    bool screenSpace) const;
+
+    bool transformed_ = false;
+    Matrix4 wvp_;
+    float depthColumn_[4] = {0, 0, 1, 0};
+    FogSetup fog_;
+    float sxScale_ = 1, sxOffset_ = 0, syScale_ = 1, syOffset_ = 0, zScale_ = 1, zOffset_ = 0;
+    float planes_[6][4] = {}; // guard band and near/far, homogeneous
+    float reject_[4][4] = {}; // the viewport's own edges
+    std::vector<ClipVertex> clip_;
+    std::vector<raster::ScreenVertex> screen_;
+    std::vector<std::uint8_t> projected_;
+};
+
+} // namespace platform

@@ -1,0 +1,271 @@
+#include "platform/graphics/Rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace platform::raster {
+
+namespace {
+
+constexpr std::int64_t kSub = 16; // sub-pixel steps per pixel
+constexpr std::int64_t kHalf = kSub / 2;
+
+// Exact for |n|, d below 2^50: a quotient that is not an integer lies at least 1/d from one,
+// far more than the rounding of a double division, which is cheaper than an integer one.
+inline std::int64_t FloorDiv(std::int64_t n, std::int64_t d) { // d > 0
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(n) / static_cast<double>(d)));
+}
+inline std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { // d > 0
+    return static_cast<std::int64_t>(std::ceil(static_cast<double>(n) / static_cast<double>(d)));
+}
+
+inline std::int32_t Snap(float v) {
+    return static_cast<std::int32_t>(std::lrint(v * kSub));
+}
+
+// Walks one edge, top to bottom, giving for each row the first pixel whose centre is at or
+// right of the edge. Exact: the result depends only on the edge's end points and the row.
+class EdgeWalker {
+public:
+    void Start(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb,
+               std::int64_t row) {
+        const std::int64_t dy = yb - ya, dx = xb - xa;
+        denominator_ = kSub * dy;
+        const std::int64_t numerator = xa * dy + (kSub * row + kHalf - ya) * dx - kHalf * dy;
+        x_ = CeilDiv(numerator, denominator_);
+        error_ = x_ * denominator_ - numerator;
+        const std::int64_t rowStep = kSub * dx;
+        stepX_ = FloorDiv(rowStep, denominator_);
+        stepError_ = rowStep - stepX_ * denominator_;
+    }
+    std::int64_t X() const { return x_; }
+    void Step() {
+        x_ += stepX_;
+        error_ -= stepError_;
+        if (error_ < 0) {
+            ++x_;
+            error_ += denominator_;
+        }
+    }
+
+private:
+    std::int64_t x_ = 0, error_ = 0, denominator_ = 1, stepX_ = 0, stepError_ = 0;
+};
+
+void Attributes(const ScreenVertex& v, float out[Gradients::Count]) {
+    out[Gradients::Z] = v.z;
+    out[Gradients::Rhw] = v.rhw;
+    out[Gradients::Uw] = v.uw;
+    out[Gradients::Vw] = v.vw;
+    out[Gradients::R] = v.r;
+    out[Gradients::G] = v.g;
+    out[Gradients::B] = v.b;
+    out[Gradients::A] = v.a;
+    out[Gradients::Sr] = v.sr;
+    out[Gradients::Sg] = v.sg;
+    out[Gradients::Sb] = v.sb;
+    out[Gradients::Fog] = v.fog;
+}
+
+ScreenVertex WithColors(ScreenVertex v, const ScreenVertex& from) {
+    v.r = from.r;
+    v.g = from.g;
+    v.b = from.b;
+    v.a = from.a;
+    v.sr = from.sr;
+    v.sg = from.sg;
+    v.sb = from.sb;
+    return v;
+}
+
+} // namespace
+
+void Rasterizer::Begin(const RenderTarget& target, const RasterState& state) {
+    target_ = target;
+    state_ = state;
+    target_.scissor.left = std::max(target_.scissor.left, 0);
+    target_.scissor.top = std::max(target_.scissor.top, 0);
+    target_.scissor.right = std::min(target_.scissor.right, target_.width);
+    target_.scissor.bottom = std::min(target_.scissor.bottom, target_.height);
+    shader_.Configure(target_, state_);
+}
+
+void Rasterizer::Triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                          const ScreenVertex& flat) {
+    // Winding on screen (y down): positive area is clockwise.
+    const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if ((state_.cull == D3DCULL_CCW && area < 0) || (state_.cull == D3DCULL_CW && area > 0))
+        return;
+    const bool flatShade = state_.shade == D3DSHADE_FLAT;
+    switch (state_.fill) {
+    case D3DFILL_POINT:
+        Point(flatShade ? WithColors(a, flat) : a);
+        Point(flatShade ? WithColors(b, flat) : b);
+        Point(flatShade ? WithColors(c, flat) : c);
+        return;
+    case D3DFILL_WIREFRAME:
+        if (flatShade) {
+            const ScreenVertex fa = WithColors(a, flat), fb = WithColors(b, flat),
+                               fc = WithColors(c, flat);
+            Line(fa, fb);
+            Line(fb, fc);
+            Line(fc, fa);
+        } else {
+            Line(a, b);
+            Line(b, c);
+            Line(c, a);
+        }
+        return;
+    default:
+        if (flatShade)
+            Fill(WithColors(a, flat), WithColors(b, flat), WithColors(c, flat));
+        else
+            Fill(a, b, c);
+    }
+}
+
+void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    const ScreenVertex* v[3] = {&a, &b, &c};
+    std::int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = Snap(v[i]->x);
+        Y[i] = Snap(v[i]->y);
+    }
+    const std::int64_t area2 = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area2 == 0)
+        return;
+    ++stats_.triangles;
+
+    // Plane equations from the snapped positions.
+    Gradients g;
+    const float x0 = static_cast<float>(X[0]) / kSub, y0 = static_cast<float>(Y[0]) / kSub;
+    const float x1 = static_cast<float>(X[1]) / kSub - x0,
+                y1 = static_cast<float>(Y[1]) / kSub - y0;
+    const float x2 = static_cast<float>(X[2]) / kSub - x0,
+                y2 = static_cast<float>(Y[2]) / kSub - y0;
+    const float invArea = 1.0f / (x1 * y2 - x2 * y1);
+    float A0[Gradients::Count], A1[Gradients::Count], A2[Gradients::Count];
+    Attributes(a, A0);
+    Attributes(b, A1);
+    Attributes(c, A2);
+    g.x0 = x0;
+    g.y0 = y0;
+    for (int k = 0; k < Gradients::Count; ++k) {
+        const float d1 = A1[k] - A0[k], d2 = A2[k] - A0[k];
+        g.base[k] = A0[k];
+        g.dx[k] = (d1 * y2 - d2 * y1) * invArea;
+        g.dy[k] = (d2 * x1 - d1 * x2) * invArea;
+    }
+
+    // Order by y: top t, middle m, bottom b.
+    int t = 0, m = 1, bo = 2;
+    if (Y[t] > Y[m] || (Y[t] == Y[m] && X[t] > X[m]))
+        std::swap(t, m);
+    if (Y[m] > Y[bo] || (Y[m] == Y[bo] && X[m] > X[bo]))
+        std::swap(m, bo);
+    if (Y[t] > Y[m] || (Y[t] == Y[m] && X[t] > X[m]))
+        std::swap(t, m);
+
+    const std::int64_t rowTop = CeilDiv(Y[t] - kHalf, kSub);
+    const std::int64_t rowMid = CeilDiv(Y[m] - kHalf, kSub);
+    const std::int64_t rowBottom = CeilDiv(Y[bo] - kHalf, kSub);
+    const Rect& sc = target_.scissor;
+    const std::int64_t first = std::max<std::int64_t>(rowTop, sc.top);
+    const std::int64_t last = std::min<std::int64_t>(rowBottom, sc.bottom);
+    if (first >= last)
+        return;
+    // Is the middle vertex left of the long edge?
+    const bool middleLeft = (X[m] - X[t]) * (Y[bo] - Y[t]) < (Y[m] - Y[t]) * (X[bo] - X[t]);
+
+    EdgeWalker longEdge, shortEdge;
+    longEdge.Start(X[t], Y[t], X[bo], Y[bo], first);
+    bool onUpper = first < rowMid;
+    if (onUpper)
+        shortEdge.Start(X[t], Y[t], X[m], Y[m], first);
+    else
+        shortEdge.Start(X[m], Y[m], X[bo], Y[bo], first);
+
+    for (std::int64_t row = first; row < last; ++row) {
+        if (onUpper && row >= rowMid) {
+            onUpper = false;
+            shortEdge.Start(X[m], Y[m], X[bo], Y[bo], row);
+        }
+        std::int64_t left = middleLeft ? shortEdge.X() : longEdge.X();
+        std::int64_t right = middleLeft ? longEdge.X() : shortEdge.X();
+        left = std::max<std::int64_t>(left, sc.left);
+        right = std::min<std::int64_t>(right, sc.right);
+        if (left < right) {
+            stats_.pixels += static_cast<std::uint64_t>(right - left);
+            shader_.Shade(g, static_cast<int>(row), static_cast<int>(left),
+                          static_cast<int>(right));
+        }
+        longEdge.Step();
+        shortEdge.Step();
+    }
+}
+
+void Rasterizer::ShadePixel(const ScreenVertex& v, int x, int y) {
+    const Rect& sc = target_.scissor;
+    if (x < sc.left || x >= sc.right || y < sc.top || y >= sc.bottom)
+        return;
+    Gradients g;
+    g.x0 = static_cast<float>(x) + 0.5f;
+    g.y0 = static_cast<float>(y) + 0.5f;
+    Attributes(v, g.base);
+    ++stats_.pixels;
+    shader_.Shade(g, y, x, x + 1);
+}
+
+void Rasterizer::Point(const ScreenVertex& v) {
+    ShadePixel(v, static_cast<int>(std::floor(v.x)), static_cast<int>(std::floor(v.y)));
+}
+
+// Steps along the major axis from pixel centre to pixel centre; the last pixel is left out so
+// that joined segments do not draw their joints twice.
+void Rasterizer::Line(const ScreenVertex& a, const ScreenVertex& b) {
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    const float major0 = xMajor ? a.x : a.y, major1 = xMajor ? b.x : b.y;
+    const float length = major1 - major0;
+    if (length == 0.0f)
+        return;
+    const int step = length > 0 ? 1 : -1;
+    // First and past-the-end pixel along the major axis (centres at +0.5).
+    int from = static_cast<int>(std::ceil(major0 - 0.5f));
+    int to = static_cast<int>(std::ceil(major1 - 0.5f));
+    if (step < 0) {
+        from = static_cast<int>(std::floor(major0 - 0.5f));
+        to = static_cast<int>(std::floor(major1 - 0.5f));
+    }
+    float A[Gradients::Count], B[Gradients::Count];
+    Attributes(a, A);
+    Attributes(b, B);
+    for (int p = from; p != to; p += step) {
+        const float t = std::clamp((static_cast<float>(p) + 0.5f - major0) / length, 0.0f, 1.0f);
+        ScreenVertex v;
+        float mix[Gradients::Count];
+        for (int k = 0; k < Gradients::Count; ++k)
+            mix[k] = A[k] + (B[k] - A[k]) * t;
+        v.z = mix[Gradients::Z];
+        v.rhw = mix[Gradients::Rhw];
+        v.uw = mix[Gradients::Uw];
+        v.vw = mix[Gradients::Vw];
+        v.r = mix[Gradients::R];
+        v.g = mix[Gradients::G];
+        v.b = mix[Gradients::B];
+        v.a = mix[Gradients::A];
+        v.sr = mix[Gradients::Sr];
+        v.sg = mix[Gradients::Sg];
+        v.sb = mix[Gradients::Sb];
+        v.fog = mix[Gradients::Fog];
+        const float minor = xMajor ? a.y + dy * t : a.x + dx * t;
+        const int q = static_cast<int>(std::floor(minor));
+        if (xMajor)
+            ShadePixel(v, p, q);
+        else
+            ShadePixel(v, q, p);
+    }
+}
+
+} // namespace platform::raster

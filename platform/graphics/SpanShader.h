@@ -1,0 +1,71 @@
+#pragma once
+// Shades horizontal spans of a triangle: depth test, texturing, colour combination, specular,
+// fog, blending and writes. Spans are cut into chunks of up to 16 pixels; each step of the
+// chunk is a specialised loop chosen once per draw, so no pixel branches on state.
+
+#include "platform/graphics/RasterTypes.h"
+
+namespace platform::raster {
+
+// Plane equations of the attributes of one triangle: value(x, y) = base + dx*(x - x0) + dy*(y -
+// y0).
+struct Gradients {
+    float x0 = 0, y0 = 0;
+    enum Attribute { Z, Rhw, Uw, Vw, R, G, B, A, Sr, Sg, Sb, Fog, Count };
+    float base[Count] = {};
+    float dx[Count] = {};
+    float dy[Count] = {};
+};
+
+struct Chunk;
+
+class SpanShader {
+public:
+    void Configure(const RenderTarget& target, const RasterState& state);
+    // Shades pixels x0..x1-1 of row y (already inside the scissor).
+    void Shade(const Gradients& g, int y, int x0, int x1);
+
+    using ZTestFn = bool (*)(Chunk&, const std::uint16_t* zrow, std::int32_t z, std::int32_t dz);
+    using FetchFn = void (*)(Chunk&, const TextureLevel&, std::uint32_t u, std::uint32_t du,
+                             std::uint32_t v, std::uint32_t dv, std::uint16_t key);
+    using CombineFn = void (*)(Chunk&);
+    using WriteFn = void (*)(Chunk&, std::uint16_t* dst, const SpanShader&);
+
+    // One chunk of the fused loop used for the commonest states: nearest texturing, modulate,
+    // less-or-equal or no depth test, optional fog, opaque writes, no specular.
+    struct FastChunk {
+        int n;
+        std::uint16_t* color;
+        std::uint16_t* depth;
+        std::int32_t z, dz;
+        std::uint32_t u, du, v, dv;
+        std::int32_t r, dr, g, dg, b, db; // 16.16
+        std::int32_t fog, dfog;           // 16.16, 255 = no fog
+        const TextureLevel* texture;
+        std::uint16_t key;
+        std::uint16_t fogR, fogG, fogB;
+    };
+    using FastFn = void (*)(const FastChunk&);
+
+private:
+    int SelectLevel(const Gradients& g, float fx, float fy, float u0, float dudx, float v0,
+                    float dvdx) const;
+
+    RenderTarget target_;
+    RasterState state_;
+    ZTestFn zTest_ = nullptr;
+    FetchFn fetchMag_ = nullptr;
+    FetchFn fetchMin_ = nullptr;
+    CombineFn combine_ = nullptr;
+    WriteFn write_ = nullptr;
+    FastFn fast_ = nullptr;
+    bool mipmapped_ = false;
+    int usedAttributes_ = Gradients::Count;
+
+public:
+    // Blend and fog parameters read by the write step.
+    std::uint16_t fogR_ = 0, fogG_ = 0, fogB_ = 0;
+    BlendFactor src_ = D3DBLEND_ONE, dst_ = D3DBLEND_ZERO;
+};
+
+} // namespace platform::raster
