@@ -1,0 +1,38 @@
+#pragma once
+// Hands out materials by name, creating each on first use, and keeps the per-texture settings
+// that texture lists declare.
+
+#include "common/renderer/MaterialProperties.h"
+#include "foundation/Color.h"
+#include "foundation/Filename.h"
+#include "foundation/Mapping.h"
+#include "foundation/String.h"
+
+#include <cstdint>
+
+class Material;
+
+class MaterialManager : public Mapping<String, Material*> {
+public:
+    MaterialManager() = default;
+    ~MaterialManager() override;
+
+    // Reads a ".cxp" texture list found through the bitmap finder; a missing list is ignored.
+    void ReadTextureList(const Filename& fileName);
+    // The material of that name, created on first use. "Color_r_g_b" and "Colorr_g_b" (any
+    // case) name untextured colours.
+    Material* GetMaterial(const String& name, bool withTexture);
+    Material* GetColorMaterial(Color color);
+    bool ReleaseMaterial(Material* material);
+    void ReleaseAll();
+
+    MaterialPropertiesManager& GetProperties() { return mProperties; }
+    const MaterialPropertiesManager& GetProperties() const { return mProperties; }
+
+    MaterialPropertiesManager mProperties;
+    std::int32_t mMaterialCounter = 0; // the model readers number their materials from it
+};
+
+// Reads "Color_r_g_b" or "Colorr_g_b" (the word in any case) with three decimal numbers; false
+// for any other name.
+bool ParseColorName(const char* name, int& r, int& g, int& b);
