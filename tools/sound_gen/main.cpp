@@ -1,0 +1,56 @@
+// Writes the game's sound effects, all synthesised here: sound_gen <directory> <file names...>.
+// The names come from the build; the tool refuses to run when they and the game's own effect
+// table disagree, so the two lists cannot drift apart.
+
+#include "SoundRecipes.h"
+#include "app/SoundEffects.h"
+#include "app/SoundSpec.h"
+#include "app/WavFile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+bool WriteSound(const std::string& path, const std::vector<int16_t>& samples) {
+    WaveFile file;
+    if (file.OpenWrite(path.c_str(), platform::audio::PcmFormat(kSynthRate, 1, 16)) != 0)
+        return false;
+    const int32_t bytes = int32_t(samples.size() * sizeof(int16_t));
+    const bool written = file.Write(samples.data(), bytes) == bytes;
+    return file.Close() && written;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: sound_gen <directory> <file names...>\n");
+        return 2;
+    }
+    const std::string directory = argv[1];
+    std::set<std::string> asked(argv + 2, argv + argc);
+    std::set<std::string> effects;
+    for (const SoundEffect& effect : kSoundEffects) {
+        SoundSpec spec;
+        if (ParseSoundSpec(effect.spec, spec))
+            effects.insert(spec.name);
+    }
+    if (asked != effects) {
+        std::fprintf(stderr,
+                     "sound_gen: the build's list of sounds differs from the effect table\n");
+        return 1;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    for (const std::string& name : asked) {
+        const std::string path = directory + "/" + name;
+        if (!WriteSound(path, Synthesize(RecipeFor(name), SeedFor(name)))) {
+            std::fprintf(stderr, "sound_gen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
