@@ -2,9 +2,13 @@
 
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/MenuPage.h"
+#include "app/SaveIndex.h"
+#include "app/ScreenManager.h"
 #include "app/Settings.h"
 #include "app/SoundManager.h"
 #include "app/Subsystems.h"
+#include "common/renderer/Renderer.h"
 #include "foundation/Debugger.h"
 #include "foundation/FileFinder.h"
 #include "platform/PhysicalMemory.h"
@@ -14,13 +18,9 @@
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"
 #include "standins/InputHandlerStandin.h"
-#include "standins/MenuPageStandin.h"
 #include "standins/MotionTableStandin.h"
-#include "standins/MoviePlayerStandin.h"
+#include "app/MoviePlayer.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "standins/RendererStandin.h"
-#include "standins/SaveIndexStandin.h"
-#include "standins/ScreenManagerStandin.h"
 #include "standins/TerrainEngineStandin.h"
 
 #include <cstdio>
@@ -125,7 +125,7 @@ void Application::ApplyCommandLine(const CommandLineOptions& options) {
         gSuboptimalMode = 1;
         gSuboptimalForced = true;
     }
-    gStandinRenderer.mSoftwareOnly = options.rendererSoftwareOnly ? 1 : 0;
+    gRenderer.mSoftwareOnly = options.rendererSoftwareOnly ? 1 : 0;
 
     if (options.scenarioFile)
         CopyText(mScenarioFile, sizeof mScenarioFile, *options.scenarioFile);
@@ -158,6 +158,7 @@ void Application::EndGame() {
         mGameIntf->Shutdown();
     DeleteAndClear(mGameIntf);
     mLocalSpectre = nullptr;
+    mSaveSections = nullptr; // nothing left to save
     mPaused = 0;
     mFlags &= ~(kGameRunning | kObjectsHidden | kSkipIntroMovies);
     mFlags |= kInterfaceDrawn | kMinimapClicks;

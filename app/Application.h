@@ -10,7 +10,7 @@
 namespace platform {
 class Window;
 }
-class StandinCamera;
+class Camera;
 class TerrainEngine;
 class Spectre;
 class ScreenManager;
@@ -22,10 +22,12 @@ class StandinFontManager;
 class GameIntf;
 class InputHandler;
 class SaveIndex;
+class SaveGameSections;
 class MenuPage;
 class MoviePlayer;
 class StandinCursorSprite;
 struct CommandLineOptions;
+struct SavedGame;
 
 class Application {
 public:
@@ -69,20 +71,40 @@ public:
     // One frame of the main loop, and the game clock.
     void Frame();
     void ResetClock();
+    // Seconds of game time since the last call; 0 while paused.
+    float GetElapsedTime();
+    // Clamped to 0..2; the authority of a network game tells its peers.
+    void SetTimeScale(float scale);
+    void IncreaseTimeScale(); // the authority only
+    void DecreaseTimeScale();
     void Pause();
     void Resume();
+    void SendPauseState();
 
     // Game start and join.
+    void StartGame();
+    // The game's first frame: finds the local viewpoint (the message screen when there is none).
+    void MakeGame();
     void ShowLoadingScreen(int32_t nextScreen);
     void JoinGameByAddress(const String& address);
+    void JoinListedGame(int32_t index);
+    void StartCampaign(int32_t mission);
+    void ContinueCampaign();
+    void SaveCampaignState();
+    // Where the 3D view lies: from the panel inset to the right edge (spanning), or the
+    // centred area scaled by the screen-size setting.
+    void UpdateViewport(bool spanning);
+    // The scaled view at this scale (0.25..1) until the view is placed again.
+    void SetViewScale(float scale);
+    int32_t GetViewportWidth() const;
+    int32_t GetViewportHeight() const;
 
     // Copies the command line's game and display choices into the fields and flags.
     void ApplyCommandLine(const CommandLineOptions& options);
     // The six pointer sprites, slot 0 current; made when the renderer starts.
     void CreateCursors();
 
-    StandinCamera* mMainCamera =
-        nullptr; // made by the device's create callback; the renderer owns it
+    Camera* mMainCamera = nullptr; // made by the device's create callback; the renderer owns it
     TerrainEngine* mTerrain = nullptr;
     Spectre* mLocalSpectre = nullptr; // not owned
     ScreenManager* mScreens = nullptr;
@@ -94,6 +116,7 @@ public:
     GameIntf* mGameIntf = nullptr;
     InputHandler* mInput = nullptr;
     SaveIndex* mSaves = nullptr;
+    SaveGameSections* mSaveSections = nullptr; // the running game's save sections; not owned
     platform::Window* mWindow = nullptr;
     MenuPage* mMenuPage = nullptr;
     char mScenarioFile[kPathSize] = {};
@@ -130,8 +153,21 @@ public:
     StandinCursorSprite* mCursors[kCursorCount] = {};
     int32_t mCurrentCursor = 0;
 
+    float mLobbyPreviousTime = -1.0f; // seconds; negative until the lobby first animates
+
 private:
     void DeleteCursors();
+    // Parts of the frame, by screen.
+    void RunDefaultFrame();
+    void RunLobbyFrame();
+    void RenderAndPumpNetwork();
+    void GoToScreen(int32_t id);
+    void UpdateSoundListener();
+    void PlaceViewport(bool spanning, float scale);
+    // Parts of the game start.
+    bool LoadSavedGameBody(SavedGame& saved);
+    void ApplySavedPlayers(const SavedGame& saved);
+    void AttachLocalSpectre(bool freshGame);
 };
 
 extern Application gApplication;
@@ -144,6 +180,10 @@ extern bool gSuboptimalForced;
 extern uint32_t gFrameCounter;
 // Set by the graphics-change confirmation: the restart loop runs once more.
 extern uint8_t gRestartRequested;
+
+// Gives the camera and the renderer this aspect and the far distance the camera's field of view
+// allows, when that distance is usable.
+void ApplyCameraAspectAndFar(Camera& camera, float aspect);
 
 // Reads the machine's memory, logs it and tells whether it is below the threshold in bytes.
 bool CheckPhysicalMemory(uint64_t threshold);

@@ -1,18 +1,233 @@
-// Starting and joining games. The loading screen and the network join come with the front end
-// and the game server; until then a join cannot succeed and says so.
+// Starting and joining games: a scenario read fresh or with a save over it, hosted through the
+// game-server front, and the campaign's walk from mission to mission.
 
 #include "app/Application.h"
+#include "app/ApplicationSaveSections.h"
+#include "app/CampaignFile.h"
+#include "app/CampaignState.h"
+#include "app/GameStart.h"
+#include "app/LoadingScreen.h"
+#include "app/SaveGameBytes.h"
+#include "app/SaveGameLoader.h"
+#include "app/ScreenManager.h"
+#include "app/Settings.h"
+#include "app/SoundManager.h"
 #include "app/StringTable.h"
-#include "standins/ScreenManagerStandin.h"
+#include "app/Subsystems.h"
+#include "foundation/Debugger.h"
+#include "standins/GameServerStandin.h"
+#include "standins/ObjectDatabaseStandin.h"
+#include "standins/ScenarioReaderStandin.h"
+#include "standins/SpectreStandin.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kNoSpectre = "No Spectre in map. The level needs an object for army 1.";
+constexpr int32_t kMakeGameMessage = 129;
+constexpr int32_t kJoinGameMessage = 19;
+constexpr int32_t kScenarioReadFlags = 1;
+
+ScenarioScript* gScenarioScript = nullptr;
+
+void ShowError(Application& app, const char* text) {
+    app.mLastError = text;
+    if (app.mScreens)
+        app.mScreens->SetScreen(ScreenManager::kMessage);
+}
+
+// Sends a message to every object with the sound off, so that the sounds they start on it
+// are not heard, then turns the sound and the music back on.
+void SendToAllQuietly(Application& app, int32_t message) {
+    if (app.mSound)
+        app.mSound->SetSoundVolume(0);
+    if (app.mObjects)
+        app.mObjects->SendToAll(message, 0, 0);
+}
+
+void RestoreSound(Application& app) {
+    if (!app.mSound || !app.mSettings)
+        return;
+    if (app.mSettings->MusicOn)
+        app.mSound->PlayMusic();
+    app.mSound->SetSoundVolume(app.mSettings->SoundVolume);
+}
+
+} // namespace
+
+void Application::StartGame() {
+    LogLine("&&&&& STARTING GAME &&&&&&&&&&&");
+    EndGame();
+    if (!StartGameInterface()) {
+        EndGame();
+        return;
+    }
+    const bool loading = mLoadSavedGame != 0;
+    if (!ReadScenarioFile(mScenarioFile, mObjects, mTerrain, gScenarioScript, !loading,
+                          kScenarioReadFlags)) {
+        EndGame();
+        ShowError(*this, GetString("ERR_KAVReaderFailed"));
+        return;
+    }
+    for (int32_t stage = 0; stage < ApplicationSaveSections::kLoadingStage; ++stage)
+        SetLoadingProgress(stage, 1.0f);
+
+    SavedGame saved;
+    if (loading) {
+        if (!LoadSavedGameBody(saved))
+            return;
+    } else if (!mCampaign && mObjects) {
+        // Every fresh game that chose its armies plays with that many, not only network games.
+        RemoveExtraArmies(*mObjects, mArmies, mDefaultObjects != 0);
+    }
+
+    if (!mTerrain || !mSettings || !mObjects) {
+        LogLine("HEY! Something broken! ");
+        return;
+    }
+    if (!HostGame(mGameKind == 1)) {
+        // The loading screen's failure path shows the last error: it must be this one.
+        mLastError = GetString("ERR_HostGameFailed");
+        return;
+    }
+    mFlags |= kGameRunning;
+    mSaveSections = &GetApplicationSaveSections();
+    if (!mCampaign && mStartingAnima != 0)
+        ::GiveStartingAnima(mStartingAnima);
+    if (loading)
+        ApplySavedPlayers(saved);
+}
+
+bool Application::LoadSavedGameBody(SavedGame& saved) {
+    if (!LoadSaveGame(mSavedGameFile, GetApplicationSaveSections(), saved)) {
+        EndGame();
+        mLastError = GetString("ERR_LoadGameFailed");
+        return false;
+    }
+    mGameTime = saved.gameTime;
+    return true;
+}
+
+void Application::ApplySavedPlayers(const SavedGame& saved) {
+    for (int32_t player = 0; player < kSavedPlayerCount; ++player) {
+        for (int32_t toward = 0; toward < kSavedPlayerCount; ++toward)
+            SetPlayerAlliance(player, toward, saved.players.alliances[player][toward]);
+        SetPlayerSetup(player, saved.players.setupRecords[player]);
+    }
+}
+
+void Application::MakeGame() {
+    SendToAllQuietly(*this, kMakeGameMessage);
+    const bool loading = mLoadSavedGame != 0;
+    const uint32_t gameTime = mGameTime;
+    ResetClock();
+    if (loading)
+        mGameTime = gameTime;
+    mLoadSavedGame = 0; // a fresh game would start its scenario script here
+    AttachLocalSpectre(!loading);
+    if (mLocalSpectre)
+        RestoreSound(*this);
+}
+
+void Application::AttachLocalSpectre(bool freshGame) {
+    mLocalSpectre = GetLocalSpectre();
+    if (!mLocalSpectre) {
+        ShowError(*this, kNoSpectre);
+        return;
+    }
+    const bool onMainMenu = mScreens && mScreens->GetCurrentScreen() == ScreenManager::kMainMenu;
+    if (freshGame && mObjects && !onMainMenu)
+        mLocalSpectre->mFlagByte = 0;
+}
 
 void Application::ShowLoadingScreen(int32_t nextScreen) {
     mNextScreen = nextScreen;
     if (mScreens)
-        mScreens->SetScreen(ScreenManager::kLoading);
+        mScreens->SetScreen(ScreenManager::kLoading, false);
 }
 
-void Application::JoinGameByAddress(const String&) {
-    mLastError = GetString("ERR_TCPIPJoinGame");
-    if (mScreens)
-        mScreens->SetScreen(ScreenManager::kMessage);
+namespace {
+
+// What both forms of joining share once the front knows whom to join.
+template <typename Join>
+void JoinGame(Application& app, Join&& join, bool showErrorOnMessageScreen) {
+    app.mGameKind = 1;
+    app.mHost = 0;
+    app.mCampaign = 0;
+    app.EndGame();
+    if (!StartGameInterface()) {
+        app.EndGame();
+        return;
+    }
+    if (app.mScreens)
+        app.mScreens->SetScreen(ScreenManager::kWaitingToJoin);
+    if (!join()) {
+        app.mLastError = GetString("ERR_TCPIPJoinGame");
+        if (app.mScreens && (showErrorOnMessageScreen ||
+                             app.mScreens->GetCurrentScreen() != ScreenManager::kMessage))
+            app.mScreens->SetScreen(ScreenManager::kMessage);
+        return;
+    }
+    app.mLocalSpectre = GetLocalSpectre();
+    if (app.mLocalSpectre && app.mTerrain)
+        app.mLocalSpectre->mFlagByte = 0;
+    SendToAllQuietly(app, kJoinGameMessage);
+    RestoreSound(app);
+}
+
+} // namespace
+
+// Joining needs the network, which this build does not have yet: every join is refused.
+void Application::JoinGameByAddress(const String& address) {
+    mHostAddress = address;
+    JoinGame(
+        *this, [] { return false; }, true);
+}
+
+void Application::JoinListedGame(int32_t) {
+    JoinGame(
+        *this, [] { return false; }, false);
+}
+
+void Application::StartCampaign(int32_t mission) {
+    CopyFieldText(mScenarioFile, "Vorlanx.kav");
+    mGameName[0] = '\0';
+    mHostAddress = "";
+    mStartAtOnce = 0;
+    mLoadSavedGame = 0;
+    mHost = 1;
+    mCampaign = 1;
+    mDefaultObjects = 1;
+    mStartingAnima = 0;
+    mArmies = 4;
+    mVictoryConditions = 2;
+    mCampaignMission = mission;
+    mTimeLimit = -1;
+    mGameKind = 0;
+    std::string scenario;
+    switch (FindCampaignScenario(kCampaignFileName, mission, scenario)) {
+    case CampaignLookup::CannotOpen:
+        ShowError(*this, GetString("CantOpenCampaignFile"));
+        return;
+    case CampaignLookup::NoSuchMission:
+        return;
+    case CampaignLookup::Found:
+        break;
+    }
+    CopyFieldText(mScenarioFile, scenario);
+    ShowLoadingScreen(ScreenManager::kLoadedGame);
+}
+
+void Application::SaveCampaignState() {
+    if (!WriteCampaignState(kCampaignStateFileName, mCampaignMission))
+        LogLine("Couldn't open campaign save file");
+}
+
+void Application::ContinueCampaign() {
+    int32_t mission = 0;
+    if (ReadCampaignState(kCampaignStateFileName, mission))
+        StartCampaign(mission + 1);
+    else
+        LogLine("Couldn't open campaign save file");
 }

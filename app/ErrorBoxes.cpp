@@ -1,10 +1,10 @@
 #include "app/ErrorBoxes.h"
 
 #include "app/Application.h"
+#include "common/renderer/Renderer.h"
 #include "foundation/Debugger.h"
 #include "platform/DebuggerBreak.h"
 #include "platform/MessageBox.h"
-#include "standins/RendererStandin.h"
 
 #include <cstdlib>
 
@@ -16,7 +16,7 @@ bool gFatalErrorShown = false;
 
 void ReleaseRunningRenderer() {
     if (gApplication.mFlags & Application::kRendererRunning)
-        gStandinRenderer.ReleaseAll();
+        gRenderer.ReleaseAll();
 }
 
 void ShowAndLog(const char* text, const char* title) {

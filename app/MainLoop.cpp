@@ -1,9 +1,9 @@
 #include "app/MainLoop.h"
 
 #include "app/Application.h"
+#include "app/ScreenManager.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
-#include "standins/ScreenManagerStandin.h"
 
 namespace {
 

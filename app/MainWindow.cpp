@@ -4,12 +4,12 @@
 #include "app/MainLoop.h"
 #include "app/Settings.h"
 #include "app/SoundManager.h"
+#include "common/renderer/Renderer.h"
 #include "foundation/Debugger.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 #include "standins/GameServerStandin.h"
 #include "standins/InputHandlerStandin.h"
-#include "standins/RendererStandin.h"
 
 #include <cstdio>
 
@@ -43,7 +43,7 @@ void ShutdownOnRendererFailure() {
     if (gRendererFailureHandled)
         return;
     gRendererFailureHandled = true;
-    gStandinRenderer.ReleaseAll();
+    gRenderer.ReleaseAll();
     PostQuitMessage(0);
     RequestQuit(); // the quit message alone would leave the loop running on a dead renderer
 }
@@ -88,9 +88,9 @@ Window* CreateMainWindow(bool fullScreen) {
 }
 
 LResult WindowProc(Window* window, uint32_t message, WParam wParam, LParam lParam) {
-    bool handled = false;
+    uint8_t handled = 0;
     LResult result = 0;
-    if (!gStandinRenderer.HandleWindowMessage(window, message, wParam, lParam, handled, result)) {
+    if (!gRenderer.HandleWindowMessage(handled, result, window, message, wParam, lParam)) {
         ShutdownOnRendererFailure();
         return 0;
     }

@@ -2,20 +2,24 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "app/MenuPage.h"
 #include "app/Settings.h"
 #include "app/SoundManager.h"
 #include "app/StringTable.h"
 #include "app/Subsystems.h"
+#include "common/renderer/Camera.h"
+#include "common/renderer/Font.h"
+#include "common/renderer/MaterialManager.h"
+#include "common/renderer/Renderer.h"
+#include "common/renderer/TextureManager.h"
+#include "common/renderer/Viewport.h"
 #include "foundation/Debugger.h"
 #include "standins/FontManagerStandin.h"
 #include "standins/FrameDrawCallbacksStandin.h"
 #include "standins/GameIntfStandin.h"
-#include "standins/MenuPageStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "standins/RendererStandin.h"
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -34,34 +38,36 @@ bool IsSet(uint32_t flag) {
 }
 
 // The far distance that a camera's field of view allows, applied only when it is usable.
-void ApplyAspectAndFar(StandinCamera& camera, float aspect) {
+void ApplyAspectAndFar(Camera& camera, float aspect) {
     const float farDistance = std::cos(camera.mFieldOfView / 2) * 1024.0f;
     if (farDistance < 1.1f || farDistance > 2048.0f)
         return;
-    gStandinRenderer.BeginScene();
+    gRenderer.BeginScene();
     camera.mAspect = aspect;
     camera.mFarDistance = farDistance;
-    gStandinRenderer.SetAspectRatio(aspect);
-    gStandinRenderer.SetFarPlane(farDistance);
-    gStandinRenderer.EndScene();
+    gRenderer.SetAspectRatio(aspect);
+    gRenderer.SetFarPlane(farDistance);
+    gRenderer.EndScene();
 }
 
 // Runs after every device build: the main camera over the 3D view, right of the panel inset.
 uint8_t CreateMainCamera(int32_t width, int32_t height) {
     Application& app = gApplication;
-    auto viewport = std::make_unique<StandinViewport>(0, 0, width, height);
+    Viewport* viewport = gRenderer.CreateViewport(0, 0, width, height);
+    if (!viewport)
+        return 0;
+    auto* camera = new Camera();
+    app.mMainCamera = camera;
     const int32_t inset = app.GetPanelInset();
     viewport->SetRect(inset, 0, app.GetScreenWidth() - inset, app.GetScreenHeight());
     app.mScaledView = 0;
-    auto* camera = new StandinCamera();
-    app.mMainCamera = camera;
-    const float aspect = float(viewport->mWidth) / float(viewport->mHeight);
-    camera->Set(std::move(viewport), "Main Camera");
+    const float aspect = float(viewport->Width()) / float(viewport->Height());
+    camera->Set(viewport, "Main Camera");
     camera->mDrawCallback = DrawScene3D;
     ApplyAspectAndFar(*camera, aspect);
-    gStandinRenderer.AddCamera("Terrain", camera);
-    gStandinRenderer.SetCurrentViewport(camera->mViewport.get());
-    camera->mViewport->SetBackgroundMaterial();
+    gRenderer.AddCamera("Terrain", camera);
+    gRenderer.SetCurrentViewport(viewport);
+    viewport->SetBackgroundMaterial(gRenderer.mBackgroundMaterial);
     return 1;
 }
 
@@ -70,32 +76,31 @@ uint8_t CreateMainCamera(int32_t width, int32_t height) {
 uint8_t DestroyMainCamera() {
     Application& app = gApplication;
     if (app.mMainCamera)
-        gStandinRenderer.RemoveCamera(app.mMainCamera); // frees it
+        gRenderer.DeleteCamera(app.mMainCamera); // frees it
     app.mMainCamera = nullptr;
     return 1;
 }
 
 bool InitializeRendererWith(uint8_t flags) {
-    return gStandinRenderer.Initialize(flags, gApplication.mWindow, CreateMainCamera,
-                                       DestroyMainCamera);
+    return gRenderer.Initialize(flags, gApplication.mWindow, CreateMainCamera, DestroyMainCamera);
 }
 
 // Builds the device, full screen or in a window, at the game's screen size.
 bool BuildDevice() {
     const int32_t width = gApplication.GetScreenWidth();
     const int32_t height = gApplication.GetScreenHeight();
-    return IsSet(Application::kFullScreen) ? gStandinRenderer.Fullscreen(width, height, 16)
-                                           : gStandinRenderer.Window(width, height);
+    return IsSet(Application::kFullScreen) ? gRenderer.Fullscreen(width, height, 16)
+                                           : gRenderer.Window(width, height);
 }
 
 void UseSoftwareRenderer() {
-    gStandinRenderer.mNoTextureMemory = 1;
-    gStandinRenderer.mSoftwareOnly = 1;
+    gRenderer.mNoTextureMemory = 1;
+    gRenderer.mSoftwareOnly = 1;
     gApplication.mFlags |= Application::kSoftwareRendering;
 }
 
 bool StartWithFallback(Settings& settings) {
-    StandinRenderer& renderer = gStandinRenderer;
+    Renderer& renderer = gRenderer;
     const uint8_t flags = (renderer.mNoTextureMemory ? 1 : 0) + (renderer.mSoftwareOnly ? 6 : 0);
     if (InitializeRendererWith(flags))
         return true;
@@ -137,12 +142,12 @@ bool BuildDeviceWithFallback() {
 }
 
 bool PickTextureFormat(uint32_t& budget) {
-    if (gStandinRenderer.SetDefaultTextureFormat(1)) {
+    if (gRenderer.SetTextureFormat(1)) {
         LogLine("selected 8bit palettized as the default texture format");
         budget = kPalettisedTextureMemoryBudget;
-    } else if (gStandinRenderer.SetDefaultTextureFormat(2)) {
+    } else if (gRenderer.SetTextureFormat(2)) {
         LogLine("selected 565 as the default texture format");
-    } else if (gStandinRenderer.SetDefaultTextureFormat(3)) {
+    } else if (gRenderer.SetTextureFormat(3)) {
         LogLine("selected 555 as the default texture format");
     } else {
         LogLine("i died while trying to pick a default texture format");
@@ -151,8 +156,14 @@ bool PickTextureFormat(uint32_t& budget) {
     return true;
 }
 
+// The texture manager's down-sampling factor.
+void SetTextureDownSample(int32_t factor) {
+    if (gRenderer.mTextureManager)
+        gRenderer.mTextureManager->mShrink = factor;
+}
+
 void ChooseTextureDownSampling(const Settings& settings, uint32_t budget) {
-    StandinRenderer& renderer = gStandinRenderer;
+    Renderer& renderer = gRenderer;
     if (settings.SubSample != 0) {
         LogValue("WARNING:  this user has subsampling set to ", settings.SubSample,
                  " we're going to override the defaults");
@@ -160,72 +171,96 @@ void ChooseTextureDownSampling(const Settings& settings, uint32_t budget) {
             LogLine("he's set it to 1, so let's do full-size textures.");
         } else if (settings.SubSample == 2) {
             LogLine("he's set it to 2, so let's subsample once");
-            renderer.mTextureDownSample = 2;
+            SetTextureDownSample(2);
         } else {
             LogLine("he's set it to something other than 0,1,2, so let's do it twice");
-            renderer.mTextureDownSample = 4;
+            SetTextureDownSample(4);
         }
         return;
     }
     if (!renderer.IsHardwareDevice())
         return;
-    const RendererDeviceCaps& caps = renderer.GetDeviceCaps();
+    const platform::DeviceDesc& caps = renderer.GetCurrentDevice()->mDesc;
+    const int32_t minHeight = int32_t(caps.minTextureHeight);
+    const int32_t minWidth = int32_t(caps.minTextureWidth);
     float scale = 0.25f;
-    if (caps.minTextureHeight > 4) {
-        LogValue("this card has a min texture height of ", caps.minTextureHeight,
+    if (minHeight > 4) {
+        LogValue("this card has a min texture height of ", minHeight,
                  " that's going to cut into our subsampling savings");
-        scale += float(caps.minTextureHeight - 4) * 0.025f;
+        scale += float(minHeight - 4) * 0.025f;
     }
-    if (caps.minTextureWidth > 4) {
-        LogValue("this card has a min texture width of ", caps.minTextureWidth,
+    if (minWidth > 4) {
+        LogValue("this card has a min texture width of ", minWidth,
                  " that's going to cut into our subsampling savings");
-        scale += float(caps.minTextureWidth - 4) * 0.025f;
+        scale += float(minWidth - 4) * 0.025f;
     }
-    if (caps.squareTexturesOnly)
+    if (caps.triCaps.textureCaps & platform::D3DPTEXTURECAPS_SQUAREONLY)
         LogLine("hey...this card only does square textures, it's going to look ugly");
-    if (caps.powerOfTwoTexturesOnly)
+    if (caps.triCaps.textureCaps & platform::D3DPTEXTURECAPS_POW2)
         LogLine(
             "this card only does textures that are a power of 2.  HA!  we were ready for that.");
     uint32_t total = 0, free = 0;
-    renderer.GetAvailableVidMem(total, free);
+    renderer.GetAvailableVidMem(total, free, 0);
     LogValue(">>> memory available for textures is now ", free);
     if (free <= static_cast<uint32_t>(float(budget) * scale)) {
-        renderer.mTextureDownSample = 4;
+        SetTextureDownSample(4);
         LogLine("YUCK that's really not very much memory, downsample by 4");
     } else if (free <= budget) {
-        renderer.mTextureDownSample = 2;
+        SetTextureDownSample(2);
         LogLine("hmmm, that's really not very much memory, downsample by 2");
     }
 }
 
 void SetRenderDefaults(const Settings& settings) {
-    StandinRenderer& renderer = gStandinRenderer;
-    renderer.SetFrameRateDisplay(false);
+    Renderer& renderer = gRenderer;
+    RenderStates& states = renderer.mRenderStates;
+    renderer.mShowFrameRate = 0;
     renderer.BeginScene();
-    renderer.SetRenderState(RenderStateId::Cull, 1);
-    renderer.SetRenderState(RenderStateId::ShadeMode, 1);
-    renderer.SetRenderState(RenderStateId::PerspectiveCorrect, 1);
-    renderer.SetRenderState(RenderStateId::Specular, 1);
+    states.SetCull(CullClockwise);
+    states.SetShadeMode(ShadeGouraud);
+    states.SetPerspectiveCorrect(PerspectiveOn);
+    states.SetSpecular(SpecularOff);
     renderer.SetNearPlane(1.0f);
     renderer.SetFieldOfView(kPi / 4);
-    if (StandinCamera* camera = gApplication.mMainCamera) {
+    if (Camera* camera = gApplication.mMainCamera) {
         camera->mFieldOfView = kPi / 4;
         camera->mAspectFactor = 1.0f;
     }
     renderer.SetGamma(settings.Gamma);
-    renderer.SetRenderState(RenderStateId::TextureFilter, renderer.IsHardwareDevice() ? 1 : 0);
+    states.SetTextureFilter(renderer.IsHardwareDevice() ? FilterLinear : FilterNearest);
     renderer.EndScene();
+}
+
+// A device blends alpha when it can weigh by source alpha and its inverse.
+bool DeviceBlendsAlpha() {
+    const DeviceRecord* device = gRenderer.GetCurrentDevice();
+    if (!device)
+        return false;
+    const platform::PrimCaps& caps = device->mDesc.triCaps;
+    return (caps.srcBlendCaps & platform::D3DPBLENDCAPS_SRCALPHA) &&
+           (caps.destBlendCaps & platform::D3DPBLENDCAPS_INVSRCALPHA);
 }
 
 // The world's question whether alpha-blended textures are in use.
 bool UseAlphaTextures(const Settings& settings) {
-    return gStandinRenderer.GetDeviceCaps().blendsAlpha && settings.UseAlpha == 1;
+    return DeviceBlendsAlpha() && settings.UseAlpha == 1;
+}
+
+// The GDI font every overlay text is drawn with.
+void RegisterDefaultFont() {
+    auto* font = new Font("Courier");
+    if (!font->Create(8, 65535, 0xFF00FF, true, 400)) {
+        LogLine("InitializeRenderer() could not create the font \"Default\"");
+        delete font;
+        return;
+    }
+    gRenderer.mFonts->Add("Default", font);
 }
 
 } // namespace
 
 int SelectRendererMode() {
-    StandinRenderer& renderer = gStandinRenderer;
+    Renderer& renderer = gRenderer;
     Settings& settings = *gApplication.mSettings;
     if (renderer.mNoTextureMemory)
         LogLine("hello?  is there any texture memory for me?");
@@ -251,7 +286,7 @@ int SelectRendererMode() {
     if (renderer.IsHardwareDevice()) {
         if (settings.ForceAlpha == 1) {
             settings.UseAlpha = 1;
-        } else if (!renderer.GetDeviceCaps().blendsAlpha) {
+        } else if (!DeviceBlendsAlpha()) {
             LogLine("hey!  this card doesn't do alpha! why bother?");
             settings.UseAlpha = 0;
         }
@@ -262,19 +297,20 @@ int SelectRendererMode() {
 void InitializeRenderer() {
     Application& app = gApplication;
     if (!IsSet(Application::kSoftwareRendering))
-        gStandinRenderer.mSoftwareOnly = 0;
+        gRenderer.mSoftwareOnly = 0;
     if (SelectRendererMode() != 0) {
         app.mLastError = GetString("ERR_RendererFailed");
         LogLine("InitializeRenderer() failed.");
         return;
     }
-    gStandinRenderer.SetDrawCallbacks(DrawScene3D, DrawOverlay2D);
-    if (gStandinRenderer.IsHardwareDevice() && !gSuboptimalForced)
+    gRenderer.SetDrawCallback(DrawScene3D);
+    gRenderer.SetPostDrawCallback(DrawOverlay2D);
+    if (gRenderer.IsHardwareDevice() && !gSuboptimalForced)
         gSuboptimalMode = 0;
-    gStandinRenderer.LoadTextureList("quortel.cxp");
+    gRenderer.mMaterialManager->ReadTextureList("quortel.cxp");
     if (UseAlphaTextures(*app.mSettings))
-        gStandinRenderer.LoadTextureList("quoralpha.cxp");
-    gStandinRenderer.RegisterFont("Default", "Courier", 8, 65535, 0xFF00FF);
+        gRenderer.mMaterialManager->ReadTextureList("quoralpha.cxp");
+    RegisterDefaultFont();
     delete app.mMenuPage;
     app.mMenuPage = new MenuPage();
     app.CreateCursors();

@@ -2,13 +2,13 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "app/SaveIndex.h"
+#include "app/ScreenManager.h"
 #include "app/Settings.h"
 #include "app/StringTable.h"
 #include "foundation/Debugger.h"
 #include "foundation/FileFinder.h"
 #include "standins/InputHandlerStandin.h"
-#include "standins/SaveIndexStandin.h"
-#include "standins/ScreenManagerStandin.h"
 
 #include <cstdio>
 
@@ -42,7 +42,7 @@ bool SetupSubsystems() {
     }
 
     delete app.mSaves;
-    app.mSaves = new SaveIndex();
+    app.mSaves = new SaveIndex(app.mSettings->SavePath);
     app.mSaves->Load();
 
     delete app.mBitmapFinder;

@@ -4,13 +4,13 @@
 #include "app/ErrorBoxes.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
+#include "app/ScreenManager.h"
 #include "app/Subsystems.h"
+#include "common/renderer/Renderer.h"
 #include "foundation/Debugger.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "platform/window/VideoDriver.h"
-#include "standins/RendererStandin.h"
-#include "standins/ScreenManagerStandin.h"
 
 #include <new>
 
@@ -56,7 +56,7 @@ int RunPass(const char* commandLine) {
     gRestartRequested = 0;
     MainLoop();
     gApplication.Shutdown();
-    gStandinRenderer.ReleaseAll();
+    gRenderer.ReleaseAll();
     DestroyMainWindow();
     return -1;
 }

@@ -1,7 +1,4 @@
 #pragma once
-// Stand-ins for the frame's 3D scene and 2D overlay callbacks until they land: draw nothing.
+// The frame's draw callbacks have landed; this name only forwards to them.
 
-class StandinCamera;
-
-inline void DrawScene3D(StandinCamera*) {}
-inline void DrawOverlay2D() {}
+#include "app/FrameDrawCallbacks.h"

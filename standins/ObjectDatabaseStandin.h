@@ -1,7 +1,49 @@
 #pragma once
-// Stand-in for the world's object database until the world subsystem lands: always empty.
+// Stand-in for the world's object database until the world subsystem lands: a plain list of
+// objects that only know their army and type value, and the messages sent to all of them.
+
+#include "common/math/Vector3.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+struct StandinObject {
+    int32_t army = 0;
+    int32_t typeValue = 0;
+    bool markedForRemoval = false;
+
+    // What the console reads and orders.
+    int32_t id = 0;
+    uint32_t classBits = 0; // 0x2 Actor, 0x1000 Creature, 0x8000 Fountain, 0x2000000 Foliage,
+                            // 0x40000000 VObject
+    Vector3 position = Vector3::Zero();
+    float radius = 1.0f;
+    std::string name;
+    std::string displayName;
+    bool building = false;
+    std::vector<int32_t> drawerPlayers; // a fountain's drawers, by player
+    Vector3 driveTarget = Vector3::Zero();
+    Vector3 driveFacing = Vector3::Zero();
+    int32_t lastOrder = 0; // 1 drive to, 2 drive to facing, 3 drive through
+    float invulnerableTime = 0.0f;
+    float spookyTime = 0.0f;
+    float special = -1.0f;
+
+    void DriveTo(const Vector3& point, int32_t) {
+        driveTarget = point;
+        lastOrder = 1;
+    }
+    void DriveToFacing(const Vector3& point, const Vector3& facing) {
+        driveTarget = point;
+        driveFacing = facing;
+        lastOrder = 2;
+    }
+    void DriveThrough(const Vector3& point, int32_t) {
+        driveTarget = point;
+        lastOrder = 3;
+    }
+};
 
 class ObjectDatabase {
 public:
@@ -9,11 +51,28 @@ public:
     virtual ~ObjectDatabase() = default;
 
     void SendToAll(int32_t message, intptr_t arg1, intptr_t arg2) {
-        (void)message, (void)arg1, (void)arg2;
+        (void)arg1, (void)arg2;
+        mMessagesSent.push_back(message);
     }
-    void Update(float elapsedSeconds) { (void)elapsedSeconds; }
-    void DumpObjects() {}
-    int32_t GetObjectCount() const { return 0; }
+    // Removes the marked objects.
+    void Update(float elapsedSeconds) {
+        (void)elapsedSeconds;
+        std::erase_if(mObjects,
+                      [](const StandinObject& object) { return object.markedForRemoval; });
+    }
+    void DumpObjects() { ++mDumps; }
+    int32_t GetObjectCount() const { return int32_t(mObjects.size()); }
+    // Null for an id no live object has.
+    StandinObject* FindObject(int32_t id) {
+        for (StandinObject& object : mObjects)
+            if (object.id == id && !object.markedForRemoval)
+                return &object;
+        return nullptr;
+    }
+
+    std::vector<StandinObject> mObjects;
+    std::vector<int32_t> mMessagesSent;
+    int32_t mDumps = 0;
 };
 
 // Effect texture lists and the alpha question belong to the world subsystem; nothing to load yet.

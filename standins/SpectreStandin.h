@@ -1,6 +1,10 @@
 #pragma once
 // Stand-in for the local viewpoint object until the in-game interface lands: the viewpoint of
-// one army that stays where it is.
+// one army that stays where it is, looking down on the origin.
+
+#include "common/math/Matrix43.h"
+#include "common/math/Quat.h"
+#include "common/math/Vector3.h"
 
 #include <cstdint>
 
@@ -10,7 +14,44 @@ public:
     virtual ~Spectre() = default;
 
     int32_t GetArmy() const { return mArmy; }
-    void Update() {}
+    void Update() { ++mUpdates; }
+    void GetViewMatrix(Matrix43& view) const { view = Matrix43(); }
+    Vector3 GetPosition() const { return mPosition; }
+    Quat GetOrientation() const { return mOrientation; }
+    Vector3 GetVelocity() const { return Vector3(0.0f, 0.0f, 0.0f); }
+
+    // Placement and the tuning the console writes.
+    virtual float GetMaxSpeed() const { return mMaxSpeed; }
+    void LookAtPoint(const Vector3& point) {
+        StopFollowing();
+        mPosition = Vector3(point.x, point.y, mPosition.z);
+    }
+    void FollowObject(int32_t id) {
+        mFollowing = 1;
+        mFollowedId = id;
+    }
+    void StopFollowing() { mFollowing = 0; }
+    void SetPlacement(const Vector3& position, const Quat& orientation) {
+        mPosition = position;
+        mOrientation = orientation;
+    }
+
+    Vector3 mPosition{0.0f, 0.0f, 700.0f};
+    Quat mOrientation;
+    float mMaxSpeed = 200.0f;
+    float mSwingSpeed = 1.0f; // radians per second
+    float mPitchSpeed = 1.0f;
+    float mRiseFactor = 1.0f; // multiples of the maximum speed
+    float mStrafeFactor = 1.0f;
+    Vector3 mBoundsMin{0.0f, 0.0f, 15.0f};  // z: the minimum height
+    Vector3 mBoundsMax{0.0f, 0.0f, 700.0f}; // z: the maximum height
+    float mViewDistance = 400.0f;
+    float mFollowRate = 1000.0f; // milliseconds
+    uint8_t mFollowing = 0;
+    int32_t mFollowedId = 0;
+
+    int32_t mUpdates = 0;
+    uint8_t mFlagByte = 1; // cleared when a fresh game attaches the viewpoint
 
 private:
     int32_t mArmy;

@@ -1,7 +1,8 @@
 #include "app/Application.h"
 #include "app/ErrorBoxes.h"
+#include "common/renderer/Renderer.h"
 #include "platform/MessageBox.h"
-#include "standins/RendererStandin.h"
+#include "platform/graphics/GraphicsEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,15 @@ void RecordBox(const char* text, const char* title) {
 }
 
 TEST(ErrorBoxes, TheMajorErrorBoxReleasesARunningRendererFirst) {
-    ASSERT_TRUE(gStandinRenderer.Initialize(0, nullptr, nullptr, nullptr));
+    platform::ResetGraphicsEnvironment();
+    ASSERT_TRUE(gRenderer.Initialize(0, nullptr, nullptr, nullptr));
+    ASSERT_NE(gRenderer.mDirectDraw, nullptr);
     gApplication.mFlags |= Application::kRendererRunning;
     platform::SetMessageBoxSink(RecordBox);
     ShowErrorBox("Unable to initialize correctly.");
     platform::SetMessageBoxSink(nullptr);
     gApplication.mFlags &= ~Application::kRendererRunning;
-    EXPECT_FALSE(gStandinRenderer.IsInitialized());
+    EXPECT_EQ(gRenderer.mDirectDraw, nullptr);
     EXPECT_EQ(gText, "Unable to initialize correctly.");
     EXPECT_EQ(gTitle, "Vorlanx : Major error!");
 }

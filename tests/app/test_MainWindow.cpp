@@ -1,10 +1,10 @@
 #include "app/Application.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
+#include "app/ScreenManager.h"
 #include "platform/window/EventInjection.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
-#include "standins/ScreenManagerStandin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "app/Application.h"
 #include "app/MainLoop.h"
+#include "app/ScreenManager.h"
 #include "app/Settings.h"
 #include "platform/window/EventInjection.h"
-#include "standins/ScreenManagerStandin.h"
 #include "tests/app/GameRunFixture.h"
 
 #include <algorithm>

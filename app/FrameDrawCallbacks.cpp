@@ -1,0 +1,267 @@
+#include "app/FrameDrawCallbacks.h"
+
+#include "app/Application.h"
+#include "app/LoadingScreen.h"
+#include "app/MenuPage.h"
+#include "app/MenuPageFonts.h"
+#include "app/ScreenManager.h"
+#include "app/Settings.h"
+#include "app/StringTable.h"
+#include "common/renderer/Camera.h"
+#include "common/renderer/Renderer.h"
+#include "common/renderer/Surface.h"
+#include "common/renderer/Viewport.h"
+#include "standins/GameIntfStandin.h"
+#include "standins/GameServerStandin.h"
+#include "standins/InputHandlerStandin.h"
+#include "standins/SpectreStandin.h"
+#include "standins/TerrainEngineStandin.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+float EffectsDetailFactor = 1.0f;
+uint8_t ExtraGoreEnabled = 0;
+
+namespace {
+
+using SM = ScreenManager;
+
+constexpr uint32_t kTextColour = 54015;
+constexpr uint32_t kBlack = 0;
+constexpr int32_t kRightBarWidth = 2;
+constexpr int32_t kCursorMarkSize = 4;
+constexpr uint32_t kCursorMarkColour = 0xffff;
+
+Surface* BackBuffer() {
+    return gRenderer.mBackBuffer;
+}
+
+void FillBlack(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (Surface* target = BackBuffer()) {
+        const platform::Rect rect{left, top, right, bottom};
+        if (!rect.IsEmpty())
+            target->Fill(&rect, kBlack);
+    }
+}
+
+// Centred horizontally, but never left of `minX`.
+void DrawCentredText(const char* text, int fontIndex, int32_t minX, int32_t y) {
+    Surface* target = BackBuffer();
+    if (!target || !text)
+        return;
+    const Application& app = gApplication;
+    const MenuFonts fonts = MenuFonts::ForScreen(app.GetScreenWidth());
+    const MenuFont& font = fonts.Get(fontIndex);
+    const int32_t width = font.GetStringWidth(text);
+    const int32_t x = std::max((app.GetScreenWidth() - width) / 2, minX);
+    font.DrawString(text, x, y, app.GetScreenWidth() - x, font.GetHeight(), *target, kTextColour);
+}
+
+void DrawMenuPage() {
+    if (gApplication.mMenuPage)
+        gApplication.mMenuPage->Draw();
+}
+
+void DrawScaledViewBorders() {
+    const Application& app = gApplication;
+    const int32_t w = (app.mGameIntf && app.mGameIntf->IsPanelShown())
+                          ? app.mGameIntf->GetPanelLeft()
+                          : app.GetScreenWidth();
+    const BorderRects borders =
+        GetScaledViewBorders(w, app.GetViewHeight(), app.mViewScale, gRenderer.IsHardwareDevice());
+    for (const auto& r : borders.rects)
+        FillBlack(r[0], r[1], r[2], r[3]);
+}
+
+void DrawRightEdgeBar() {
+    const Application& app = gApplication;
+    const int32_t w = app.GetScreenWidth();
+    if (!app.mScaledView)
+        FillBlack(w - kRightBarWidth, 0, w, app.GetScreenHeight());
+    else if (app.mGameIntf && !app.mGameIntf->IsPanelShown())
+        FillBlack(w - kRightBarWidth, 0, w, app.GetViewHeight());
+}
+
+// Screen 22: whom the lobby waits for, blinking in low resolution.
+void DrawWaitingText() {
+    const char* name = nullptr;
+    int32_t index = 0;
+    if (AllPlayersReady(&name, &index))
+        return;
+    const Application& app = gApplication;
+    const bool evenSecond = (std::time(nullptr) % 2) == 0;
+    if ((app.mFlags & Application::kLowResolution) && !evenSecond)
+        return;
+    DrawCentredText(GetString("WaitingFor", name ? name : ""), 1, 0,
+                    app.GetScreenHeight() * 440 / 480);
+}
+
+void DrawErrorScreen() {
+    const Application& app = gApplication;
+    if (Surface* target = BackBuffer()) {
+        // Kept by the bitmap manager after the first load.
+        if (Surface* background = gRenderer.GetBitmap("ErrorWin.bmp", false))
+            background->BlitNoScale(*target, 0, 0, 0);
+    }
+    DrawCentredText(app.mLastError.GetText(), 0, 0, app.GetScreenWidth() * 380 / 640);
+    DrawMenuCursor();
+}
+
+void DrawGameOverText() {
+    static const char* const kStateTexts[] = {"GameOver", "WonText", "LostText", "TimedText"};
+    const Application& app = gApplication;
+    const int32_t state = GetGameState();
+    const int32_t h = app.GetScreenHeight();
+    if (state >= 0 && state < 4)
+        DrawCentredText(GetString(kStateTexts[state]), 2, h * 27 / 480, h * 10 / 480);
+    if (app.mLastError.Length() > 0)
+        DrawCentredText(app.mLastError.GetText(), 1, app.GetScreenWidth() * 98 / 640,
+                        h * 380 / 480);
+}
+
+void DrawScreenPage(int32_t screen) {
+    switch (screen) {
+    case SM::kLogoMovie:
+    case SM::kIntroMovie:
+    case SM::kQuit:
+    case SM::kCredits: // the credits draw themselves
+        return;
+    case SM::kSinglePlayerGame:
+    case SM::kLoadedGame:
+    case SM::kNetworkGame:
+        if (gApplication.mGameIntf)
+            gApplication.mGameIntf->Draw();
+        return;
+    case SM::kLobby:
+        DrawWaitingText();
+        DrawMenuPage();
+        return;
+    case SM::kWaitingToJoin:
+    case SM::kReceiveScenario:
+    case SM::kLoading:
+        DrawLoadingScreen();
+        return;
+    case SM::kVictoryStats:
+    case SM::kDefeatStats:
+        return; // the end-game screen draws itself
+    case SM::kMessage:
+        DrawErrorScreen();
+        return;
+    case SM::kVictoryScene:
+    case SM::kDefeatScene:
+        DrawGameOverText();
+        DrawMenuPage();
+        return;
+    default:
+        DrawMenuPage();
+        return;
+    }
+}
+
+int32_t CurrentScreen() {
+    return gApplication.mScreens ? gApplication.mScreens->GetCurrentScreen() : 0;
+}
+
+} // namespace
+
+bool ScreenShowsWorld(int32_t screen) {
+    switch (screen) {
+    case SM::kLogoMovie:
+    case SM::kIntroMovie:
+    case SM::kCredits:
+    case SM::kQuit:
+    case SM::kWaitingToJoin:
+    case SM::kReceiveScenario:
+    case SM::kVictoryStats:
+    case SM::kDefeatStats:
+    case SM::kMessage:
+    case SM::kLoading:
+    case SM::kWonCampaignMovie:
+        return false;
+    default:
+        return true;
+    }
+}
+
+CursorOffset GetCursorHotSpot(int32_t slot, bool lowResolution) {
+    switch (slot) {
+    case 1:
+        return lowResolution ? CursorOffset{0, -10} : CursorOffset{-1, -19};
+    case 4:
+    case 5:
+        return lowResolution ? CursorOffset{-5, -5} : CursorOffset{-10, -10};
+    default:
+        return lowResolution ? CursorOffset{0, 0} : CursorOffset{-1, -1};
+    }
+}
+
+BorderRects GetScaledViewBorders(int32_t w, int32_t h, float s, bool hardwareDevice) {
+    const int32_t top = int32_t((float(h) * (1.0f - s) + 1.0f) * 0.5f);
+    const int32_t bottom = h - top - 1;
+    const int32_t side = int32_t(((1.0f - s) * float(w) + 1.0f) * 0.5f);
+    const int32_t bar = hardwareDevice ? 0 : kRightBarWidth;
+    return {{{0, 0, w, top},
+             {0, bottom, w, h},
+             {0, top, side, bottom},
+             {w - side - 1 - bar, top, w, bottom}}};
+}
+
+void DrawScene3D(Camera*) {
+    Application& app = gApplication;
+    if (!gRenderer.ClearViewport())
+        return;
+    if (!ScreenShowsWorld(CurrentScreen()))
+        return;
+    Matrix43 view;
+    if (app.mLocalSpectre)
+        app.mLocalSpectre->GetViewMatrix(view);
+    for (auto& row : view.m)
+        row[2] = -row[2];
+    gRenderer.SetViewMatrix(view);
+    if (app.mSettings)
+        gRenderer.SetGamma(app.mSettings->Gamma);
+    const int triangles = app.mTerrain ? app.mTerrain->Render() : 0;
+    if (!(app.mFlags & Application::kObjectsHidden)) {
+        if (app.mSettings) {
+            EffectsDetailFactor = float(app.mSettings->SpecialFX + 1) * 0.1f;
+            ExtraGoreEnabled = app.mSettings->ExtraGore == 1 ? 1 : 0;
+        }
+        if (app.mGameIntf)
+            app.mGameIntf->DrawWorldOverlays();
+    }
+    if (gRenderer.mShowFrameRate && app.mMainCamera && app.mMainCamera->mViewport) {
+        char text[32];
+        std::snprintf(text, sizeof text, "TRI: %d", triangles);
+        const Viewport& viewport = *app.mMainCamera->mViewport;
+        gRenderer.DrawText(text, viewport.X() + 4, viewport.Y() + 24, "Default");
+    }
+}
+
+void DrawOverlay2D() {
+    const Application& app = gApplication;
+    if (app.mViewScale < 1.0f && app.mScaledView)
+        DrawScaledViewBorders();
+    if (!gRenderer.IsHardwareDevice())
+        DrawRightEdgeBar();
+    DrawScreenPage(CurrentScreen());
+    if (app.mFlags & Application::kMenuPointer)
+        DrawMenuCursor();
+}
+
+// The cursor sprites have no pictures of their own yet: a small mark shows where they would be.
+void DrawMenuCursor() {
+    const Application& app = gApplication;
+    Surface* target = BackBuffer();
+    if (!app.mInput || !target || !app.mCursors[app.mCurrentCursor])
+        return;
+    const CursorOffset offset =
+        GetCursorHotSpot(app.mCurrentCursor, (app.mFlags & Application::kLowResolution) != 0);
+    const int32_t x = app.mInput->GetPointerX() + offset.x;
+    const int32_t y = app.mInput->GetPointerY() + offset.y;
+    const platform::Rect rect{std::max(x, 0), std::max(y, 0), x + kCursorMarkSize,
+                              y + kCursorMarkSize};
+    if (!rect.IsEmpty())
+        target->Fill(&rect, kCursorMarkColour);
+}

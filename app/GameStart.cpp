@@ -1,0 +1,39 @@
+#include "app/GameStart.h"
+
+#include "standins/GameServerStandin.h"
+#include "standins/ObjectDatabaseStandin.h"
+
+namespace {
+
+constexpr int32_t kPreplacedTypeLimit = 128;
+
+} // namespace
+
+bool IsOutsideArmiesInPlay(int32_t army, int32_t typeValue, int32_t armies, bool defaultObjects) {
+    if (armies == -1)
+        return false;
+    if (army > armies)
+        return true;
+    return !defaultObjects && army >= 1 && typeValue < kPreplacedTypeLimit;
+}
+
+void RemoveExtraArmies(ObjectDatabase& objects, int32_t armies, bool defaultObjects) {
+    if (armies == -1)
+        return;
+    for (StandinObject& object : objects.mObjects)
+        if (IsOutsideArmiesInPlay(object.army, object.typeValue, armies, defaultObjects))
+            object.markedForRemoval = true;
+    objects.Update(0.0f); // the removals take effect now
+}
+
+bool GiveStartingAnima(int32_t row) {
+    if (row < 1 || row >= kStartingAnimaRows)
+        return false;
+    for (int32_t player = 0; player < kStandinPlayerCount; ++player) {
+        for (int32_t kind = 0; kind < kStartingAnimaKinds; ++kind) {
+            SpendPlayerAnima(player, kind, GetPlayerAnima(player, kind));
+            AddPlayerAnima(player, kind, kStartingAnima[row][kind]);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,120 @@
+#include "tests/app/test_GameClockFixture.h"
+
+#include "app/Settings.h"
+#include "standins/GameIntfStandin.h"
+#include "standins/ObjectDatabaseStandin.h"
+#include "standins/SpectreStandin.h"
+#include "standins/TerrainEngineStandin.h"
+
+namespace {
+
+using SM = ScreenManager;
+
+class FrameDispatch : public GameClockFixture {
+protected:
+    // A hosted game without a renderer: the stand-in server gives the viewpoint of army 1.
+    void StartStandinGame() {
+        ASSERT_TRUE(HostGame(false));
+        mApp.mTerrain = new TerrainEngine();
+        mApp.mObjects = new ObjectDatabase();
+        mApp.mLocalSpectre = GetLocalSpectre();
+    }
+    int32_t Screen() const { return mApp.mScreens->GetCurrentScreen(); }
+};
+
+} // namespace
+
+TEST_F(FrameDispatch, MovieScreensMoveOnWhenNoMoviePlays) {
+    mApp.mScreens->SetScreen(SM::kLogoMovie);
+    mApp.Frame();
+    EXPECT_EQ(Screen(), SM::kIntroMovie);
+    mApp.Frame();
+    EXPECT_EQ(Screen(), SM::kMainMenu);
+}
+
+TEST_F(FrameDispatch, ServerClosingWaitsForEveryPlayer) {
+    StartStandinGame();
+    mApp.mScreens->SetScreen(SM::kServerClosing);
+    mApp.mNextScreen = SM::kMainMenu;
+    GetServerStandinControls().playersReady = false;
+    mApp.Frame();
+    EXPECT_EQ(Screen(), SM::kServerClosing);
+    EXPECT_EQ(GetNetworkPumpCount(), 1u);
+    GetServerStandinControls().playersReady = true;
+    mApp.Frame();
+    EXPECT_EQ(Screen(), SM::kMainMenu);
+    EXPECT_EQ(mApp.mTerrain, nullptr) << "leaving for the main menu ends the game";
+}
+
+TEST_F(FrameDispatch, ServerClosingQuitsForAnyOtherNextScreen) {
+    for (int32_t next : {SM::kLoadedGame, SM::kQuit, 0}) {
+        mApp.mScreens->SetScreen(SM::kServerClosing);
+        mApp.mNextScreen = next;
+        mApp.Frame();
+        EXPECT_EQ(Screen(), SM::kQuit) << next;
+    }
+}
+
+TEST_F(FrameDispatch, LobbyStepsTheWorldOnceThenStandsStill) {
+    StartStandinGame();
+    mApp.mScreens->SetScreen(SM::kLobby);
+    mApp.mGameTime = 3000;
+    mApp.Frame();
+    EXPECT_NEAR(mApp.mTerrain->mUpdatedSeconds, 0.02f, 1e-5f);
+    EXPECT_NEAR(mApp.mTerrain->mDayNightSeconds, 0.02f, 1e-5f);
+    Now() += 500;
+    mApp.Frame();
+    mApp.Frame();
+    EXPECT_NEAR(mApp.mTerrain->mUpdatedSeconds, 0.02f, 1e-5f);
+    EXPECT_EQ(mApp.mLocalSpectre->mUpdates, 3);
+    EXPECT_EQ(GetNetworkPumpCount(), 3u);
+    EXPECT_EQ(GetServerUpdateCount(), 0u) << "the lobby does not run the server";
+}
+
+TEST_F(FrameDispatch, GameScreenAdvancesTheWorldEvenWhenInactive) {
+    StartStandinGame();
+    mApp.mScreens->SetScreen(SM::kSinglePlayerGame);
+    mApp.mActive = 0;
+    Now() += 40;
+    mApp.Frame();
+    EXPECT_EQ(GetServerUpdateCount(), 1u);
+    EXPECT_EQ(mApp.mGameTime, 40u);
+}
+
+TEST_F(FrameDispatch, GameScreenWithoutViewpointEndsOnTheMessageScreen) {
+    mApp.mScreens->SetScreen(SM::kSinglePlayerGame);
+    mApp.Frame();
+    EXPECT_EQ(Screen(), SM::kMessage);
+    EXPECT_STREQ(mApp.mLastError.GetText(),
+                 "No Spectre in map. The level needs an object for army 1.");
+    EXPECT_EQ(GetServerUpdateCount(), 0u);
+}
+
+TEST_F(FrameDispatch, NetworkOnlyScreensPumpTheNetworkButRunNoWorld) {
+    StartStandinGame();
+    for (int32_t screen : {SM::kWaitingToJoin, SM::kReceiveScenario, SM::kMessage, SM::kLoading}) {
+        mApp.mScreens->SetScreen(screen);
+        mApp.Frame();
+    }
+    EXPECT_EQ(GetNetworkPumpCount(), 4u);
+    EXPECT_EQ(GetServerUpdateCount(), 0u);
+}
+
+TEST_F(FrameDispatch, ViewScaleIsClampedAndTakesEffect) {
+    Settings settings;
+    settings.ScreenSize = 10;
+    mApp.mSettings = &settings;
+    mApp.UpdateViewport(false);
+    EXPECT_FLOAT_EQ(mApp.mViewScale, 1.0f);
+    mApp.SetViewScale(0.6f);
+    EXPECT_FLOAT_EQ(mApp.mViewScale, 0.6f);
+    EXPECT_EQ(mApp.mScaledView, 1);
+    mApp.SetViewScale(0.1f);
+    EXPECT_FLOAT_EQ(mApp.mViewScale, 0.25f);
+    mApp.SetViewScale(0.255f); // less than 0.01 away: no change
+    EXPECT_FLOAT_EQ(mApp.mViewScale, 0.25f);
+    settings.ScreenSize = 1;
+    mApp.UpdateViewport(false);
+    EXPECT_FLOAT_EQ(mApp.mViewScale, 0.55f);
+    mApp.mSettings = nullptr;
+}

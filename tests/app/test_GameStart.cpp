@@ -1,0 +1,158 @@
+#include "tests/app/test_GameClockFixture.h"
+
+#include "app/ApplicationSaveSections.h"
+#include "app/GameStart.h"
+#include "app/SaveGameLoader.h"
+#include "app/SaveIndex.h"
+#include "standins/ObjectDatabaseStandin.h"
+#include "standins/TerrainEngineStandin.h"
+#include "tests/platform/TempDirectory.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using SM = ScreenManager;
+
+class GameStart : public GameClockFixture {
+protected:
+    void SetUp() override {
+        GameClockFixture::SetUp();
+        mApp.mTerrain = new TerrainEngine();
+        mApp.mObjects = new ObjectDatabase();
+    }
+    void WriteFile(const char* name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+
+    TempDirectory mDir{true};
+};
+
+std::vector<StandinObject> MakeObjects(std::initializer_list<std::pair<int32_t, int32_t>> list) {
+    std::vector<StandinObject> objects;
+    for (const auto& [army, type] : list) {
+        StandinObject object;
+        object.army = army;
+        object.typeValue = type;
+        objects.push_back(object);
+    }
+    return objects;
+}
+
+} // namespace
+
+TEST(GameStartRules, ArmiesOutsideThePlayAreRemoved) {
+    const struct {
+        int32_t army, type, armies;
+        bool defaultObjects, removed;
+    } cases[] = {
+        {3, 200, 2, true, true}, {4, 5, 2, true, true},     {2, 5, 2, true, false},
+        {2, 5, 2, false, true},  {2, 128, 2, false, false}, {1, 127, 2, false, true},
+        {0, 5, 2, false, false}, {4, 5, -1, true, false},   {4, 5, -1, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsOutsideArmiesInPlay(c.army, c.type, c.armies, c.defaultObjects), c.removed)
+            << c.army << ' ' << c.type << ' ' << c.armies << ' ' << c.defaultObjects;
+}
+
+TEST(GameStartRules, RemovalTakesEffectAtOnce) {
+    ObjectDatabase objects;
+    objects.mObjects = MakeObjects({{1, 200}, {2, 5}, {3, 200}, {4, 200}, {0, 5}});
+    RemoveExtraArmies(objects, 2, true);
+    ASSERT_EQ(objects.GetObjectCount(), 3);
+    RemoveExtraArmies(objects, 2, false);
+    ASSERT_EQ(objects.GetObjectCount(), 2);
+    EXPECT_EQ(objects.mObjects[0].army, 1);
+    EXPECT_EQ(objects.mObjects[1].army, 0);
+}
+
+TEST_F(GameStart, StartingAnimaReplacesTheScenarioAmounts) {
+    AddPlayerAnima(0, 0, 77.0f);
+    AddPlayerAnima(5, 2, 12.0f);
+    ASSERT_TRUE(GiveStartingAnima(2));
+    for (int32_t player = 0; player < kStandinPlayerCount; ++player) {
+        EXPECT_EQ(GetPlayerAnima(player, 0), 500.0f);
+        EXPECT_EQ(GetPlayerAnima(player, 1), 250.0f);
+        EXPECT_EQ(GetPlayerAnima(player, 2), 0.0f);
+    }
+    EXPECT_FALSE(GiveStartingAnima(0));
+    EXPECT_FALSE(GiveStartingAnima(4));
+    EXPECT_EQ(GetPlayerAnima(0, 0), 500.0f);
+}
+
+TEST_F(GameStart, MissingCampaignFileShowsItsError) {
+    mApp.StartCampaign(0);
+    EXPECT_EQ(mApp.mScreens->GetCurrentScreen(), SM::kMessage);
+    EXPECT_EQ(mApp.mCampaign, 1);
+    EXPECT_EQ(mApp.mVictoryConditions, 2);
+}
+
+TEST_F(GameStart, CampaignMissionStartsItsScenarioBehindTheLoadingScreen) {
+    WriteFile("VoreVUverer.cam", "2\r\nFirst\r\nSecond");
+    mApp.StartCampaign(1);
+    EXPECT_STREQ(mApp.mScenarioFile, "Second.KAV");
+    EXPECT_EQ(mApp.mNextScreen, SM::kLoadedGame);
+    EXPECT_EQ(mApp.mScreens->GetCurrentScreen(), SM::kLoading);
+    EXPECT_EQ(mApp.mScreens->GetHistoryCount(), 0) << "the loading screen records no history";
+}
+
+TEST_F(GameStart, MissionBeyondTheCampaignStartsNothing) {
+    WriteFile("VoreVUverer.cam", "2\nFirst\nSecond\n");
+    mApp.mScreens->SetScreen(SM::kCampaign);
+    mApp.StartCampaign(2);
+    EXPECT_EQ(mApp.mScreens->GetCurrentScreen(), SM::kCampaign);
+}
+
+TEST_F(GameStart, CampaignContinuesAfterTheSavedMission) {
+    WriteFile("VoreVUverer.cam", "2\nFirst\nSecond\nThird\n");
+    mApp.mCampaignMission = 1;
+    mApp.SaveCampaignState();
+    mApp.mCampaignMission = -1;
+    mApp.ContinueCampaign();
+    EXPECT_EQ(mApp.mCampaignMission, 2);
+    EXPECT_STREQ(mApp.mScenarioFile, "Third.KAV");
+}
+
+TEST_F(GameStart, SectionsRoundTripThroughASaveSlot) {
+    std::filesystem::create_directory("Save");
+    mApp.mTerrain->mTimeOfDay = 0.75f;
+    mApp.mTerrain->mCloudOffsetY = 3.5f;
+    mApp.mObjects->mObjects = MakeObjects({{1, 200}, {3, 7}});
+    SetPlayerAlliance(2, 5, 0xabcd);
+    SaveIndex saves("./Save/");
+    SaveGameContent content;
+    content.gameTime = 123456;
+    content.sections = &GetApplicationSaveSections();
+    ASSERT_TRUE(saves.SaveGame(1, 1, "first", content));
+    const std::string file = saves.GetSaveFileName(1, 1);
+    // 4 + 632 + 4 + 4672 player bytes, no script, 12 terrain, 4 + 2 x 8 objects, no interface.
+    EXPECT_EQ(std::filesystem::file_size(file), 5312u + 12u + 4u + 16u);
+
+    mApp.mTerrain->mTimeOfDay = 0.0f;
+    mApp.mObjects->mObjects.clear();
+    SavedGame saved;
+    ASSERT_TRUE(LoadSaveGame(file, GetApplicationSaveSections(), saved));
+    EXPECT_EQ(saved.gameTime, 123456u);
+    EXPECT_EQ(saved.players.alliances[2][5], 0xabcdu);
+    EXPECT_EQ(mApp.mTerrain->mTimeOfDay, 0.75f);
+    EXPECT_EQ(mApp.mTerrain->mCloudOffsetY, 3.5f);
+    ASSERT_EQ(mApp.mObjects->GetObjectCount(), 2);
+    EXPECT_EQ(mApp.mObjects->mObjects[1].army, 3);
+}
+
+TEST_F(GameStart, HugeObjectCountInASaveIsRefused) {
+    std::filesystem::create_directory("Save");
+    SaveIndex saves("./Save/");
+    SaveGameContent content;
+    content.sections = &GetApplicationSaveSections();
+    ASSERT_TRUE(saves.SaveGame(0, 1, "x", content));
+    const std::string file = saves.GetSaveFileName(0, 1);
+    {
+        std::fstream patch(file, std::ios::in | std::ios::out | std::ios::binary);
+        patch.seekp(5312 + 12);
+        patch.write("\xff\xff\xff\x7f", 4);
+    }
+    SavedGame saved;
+    EXPECT_FALSE(LoadSaveGame(file, GetApplicationSaveSections(), saved));
+}

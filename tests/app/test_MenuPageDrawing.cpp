@@ -1,0 +1,193 @@
+// The menu pages and the loading screen drawn for real: the software renderer offscreen, the
+// game's fonts and pictures from the runtime folder, and a screenshot of each screen checked
+// where its text, marker and pictures must be. QV_KEEP_SCREENSHOTS=<directory> keeps them.
+
+#include "app/LoadingScreen.h"
+#include "app/MenuFlowBindings.h"
+#include "app/MenuLists.h"
+#include "app/MenuMarkup.h"
+#include "common/renderer/FontManager.h"
+#include "common/renderer/Renderer.h"
+#include "foundation/FileFinder.h"
+#include "platform/graphics/GraphicsEnvironment.h"
+#include "tests/app/test_MenuPageFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+uint8_t CreateNothing(int32_t, int32_t) {
+    return 1;
+}
+uint8_t DestroyNothing() {
+    return 1;
+}
+
+MenuPage* gDrawnPage = nullptr;
+void DrawPageOverlay() {
+    if (gDrawnPage)
+        gDrawnPage->Draw();
+    DrawLoadingScreen();
+}
+
+class MenuDrawing : public MenuScreensTest {
+protected:
+    void SetUp() override {
+        mGameDir = FindGameDirectory();
+        MenuScreensTest::SetUp();
+        if (!fs::exists(mGameDir + "/Fonts/qtfont13.bmp") ||
+            !fs::exists(mGameDir + "/bitmaps/640x480/MenuBar.bmp"))
+            GTEST_SKIP() << "the runtime folder has no fonts or menu pictures: build the data";
+    }
+    void TearDown() override {
+        gDrawnPage = nullptr;
+        DestroyLoadingScreen();
+        mOwnPage.reset();
+        mFonts.reset();
+        gRenderer.mPostDrawCallback = nullptr;
+        gRenderer.ReleaseAll();
+        platform::ResetGraphicsEnvironment();
+        gFileFinder = nullptr;
+        mFinder.reset();
+        fs::current_path(mDir.Path());
+        MenuScreensTest::TearDown();
+    }
+
+    // The renderer, fonts and pictures of one screen size, working in the runtime folder.
+    void StartDisplay(int32_t width, int32_t height) {
+        fs::current_path(mGameDir);
+        if (width == 320)
+            gApplication.mFlags |= Application::kLowResolution;
+        else
+            gApplication.mFlags &= ~Application::kLowResolution;
+        platform::ResetGraphicsEnvironment();
+        // Both sizes share picture names: no image cache, which would mix them up.
+        gRenderer.mCacheEnabled = 0;
+        ASSERT_TRUE(gRenderer.Initialize(0, nullptr, CreateNothing, DestroyNothing));
+        ASSERT_TRUE(gRenderer.Window(width, height));
+        mFinder = std::make_unique<FileFinder>();
+        mFinder->AddPath(".\\bitmaps\\");
+        mFinder->AddPath(width == 320 ? ".\\bitmaps\\320x240\\" : ".\\bitmaps\\640x480\\");
+        gFileFinder = mFinder.get();
+        mFonts = std::make_unique<FontManager>(width);
+        // This page follows the application's screen and fonts, and has its pictures.
+        mOwnPage = std::make_unique<MenuPage>();
+        gApplication.mMenuPage = mOwnPage.get();
+        gRenderer.mPostDrawCallback = DrawPageOverlay;
+    }
+
+    // Renders a frame with the page (and the loading screen, if any) and keeps its picture.
+    Screenshot Shoot(const std::string& name) {
+        gDrawnPage = GetLoadingScreen() ? nullptr : mOwnPage.get();
+        EXPECT_EQ(gRenderer.Render(), 1);
+        const std::string path = mDir.Path() + "/" + name + ".bmp";
+        EXPECT_TRUE(gRenderer.SaveScreenshot(path.c_str()));
+        if (const char* keep = std::getenv("QV_KEEP_SCREENSHOTS")) {
+            fs::create_directories(keep);
+            fs::copy_file(path, std::string(keep) + "/" + name + ".bmp",
+                          fs::copy_options::overwrite_existing);
+        }
+        Screenshot shot;
+        EXPECT_TRUE(shot.Load(path));
+        return shot;
+    }
+
+    void ExpectTextAt(const Screenshot& shot, const MenuItem& item, const char* what) {
+        const int32_t x = mOwnPage->GetDrawnX(item);
+        EXPECT_GT(shot.TextPixels(x, item.y, x + 40, item.y + item.fontHeight), 5) << what;
+    }
+
+    std::string mGameDir;
+    std::unique_ptr<FileFinder> mFinder;
+    std::unique_ptr<FontManager> mFonts;
+    std::unique_ptr<MenuPage> mOwnPage;
+};
+
+TEST_F(MenuDrawing, TheMainMenuShowsItsItemsBarAndMarker) {
+    StartDisplay(640, 480);
+    mOwnPage->Build(GetString("MainMenu_M1"));
+    mOwnPage->SetSelection(1);
+    const Screenshot shot = Shoot("menu-main-640");
+    for (int32_t item = 0; item < mOwnPage->GetItemCount(); ++item)
+        ExpectTextAt(shot, *mOwnPage->GetItem(item), mOwnPage->GetItem(item)->text.c_str());
+    EXPECT_NE(shot.At(20, 20), (Rgb{0, 0, 0})) << "the menu bar";
+    const MenuItem& selected = *mOwnPage->GetItem(mOwnPage->GetSelectedItem());
+    const int markerX = selected.x - 34 + 13;
+    const int markerY = int(selected.y + selected.fontHeight * 0.64 - 16 + 13);
+    const Rgb marker = shot.At(markerX, markerY);
+    EXPECT_GT(marker[1] + marker[2], 300) << "the marker's bright core";
+    EXPECT_EQ(shot.At(markerX, markerY - 24), (Rgb{0, 0, 0})) << "its keyed corner";
+}
+
+TEST_F(MenuDrawing, OptionAndBindingPagesAtBothSizes) {
+    for (int32_t width : {640, 320}) {
+        StartDisplay(width, width * 3 / 4);
+        const std::string size = std::to_string(width);
+        Enter(ScreenManager::kOptions);
+        ExpectTextAt(Shoot("menu-options-" + size), *mOwnPage->GetItem(1), "Sound");
+        Enter(ScreenManager::kOptionGraphics);
+        const Screenshot graphics = Shoot("menu-graphics-" + size);
+        ExpectTextAt(graphics, *mOwnPage->GetItem(12), "transparency value");
+        Enter(ScreenManager::kCustomizeControls1);
+        const Screenshot keys = Shoot("menu-camera-keys-" + size);
+        ExpectTextAt(keys, *mOwnPage->GetItem(6), "a key name");
+        // A new manager for the next size, so that the options page is entered afresh.
+        mScreens = std::make_unique<ScreenManager>();
+        mScreens->FillTables();
+        gApplication.mScreens = mScreens.get();
+        DestroyLoadingScreen();
+        mOwnPage.reset();
+        mFonts.reset();
+        gRenderer.ReleaseAll();
+    }
+}
+
+TEST_F(MenuDrawing, TheBriefingWrapsBesideItsPictureWithTheStartButton) {
+    for (int32_t width : {640, 320}) {
+        StartDisplay(width, width * 3 / 4);
+        std::snprintf(mSettings->CampaignPath, sizeof mSettings->CampaignPath, ".\\Campaign\\");
+        std::snprintf(gApplication.mScenarioFile, sizeof gApplication.mScenarioFile,
+                      "Mission01.KAV");
+        gApplication.mCampaign = 1;
+        CreateLoadingScreen(LoadingScreen::kSinglePlayer);
+        ASSERT_FALSE(GetLoadingScreen()->GetBriefing().IsEmpty());
+        SetLoadingProgress(2, 0.5f);
+        const std::string size = std::to_string(width);
+        const Screenshot loading = Shoot("loading-" + size);
+        const int32_t height = width * 3 / 4;
+        // Progress index 13 shows "load014.bmp": 14 cells lit, the 15th dark.
+        const int32_t strip = height * 370 / 480;
+        const double cell = (600.0 - 40.0) / 21 * width / 640.0;
+        const Rgb lit =
+            loading.At(int(40.0 * width / 640 + cell * 13.5), strip + height * 40 / 480);
+        const Rgb dark =
+            loading.At(int(40.0 * width / 640 + cell * 14.5), strip + height * 40 / 480);
+        EXPECT_GT(lit[0] + lit[1], dark[0] + dark[1]);
+        EXPECT_GT(loading.TextPixels(0, height * 455 / 480, width, height), 5) << "the caption";
+
+        gApplication.SetMenuCursor(true);
+        const Screenshot ready = Shoot("briefing-" + size);
+        const int32_t textX = width * 60 / 640 + 5 * width / 640 + (width == 640 ? 48 : 24);
+        EXPECT_GT(ready.TextPixels(textX, height * 60 / 480, width, height * 90 / 480), 5)
+            << "the first line right of the crest";
+        // The button's top row is its rim.
+        const Rgb button = ready.At(int(std::lround(width * 590 / 640.0)) + width * 23 / 640,
+                                    int(std::lround(height * 257 / 480.0)));
+        EXPECT_GT(button[2], 150) << "the start button's rim";
+        gApplication.SetMenuCursor(false);
+        DestroyLoadingScreen();
+        mOwnPage.reset();
+        mFonts.reset();
+        gRenderer.ReleaseAll();
+    }
+}
+
+} // namespace
