@@ -29,12 +29,16 @@ std::optional<PlacedIcon> EndGameReveal::Tick(uint32_t now) {
     return Step();
 }
 
-std::optional<PlacedIcon> EndGameReveal::Step() {
+void EndGameReveal::PassRowsWithoutIcons() {
     while (!IsComplete() && mRows[mRow].icons.empty()) {
         // A row with a score too small for one icon still shows its value.
         mValues[mRow] = mRows[mRow].finalValue;
         ++mRow;
     }
+}
+
+std::optional<PlacedIcon> EndGameReveal::Step() {
+    PassRowsWithoutIcons();
     if (IsComplete())
         return std::nullopt;
     const RevealRow& row = mRows[mRow];
@@ -45,6 +49,7 @@ std::optional<PlacedIcon> EndGameReveal::Step() {
     if (mIcon == count) {
         ++mRow;
         mIcon = 0;
+        PassRowsWithoutIcons(); // so the reveal is complete with its last icon
     }
     return placed;
 }

@@ -45,6 +45,8 @@ public:
     int64_t GetValueSum() const;
 
 private:
+    void PassRowsWithoutIcons();
+
     std::vector<RevealRow> mRows;
     std::vector<int64_t> mValues;
     int32_t mRow = 0;

@@ -21,8 +21,8 @@ TEST(CreditsLayout, LinesRiseThirtyPixelsASecondAtFullSize) {
         {16834, {}, {}},    // the second follows 45 pixels behind
     };
     for (const auto& c : cases) {
-        // Three lines, so the second is not the pinned one.
-        const auto y = CreditLinePositions(3, c.ms, 480);
+        // Four lines, so neither is the pinned one.
+        const auto y = CreditLinePositions(4, c.ms, 480);
         EXPECT_EQ(y[0], c.first) << c.ms;
         EXPECT_EQ(y[1], c.second) << c.ms;
     }
