@@ -29,7 +29,7 @@ struct EndGameSources {
     std::array<EndGameArmy, kEndGameArmyCount> armies; // army 1 first
     TemplateLookup templates;
     std::function<bool(int32_t army)> alliedToArmy1; // army 1 itself counts as allied
-    int32_t gameState = 0;                            // 0 over, 1 won, 2 lost, 3 out of time
+    int32_t gameState = 0;                           // 0 over, 1 won, 2 lost, 3 out of time
     int32_t localArmy = 1;
 };
 

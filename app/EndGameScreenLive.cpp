@@ -1,8 +1,8 @@
 // The statistics screen of the running game: its records come from the game server, its
 // actions go to the application and the screen manager.
+#include "app/EndGameScreenLive.h"
 #include "app/Application.h"
 #include "app/EndGameScreen.h"
-#include "app/EndGameScreenLive.h"
 #include "app/MenuFlow.h"
 #include "app/MenuPageDrawing.h"
 #include "app/ScreenManager.h"

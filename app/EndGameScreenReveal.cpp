@@ -62,8 +62,7 @@ int64_t EndGameReveal::GetValueSum() const {
     return std::accumulate(mValues.begin(), mValues.end(), int64_t(0));
 }
 
-int32_t RevealIconX(int32_t rowX, int32_t rightX, int32_t index, int32_t count,
-                    int32_t iconWidth) {
+int32_t RevealIconX(int32_t rowX, int32_t rightX, int32_t index, int32_t count, int32_t iconWidth) {
     int32_t spacing = iconWidth + 2;
     if (count > 1) {
         const int32_t squeezed = (rightX - iconWidth) / (count - 1);

@@ -14,11 +14,11 @@ TEST(CreditsLayout, LinesRiseThirtyPixelsASecondAtFullSize) {
         uint32_t ms;
         std::optional<int32_t> first, second;
     } cases[] = {
-        {0, 530, 575},      // both inside the band (70..630)
-        {1000, 500, 545},   // 30 pixels a second
-        {15300, 71, 116},   // the first line just inside the top
-        {15334, {}, 115},   // offset 460: at the top, so gone
-        {16834, {}, {}},    // the second follows 45 pixels behind
+        {0, 530, 575},    // both inside the band (70..630)
+        {1000, 500, 545}, // 30 pixels a second
+        {15300, 71, 116}, // the first line just inside the top
+        {15334, {}, 115}, // offset 460: at the top, so gone
+        {16834, {}, {}},  // the second follows 45 pixels behind
     };
     for (const auto& c : cases) {
         // Four lines, so neither is the pinned one.

@@ -66,11 +66,16 @@ TEST(GameStatistics, RankTitlesAtTheirThresholds) {
     const struct {
         int64_t points;
         const char* key;
-    } cases[] = {{0, "EndGameRank0"},         {9999, "EndGameRank0"},
-                 {10000, "EndGameRank1"},     {24999, "EndGameRank1"},
-                 {25000, "EndGameRank2"},     {50000, "EndGameRank3"},
-                 {99999, "EndGameRank3"},     {100000, "EndGameRank4"},
-                 {249999, "EndGameRank4"},    {250000, "EndGameRank5"},
+    } cases[] = {{0, "EndGameRank0"},
+                 {9999, "EndGameRank0"},
+                 {10000, "EndGameRank1"},
+                 {24999, "EndGameRank1"},
+                 {25000, "EndGameRank2"},
+                 {50000, "EndGameRank3"},
+                 {99999, "EndGameRank3"},
+                 {100000, "EndGameRank4"},
+                 {249999, "EndGameRank4"},
+                 {250000, "EndGameRank5"},
                  {int64_t(1) << 40, "EndGameRank5"}};
     for (const auto& c : cases)
         EXPECT_STREQ(RankTitleKey(c.points), c.key) << c.points;
