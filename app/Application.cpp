@@ -3,23 +3,23 @@
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/MenuPage.h"
+#include "app/MoviePlayer.h"
 #include "app/SaveIndex.h"
 #include "app/ScreenManager.h"
 #include "app/Settings.h"
 #include "app/SoundManager.h"
 #include "app/Subsystems.h"
 #include "common/renderer/Renderer.h"
+#include "common/renderer/TimedAnimSprite.h"
 #include "foundation/Debugger.h"
 #include "foundation/FileFinder.h"
 #include "platform/PhysicalMemory.h"
 #include "platform/window/Window.h"
-#include "standins/CursorSpriteStandin.h"
 #include "standins/FontManagerStandin.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"
 #include "standins/InputHandlerStandin.h"
 #include "standins/MotionTableStandin.h"
-#include "app/MoviePlayer.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/TerrainEngineStandin.h"
 
@@ -248,18 +248,25 @@ void Application::CreateCursors() {
     constexpr uint32_t kCursorStepMilliseconds = 100;
     DeleteCursors();
     for (int slot = 0; slot < kCursorCount; ++slot) {
-        std::vector<std::string> names;
-        for (int frame = 1; frame <= kCursorFrames[slot].frames; ++frame) {
-            char name[32];
-            std::snprintf(name, sizeof name, "%s%03d.bmp", kCursorFrames[slot].stem, frame);
-            names.emplace_back(name);
+        char names[8][32];
+        const char* frames[8];
+        const int count = kCursorFrames[slot].frames;
+        for (int frame = 0; frame < count; ++frame) {
+            std::snprintf(names[frame], sizeof names[frame], "%s%03d.bmp", kCursorFrames[slot].stem,
+                          frame + 1);
+            frames[frame] = names[frame];
         }
-        mCursors[slot] = new StandinCursorSprite(std::move(names), kCursorStepMilliseconds, true);
+        auto* cursor = new TimedAnimSprite();
+        cursor->SetFrames(count, frames);
+        cursor->mLoop = true;
+        cursor->mFrameInterval = kCursorStepMilliseconds;
+        cursor->mRunning = true;
+        mCursors[slot] = cursor;
     }
 }
 
 void Application::DeleteCursors() {
-    for (StandinCursorSprite*& cursor : mCursors)
+    for (TimedAnimSprite*& cursor : mCursors)
         DeleteAndClear(cursor);
     mCurrentCursor = 0;
 }

@@ -25,7 +25,7 @@ class SaveIndex;
 class SaveGameSections;
 class MenuPage;
 class MoviePlayer;
-class StandinCursorSprite;
+class TimedAnimSprite;
 struct CommandLineOptions;
 struct SavedGame;
 
@@ -150,7 +150,7 @@ public:
     uint32_t mLastTick = 0;
     float mTimeScale = 1.0f;
     MoviePlayer* mMovie = nullptr;
-    StandinCursorSprite* mCursors[kCursorCount] = {};
+    TimedAnimSprite* mCursors[kCursorCount] = {};
     int32_t mCurrentCursor = 0;
 
     float mLobbyPreviousTime = -1.0f; // seconds; negative until the lobby first animates

@@ -10,6 +10,7 @@
 #include "common/renderer/Camera.h"
 #include "common/renderer/Renderer.h"
 #include "common/renderer/Surface.h"
+#include "common/renderer/TimedAnimSprite.h"
 #include "common/renderer/Viewport.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"
@@ -31,8 +32,6 @@ using SM = ScreenManager;
 constexpr uint32_t kTextColour = 54015;
 constexpr uint32_t kBlack = 0;
 constexpr int32_t kRightBarWidth = 2;
-constexpr int32_t kCursorMarkSize = 4;
-constexpr uint32_t kCursorMarkColour = 0xffff;
 
 Surface* BackBuffer() {
     return gRenderer.mBackBuffer;
@@ -250,18 +249,15 @@ void DrawOverlay2D() {
         DrawMenuCursor();
 }
 
-// The cursor sprites have no pictures of their own yet: a small mark shows where they would be.
 void DrawMenuCursor() {
     const Application& app = gApplication;
     Surface* target = BackBuffer();
-    if (!app.mInput || !target || !app.mCursors[app.mCurrentCursor])
+    TimedAnimSprite* cursor = app.mCursors[app.mCurrentCursor];
+    // A pointer whose pictures are all missing has no frames and is never drawn.
+    if (!app.mInput || !target || !cursor || cursor->GetFrameCount() == 0)
         return;
     const CursorOffset offset =
         GetCursorHotSpot(app.mCurrentCursor, (app.mFlags & Application::kLowResolution) != 0);
-    const int32_t x = app.mInput->GetPointerX() + offset.x;
-    const int32_t y = app.mInput->GetPointerY() + offset.y;
-    const platform::Rect rect{std::max(x, 0), std::max(y, 0), x + kCursorMarkSize,
-                              y + kCursorMarkSize};
-    if (!rect.IsEmpty())
-        target->Fill(&rect, kCursorMarkColour);
+    cursor->Draw(target, app.mInput->GetPointerX() + offset.x,
+                 app.mInput->GetPointerY() + offset.y);
 }

@@ -42,12 +42,12 @@ LoadingScreen::LoadingScreen(int32_t mode) : mMode(mode) {
     mStartButton = GetMenuBitmap("BriefingButton.bmp", true);
     mBackground = GetMenuBitmap(mode == kSinglePlayer ? "Loading.bmp" : "ConnectingWin.bmp", false);
     for (int32_t i = 0; i < kProgressPictures; ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "load%03d.bmp", i + 1);
         mProgressPictures[i] = GetMenuBitmap(name, false);
     }
     for (int32_t stage = 0; stage < kStageCount; ++stage) {
-        char key[16];
+        char key[24];
         std::snprintf(key, sizeof key, "LoadStage%d", stage);
         std::snprintf(mCaptions[stage], kCaptionSize, "%s", GetString(key));
     }
@@ -66,14 +66,8 @@ LoadingScreen::~LoadingScreen() {
     ReleaseMenuBitmap(mBackground);
     for (Surface*& picture : mProgressPictures)
         ReleaseMenuBitmap(picture);
-    // Two lines may show the same picture: give each back once.
-    for (size_t i = 0; i < mLines.size(); ++i) {
-        Surface* picture = mLines[i].picture;
-        for (size_t j = i; j < mLines.size(); ++j)
-            if (mLines[j].picture == picture)
-                mLines[j].picture = nullptr;
-        ReleaseMenuBitmap(picture);
-    }
+    // The briefing's pictures stay with the renderer's bitmaps: a briefing may name a picture
+    // that another screen holds too.
 }
 
 void LoadingScreen::SetStage(int32_t stage, float fraction) {

@@ -1,6 +1,8 @@
 #include "app/ScreenHandlers.h"
 
 #include "app/Application.h"
+#include "app/CreditsScreen.h"
+#include "app/EndGameScreenLive.h"
 #include "app/ErrorBoxes.h"
 #include "app/LoadingScreen.h"
 #include "app/MainWindow.h"
@@ -18,6 +20,7 @@
 #include "app/StringTable.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"
+#include "standins/TerrainEngineStandin.h"
 
 namespace {
 
@@ -62,12 +65,12 @@ bool GameRunning() {
 }
 
 // Ends a start that did not produce a running game on the message screen. A start that
-// failed without saying why (a host that would not start) says so here.
+// failed without saying why still shows a message.
 void ShowFailedStart() {
     Application& app = gApplication;
     app.EndGame();
     if (app.mLastError.Length() == 0)
-        app.mLastError = GetString("ERR_HostGameFailed");
+        app.mLastError = GetString("ERR_GameStartFailed");
     Screens().SetScreen(SM::kMessage, true);
     app.SetMenuCursor(true);
 }
@@ -103,7 +106,12 @@ void LeaveMovie(int32_t) {
 }
 
 void EnterCredits(int32_t) {
+    StartCredits();
     UseCreditsInputCallbacks();
+}
+
+void LeaveCredits(int32_t) {
+    StopCredits();
 }
 
 void EnterWonCampaignMovie(int32_t) {
@@ -187,8 +195,13 @@ void EnterInGameMenu(int32_t previous) {
     const bool multiplayer = Screens().GetCurrentScreen() == SM::kMultiplayerInGameMenu;
     BuildPage(GetString(multiplayer ? "MultiplayerInGameMenu" : "InGameMenu"));
     // One frame, so that the page is drawn over a current picture of the world.
-    if (multiplayer || previous != SM::kSaveGame)
+    if (multiplayer || previous != SM::kSaveGame) {
+        if (app.mTerrain) {
+            app.mTerrain->AdvanceDayNight(0.0f);
+            app.mTerrain->Update(0.0f);
+        }
         app.Frame();
+    }
 }
 
 void LeaveInGameMenu(int32_t) {
@@ -349,14 +362,15 @@ void EnterStatistics(int32_t) {
     if (app.mSound)
         app.mSound->StopAllSounds();
     app.Pause();
-    // The statistics screen brings its own handlers.
-    UseEndGameInputCallbacks(nullptr, nullptr);
+    ShowEndGame(Screens().GetCurrentScreen() == SM::kVictoryStats);
+    UseEndGameInputCallbacks(EndGameClick, EndGameKey);
     app.SetMenuCursor(true);
 }
 
 void LeaveStatistics(int32_t) {
     gApplication.Resume();
     gApplication.EndGame();
+    FreeEndGame();
 }
 
 void EnterVictoryScene(int32_t) {
@@ -404,7 +418,7 @@ void InstallScreenCallbacks(ScreenManager& screens) {
         {SM::kLogoMovie, EnterLogoMovie, LeaveLogoMovie},
         {SM::kIntroMovie, EnterIntroMovie, LeaveMovie},
         {SM::kMainMenu, EnterMainMenu, nullptr},
-        {SM::kCredits, EnterCredits, nullptr},
+        {SM::kCredits, EnterCredits, LeaveCredits},
         {SM::kCampaign, EnterCampaign, nullptr},
         {SM::kInstantAction, EnterPage<kInstantActionPage>, nullptr},
         {SM::kMultiplayer, EnterPage<kMultiplayerPage>, nullptr},

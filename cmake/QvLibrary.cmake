@@ -63,6 +63,8 @@ function(qv_add_tests)
         add_executable(${target} ${sources})
         target_link_libraries(${target} PRIVATE qv_app qv_options GTest::gtest GTest::gmock GTest::gtest_main)
         target_compile_definitions(${target} PRIVATE QV_TEST_DATA_DIR="${dir}/data")
+        # Tests that run the whole game need its generated data in the runtime folder.
+        add_dependencies(${target} quorvane)
         gtest_discover_tests(${target}
             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
             PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"

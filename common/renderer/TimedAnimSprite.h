@@ -18,4 +18,5 @@ public:
     std::int32_t mNextFrameTime = 0;
     std::uint32_t mFrameInterval = 0; // milliseconds
     bool mRunning = true;
+    bool mShown = false; // the application shows one pointer at a time
 };

@@ -93,6 +93,13 @@ const std::vector<WalkStep> kFrontEndWalk = {
      [](const Screenshot&) {
          EXPECT_EQ(GetLoadingScreen(), nullptr) << "the loading screen went with its screen";
          EXPECT_EQ(gApplication.mScreens->GetHistoryCount(), 0);
+         EXPECT_EQ(gApplication.mPaused, 0);
+     },
+     [] { Press(kScanEscape); }},
+    {SM::kInGameMenu, "walk-09-in-game-menu",
+     [](const Screenshot& shot) {
+         ExpectPageText(shot);
+         EXPECT_EQ(gApplication.mPaused, 1) << "the host pauses behind its menu";
      },
      nullptr},
 };
@@ -158,7 +165,7 @@ protected:
     std::unique_ptr<FontManager> mFonts;
 };
 
-TEST_F(FrontEndWalk, FromTheMainMenuThroughTheOptionsToTheCampaignsFirstMission) {
+TEST_F(FrontEndWalk, FromTheMainMenuThroughTheOptionsToTheCampaignAndItsInGameMenu) {
     const int exitCode = Run(
         "window", [this](uint32_t) { OnFrame(); }, 600);
     EXPECT_EQ(exitCode, 0);
@@ -169,10 +176,10 @@ TEST_F(FrontEndWalk, FromTheMainMenuThroughTheOptionsToTheCampaignsFirstMission)
     for (int32_t screen : mScreensSeen)
         if (screen != SM::kLogoMovie && screen != SM::kIntroMovie)
             seen.push_back(screen);
-    EXPECT_EQ(seen,
-              (std::vector<int32_t>{SM::kMainMenu, SM::kOptions, SM::kOptionGraphics, SM::kOptions,
-                                    SM::kCustomizeControls1, SM::kOptions, SM::kMainMenu,
-                                    SM::kCampaign, SM::kLoading, SM::kLoadedGame}));
+    EXPECT_EQ(seen, (std::vector<int32_t>{SM::kMainMenu, SM::kOptions, SM::kOptionGraphics,
+                                          SM::kOptions, SM::kCustomizeControls1, SM::kOptions,
+                                          SM::kMainMenu, SM::kCampaign, SM::kLoading,
+                                          SM::kLoadedGame, SM::kInGameMenu}));
     EXPECT_TRUE(Boxes().empty());
 }
 

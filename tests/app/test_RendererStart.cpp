@@ -6,11 +6,11 @@
 #include "common/renderer/Renderer.h"
 #include "common/renderer/Surface.h"
 #include "common/renderer/TextureManager.h"
+#include "common/renderer/TimedAnimSprite.h"
 #include "common/renderer/Viewport.h"
 #include "platform/DebugOutput.h"
 #include "platform/graphics/DrawSurface.h"
 #include "platform/graphics/GraphicsEnvironment.h"
-#include "standins/CursorSpriteStandin.h"
 #include "tests/platform/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,8 @@ TEST_F(RendererStart, AHardwareDeviceStartsWithTheGamesDefaults) {
     EXPECT_TRUE(gRenderer.mFonts->Find("Default", font));
     EXPECT_NE(gApplication.mCursors[0], nullptr);
     EXPECT_TRUE(gApplication.mCursors[0]->mShown);
-    EXPECT_EQ(gApplication.mCursors[0]->GetFrames().size(), 8u);
+    EXPECT_EQ(gApplication.mCursors[0]->mFrameInterval, 100u);
+    EXPECT_TRUE(gApplication.mCursors[0]->mLoop);
     EXPECT_TRUE(gApplication.mFlags & Application::kMenuPointer);
 }
 

@@ -165,7 +165,7 @@ std::vector<MenuArt> MakeMenuArt() {
     art.push_back({"BriefingButton.bmp", BriefingButton(), true});
     art.push_back({"BriefingCrest.bmp", BriefingCrest(), true});
     for (int step = 1; step <= kProgressSteps; ++step) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "load%03d.bmp", step);
         art.push_back({name, ProgressStrip(step), false});
     }
