@@ -42,6 +42,7 @@ void AdvanceAnimatedTextures(float seconds) {
 
 } // namespace
 
+// The far distance that a camera's field of view allows, applied only when it is usable.
 void ApplyCameraAspectAndFar(Camera& camera, float aspect) {
     const float farDistance = std::cos(camera.mFieldOfView / 2) * 1024.0f;
     if (farDistance > 2048.0f || farDistance < 1.1f)

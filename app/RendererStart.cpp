@@ -19,7 +19,6 @@
 #include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 
-#include <cmath>
 
 namespace {
 
@@ -37,19 +36,6 @@ bool IsSet(uint32_t flag) {
     return (gApplication.mFlags & flag) != 0;
 }
 
-// The far distance that a camera's field of view allows, applied only when it is usable.
-void ApplyAspectAndFar(Camera& camera, float aspect) {
-    const float farDistance = std::cos(camera.mFieldOfView / 2) * 1024.0f;
-    if (farDistance < 1.1f || farDistance > 2048.0f)
-        return;
-    gRenderer.BeginScene();
-    camera.mAspect = aspect;
-    camera.mFarDistance = farDistance;
-    gRenderer.SetAspectRatio(aspect);
-    gRenderer.SetFarPlane(farDistance);
-    gRenderer.EndScene();
-}
-
 // Runs after every device build: the main camera over the 3D view, right of the panel inset.
 uint8_t CreateMainCamera(int32_t width, int32_t height) {
     Application& app = gApplication;
@@ -64,7 +50,7 @@ uint8_t CreateMainCamera(int32_t width, int32_t height) {
     const float aspect = float(viewport->Width()) / float(viewport->Height());
     camera->Set(viewport, "Main Camera");
     camera->mDrawCallback = DrawScene3D;
-    ApplyAspectAndFar(*camera, aspect);
+    ApplyCameraAspectAndFar(*camera, aspect);
     gRenderer.AddCamera("Terrain", camera);
     gRenderer.SetCurrentViewport(viewport);
     viewport->SetBackgroundMaterial(gRenderer.mBackgroundMaterial);
