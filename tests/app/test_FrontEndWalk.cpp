@@ -2,6 +2,7 @@
 // frame, offscreen. A screenshot of every screen goes into "walk_shots" beside the tests.
 
 #include "tests/app/GameRunFixture.h"
+#include "tests/app/test_MenuPageFixtures.h"
 
 #include "app/SaveIndex.h"
 #include "app/ScreenManager.h"
@@ -50,8 +51,11 @@ class WholeFrontEndWalk : public GameRunFixture {
 protected:
     void SetUp() override {
         GameRunFixture::SetUp();
-        const fs::path data = fs::path(__FILE__).parent_path() / ".." / ".." / "data";
-        fs::copy(data, mDir.Path(),
+        // The runtime folder, with the generated fonts and pictures, so the shots show the screens.
+        const std::string game = FindGameDirectory();
+        if (game.empty())
+            GTEST_SKIP() << "the runtime folder was not built";
+        fs::copy(game, mDir.Path(),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         mShots = kStartDirectory / "walk_shots";
         fs::create_directories(mShots);
