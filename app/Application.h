@@ -18,7 +18,7 @@ class FileFinder;
 class Settings;
 class SoundManager;
 class ObjectDatabase;
-class StandinFontManager;
+class FontManager;
 class GameIntf;
 class InputHandler;
 class SaveIndex;
@@ -112,7 +112,7 @@ public:
     Settings* mSettings = nullptr;
     SoundManager* mSound = nullptr;
     ObjectDatabase* mObjects = nullptr;
-    StandinFontManager* mFonts = nullptr;
+    FontManager* mFonts = nullptr;
     GameIntf* mGameIntf = nullptr;
     InputHandler* mInput = nullptr;
     SaveIndex* mSaves = nullptr;

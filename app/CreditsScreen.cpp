@@ -39,7 +39,8 @@ void CreditsScreen::Draw(Surface& target, int32_t screenWidth, int32_t screenHei
         StretchOver(*mBackground, target);
     else
         target.Fill(nullptr, 0);
-    const MenuFont& font = MenuFonts::ForScreen(screenWidth).Get(1);
+    const MenuFonts fonts = MenuFonts::ForScreen(screenWidth);
+    const MenuFont& font = fonts.Get(1);
     const uint32_t elapsed = platform::TickDifference(mClock(), mStartTime);
     const auto positions = CreditLinePositions(mLineCount, elapsed, screenHeight);
     for (int32_t k = 0; k < mLineCount; ++k) {

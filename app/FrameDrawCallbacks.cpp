@@ -1,6 +1,8 @@
 #include "app/FrameDrawCallbacks.h"
 
 #include "app/Application.h"
+#include "app/CreditsScreen.h"
+#include "app/EndGameScreenLive.h"
 #include "app/LoadingScreen.h"
 #include "app/MenuPage.h"
 #include "app/MenuPageFonts.h"
@@ -125,7 +127,9 @@ void DrawScreenPage(int32_t screen) {
     case SM::kLogoMovie:
     case SM::kIntroMovie:
     case SM::kQuit:
-    case SM::kCredits: // the credits draw themselves
+        return;
+    case SM::kCredits:
+        DrawCredits();
         return;
     case SM::kSinglePlayerGame:
     case SM::kLoadedGame:
@@ -144,7 +148,8 @@ void DrawScreenPage(int32_t screen) {
         return;
     case SM::kVictoryStats:
     case SM::kDefeatStats:
-        return; // the end-game screen draws itself
+        DrawEndGame();
+        return;
     case SM::kMessage:
         DrawErrorScreen();
         return;

@@ -9,16 +9,15 @@
 #include "app/Subsystems.h"
 #include "common/renderer/Camera.h"
 #include "common/renderer/Font.h"
+#include "common/renderer/FontManager.h"
 #include "common/renderer/MaterialManager.h"
 #include "common/renderer/Renderer.h"
 #include "common/renderer/TextureManager.h"
 #include "common/renderer/Viewport.h"
 #include "foundation/Debugger.h"
-#include "standins/FontManagerStandin.h"
 #include "standins/FrameDrawCallbacksStandin.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
-
 
 namespace {
 
@@ -313,7 +312,7 @@ bool StartGameInterface() {
             return false;
     }
     if (!app.mFonts)
-        app.mFonts = new StandinFontManager();
+        app.mFonts = new FontManager(app.GetScreenWidth());
     LoadEffectTextures();
     if (!app.mSound) {
         app.mSound = new SoundManager(app.mSettings);

@@ -4,6 +4,7 @@
 #include "app/CreditsScreen.h"
 #include "app/EndGameScreenLive.h"
 #include "app/ErrorBoxes.h"
+#include "app/GameOverScene.h"
 #include "app/LoadingScreen.h"
 #include "app/MainWindow.h"
 #include "app/MenuFlow.h"
@@ -374,11 +375,11 @@ void LeaveStatistics(int32_t) {
 }
 
 void EnterVictoryScene(int32_t) {
-    UseTimedInputCallbacks(SM::kVictoryStats);
+    StartGameOverScene(true);
 }
 
 void EnterDefeatScene(int32_t) {
-    UseTimedInputCallbacks(SM::kDefeatStats);
+    StartGameOverScene(false);
 }
 
 void EnterMessage(int32_t) {

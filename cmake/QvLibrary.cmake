@@ -50,6 +50,9 @@ endfunction()
 # tests/<folder>/ holds the tests of one folder; each becomes one GoogleTest program.
 function(qv_add_tests)
     file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
+    # Shared by every test program, not a folder's tests of its own.
+    set(headless ${CMAKE_SOURCE_DIR}/tests/HeadlessDrivers.cpp)
+    list(REMOVE_ITEM test_sources ${headless})
     set(groups "")
     foreach(src ${test_sources})
         get_filename_component(dir ${src} DIRECTORY)
@@ -60,14 +63,13 @@ function(qv_add_tests)
         file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
         string(REPLACE "/" "_" target "test_${rel}")
         file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-        add_executable(${target} ${sources})
+        add_executable(${target} ${sources} ${headless})
         target_link_libraries(${target} PRIVATE qv_app qv_options GTest::gtest GTest::gmock GTest::gtest_main)
         target_compile_definitions(${target} PRIVATE QV_TEST_DATA_DIR="${dir}/data")
         # Tests that run the whole game need its generated data in the runtime folder.
         add_dependencies(${target} quorvane)
         gtest_discover_tests(${target}
             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-            PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
             DISCOVERY_TIMEOUT 60)
     endforeach()
 endfunction()

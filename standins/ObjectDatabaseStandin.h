@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct StandinObject {
@@ -29,6 +30,14 @@ struct StandinObject {
     float invulnerableTime = 0.0f;
     float spookyTime = 0.0f;
     float special = -1.0f;
+
+    // What the game-over scene reads and sends.
+    uint32_t classFlags = 0;  // 0x2000 a creature class
+    uint32_t objectFlags = 0; // 0x1000 a creature
+    uint8_t endGameMark = 0;
+    std::vector<std::pair<int32_t, intptr_t>> received; // messages, with their argument
+
+    void Receive(int32_t message, intptr_t arg) { received.emplace_back(message, arg); }
 
     void DriveTo(const Vector3& point, int32_t) {
         driveTarget = point;

@@ -31,6 +31,12 @@ public:
         mFollowedId = id;
     }
     void StopFollowing() { mFollowing = 0; }
+    // Holds the automatic camera still for a while, then follows an army's creatures.
+    void DelayAutoStep(uint32_t milliseconds) { mAutoStepDelay = milliseconds; }
+    void FollowArmy(int32_t army, float rate) {
+        mFollowedArmy = army;
+        mFollowRate = rate;
+    }
     void SetPlacement(const Vector3& position, const Quat& orientation) {
         mPosition = position;
         mOrientation = orientation;
@@ -49,6 +55,8 @@ public:
     float mFollowRate = 1000.0f; // milliseconds
     uint8_t mFollowing = 0;
     int32_t mFollowedId = 0;
+    uint32_t mAutoStepDelay = 0;
+    int32_t mFollowedArmy = 0;
 
     int32_t mUpdates = 0;
     uint8_t mFlagByte = 1; // cleared when a fresh game attaches the viewpoint

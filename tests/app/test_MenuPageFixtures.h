@@ -70,11 +70,29 @@ public:
             }
         return count;
     }
+    // The first row of the rectangle with a few text pixels, or -1.
+    int FirstTextRow(int left, int top, int right, int bottom) const {
+        for (int y = top; y < bottom; ++y)
+            if (TextPixels(left, y, right, y + 1) >= 3)
+                return y;
+        return -1;
+    }
 
 private:
     std::vector<uint8_t> mBytes;
     int mWidth = 0, mHeight = 0;
 };
+
+// The current menu page shows its text: some pixels of the menu colour where its first item is.
+inline void ExpectMenuPageText(const Screenshot& shot) {
+    const MenuPage* page = gApplication.mMenuPage;
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->GetItemCount(), 0);
+    const MenuItem& first = *page->GetItem(0);
+    const int32_t x = page->GetDrawnX(first);
+    EXPECT_GT(shot.TextPixels(x, first.y, x + 60, first.y + first.fontHeight), 5)
+        << "the page's first item is drawn";
+}
 
 inline MenuPage MakeNominalPage(int32_t width = 640, int32_t height = 480) {
     return MenuPage(width, height, MenuFonts::Nominal(width));

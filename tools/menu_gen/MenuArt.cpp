@@ -1,32 +1,16 @@
 #include "MenuArt.h"
 
+#include "ArtPalette.h"
+
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-
-// The palette: deep indigo grounds, violet light (the menu text's own colour), amber sparks.
-constexpr Colour kNight{10, 6, 24};
-constexpr Colour kIndigo{34, 18, 66};
-constexpr Colour kDusk{70, 34, 110};
-constexpr Colour kViolet{200, 110, 255};
-constexpr Colour kAmber{255, 176, 60};
-constexpr Colour kTeal{60, 210, 200};
-constexpr Colour kWhite{250, 245, 255};
-
 constexpr int kBarWidth = 60;
 constexpr int kFringeWidth = 14;
 constexpr int kStripHeight = 80;
 constexpr int kProgressSteps = 21;
-
-// A faint lattice of diamonds over a ground, for the large backgrounds.
-double Lattice(double x, double y, double cell) {
-    const double u = std::fmod(x + y, cell) / cell, v = std::fmod(x - y + 4096.0, cell) / cell;
-    const double edge = std::min({u, 1.0 - u, v, 1.0 - v});
-    return edge < 0.03 ? 1.0 - edge / 0.03 : 0.0;
-}
 
 Picture MenuBar() {
     Picture bar(kBarWidth, 480);

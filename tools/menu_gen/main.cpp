@@ -1,6 +1,8 @@
 // menu_gen <640 x 480 directory> <320 x 240 directory>
 // Writes the front end's pictures for both screen sizes, all of our own design, as 24-bit BMPs.
 
+#include "CreditsArt.h"
+#include "EndGameArt.h"
 #include "MenuArt.h"
 
 #include <cstdio>
@@ -13,12 +15,14 @@ int main(int argc, char** argv) {
     }
     const std::string large = argv[1], small = argv[2];
     int failures = 0;
-    for (const MenuArt& art : MakeMenuArt()) {
-        const std::string largePath = large + "/" + art.fileName;
-        const std::string smallPath = small + "/" + art.fileName;
-        if (!art.picture.Save(largePath) || !art.picture.Halved(art.keyed).Save(smallPath)) {
-            std::fprintf(stderr, "menu_gen: cannot write %s\n", art.fileName.c_str());
-            ++failures;
+    for (const auto make : {MakeMenuArt, MakeEndGameArt, MakeCreditsArt}) {
+        for (const MenuArt& art : make()) {
+            const std::string largePath = large + "/" + art.fileName;
+            const std::string smallPath = small + "/" + art.fileName;
+            if (!art.picture.Save(largePath) || !art.picture.Halved(art.keyed).Save(smallPath)) {
+                std::fprintf(stderr, "menu_gen: cannot write %s\n", art.fileName.c_str());
+                ++failures;
+            }
         }
     }
     return failures == 0 ? 0 : 1;

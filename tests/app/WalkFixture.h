@@ -1,0 +1,158 @@
+#pragma once
+// What the walks through the real program share: keys sent through the platform's event queue,
+// a copy of the runtime folder to run in, and screenshots that are checked and kept in
+// "walk_shots" beside the tests, to be looked at.
+
+#include "app/MainLoop.h"
+#include "app/ScreenManager.h"
+#include "common/renderer/Renderer.h"
+#include "foundation/String.h"
+#include "platform/window/EventInjection.h"
+#include "tests/app/GameRunFixture.h"
+#include "tests/app/test_MenuPageFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace walk {
+
+constexpr uint8_t kEscape = 0x01, kEnter = 0x1C, kDownArrow = 0x50;
+
+inline void Press(uint8_t scanCode, bool extended = false) {
+    platform::InjectKey(scanCode, extended, true);
+    platform::InjectKey(scanCode, extended, false);
+}
+
+inline void Down(int times) {
+    for (int i = 0; i < times; ++i)
+        Press(kDownArrow, true);
+}
+
+// Types scan codes, one a character.
+inline void Type(const char* scanCodes) {
+    for (const char* c = scanCodes; *c; ++c)
+        Press(uint8_t(*c));
+}
+
+using Check = std::function<void(const Screenshot&)>;
+
+// One step of a walk: act, wait for the screen, then shoot and check it.
+struct Step {
+    const char* name;
+    std::function<void()> action;
+    int32_t expectedScreen;
+    bool repeatUntilThere = false; // for screens that take input only once they are ready
+    Check check = nullptr;         // what the screenshot must show
+    int settleMs = 0;              // real time to let pass before the shot
+};
+
+inline std::vector<int32_t> ExpectedScreens(const std::vector<Step>& steps) {
+    std::vector<int32_t> screens;
+    for (const Step& step : steps)
+        screens.push_back(step.expectedScreen);
+    return screens;
+}
+
+// The tests start in the build directory; every run then enters a directory of its own.
+inline const std::filesystem::path kStartDirectory = std::filesystem::current_path();
+
+} // namespace walk
+
+class RuntimeWalkFixture : public GameRunFixture {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        GameRunFixture::SetUp();
+        const std::string game = FindGameDirectory();
+        if (game.empty() || !fs::exists(game + "/Fonts/qtfont13.bmp") ||
+            !fs::exists(game + "/bitmaps/640x480/Loading.bmp"))
+            GTEST_SKIP() << "the runtime folder has no fonts or menu pictures: build the data";
+        fs::copy(game, mDir.Path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        mShots = walk::kStartDirectory / "walk_shots";
+        fs::create_directories(mShots);
+    }
+
+    // Draws a frame, keeps it as "<name>.bmp" and lets the check look at it.
+    void Shoot(const std::string& name, const walk::Check& check = nullptr) {
+        gRenderer.Render();
+        const std::string file = (mShots / (name + ".bmp")).string();
+        ASSERT_TRUE(gRenderer.SaveScreenshot(String(file.c_str()))) << name;
+        Screenshot shot;
+        ASSERT_TRUE(shot.Load(file)) << name;
+        if (check) {
+            SCOPED_TRACE(name);
+            check(shot);
+        }
+    }
+
+    struct WalkResult {
+        int exitCode = 0;
+        std::vector<int32_t> screensSeen; // one a step, in order
+        std::string failure;              // the step that never reached its screen
+    };
+
+    // Runs the game windowed (so that a frame stays in the back buffer) through the steps;
+    // each step's shot is kept as "<index>_<name>.bmp". The movies end on their own.
+    WalkResult Walk(const std::vector<walk::Step>& steps, const char* prefix = "",
+                    uint32_t frameLimit = 2000) {
+        using SM = ScreenManager;
+        constexpr uint32_t kSettleFrames = 4, kRetryFrames = 15, kStepLimit = 120;
+        WalkResult result;
+        size_t step = 0;
+        uint32_t sinceAction = 0;
+        bool acted = false;
+        auto actedAt = std::chrono::steady_clock::now();
+        result.exitCode = Run(
+            "window",
+            [&](uint32_t) {
+                if (step >= steps.size() || !gApplication.mScreens)
+                    return;
+                const walk::Step& s = steps[step];
+                const int32_t screen = gApplication.mScreens->GetCurrentScreen();
+                if (!acted) {
+                    if (!gApplication.mActive)
+                        platform::InjectFocus(true); // the desktop gives a new window the focus
+                    if (screen == SM::kLogoMovie || screen == SM::kIntroMovie)
+                        return;
+                    s.action();
+                    acted = true;
+                    sinceAction = 0;
+                    actedAt = std::chrono::steady_clock::now();
+                    return;
+                }
+                ++sinceAction;
+                const auto waited = std::chrono::steady_clock::now() - actedAt;
+                if (screen == s.expectedScreen && sinceAction >= kSettleFrames &&
+                    waited >= std::chrono::milliseconds(s.settleMs)) {
+                    result.screensSeen.push_back(screen);
+                    Shoot(prefix + std::to_string(step) + "_" + s.name, s.check);
+                    ++step;
+                    acted = false;
+                    return;
+                }
+                if (s.repeatUntilThere && screen != s.expectedScreen &&
+                    sinceAction % kRetryFrames == 0)
+                    s.action();
+                if (sinceAction > kStepLimit && screen != s.expectedScreen) {
+                    result.failure = std::string(s.name) + ": screen " + std::to_string(screen) +
+                                     " instead of " + std::to_string(s.expectedScreen);
+                    step = steps.size();
+                    RequestQuit();
+                }
+            },
+            frameLimit);
+        // The quit screen ends the main loop before another frame: no hook call sees it.
+        if (step + 1 == steps.size() && steps.back().expectedScreen == SM::kQuit &&
+            result.exitCode == 0 && !mHitLimit)
+            result.screensSeen.push_back(SM::kQuit);
+        return result;
+    }
+
+    std::filesystem::path mShots;
+};
