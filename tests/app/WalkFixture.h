@@ -78,9 +78,8 @@ protected:
         fs::create_directories(mShots);
     }
 
-    // Draws a frame, keeps it as "<name>.bmp" and lets the check look at it.
+    // Keeps the back buffer's last frame as "<name>.bmp" and lets the check look at it.
     void Shoot(const std::string& name, const walk::Check& check = nullptr) {
-        gRenderer.Render();
         const std::string file = (mShots / (name + ".bmp")).string();
         ASSERT_TRUE(gRenderer.SaveScreenshot(String(file.c_str()))) << name;
         Screenshot shot;
@@ -118,7 +117,8 @@ protected:
                 if (!acted) {
                     if (!gApplication.mActive)
                         platform::InjectFocus(true); // the desktop gives a new window the focus
-                    if (screen == SM::kLogoMovie || screen == SM::kIntroMovie)
+                    const bool movie = screen == SM::kLogoMovie || screen == SM::kIntroMovie;
+                    if (movie && screen != s.expectedScreen)
                         return;
                     s.action();
                     acted = true;

@@ -23,6 +23,17 @@ int FirstCreditRow(const Screenshot& shot) {
     return shot.FirstTextRow(0, 70, 640, 480);
 }
 
+// Something is drawn: a good share of the screen is not black.
+void ExpectAPicture(const Screenshot& shot) {
+    int lit = 0, samples = 0;
+    for (int y = 0; y < 480; y += 8)
+        for (int x = 0; x < 640; x += 8, ++samples) {
+            const Rgb c = shot.At(x, y);
+            lit += c[0] + c[1] + c[2] > 60;
+        }
+    EXPECT_GT(lit, samples / 10);
+}
+
 class WholeFrontEndWalk : public RuntimeWalkFixture {};
 
 } // namespace
@@ -31,6 +42,7 @@ TEST_F(WholeFrontEndWalk, FromStartThroughAGameSaveAndLoadToTheCredits) {
     const Check text = ExpectMenuPageText;
     int creditsFirstRow = -1;
     const std::vector<walk::Step> steps = {
+        {"logo_movie", [] {}, SM::kLogoMovie, false, ExpectAPicture, 1500},
         {"main_menu", [] {}, SM::kMainMenu, false, text},
         {"options", [] { Down(2), Press(kEnter); }, SM::kOptions, false, text},
         {"graphics", [] { Down(1), Press(kEnter); }, SM::kOptionGraphics, false, text},

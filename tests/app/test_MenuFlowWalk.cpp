@@ -96,8 +96,10 @@ protected:
         const WalkStep& step = mSteps[mStep];
         if (screen != step.screen)
             return;
-        if (step.screenshot)
+        if (step.screenshot) {
+            gRenderer.Render(); // the screen has just been entered: draw it first
             Shoot(step.screenshot, step.check);
+        }
         ++mStep;
         if (step.act)
             step.act();
