@@ -76,6 +76,33 @@ Picture Background(Colour glow, bool rings) {
     return ground;
 }
 
+// The message screen's ground: a warning sign above a framed band where the error's text sits.
+Picture ErrorWindow() {
+    Picture ground(640, 480);
+    ground.Paint([](double x, double y, Colour) {
+        const double dx = (x - 320.0) / 320.0, dy = (y - 200.0) / 280.0;
+        Colour c = Mix(Mix(kIndigo, kAmber, 0.12), kNight, std::sqrt(dx * dx + dy * dy));
+        c = Mix(c, kDusk, 0.3 * Lattice(x, y, 48.0));
+        // The sign: a triangle of rounded amber light with a dark bar and dot.
+        const double sx = std::fabs(x - 320.0), sy = y - 120.0;
+        const bool inSign = sy >= 0 && sy <= 150 && sx <= sy * 0.62;
+        if (inSign) {
+            const bool rim = sy > 140 || sx > sy * 0.62 - 7.0;
+            c = rim ? kAmber : Mix(kNight, kDusk, 0.4);
+            if (sx < 6 && ((sy > 45 && sy < 110) || (sy > 118 && sy < 130)))
+                c = Mix(kAmber, kWhite, 0.3);
+        }
+        // The band behind the text, framed.
+        if (x >= 16 && x < 624 && y >= 366 && y < 406) {
+            c = Mix(c, kNight, 0.7);
+            if (x < 18 || x >= 622 || y < 368 || y >= 404)
+                c = Mix(kViolet, kDusk, 0.5);
+        }
+        return c;
+    });
+    return ground;
+}
+
 Picture ProgressStrip(int lit) {
     Picture strip(640, kStripHeight, kNight);
     constexpr double kLeft = 40.0, kRight = 600.0, kTop = 22.0, kBottom = 58.0;
@@ -146,6 +173,7 @@ std::vector<MenuArt> MakeMenuArt() {
     art.push_back({"MenuSelect.bmp", MenuSelect(), true});
     art.push_back({"Loading.bmp", Background(kViolet, false), false});
     art.push_back({"ConnectingWin.bmp", Background(kTeal, true), false});
+    art.push_back({"ErrorWin.bmp", ErrorWindow(), false});
     art.push_back({"BriefingButton.bmp", BriefingButton(), true});
     art.push_back({"BriefingCrest.bmp", BriefingCrest(), true});
     for (int step = 1; step <= kProgressSteps; ++step) {

@@ -1,0 +1,98 @@
+// Games that cannot start, walked in the real program: each failure ends on the message screen
+// with its own error, and a key from there leads back to the main menu.
+
+#include "app/StringTable.h"
+#include "standins/GameServerStandin.h"
+#include "tests/app/WalkFixture.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using SM = ScreenManager;
+using walk::Down;
+using walk::kEnter;
+using walk::kEscape;
+using walk::Press;
+using walk::Type;
+
+class FailedStartWalk : public RuntimeWalkFixture {
+protected:
+    void TearDown() override {
+        ResetServerStandin();
+        RuntimeWalkFixture::TearDown();
+    }
+
+    // The message screen shows the error the failure left, and nothing else went wrong.
+    walk::Step ShowsError(const char* name, std::function<void()> action, const char* key) {
+        return {name, std::move(action), SM::kMessage, false, [key](const Screenshot& shot) {
+                    EXPECT_STREQ(gApplication.mLastError.GetText(), GetString(key));
+                    EXPECT_GT(shot.TextPixels(0, 380, 640, 400), 10) << "the error's text";
+                }};
+    }
+
+    // The walk ends through the main menu and the credits.
+    void ExpectWalked(std::vector<walk::Step> steps, const char* prefix) {
+        // The main menu starts its background game again: the server must let it.
+        steps.push_back({"main_menu_again",
+                         [] {
+                             GetServerStandinControls().refuseHost = false;
+                             Press(kEscape);
+                         },
+                         SM::kMainMenu});
+        steps.push_back({"credits", [] { Down(3), Press(kEnter); }, SM::kCredits});
+        steps.push_back({"quit", [] { Press(kEscape); }, SM::kQuit});
+        const WalkResult result = Walk(steps, prefix);
+        ASSERT_TRUE(result.failure.empty()) << result.failure;
+        EXPECT_EQ(result.screensSeen, walk::ExpectedScreens(steps));
+        EXPECT_FALSE(mHitLimit);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_TRUE(Boxes().empty());
+    }
+
+    // Cuts every saved game short after its set-up block, as a crash while copying it would:
+    // the load page still takes it, the load itself fails.
+    void DamageTheSaves() {
+        for (const auto& entry : std::filesystem::directory_iterator(mDir.Path() + "/Save"))
+            std::filesystem::resize_file(entry.path(), 700);
+    }
+};
+
+TEST_F(FailedStartWalk, AHostThatCannotStartShowsItsOwnError) {
+    ExpectWalked({{"main_menu", [] {}, SM::kMainMenu},
+                  {"campaign",
+                   [] {
+                       GetServerStandinControls().refuseHost = true;
+                       Press(kEnter);
+                   },
+                   SM::kCampaign},
+                  ShowsError(
+                      "host_failed", [] { Press(kEnter); }, "ERR_HostGameFailed")},
+                 "failed_host_");
+}
+
+TEST_F(FailedStartWalk, ADamagedSaveShowsTheLoadError) {
+    ExpectWalked(
+        {{"main_menu", [] {}, SM::kMainMenu},
+         {"campaign", [] { Press(kEnter); }, SM::kCampaign},
+         {"loading", [] { Press(kEnter); }, SM::kLoading},
+         {"game", [] { Press(kEnter); }, SM::kLoadedGame, true},
+         {"in_game_menu", [] { Press(kEscape); }, SM::kInGameMenu},
+         {"save_page", [] { Down(2), Press(kEnter); }, SM::kSaveGame},
+         {"save_name", [] { Down(1), Press(kEnter), Type("\x11\x1e\x26\x25"); }, SM::kSaveGame},
+         {"saved_back_in_game", [] { Press(kEnter); }, SM::kLoadedGame},
+         {"in_game_menu_again", [] { Press(kEscape); }, SM::kInGameMenu},
+         {"load_page",
+          [this] {
+              DamageTheSaves();
+              Down(3), Press(kEnter);
+          },
+          SM::kLoadGame},
+         ShowsError(
+             "load_failed", [] { Down(1), Press(kEnter); }, "ERR_LoadGameFailed")},
+        "failed_load_");
+}
+
+} // namespace
