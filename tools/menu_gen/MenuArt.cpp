@@ -1,6 +1,7 @@
 #include "MenuArt.h"
 
 #include "ArtPalette.h"
+#include "ArtShapes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -53,6 +54,15 @@ Picture MenuSelect() {
     return marker;
 }
 
+// A darker panel with a violet frame two pixels wide, so text over it reads.
+Colour FramedPanel(const Box& box, double x, double y, Colour ground, double shade) {
+    if (!box.Contains(x, y))
+        return ground;
+    if (box.OnRim(x, y, 2.0))
+        return Mix(kViolet, kDusk, 0.5);
+    return Mix(ground, kNight, shade);
+}
+
 Picture Background(Colour glow, bool rings) {
     Picture ground(640, 480);
     ground.Paint([glow, rings](double x, double y, Colour) {
@@ -65,13 +75,8 @@ Picture Background(Colour glow, bool rings) {
             if (wave > 0.97)
                 c = Mix(c, glow, 0.4 * (1.0 - r));
         }
-        // The briefing's panel, framed, behind the wrapped text and the start button.
-        if (x >= 44 && x < 616 && y >= 44 && y < 360) {
-            c = Mix(c, kNight, 0.55);
-            if (x < 46 || x >= 614 || y < 46 || y >= 358)
-                c = Mix(kViolet, kDusk, 0.5);
-        }
-        return c;
+        // The briefing's panel behind the wrapped text and the start button.
+        return FramedPanel({44, 44, 616, 360}, x, y, c, 0.55);
     });
     return ground;
 }
@@ -92,13 +97,7 @@ Picture ErrorWindow() {
             if (sx < 6 && ((sy > 45 && sy < 110) || (sy > 118 && sy < 130)))
                 c = Mix(kAmber, kWhite, 0.3);
         }
-        // The band behind the text, framed.
-        if (x >= 16 && x < 624 && y >= 366 && y < 406) {
-            c = Mix(c, kNight, 0.7);
-            if (x < 18 || x >= 622 || y < 368 || y >= 404)
-                c = Mix(kViolet, kDusk, 0.5);
-        }
-        return c;
+        return FramedPanel({16, 366, 624, 406}, x, y, c, 0.7); // behind the text
     });
     return ground;
 }
