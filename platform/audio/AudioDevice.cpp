@@ -74,6 +74,8 @@ AudioResult AudioDevice::OpenSystemOutput(uint32_t rate, uint16_t channels) {
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts our format to the hardware's when they differ.
     mSystemDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (mSystemDevice == 0 && StartDummyAudio())
+        mSystemDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (mSystemDevice == 0)
         return kAudioErrNoDriver;
     SDL_PauseAudioDevice(mSystemDevice, 0);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace platform::audio;
@@ -251,6 +254,25 @@ TEST(AudioDevice, RefusesFormatsAndSizesItCannotPlay) {
         EXPECT_EQ(device->CreateBuffer(description, buffer), c.result);
         EXPECT_EQ(buffer != nullptr, c.result == kAudioOk);
     }
+}
+
+TEST(AudioDevice, ADriverWithNoDeviceBehindItGivesWayToTheDummyDriver) {
+    // SDL's disk driver starts, but cannot open its device when its file cannot be written:
+    // as ALSA on a machine without a sound card. Run apart, so the driver choice stays there.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", "/no-such-directory/output.raw", 1);
+            std::unique_ptr<AudioDevice> device;
+            const bool playing =
+                AudioDevice::Create(AudioDeviceOptions{}, device) == kAudioOk &&
+                std::strcmp(device->GetDriverName(), "dummy") == 0 &&
+                device->GetMixer().WaitForFramesRendered(2048, std::chrono::seconds(10));
+            device.reset();
+            std::exit(playing ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(AudioDevice, TheSystemOutputRunsOnTheDummyDriver) {
