@@ -51,13 +51,13 @@ TEST_P(QuitPaths, EndTheGameTheNormalWay) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QuitPaths,
-    testing::Values(QuitCase{"WindowClose", [] { platform::InjectWindowClose(); }},
-                    QuitCase{"DesktopQuit", [] { platform::InjectQuit(); }},
-                    QuitCase{"Sigterm", [] { std::raise(SIGTERM); }},
-                    QuitCase{"Sigint", [] { std::raise(SIGINT); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, QuitPaths,
+                         testing::Values(QuitCase{"WindowClose",
+                                                  [] { platform::InjectWindowClose(); }},
+                                         QuitCase{"DesktopQuit", [] { platform::InjectQuit(); }},
+                                         QuitCase{"Sigterm", [] { std::raise(SIGTERM); }},
+                                         QuitCase{"Sigint", [] { std::raise(SIGINT); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameRunFixture, ASecondInstanceShowsTheBoxAndExitsWithOneWithoutOpeningTheLog) {
     bool held = false;
