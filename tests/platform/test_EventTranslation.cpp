@@ -1,6 +1,9 @@
+#include "platform/window/EventTranslation.h"
 #include "platform/window/KeyTable.h"
 #include "platform/window/WindowMessages.h"
 #include "tests/platform/WindowFixture.h"
+
+#include <SDL.h>
 
 #include <set>
 #include <string>
@@ -155,6 +158,54 @@ TEST_F(WindowFixture, FocusChangesActivateAndDeactivate) {
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0].wParam, 0u);
     EXPECT_EQ(m[1].wParam, 1u);
+}
+
+// What the window procedure hears when the desktop resizes, moves or uncovers the window.
+TEST_F(WindowFixture, WindowChangesBecomeSizeMoveAndPaintMessages) {
+    struct Case {
+        uint8_t event;
+        int data1, data2;
+        uint32_t message;
+        WParam wParam;
+        bool packedPoint; // lParam holds data1 | data2 << 16
+    };
+    const Case cases[] = {
+        {SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600, WM_SIZE, SIZE_RESTORED, true},
+        {SDL_WINDOWEVENT_MINIMIZED, 0, 0, WM_SIZE, SIZE_MINIMIZED, false},
+        {SDL_WINDOWEVENT_MOVED, -20, 35, WM_MOVE, 0, true},
+        {SDL_WINDOWEVENT_EXPOSED, 0, 0, WM_PAINT, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.event));
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(mWindow->GetSdlWindow());
+        event.window.event = c.event;
+        event.window.data1 = c.data1;
+        event.window.data2 = c.data2;
+        std::vector<WindowMessage> messages;
+        TranslateEvent(event, nullptr, messages);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].window, mWindow);
+        EXPECT_EQ(messages[0].message, c.message);
+        EXPECT_EQ(messages[0].wParam, c.wParam);
+        if (c.packedPoint) {
+            EXPECT_EQ(PointX(messages[0].lParam), c.data1);
+            EXPECT_EQ(PointY(messages[0].lParam), c.data2);
+        } else {
+            EXPECT_EQ(messages[0].lParam, 0);
+        }
+    }
+}
+
+TEST_F(WindowFixture, EventsOfAnotherWindowAreNotTranslated) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(mWindow->GetSdlWindow()) + 1000;
+    event.window.event = SDL_WINDOWEVENT_EXPOSED;
+    std::vector<WindowMessage> messages;
+    TranslateEvent(event, nullptr, messages);
+    EXPECT_TRUE(messages.empty());
 }
 
 } // namespace

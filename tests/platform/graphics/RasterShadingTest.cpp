@@ -140,6 +140,72 @@ TEST_F(RasterShadingTest, ModulateMultipliesTexelsByTheDiffuseColour) {
     EXPECT_TRUE(Near565(scene.Pixel(10, 10), 255, 255, 255));
 }
 
+// Each texture blend mode over a known background, blended by the alpha it yields. The texel is
+// ARGB4444 (alpha 10/15, orange), the diffuse colour green-blue with alpha 128; the expected
+// colours and alphas are those of the modes' definitions, worked out by hand.
+TEST_F(RasterShadingTest, EachTextureBlendModeCombinesTexelAndDiffuseColour) {
+    const double texel[3] = {255, 136, 0}, texelAlpha = 170;
+    const double diffuse[3] = {100, 200, 50}, diffuseAlpha = 128;
+    const double ta = texelAlpha / 255;
+    struct Case {
+        TextureBlend mode;
+        double colour[3];
+        double alpha;
+    };
+    const Case cases[] = {
+        {D3DTBLEND_DECAL, {texel[0], texel[1], texel[2]}, texelAlpha},
+        {D3DTBLEND_COPY, {texel[0], texel[1], texel[2]}, texelAlpha},
+        {D3DTBLEND_MODULATE,
+         {texel[0] * diffuse[0] / 255, texel[1] * diffuse[1] / 255, texel[2] * diffuse[2] / 255},
+         texelAlpha},
+        {D3DTBLEND_DECALALPHA,
+         {diffuse[0] * (1 - ta) + texel[0] * ta, diffuse[1] * (1 - ta) + texel[1] * ta,
+          diffuse[2] * (1 - ta) + texel[2] * ta},
+         diffuseAlpha},
+        {D3DTBLEND_MODULATEALPHA,
+         {texel[0] * diffuse[0] / 255, texel[1] * diffuse[1] / 255, texel[2] * diffuse[2] / 255},
+         texelAlpha * diffuseAlpha / 255},
+        {D3DTBLEND_ADD, {255, 255, 50}, diffuseAlpha},
+    };
+    scene.device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,
+                                 scene.MakeTexture(1, 1, {0xAF80}, MakeArgb4444Format()));
+    scene.device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    scene.device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    scene.device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        scene.Clear(kBlue565, 0xFFFF);
+        scene.device->SetRenderState(D3DRENDERSTATE_TEXTUREMAPBLEND, c.mode);
+        scene.DrawRect(0, 0, 32, 32, 0.5f, MakeColor(100, 200, 50, 128));
+        const double a = c.alpha / 255;
+        EXPECT_TRUE(Near565(scene.Pixel(10, 10), c.colour[0] * a, c.colour[1] * a,
+                            c.colour[2] * a + 255 * (1 - a)));
+    }
+}
+
+// Bilinear filtering along a row of a black and a white texel, tiled: each pixel centre mixes
+// the two texels whose centres bracket it, across the wrap at the texture's edge too.
+TEST_F(RasterShadingTest, LinearFilteringWeighsTheNearestTexelsAndWraps) {
+    const std::uint16_t black = PackRgb565(0, 0, 0), white = PackRgb565(255, 255, 255);
+    scene.device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,
+                                 scene.MakeTexture(2, 2, {black, white, black, white}));
+    scene.device->SetRenderState(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_DECAL);
+    scene.device->SetRenderState(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR);
+    scene.device->SetRenderState(D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_LINEAR);
+    scene.DrawRect(0, 0, 16, 16, 0.5f, 0xFFFFFFFF); // 8 pixels a texel
+    struct Probe {
+        int x;
+        double white; // by hand: texel space t = (x + 0.5) / 8 - 0.5, texel 1 is white
+    };
+    const Probe probes[] = {{0, 0.4375}, {3, 0.0625},  {4, 0.0625},  {6, 0.3125},
+                            {8, 0.5625}, {11, 0.9375}, {12, 0.9375}, {15, 0.5625}};
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.x);
+        const double v = 255 * p.white;
+        EXPECT_TRUE(Near565(scene.Pixel(p.x, 8), v, v, v));
+    }
+}
+
 TEST_F(RasterShadingTest, TextureIsPerspectiveCorrectOnATiltedQuad) {
     // A quad in view space from z = 1 (bottom) to z = 4 (top), textured 0..1 with 8 x 8 texels.
     const auto texels = UniqueTexels();
