@@ -43,9 +43,11 @@ std::string FormatSlotDate(uint32_t saveTime) {
     std::tm local{};
     if (!localtime_r(&time, &local))
         return {};
+    // The year in two digits: years since 1900 would read "126", and four digits run the
+    // entry past the screen's edge in the large menu font.
     char text[64];
-    std::snprintf(text, sizeof text, "%2d:%02d    %d/%d/%d", local.tm_hour, local.tm_min,
-                  local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+    std::snprintf(text, sizeof text, "%2d:%02d    %d/%d/%02d", local.tm_hour, local.tm_min,
+                  local.tm_mon + 1, local.tm_mday, local.tm_year % 100);
     return text;
 }
 

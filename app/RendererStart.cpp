@@ -1,6 +1,7 @@
 // The renderer starts only when a movie or the game interface first needs it.
 
 #include "app/Application.h"
+#include "app/FrameDrawCallbacks.h"
 #include "app/MainWindow.h"
 #include "app/MenuPage.h"
 #include "app/Settings.h"
@@ -15,7 +16,6 @@
 #include "common/renderer/TextureManager.h"
 #include "common/renderer/Viewport.h"
 #include "foundation/Debugger.h"
-#include "standins/FrameDrawCallbacksStandin.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-// Stand-in for the in-game interface until it lands: starts, draws nothing and stops. It keeps
-// the last message line so the shell's messages can be seen.
+// Stand-in for the in-game interface until it lands: starts, blanks the screen round the view
+// where its panels will be, and stops. It keeps the last message line so the shell's messages
+// can be seen.
 
 #include <cstdint>
 #include <string>
@@ -13,7 +14,7 @@ public:
 
     bool Init() { return true; }
     void Shutdown() {}
-    void Draw() {}
+    void Draw();
     void DrawWorldOverlays() {}
     void Invalidate() {}
     int GetPanelLeft() const { return 640; }

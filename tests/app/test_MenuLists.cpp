@@ -115,8 +115,8 @@ TEST_F(SaveSlotList, LoadFormSelectionNIsSlotN) {
     EXPECT_EQ(texts[1], "(empty)");
     EXPECT_EQ(texts[3], "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
     EXPECT_EQ(texts[5], "xEBF 0 Start") << "a name from the index file cannot add items";
-    // Title, then slot 0's name and its time and full year beside it.
-    EXPECT_EQ(page.GetItem(2)->text, "22:13 11/14/2023");
+    // Title, then slot 0's name and its time and date beside it, the year in two digits.
+    EXPECT_EQ(page.GetItem(2)->text, "22:13 11/14/23");
     EXPECT_EQ(page.GetItem(2)->y, page.GetItem(1)->y);
 }
 
