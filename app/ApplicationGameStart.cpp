@@ -39,19 +39,23 @@ void ShowError(Application& app, const char* text) {
 
 // Sends a message to every object with the sound off, so that the sounds they start on it
 // are not heard, then turns the sound and the music back on.
-void SendToAllQuietly(Application& app, int32_t message) {
+// Sends the message with the sound off, so the objects set up their sounds silently; answers
+// the volume to restore (silencing writes 0 into the settings).
+int32_t SendToAllQuietly(Application& app, int32_t message) {
+    const int32_t volume = app.mSettings ? app.mSettings->SoundVolume : 0;
     if (app.mSound)
         app.mSound->SetSoundVolume(0);
     if (app.mObjects)
         app.mObjects->SendToAll(message, 0, 0);
+    return volume;
 }
 
-void RestoreSound(Application& app) {
+void RestoreSound(Application& app, int32_t volume) {
     if (!app.mSound || !app.mSettings)
         return;
     if (app.mSettings->MusicOn)
         app.mSound->PlayMusic();
-    app.mSound->SetSoundVolume(app.mSettings->SoundVolume);
+    app.mSound->SetSoundVolume(volume);
 }
 
 } // namespace
@@ -118,7 +122,7 @@ void Application::ApplySavedPlayers(const SavedGame& saved) {
 }
 
 void Application::MakeGame() {
-    SendToAllQuietly(*this, kMakeGameMessage);
+    const int32_t volume = SendToAllQuietly(*this, kMakeGameMessage);
     const bool loading = mLoadSavedGame != 0;
     const uint32_t gameTime = mGameTime;
     ResetClock();
@@ -127,7 +131,9 @@ void Application::MakeGame() {
     mLoadSavedGame = 0; // a fresh game would start its scenario script here
     AttachLocalSpectre(!loading);
     if (mLocalSpectre)
-        RestoreSound(*this);
+        RestoreSound(*this, volume);
+    else if (mSound)
+        mSound->SetSoundVolume(volume); // a failed start keeps the player's volume setting
 }
 
 void Application::AttachLocalSpectre(bool freshGame) {
@@ -172,8 +178,7 @@ void JoinGame(Application& app, Join&& join, bool showErrorOnMessageScreen) {
     app.mLocalSpectre = GetLocalSpectre();
     if (app.mLocalSpectre && app.mTerrain)
         app.mLocalSpectre->mFlagByte = 0;
-    SendToAllQuietly(app, kJoinGameMessage);
-    RestoreSound(app);
+    RestoreSound(app, SendToAllQuietly(app, kJoinGameMessage));
 }
 
 } // namespace

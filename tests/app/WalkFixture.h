@@ -39,6 +39,26 @@ inline void Type(const char* scanCodes) {
         Press(uint8_t(*c));
 }
 
+// Presses the left button on the current page's item with this text, as a player with the
+// mouse: one press selects it, a second press in the same series (a double click) activates it.
+inline bool ClickMenuItem(const char* text, bool activate) {
+    const MenuPage* page = gApplication.mMenuPage;
+    for (int32_t i = 0; page && i < page->GetItemCount(); ++i) {
+        const MenuItem& item = *page->GetItem(i);
+        if (item.text != text)
+            continue;
+        const int x = page->GetDrawnX(item) + 4, y = item.y + item.fontHeight / 2;
+        platform::InjectMouseMove(x, y);
+        for (uint8_t clicks = 1; clicks <= (activate ? 2 : 1); ++clicks) {
+            platform::InjectMouseButton(1, true, x, y, clicks);
+            platform::InjectMouseButton(1, false, x, y, clicks);
+        }
+        return true;
+    }
+    ADD_FAILURE() << "no item \"" << text << "\" on the page";
+    return false;
+}
+
 using Check = std::function<void(const Screenshot&)>;
 
 // One step of a walk: act, wait for the screen, then shoot and check it.

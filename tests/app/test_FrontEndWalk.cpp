@@ -1,6 +1,7 @@
 // The whole front end, driven like a player: keys through the platform's event queue, frame by
 // frame, offscreen. A screenshot of every screen goes into "walk_shots" beside the tests.
 
+#include "app/SaveGameLoader.h"
 #include "app/SaveIndex.h"
 #include "app/ScreenManager.h"
 #include "tests/app/WalkFixture.h"
@@ -44,7 +45,7 @@ TEST_F(WholeFrontEndWalk, FromStartThroughAGameSaveAndLoadToTheCredits) {
     const std::vector<walk::Step> steps = {
         {"logo_movie", [] {}, SM::kLogoMovie, false, ExpectAPicture, 1500},
         {"main_menu", [] {}, SM::kMainMenu, false, text},
-        {"options", [] { Down(2), Press(kEnter); }, SM::kOptions, false, text},
+        {"options", [] { walk::ClickMenuItem("Options", true); }, SM::kOptions, false, text},
         {"graphics", [] { Down(1), Press(kEnter); }, SM::kOptionGraphics, false, text},
         {"options_again", [] { Press(kEscape); }, SM::kOptions, false, text},
         {"main_menu_again", [] { Press(kEscape); }, SM::kMainMenu, false, text},
@@ -93,4 +94,9 @@ TEST_F(WholeFrontEndWalk, FromStartThroughAGameSaveAndLoadToTheCredits) {
     ASSERT_TRUE(saves.GetSlotInfo(1, 1, used, name, saveTime));
     EXPECT_EQ(used, 1);
     EXPECT_STREQ(name.GetText(), "walk");
+    // The slot's own file holds the game that was saved and loaded again.
+    SaveSetup setup;
+    EXPECT_TRUE(ReadSaveSetup(saves.GetSaveFileName(1, 1), setup));
+    EXPECT_EQ(setup.campaign, 1);
+    EXPECT_EQ(setup.campaignMission, 0);
 }

@@ -4,6 +4,8 @@
 #include "app/GameStart.h"
 #include "app/SaveGameLoader.h"
 #include "app/SaveIndex.h"
+#include "app/Settings.h"
+#include "app/SoundManager.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/TerrainEngineStandin.h"
 #include "tests/platform/TempDirectory.h"
@@ -155,4 +157,29 @@ TEST_F(GameStart, HugeObjectCountInASaveIsRefused) {
     }
     SavedGame saved;
     EXPECT_FALSE(LoadSaveGame(file, GetApplicationSaveSections(), saved));
+}
+
+TEST_F(GameStart, MakingTheGameKeepsThePlayersSoundVolume) {
+    // The objects set their sounds up with the sound off; the player's volume comes back after,
+    // also when the game cannot start for want of a viewpoint.
+    Settings settings("QuorvaneDemo.ini");
+    settings.SoundVolume = 7;
+    SoundManager sound(&settings);
+    ASSERT_TRUE(sound.Init(nullptr));
+    Settings* const savedSettings = mApp.mSettings;
+    mApp.mSettings = &settings;
+    mApp.mSound = &sound;
+    for (const bool withViewpoint : {true, false}) {
+        SCOPED_TRACE(withViewpoint);
+        GetServerStandinControls().hostWithoutViewpoint = !withViewpoint;
+        ASSERT_TRUE(HostGame(false));
+        mApp.mLocalSpectre = nullptr;
+        mApp.MakeGame();
+        EXPECT_EQ(mApp.mLocalSpectre != nullptr, withViewpoint);
+        EXPECT_EQ(settings.SoundVolume, 7);
+        ShutdownServer();
+    }
+    mApp.mLocalSpectre = nullptr;
+    mApp.mSound = nullptr;
+    mApp.mSettings = savedSettings;
 }
