@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -228,6 +230,9 @@ StringTable LanguageFile::sTable;
 TEST_F(LanguageFile, HoldsEveryKeyTheGameNames) {
     const char* keys[] = {"ERR_RendererFailed",
                           "ERR_GameIntfFailed",
+                          "ERR_HostGameFailed",
+                          "ERR_LoadGameFailed",
+                          "ERR_GameStartFailed",
                           "ERR_KAVReaderFailed",
                           "ERR_TCPIPJoinGame",
                           "CantOpenCampaignFile",
@@ -429,3 +434,38 @@ TEST_F(LanguageFile, ValueListsMatchWhatTheScreensStoreInThem) {
 }
 
 } // namespace
+
+// Every key that the code looks up by its literal name is in the language file, so no screen
+// ever shows an unknown-key marker.
+TEST_F(LanguageFile, HoldsEveryKeyTheCodeLooksUp) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(__FILE__).parent_path() / "../..";
+    const std::string lookup = "GetString(\"";
+    const auto keyCharacter = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '%';
+    };
+    int found = 0;
+    for (const char* folder : {"app", "standins", "common", "foundation"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h")
+                continue;
+            std::ifstream in(entry.path());
+            const std::string code((std::istreambuf_iterator<char>(in)), {});
+            for (size_t at = code.find(lookup); at != std::string::npos;
+                 at = code.find(lookup, at + 1)) {
+                const size_t begin = at + lookup.size();
+                size_t end = begin;
+                while (end < code.size() && keyCharacter(code[end]))
+                    ++end;
+                if (end == begin || end >= code.size() || code[end] != '"')
+                    continue; // not a literal key
+                const std::string key = code.substr(begin, end - begin);
+                if (key == "Key")
+                    continue; // the lookup's own usage example
+                ++found;
+                EXPECT_NE(sTable.Find(key.c_str()), nullptr) << key << " in " << entry.path();
+            }
+        }
+    }
+    EXPECT_GT(found, 20) << "the code was read";
+}
