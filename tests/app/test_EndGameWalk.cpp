@@ -7,6 +7,7 @@
 
 #include "standins/GameServerStandin.h"
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -18,24 +19,32 @@ using walk::kEnter;
 using walk::kEscape;
 using walk::Press;
 
-// Army 1's record as the server keeps it: 7 kills, 3 razings and anima of the three kinds.
-std::vector<uint8_t> VictoriousRecord() {
+// An army's record as the server keeps it: kills, razings and anima of the three kinds.
+std::vector<uint8_t> Record(int32_t kills, int32_t razings, std::array<float, 3> anima) {
     std::vector<uint8_t> bytes(kPlayerSetupSize, 0);
-    const int32_t kills = 7, razings = 3;
-    const float anima[kStatisticsAnimaKinds] = {2400.0f, 1200.0f, 400.0f}; // 3, 2 and 1 icons
     std::memcpy(&bytes[0], &kills, 4);
     std::memcpy(&bytes[4], &razings, 4);
-    std::memcpy(&bytes[8], anima, sizeof anima);
+    std::memcpy(&bytes[8], anima.data(), sizeof anima);
     return bytes;
 }
 
 void WinTheMission() {
-    const std::vector<uint8_t> record = VictoriousRecord();
-    SetPlayerSetup(1, record.data());
+    // 7 kills, 3 razings, and anima worth 3, 2 and 1 icons.
+    SetPlayerSetup(1, Record(7, 3, {2400.0f, 1200.0f, 400.0f}).data());
     gApplication.mScreens->SetScreen(SM::kVictoryScene);
 }
 
-// Rows of the campaign layout at 640 x 480, and where the values end.
+// The main menu's own game is not a campaign: its end shows the armies side by side.
+void LoseTheSkirmish() {
+    GetServerStandinControls().presentArmies = (1 << 1) | (1 << 2) | (1 << 3);
+    SetPlayerSetup(1, Record(2, 0, {500.0f, 0.0f, 0.0f}).data());
+    SetPlayerSetup(2, Record(9, 4, {3000.0f, 0.0f, 0.0f}).data());
+    SetPlayerSetup(3, Record(5, 1, {0.0f, 0.0f, 0.0f}).data());
+    gApplication.mScreens->SetScreen(SM::kDefeatScene);
+}
+
+// Rows at 640 x 480, and where the values end.
+constexpr int kArmyRowsY[] = {73, 133, 193};
 constexpr int kKillsRowY = 193, kTotalRowY = 391, kValuesRight = 614;
 
 int ValuePixels(const Screenshot& shot, int rowY) {
@@ -83,6 +92,33 @@ TEST_F(EndGameWalk, AWonMissionRevealsItsStatisticsSavesTheCampaignAndLeadsToThe
     EXPECT_FALSE(mHitLimit);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(FileExists(kCampaignStateFileName)) << "a won mission saves the campaign state";
+}
+
+TEST_F(EndGameWalk, ALostSkirmishShowsEveryArmyOnItsTabs) {
+    constexpr uint8_t kRightArrow = 0x4D;
+    const auto everyArmyHasItsValue = [](const Screenshot& shot) {
+        for (int rowY : kArmyRowsY)
+            EXPECT_GT(ValuePixels(shot, rowY), 5) << "the row at " << rowY;
+    };
+    const std::vector<walk::Step> steps = {
+        {"main_menu", [] {}, SM::kMainMenu},
+        {"defeat_scene", LoseTheSkirmish, SM::kDefeatScene},
+        {"statistics_totals", [] { Press(kEnter); }, SM::kDefeatStats, true, everyArmyHasItsValue,
+         600},
+        {"statistics_kills",
+         [] {
+             for (int tab = 0; tab < 3; ++tab)
+                 Press(kRightArrow, true);
+         },
+         SM::kDefeatStats, false, everyArmyHasItsValue, 3800}, // 16 kills, one every 200 ms
+        {"main_menu_again", [] { Press(kEscape); }, SM::kMainMenu},
+        {"credits", [] { Down(3), Press(kEnter); }, SM::kCredits},
+        {"quit", [] { Press(kEscape); }, SM::kQuit},
+    };
+    const WalkResult result = Walk(steps, "skirmish_");
+    ASSERT_TRUE(result.failure.empty()) << result.failure;
+    EXPECT_EQ(result.screensSeen, walk::ExpectedScreens(steps));
+    EXPECT_EQ(result.exitCode, 0);
 }
 
 } // namespace
