@@ -119,7 +119,7 @@ protected:
     // Runs the game windowed (so that a frame stays in the back buffer) through the steps;
     // each step's shot is kept as "<index>_<name>.bmp". The movies end on their own.
     WalkResult Walk(const std::vector<walk::Step>& steps, const char* prefix = "",
-                    uint32_t frameLimit = 2000) {
+                    const char* commandLine = "window", uint32_t frameLimit = 2000) {
         using SM = ScreenManager;
         constexpr uint32_t kSettleFrames = 4, kRetryFrames = 15, kStepLimit = 120;
         WalkResult result;
@@ -128,7 +128,7 @@ protected:
         bool acted = false;
         auto actedAt = std::chrono::steady_clock::now();
         result.exitCode = Run(
-            "window",
+            commandLine,
             [&](uint32_t) {
                 if (step >= steps.size() || !gApplication.mScreens)
                     return;

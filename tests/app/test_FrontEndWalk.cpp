@@ -100,3 +100,28 @@ TEST_F(WholeFrontEndWalk, FromStartThroughAGameSaveAndLoadToTheCredits) {
     EXPECT_EQ(setup.campaign, 1);
     EXPECT_EQ(setup.campaignMission, 0);
 }
+
+TEST_F(WholeFrontEndWalk, AtLowResolutionEveryPageFitsTheSmallScreen) {
+    const Check text = [](const Screenshot& shot) {
+        EXPECT_EQ(gApplication.GetScreenWidth(), 320);
+        ExpectMenuPageText(shot);
+    };
+    const std::vector<walk::Step> steps = {
+        {"main_menu", [] {}, SM::kMainMenu, false, text},
+        {"options", [] { Down(2), Press(kEnter); }, SM::kOptions, false, text},
+        {"graphics", [] { Down(1), Press(kEnter); }, SM::kOptionGraphics, false, text},
+        {"options_again", [] { Press(kEscape); }, SM::kOptions, false, text},
+        {"main_menu_again", [] { Press(kEscape); }, SM::kMainMenu, false, text},
+        {"campaign", [] { Press(kEnter); }, SM::kCampaign, false, text},
+        {"briefing", [] { Press(kEnter); }, SM::kLoading},
+        {"game", [] { Press(kEnter); }, SM::kLoadedGame, true},
+        {"in_game_menu", [] { Press(kEscape); }, SM::kInGameMenu, false, text},
+        {"quit_confirm", [] { Down(5), Press(kEnter); }, SM::kQuitConfirm, false, text},
+        {"credits", [] { Press(kEnter); }, SM::kCredits},
+        {"quit", [] { Press(kEscape); }, SM::kQuit},
+    };
+    const WalkResult result = Walk(steps, "lowres_", "window lowres");
+    ASSERT_TRUE(result.failure.empty()) << result.failure;
+    EXPECT_EQ(result.screensSeen, walk::ExpectedScreens(steps));
+    EXPECT_EQ(result.exitCode, 0);
+}
