@@ -190,6 +190,27 @@ TEST_F(RendererStart, EveryDeviceBuildHasExactlyOneMainCamera) {
     EXPECT_EQ(gApplication.mMainCamera, nullptr);
 }
 
+// A viewport that cannot be made while the hardware device is built, by the renderer itself
+// (call 1) or by the shell's camera callback (call 2), ends that build cleanly; the fallback
+// builds the software device with one main camera.
+class ViewportFailure : public RendererStart, public testing::WithParamInterface<int> {};
+
+TEST_P(ViewportFailure, DuringTheBuildFallsBackToSoftwareCleanly) {
+    Faults().FailNthCall(platform::GraphicsOp::CreateViewport, GetParam(),
+                         platform::DDERR_OUTOFMEMORY);
+    InitializeRenderer();
+    ASSERT_TRUE(RendererRunning());
+    EXPECT_TRUE(Logged("ouch!  couldn't get hardware to initialize properly, try software"));
+    EXPECT_FALSE(gRenderer.IsHardwareDevice());
+    EXPECT_TRUE(gRenderer.IsDeviceReady());
+    EXPECT_EQ(CamerasInTheMap(), 1);
+    ASSERT_NE(gApplication.mMainCamera, nullptr);
+    EXPECT_NE(gApplication.mMainCamera->mViewport->mViewport, nullptr);
+    EXPECT_EQ(gRenderer.Render(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ViewportFailure, testing::Values(1, 2));
+
 TEST_F(RendererStart, AlphaTexturesLoadOnlyWhenWanted) {
     std::ofstream("quortel.cxp") << "material wall.bmp\ncolorkey 0 0 0\nend\n";
     std::ofstream("quoralpha.cxp") << "material glow.tga\ntransparent 50\nend\n";
