@@ -38,9 +38,7 @@ void ShowError(Application& app, const char* text) {
 }
 
 // Sends a message to every object with the sound off, so that the sounds they start on it
-// are not heard, then turns the sound and the music back on.
-// Sends the message with the sound off, so the objects set up their sounds silently; answers
-// the volume to restore (silencing writes 0 into the settings).
+// are not heard; answers the volume to restore, since silencing writes 0 into the settings.
 int32_t SendToAllQuietly(Application& app, int32_t message) {
     const int32_t volume = app.mSettings ? app.mSettings->SoundVolume : 0;
     if (app.mSound)
@@ -50,10 +48,11 @@ int32_t SendToAllQuietly(Application& app, int32_t message) {
     return volume;
 }
 
-void RestoreSound(Application& app, int32_t volume) {
+// Turns the sound back on, and the music too when the game has started.
+void RestoreSound(Application& app, int32_t volume, bool started) {
     if (!app.mSound || !app.mSettings)
         return;
-    if (app.mSettings->MusicOn)
+    if (started && app.mSettings->MusicOn)
         app.mSound->PlayMusic();
     app.mSound->SetSoundVolume(volume);
 }
@@ -130,10 +129,7 @@ void Application::MakeGame() {
         mGameTime = gameTime;
     mLoadSavedGame = 0; // a fresh game would start its scenario script here
     AttachLocalSpectre(!loading);
-    if (mLocalSpectre)
-        RestoreSound(*this, volume);
-    else if (mSound)
-        mSound->SetSoundVolume(volume); // a failed start keeps the player's volume setting
+    RestoreSound(*this, volume, mLocalSpectre != nullptr); // also after a failed start
 }
 
 void Application::AttachLocalSpectre(bool freshGame) {
@@ -178,7 +174,7 @@ void JoinGame(Application& app, Join&& join, bool showErrorOnMessageScreen) {
     app.mLocalSpectre = GetLocalSpectre();
     if (app.mLocalSpectre && app.mTerrain)
         app.mLocalSpectre->mFlagByte = 0;
-    RestoreSound(app, SendToAllQuietly(app, kJoinGameMessage));
+    RestoreSound(app, SendToAllQuietly(app, kJoinGameMessage), true);
 }
 
 } // namespace
