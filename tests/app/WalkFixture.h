@@ -8,6 +8,7 @@
 #include "common/renderer/Renderer.h"
 #include "foundation/String.h"
 #include "platform/window/EventInjection.h"
+#include "standins/GameServerStandin.h"
 #include "tests/app/GameRunFixture.h"
 #include "tests/app/test_MenuPageFixtures.h"
 
@@ -71,6 +72,13 @@ struct Step {
     int settleMs = 0;              // real time to let pass before the shot
 };
 
+// Ends a walk the way a player leaves from the main menu: Quit, the credits, then a key.
+inline std::vector<Step> ThenQuitThroughTheCredits(std::vector<Step> steps) {
+    steps.push_back({"credits", [] { ClickMenuItem("Quit", true); }, ScreenManager::kCredits});
+    steps.push_back({"quit", [] { Press(kEscape); }, ScreenManager::kQuit});
+    return steps;
+}
+
 inline std::vector<int32_t> ExpectedScreens(const std::vector<Step>& steps) {
     std::vector<int32_t> screens;
     for (const Step& step : steps)
@@ -97,6 +105,10 @@ protected:
         mShots = walk::kStartDirectory / "walk_shots";
         fs::create_directories(mShots);
     }
+    void TearDown() override {
+        ResetServerStandin(); // what a walk set in the server is not the next test's
+        GameRunFixture::TearDown();
+    }
 
     // Keeps the back buffer's last frame as "<name>.bmp" and lets the check look at it.
     void Shoot(const std::string& name, const walk::Check& check = nullptr) {
@@ -112,12 +124,14 @@ protected:
 
     struct WalkResult {
         int exitCode = 0;
-        std::vector<int32_t> screensSeen; // one a step, in order
-        std::string failure;              // the step that never reached its screen
+        std::vector<int32_t> screensSeen;    // one a step, in order
+        std::vector<int32_t> screensVisited; // every change of screen, the movies aside
+        std::string failure;                 // the step that never reached its screen
     };
 
     // Runs the game windowed (so that a frame stays in the back buffer) through the steps;
-    // each step's shot is kept as "<index>_<name>.bmp". The movies end on their own.
+    // each step's shot is kept as "<index>_<name>.bmp". The movies end on their own, and the
+    // game is asked to quit once the last step is done.
     WalkResult Walk(const std::vector<walk::Step>& steps, const char* prefix = "",
                     const char* commandLine = "window", uint32_t frameLimit = 2000) {
         using SM = ScreenManager;
@@ -130,14 +144,21 @@ protected:
         result.exitCode = Run(
             commandLine,
             [&](uint32_t) {
-                if (step >= steps.size() || !gApplication.mScreens)
+                if (!gApplication.mScreens)
                     return;
-                const walk::Step& s = steps[step];
                 const int32_t screen = gApplication.mScreens->GetCurrentScreen();
+                const bool movie = screen == SM::kLogoMovie || screen == SM::kIntroMovie;
+                std::vector<int32_t>& visited = result.screensVisited;
+                if (!movie && (visited.empty() || visited.back() != screen))
+                    visited.push_back(screen);
+                if (step >= steps.size()) {
+                    RequestQuit();
+                    return;
+                }
+                const walk::Step& s = steps[step];
                 if (!acted) {
                     if (!gApplication.mActive)
                         platform::InjectFocus(true); // the desktop gives a new window the focus
-                    const bool movie = screen == SM::kLogoMovie || screen == SM::kIntroMovie;
                     if (movie && screen != s.expectedScreen)
                         return;
                     s.action();
@@ -169,8 +190,10 @@ protected:
             frameLimit);
         // The quit screen ends the main loop before another frame: no hook call sees it.
         if (step + 1 == steps.size() && steps.back().expectedScreen == SM::kQuit &&
-            result.exitCode == 0 && !mHitLimit)
+            result.exitCode == 0 && !mHitLimit) {
             result.screensSeen.push_back(SM::kQuit);
+            result.screensVisited.push_back(SM::kQuit);
+        }
         return result;
     }
 

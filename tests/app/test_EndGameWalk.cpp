@@ -14,7 +14,6 @@
 namespace {
 
 using SM = ScreenManager;
-using walk::Down;
 using walk::kEnter;
 using walk::kEscape;
 using walk::Press;
@@ -51,16 +50,10 @@ int ValuePixels(const Screenshot& shot, int rowY) {
     return shot.TextPixels(kValuesRight - 80, rowY, kValuesRight, rowY + 16);
 }
 
-class EndGameWalk : public RuntimeWalkFixture {
-protected:
-    void TearDown() override {
-        ResetServerStandin(); // the records set here are not the next test's
-        RuntimeWalkFixture::TearDown();
-    }
-};
+class EndGameWalk : public RuntimeWalkFixture {};
 
 TEST_F(EndGameWalk, AWonMissionRevealsItsStatisticsSavesTheCampaignAndLeadsToTheMainMenu) {
-    const std::vector<walk::Step> steps = {
+    const std::vector<walk::Step> steps = walk::ThenQuitThroughTheCredits({
         {"main_menu", [] {}, SM::kMainMenu},
         {"campaign", [] { Press(kEnter); }, SM::kCampaign},
         {"loading", [] { Press(kEnter); }, SM::kLoading},
@@ -83,9 +76,7 @@ TEST_F(EndGameWalk, AWonMissionRevealsItsStatisticsSavesTheCampaignAndLeadsToThe
          },
          3500}, // 16 icons, one every 200 ms
         {"main_menu_again", [] { Press(kEscape); }, SM::kMainMenu},
-        {"credits", [] { Down(3), Press(kEnter); }, SM::kCredits},
-        {"quit", [] { Press(kEscape); }, SM::kQuit},
-    };
+    });
     const WalkResult result = Walk(steps, "endgame_");
     ASSERT_TRUE(result.failure.empty()) << result.failure;
     EXPECT_EQ(result.screensSeen, walk::ExpectedScreens(steps));
@@ -100,7 +91,7 @@ TEST_F(EndGameWalk, ALostSkirmishShowsEveryArmyOnItsTabs) {
         for (int rowY : kArmyRowsY)
             EXPECT_GT(ValuePixels(shot, rowY), 5) << "the row at " << rowY;
     };
-    const std::vector<walk::Step> steps = {
+    const std::vector<walk::Step> steps = walk::ThenQuitThroughTheCredits({
         {"main_menu", [] {}, SM::kMainMenu},
         {"defeat_scene", LoseTheSkirmish, SM::kDefeatScene},
         {"statistics_totals", [] { Press(kEnter); }, SM::kDefeatStats, true, everyArmyHasItsValue,
@@ -112,9 +103,7 @@ TEST_F(EndGameWalk, ALostSkirmishShowsEveryArmyOnItsTabs) {
          },
          SM::kDefeatStats, false, everyArmyHasItsValue, 3800}, // 16 kills, one every 200 ms
         {"main_menu_again", [] { Press(kEscape); }, SM::kMainMenu},
-        {"credits", [] { Down(3), Press(kEnter); }, SM::kCredits},
-        {"quit", [] { Press(kEscape); }, SM::kQuit},
-    };
+    });
     const WalkResult result = Walk(steps, "skirmish_");
     ASSERT_TRUE(result.failure.empty()) << result.failure;
     EXPECT_EQ(result.screensSeen, walk::ExpectedScreens(steps));

@@ -20,11 +20,6 @@ using walk::Type;
 
 class FailedStartWalk : public RuntimeWalkFixture {
 protected:
-    void TearDown() override {
-        ResetServerStandin();
-        RuntimeWalkFixture::TearDown();
-    }
-
     // The message screen shows the error the failure left, and nothing else went wrong.
     walk::Step ShowsError(const char* name, std::function<void()> action, const char* key) {
         return {name, std::move(action), SM::kMessage, false, [key](const Screenshot& shot) {
@@ -42,8 +37,7 @@ protected:
                              Press(kEscape);
                          },
                          SM::kMainMenu});
-        steps.push_back({"credits", [] { Down(3), Press(kEnter); }, SM::kCredits});
-        steps.push_back({"quit", [] { Press(kEscape); }, SM::kQuit});
+        steps = walk::ThenQuitThroughTheCredits(std::move(steps));
         const WalkResult result = Walk(steps, prefix);
         ASSERT_TRUE(result.failure.empty()) << result.failure;
         EXPECT_EQ(result.screensSeen, walk::ExpectedScreens(steps));

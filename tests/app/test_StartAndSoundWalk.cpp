@@ -17,12 +17,6 @@ using SM = ScreenManager;
 using walk::kEscape;
 using walk::Press;
 
-std::vector<walk::Step> ThroughTheCredits(std::vector<walk::Step> steps) {
-    steps.push_back({"credits", [] { walk::ClickMenuItem("Quit", true); }, SM::kCredits});
-    steps.push_back({"quit", [] { Press(kEscape); }, SM::kQuit});
-    return steps;
-}
-
 size_t CountLinesStartingWith(const std::vector<std::string>& lines, const std::string& start) {
     return std::count_if(lines.begin(), lines.end(),
                          [&](const std::string& line) { return line.rfind(start, 0) == 0; });
@@ -47,7 +41,7 @@ protected:
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
         size_t clickedAt = 0;
-        const std::vector<walk::Step> steps = ThroughTheCredits({
+        const std::vector<walk::Step> steps = walk::ThenQuitThroughTheCredits({
             {"main_menu", [] {}, SM::kMainMenu},
             {"clicked",
              [&] {
@@ -74,8 +68,8 @@ protected:
 TEST_F(StartAndSoundWalk, AnUnreadableLogoMovieIsTriedSixTimesThenTheMainMenuComes) {
     std::ofstream(mDir.Path() + "/Movies/Logo.avi", std::ios::binary | std::ios::trunc)
         << "RIFF not a movie at all";
-    const std::vector<walk::Step> steps =
-        ThroughTheCredits({{"main_menu", [] {}, SM::kMainMenu, false, ExpectMenuPageText}});
+    const std::vector<walk::Step> steps = walk::ThenQuitThroughTheCredits(
+        {{"main_menu", [] {}, SM::kMainMenu, false, ExpectMenuPageText}});
     const WalkResult result = Walk(steps, "movie_failed_");
     ASSERT_TRUE(result.failure.empty()) << result.failure;
     EXPECT_EQ(result.screensSeen, walk::ExpectedScreens(steps));
