@@ -6,7 +6,7 @@
 #include "app/MenuFlow.h"
 #include "app/MenuPageDrawing.h"
 #include "app/ScreenManager.h"
-#include "app/SoundEffects.h"
+#include "sound/SoundEffects.h"
 #include "platform/Ticks.h"
 #include "standins/GameServerStandin.h"
 

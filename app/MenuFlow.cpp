@@ -10,7 +10,7 @@
 #include "app/MenuPage.h"
 #include "app/ScreenManager.h"
 #include "app/Settings.h"
-#include "app/SoundEffects.h"
+#include "sound/SoundEffects.h"
 #include "app/SoundManager.h"
 #include "platform/Ticks.h"
 #include "standins/GameServerStandin.h"

@@ -7,7 +7,7 @@
 #include "app/MenuPage.h"
 #include "app/ScreenManager.h"
 #include "app/Settings.h"
-#include "app/SoundEffects.h"
+#include "sound/SoundEffects.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 
 #include "app/Application.h"
 #include "app/Settings.h"
-#include "app/SoundEffects.h"
-#include "app/SoundSpec.h"
+#include "sound/SoundEffects.h"
+#include "sound/SoundSpec.h"
 #include "foundation/Debugger.h"
 #include "platform/Ticks.h"
 

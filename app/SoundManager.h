@@ -6,7 +6,7 @@
 // the CD-audio playlist. When the device failed to start every operation does nothing and
 // every query answers 0, null, an empty text or the zero vector.
 
-#include "app/SoundDevice.h"
+#include "sound/SoundDevice.h"
 #include "common/math/Quat.h"
 #include "common/math/Vector3.h"
 #include "platform/audio/MediaNotify.h"

@@ -1,7 +1,7 @@
-#include "app/CdAudio.h"
+#include "sound/CdAudio.h"
 #include "app/Settings.h"
 #include "app/SoundManager.h"
-#include "tests/app/test_SoundFixtures.h"
+#include "tests/sound/test_SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // process.
 
 #include "app/Settings.h"
-#include "app/SoundEffects.h"
+#include "sound/SoundEffects.h"
 #include "app/SoundManager.h"
 #include "platform/audio/Mixer.h"
-#include "tests/app/test_SoundFixtures.h"
+#include "tests/sound/test_SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

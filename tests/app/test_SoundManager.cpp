@@ -1,8 +1,8 @@
 #include "app/Settings.h"
-#include "app/SoundEffects.h"
+#include "sound/SoundEffects.h"
 #include "app/SoundManager.h"
-#include "app/SoundSpec.h"
-#include "tests/app/test_SoundFixtures.h"
+#include "sound/SoundSpec.h"
+#include "tests/sound/test_SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // table disagree, so the two lists cannot drift apart.
 
 #include "SoundRecipes.h"
-#include "app/SoundEffects.h"
-#include "app/SoundSpec.h"
-#include "app/WavFile.h"
+#include "sound/SoundEffects.h"
+#include "sound/SoundSpec.h"
+#include "sound/WavFile.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "app/SoundSpec.h"
+#include "sound/SoundSpec.h"
 
 #include "foundation/Debugger.h"
 

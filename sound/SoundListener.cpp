@@ -1,6 +1,6 @@
-#include "app/SoundListener.h"
+#include "sound/SoundListener.h"
 
-#include "app/SoundAxes.h"
+#include "sound/SoundAxes.h"
 
 using namespace platform::audio;
 

@@ -1,6 +1,6 @@
-#include "app/Sound3DBuffer.h"
+#include "sound/Sound3DBuffer.h"
 
-#include "app/SoundAxes.h"
+#include "sound/SoundAxes.h"
 
 using namespace platform::audio;
 

@@ -1,4 +1,4 @@
-#include "app/StreamedSound.h"
+#include "sound/StreamedSound.h"
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/TempFiles.h"

@@ -1,4 +1,4 @@
-#include "app/SoundBuffer.h"
+#include "sound/SoundBuffer.h"
 
 #include "platform/FileSystem.h"
 #include "platform/audio/AudioDevice.h"

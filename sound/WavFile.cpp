@@ -1,4 +1,4 @@
-#include "app/WavFile.h"
+#include "sound/WavFile.h"
 
 #include "foundation/Debugger.h"
 

@@ -1,9 +1,9 @@
 // The sound files the build synthesises into the game folder: one for every effect, each a
 // playable, audible WAV file. Skipped when the game data has not been built.
 
-#include "app/SoundEffects.h"
-#include "app/SoundSpec.h"
-#include "app/WavFile.h"
+#include "sound/SoundEffects.h"
+#include "sound/SoundSpec.h"
+#include "sound/WavFile.h"
 
 #include <gtest/gtest.h>
 

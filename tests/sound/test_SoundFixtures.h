@@ -3,7 +3,7 @@
 // sound device on the offline output whose mixer runs only when the test renders it, and a
 // way to watch the log.
 
-#include "app/SoundDevice.h"
+#include "sound/SoundDevice.h"
 #include "platform/DebugOutput.h"
 #include "platform/audio/AudioDevice.h"
 #include "tests/platform/TempDirectory.h"

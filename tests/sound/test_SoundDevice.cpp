@@ -1,6 +1,6 @@
-#include "app/SoundAxes.h"
-#include "app/SoundDevice.h"
-#include "tests/app/test_SoundFixtures.h"
+#include "sound/SoundAxes.h"
+#include "sound/SoundDevice.h"
+#include "tests/sound/test_SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

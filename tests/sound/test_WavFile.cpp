@@ -1,5 +1,5 @@
-#include "app/WavFile.h"
-#include "tests/app/test_SoundFixtures.h"
+#include "sound/WavFile.h"
+#include "tests/sound/test_SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/StreamedSound.h"
-#include "tests/app/test_SoundFixtures.h"
+#include "sound/StreamedSound.h"
+#include "tests/sound/test_SoundFixtures.h"
 
 #include <gtest/gtest.h>
 

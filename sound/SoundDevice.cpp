@@ -1,4 +1,4 @@
-#include "app/SoundDevice.h"
+#include "sound/SoundDevice.h"
 
 #include "foundation/Debugger.h"
 #include "platform/audio/TempFiles.h"

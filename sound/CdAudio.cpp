@@ -1,4 +1,4 @@
-#include "app/CdAudio.h"
+#include "sound/CdAudio.h"
 
 using namespace platform::audio;
 

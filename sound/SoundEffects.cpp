@@ -1,4 +1,4 @@
-#include "app/SoundEffects.h"
+#include "sound/SoundEffects.h"
 
 uint16_t gSoundCancel, gSoundMenuChange, gSoundClick, gSoundOrder, gSoundChat, gSoundMinimap,
     gSoundNoCanDo, gSoundBackButton;

@@ -3,7 +3,7 @@
 // attenuation. The values stay stored so that a reload (after eviction, or the first play of a
 // lazily made sound) applies them again.
 
-#include "app/SoundBuffer.h"
+#include "sound/SoundBuffer.h"
 #include "common/math/Vector3.h"
 
 class Sound3DBuffer : public SoundBuffer {
