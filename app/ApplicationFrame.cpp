@@ -1,12 +1,12 @@
 // The application's frame: what runs on each screen, and where the 3D view lies.
 
 #include "app/Application.h"
-#include "app/MenuFlow.h"
-#include "app/MenuFlowNetwork.h"
-#include "app/MenuLists.h"
-#include "app/MoviePlayer.h"
-#include "app/ScreenManager.h"
-#include "app/Settings.h"
+#include "app/frontend/MenuFlow.h"
+#include "app/frontend/MenuFlowNetwork.h"
+#include "app/frontend/MenuLists.h"
+#include "app/frontend/MoviePlayer.h"
+#include "app/frontend/ScreenManager.h"
+#include "app/settings/Settings.h"
 #include "app/SoundManager.h"
 #include "common/renderer/Camera.h"
 #include "common/renderer/Renderer.h"

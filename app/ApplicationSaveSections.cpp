@@ -1,8 +1,8 @@
 #include "app/ApplicationSaveSections.h"
 
 #include "app/Application.h"
-#include "app/LoadingScreen.h"
-#include "app/SaveGameFile.h"
+#include "app/frontend/LoadingScreen.h"
+#include "app/saves/SaveGameFile.h"
 #include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/TerrainEngineStandin.h"

@@ -2,7 +2,7 @@
 // The running game's part of a save: the players, the script, the terrain, the objects and
 // the interface, each written and read by the subsystem that owns it.
 
-#include "app/SaveGameSections.h"
+#include "app/saves/SaveGameSections.h"
 
 class ApplicationSaveSections : public SaveGameSections {
 public:

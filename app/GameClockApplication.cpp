@@ -3,7 +3,7 @@
 
 #include "app/Application.h"
 #include "app/GameClock.h"
-#include "app/ScreenManager.h"
+#include "app/frontend/ScreenManager.h"
 #include "app/StringTable.h"
 #include "foundation/Buffer.h"
 #include "standins/GameIntfStandin.h"

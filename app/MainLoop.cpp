@@ -1,7 +1,7 @@
 #include "app/MainLoop.h"
 
 #include "app/Application.h"
-#include "app/ScreenManager.h"
+#include "app/frontend/ScreenManager.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 

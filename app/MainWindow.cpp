@@ -2,7 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MainLoop.h"
-#include "app/Settings.h"
+#include "app/settings/Settings.h"
 #include "app/SoundManager.h"
 #include "common/renderer/Renderer.h"
 #include "foundation/Debugger.h"

@@ -1,7 +1,7 @@
 #include "app/SoundManager.h"
 
 #include "app/Application.h"
-#include "app/Settings.h"
+#include "app/settings/Settings.h"
 #include "sound/SoundEffects.h"
 #include "sound/SoundSpec.h"
 #include "foundation/Debugger.h"

@@ -2,9 +2,9 @@
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "app/SaveIndex.h"
-#include "app/ScreenManager.h"
-#include "app/Settings.h"
+#include "app/saves/SaveIndex.h"
+#include "app/frontend/ScreenManager.h"
+#include "app/settings/Settings.h"
 #include "app/StringTable.h"
 #include "foundation/Debugger.h"
 #include "foundation/FileFinder.h"

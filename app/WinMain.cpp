@@ -4,7 +4,7 @@
 #include "app/ErrorBoxes.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
-#include "app/ScreenManager.h"
+#include "app/frontend/ScreenManager.h"
 #include "app/Subsystems.h"
 #include "common/renderer/Renderer.h"
 #include "foundation/Debugger.h"

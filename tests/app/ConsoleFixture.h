@@ -3,8 +3,8 @@
 // a fresh working directory, the server is single-player, and every log line is collected.
 
 #include "app/Application.h"
-#include "app/Console.h"
-#include "app/Settings.h"
+#include "app/console/Console.h"
+#include "app/settings/Settings.h"
 #include "common/renderer/Camera.h"
 #include "common/renderer/Viewport.h"
 #include "foundation/Debugger.h"

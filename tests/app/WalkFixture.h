@@ -4,7 +4,7 @@
 // "walk_shots" beside the tests, to be looked at.
 
 #include "app/MainLoop.h"
-#include "app/ScreenManager.h"
+#include "app/frontend/ScreenManager.h"
 #include "common/renderer/Renderer.h"
 #include "foundation/String.h"
 #include "platform/window/EventInjection.h"

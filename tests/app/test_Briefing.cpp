@@ -1,6 +1,6 @@
 // The briefing file and how its lines wrap on the loading screen.
 
-#include "app/Briefing.h"
+#include "app/frontend/Briefing.h"
 #include "tests/platform/TempDirectory.h"
 
 #include <gtest/gtest.h>

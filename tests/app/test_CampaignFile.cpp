@@ -1,5 +1,5 @@
-#include "app/CampaignFile.h"
-#include "app/CampaignState.h"
+#include "app/saves/CampaignFile.h"
+#include "app/saves/CampaignState.h"
 
 #include "tests/foundation/ContainerTestLog.h"
 #include "tests/platform/TempDirectory.h"

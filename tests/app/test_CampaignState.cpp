@@ -1,4 +1,4 @@
-#include "app/CampaignState.h"
+#include "app/saves/CampaignState.h"
 
 #include "tests/app/test_SaveGameFakes.h"
 #include "tests/foundation/ContainerTestLog.h"

@@ -1,5 +1,5 @@
 #include "sound/CdAudio.h"
-#include "app/Settings.h"
+#include "app/settings/Settings.h"
 #include "app/SoundManager.h"
 #include "tests/sound/test_SoundFixtures.h"
 

@@ -1,6 +1,6 @@
-#include "app/CommandLine.h"
+#include "app/settings/CommandLine.h"
 
-#include "app/Settings.h"
+#include "app/settings/Settings.h"
 #include "tests/foundation/ContainerTestLog.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The console's command table and dispatch: names, arguments and refusals.
-#include "app/ConsoleObjectState.h"
+#include "app/console/ConsoleObjectState.h"
 #include "tests/app/ConsoleFixture.h"
 
 #include <cmath>

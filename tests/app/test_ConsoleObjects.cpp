@@ -1,5 +1,5 @@
 // Console commands for game objects, players and the diagnostic dumps, and a whole script.
-#include "app/ConsoleObjectState.h"
+#include "app/console/ConsoleObjectState.h"
 #include "tests/app/ConsoleFixture.h"
 
 #include <algorithm>

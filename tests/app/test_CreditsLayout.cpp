@@ -1,4 +1,4 @@
-#include "app/CreditsScreenLayout.h"
+#include "app/frontend/CreditsScreenLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/EndGameScreen.h"
-#include "app/EndGameScreenLayout.h"
-#include "app/EndGameScreenReveal.h"
+#include "app/frontend/EndGameScreen.h"
+#include "app/frontend/EndGameScreenLayout.h"
+#include "app/frontend/EndGameScreenReveal.h"
 
 #include <gtest/gtest.h>
 

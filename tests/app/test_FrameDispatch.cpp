@@ -1,6 +1,6 @@
 #include "tests/app/test_GameClockFixture.h"
 
-#include "app/Settings.h"
+#include "app/settings/Settings.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/SpectreStandin.h"

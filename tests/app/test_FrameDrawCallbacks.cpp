@@ -1,6 +1,6 @@
 #include "app/FrameDrawCallbacks.h"
 
-#include "app/ScreenManager.h"
+#include "app/frontend/ScreenManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The whole front end, driven like a player: keys through the platform's event queue, frame by
 // frame, offscreen. A screenshot of every screen goes into "walk_shots" beside the tests.
 
-#include "app/SaveGameLoader.h"
-#include "app/SaveIndex.h"
-#include "app/ScreenManager.h"
+#include "app/saves/SaveGameLoader.h"
+#include "app/saves/SaveIndex.h"
+#include "app/frontend/ScreenManager.h"
 #include "tests/app/WalkFixture.h"
 
 #include <string>

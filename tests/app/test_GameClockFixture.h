@@ -4,7 +4,7 @@
 
 #include "app/Application.h"
 #include "app/GameClock.h"
-#include "app/ScreenManager.h"
+#include "app/frontend/ScreenManager.h"
 #include "standins/GameServerStandin.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "app/GameOverScene.h"
+#include "app/frontend/GameOverScene.h"
 #include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/SpectreStandin.h"

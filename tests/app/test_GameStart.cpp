@@ -2,9 +2,9 @@
 
 #include "app/ApplicationSaveSections.h"
 #include "app/GameStart.h"
-#include "app/SaveGameLoader.h"
-#include "app/SaveIndex.h"
-#include "app/Settings.h"
+#include "app/saves/SaveGameLoader.h"
+#include "app/saves/SaveIndex.h"
+#include "app/settings/Settings.h"
 #include "app/SoundManager.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/TerrainEngineStandin.h"

@@ -1,4 +1,4 @@
-#include "app/GameStatistics.h"
+#include "app/frontend/GameStatistics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The loading screen's progress, its briefing and its start button; without a display, so
 // its pictures are absent and it draws nothing.
 
-#include "app/LoadingScreen.h"
+#include "app/frontend/LoadingScreen.h"
 #include "tests/app/test_MenuPageFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "app/Application.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
-#include "app/ScreenManager.h"
+#include "app/frontend/ScreenManager.h"
 #include "platform/window/EventInjection.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"

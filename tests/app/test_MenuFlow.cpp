@@ -2,9 +2,9 @@
 // binding screens, and the input tables, driven through the input handler's table the way the
 // window's messages drive them.
 
-#include "app/MenuFlowBindings.h"
-#include "app/MenuFlowPages.h"
-#include "app/MenuMarkup.h"
+#include "app/frontend/MenuFlowBindings.h"
+#include "app/frontend/MenuFlowPages.h"
+#include "app/frontend/MenuMarkup.h"
 #include "platform/Ticks.h"
 #include "tests/app/test_MenuPageFixtures.h"
 

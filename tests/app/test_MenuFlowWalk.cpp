@@ -3,7 +3,7 @@
 // each screen is checked, beyond its picture, for the history, briefing and pause it should
 // have.
 
-#include "app/LoadingScreen.h"
+#include "app/frontend/LoadingScreen.h"
 #include "tests/app/WalkFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The generated lists: scenarios on disk, save slots, games on the network, lobby players and
 // key bindings, checked as the pages the screens build from them.
 
-#include "app/MenuFlowNetwork.h"
-#include "app/MenuLists.h"
-#include "app/MenuListsKeys.h"
-#include "app/MenuMarkup.h"
+#include "app/frontend/MenuFlowNetwork.h"
+#include "app/frontend/MenuLists.h"
+#include "app/frontend/MenuListsKeys.h"
+#include "app/frontend/MenuMarkup.h"
 #include "tests/app/test_MenuPageFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The markup tokenizer, the numbers and names it reads, and the bounded markup text.
 
-#include "app/MenuMarkup.h"
+#include "app/frontend/MenuMarkup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The menu page: item layout at both screen sizes, navigation, values, text fields, hit tests
 // and the page's limits. Fonts measure by their cell sizes here (no display needed).
 
-#include "app/MenuPage.h"
+#include "app/frontend/MenuPage.h"
 #include "tests/app/test_MenuPageFixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // game's fonts and pictures from the runtime folder, and a screenshot of each screen checked
 // where its text, marker and pictures must be. QV_KEEP_SCREENSHOTS=<directory> keeps them.
 
-#include "app/LoadingScreen.h"
-#include "app/MenuFlowBindings.h"
-#include "app/MenuLists.h"
-#include "app/MenuMarkup.h"
+#include "app/frontend/LoadingScreen.h"
+#include "app/frontend/MenuFlowBindings.h"
+#include "app/frontend/MenuLists.h"
+#include "app/frontend/MenuMarkup.h"
 #include "common/renderer/FontManager.h"
 #include "common/renderer/Renderer.h"
 #include "foundation/FileFinder.h"

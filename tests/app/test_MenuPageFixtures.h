@@ -4,10 +4,10 @@
 // the application for the test and taken out again.
 
 #include "app/Application.h"
-#include "app/MenuFlow.h"
-#include "app/MenuPage.h"
-#include "app/ScreenManager.h"
-#include "app/Settings.h"
+#include "app/frontend/MenuFlow.h"
+#include "app/frontend/MenuPage.h"
+#include "app/frontend/ScreenManager.h"
+#include "app/settings/Settings.h"
 #include "app/StringTable.h"
 #include "standins/InputHandlerStandin.h"
 #include "tests/platform/TempDirectory.h"

@@ -1,7 +1,7 @@
 // The movie player over the movie stand-in: opening, playing, frames stretched over the screen,
 // the end of the stream, restarts, failures and clean-up.
 
-#include "app/MoviePlayer.h"
+#include "app/frontend/MoviePlayer.h"
 #include "platform/DebugOutput.h"
 #include "platform/graphics/DirectDraw.h"
 #include "platform/graphics/GraphicsEnvironment.h"

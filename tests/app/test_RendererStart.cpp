@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "app/Settings.h"
+#include "app/settings/Settings.h"
 #include "app/Subsystems.h"
 #include "common/renderer/Camera.h"
 #include "common/renderer/MaterialManager.h"

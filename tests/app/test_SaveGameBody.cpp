@@ -1,6 +1,6 @@
-#include "app/SaveGameFile.h"
-#include "app/SaveGameLoader.h"
-#include "app/SaveGameWriter.h"
+#include "app/saves/SaveGameFile.h"
+#include "app/saves/SaveGameLoader.h"
+#include "app/saves/SaveGameWriter.h"
 
 #include "tests/app/test_SaveGameFakes.h"
 #include "tests/foundation/ContainerTestLog.h"

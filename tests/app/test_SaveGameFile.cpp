@@ -1,4 +1,4 @@
-#include "app/SaveGameFile.h"
+#include "app/saves/SaveGameFile.h"
 
 #include "tests/app/test_SaveGameFakes.h"
 #include "tests/foundation/ContainerTestLog.h"

@@ -1,4 +1,4 @@
-#include "app/SaveGameSetup.h"
+#include "app/saves/SaveGameSetup.h"
 
 #include "tests/app/test_SaveGameFakes.h"
 #include "tests/foundation/ContainerTestLog.h"

@@ -1,6 +1,6 @@
-#include "app/SaveIndex.h"
+#include "app/saves/SaveIndex.h"
 
-#include "app/SaveGameLoader.h"
+#include "app/saves/SaveGameLoader.h"
 #include "foundation/String.h"
 
 #include "tests/app/test_SaveGameFakes.h"

@@ -1,7 +1,7 @@
 // The screen manager: enter and leave order, history, requests and refused ids, with every
 // screen's callbacks replaced by recorders.
 
-#include "app/ScreenManager.h"
+#include "app/frontend/ScreenManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "app/settings/Settings.h"
 
 #include "tests/foundation/ContainerTestLog.h"
 #include "tests/platform/TempDirectory.h"

@@ -3,7 +3,7 @@
 // there. It runs in a child process of its own, since the audio driver is chosen once per
 // process.
 
-#include "app/Settings.h"
+#include "app/settings/Settings.h"
 #include "sound/SoundEffects.h"
 #include "app/SoundManager.h"
 #include "platform/audio/Mixer.h"

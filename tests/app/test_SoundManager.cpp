@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "app/settings/Settings.h"
 #include "sound/SoundEffects.h"
 #include "app/SoundManager.h"
 #include "sound/SoundSpec.h"

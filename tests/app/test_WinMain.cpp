@@ -1,7 +1,7 @@
 #include "app/Application.h"
 #include "app/MainLoop.h"
-#include "app/ScreenManager.h"
-#include "app/Settings.h"
+#include "app/frontend/ScreenManager.h"
+#include "app/settings/Settings.h"
 #include "platform/window/EventInjection.h"
 #include "tests/app/GameRunFixture.h"
 

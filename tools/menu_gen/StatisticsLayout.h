@@ -5,7 +5,7 @@
 
 #include "ArtShapes.h"
 
-#include "app/EndGameScreenLayout.h"
+#include "app/frontend/EndGameScreenLayout.h"
 
 constexpr int kStatisticsWidth = 640, kStatisticsHeight = 480;
 constexpr int kStatisticsRows = 5;

@@ -1,0 +1,128 @@
+// Console commands that write diagnostic dumps to the log, and the console's test sound.
+#include "app/Application.h"
+#include "app/console/Console.h"
+#include "app/console/ConsoleCommands.h"
+#include "app/console/ConsoleSupport.h"
+#include "app/SoundManager.h"
+#include "foundation/Debugger.h"
+#include "standins/GameServerOrdersStandin.h"
+#include "standins/GameServerStandin.h"
+#include "standins/ObjectDatabaseStandin.h"
+#include "standins/TerrainEngineStandin.h"
+
+#include <vector>
+
+namespace console {
+
+namespace {
+
+constexpr uint32_t kCreature = 0x1000;
+constexpr uint32_t kFoliage = 0x2000000;
+
+// The sound "Sound" last started, and the object it was attached to.
+uint16_t gConsoleSoundId = 0;
+int32_t gConsoleSoundObject = 0;
+
+void LogRecord() {
+    gDebugger << std::flush;
+    gDebugger.Flush();
+}
+
+bool IsMisplaced(const TerrainEngine& terrain, const StandinObject& plant) {
+    return !terrain.IsPassable(plant.position, plant.radius, false) ||
+           !terrain.IsPassable(plant.position, plant.radius, true);
+}
+
+} // namespace
+
+bool DumpObjects() {
+    ObjectDatabase* objects = GetObjects();
+    if (RefusedWhenNetworked() || !objects)
+        return false;
+    objects->DumpObjects();
+    return true;
+}
+
+bool FindObjects() {
+    const StandinObject* selected = SelectedObject();
+    ObjectDatabase* objects = GetObjects();
+    float radius = 0.0f;
+    if (RefusedWhenNetworked() || !selected || !objects || !NextFloat(radius))
+        return false;
+    gDebugger << ">>>> FindObjects( " << radius << " )" << '\n';
+    LogRecord();
+    int creatures = 0, buildings = 0;
+    for (const StandinObject& object : objects->mObjects) {
+        if (object.markedForRemoval || Distance(object.position, selected->position) > radius)
+            continue;
+        creatures += (object.classBits & kCreature) ? 1 : 0;
+        buildings += object.building ? 1 : 0;
+    }
+    gDebugger << "Found " << creatures << " creatures " << '\n';
+    LogRecord();
+    gDebugger << "Found " << buildings << " buildings" << '\n';
+    LogRecord();
+    for (const StandinObject& object : objects->mObjects) {
+        if (object.markedForRemoval)
+            continue;
+        gDebugger << "VObject( " << object.id
+                  << " ): " << Distance(object.position, selected->position) << " meters" << '\n';
+        LogRecord();
+    }
+    return true;
+}
+
+bool BadPlant() {
+    ObjectDatabase* objects = GetObjects();
+    const TerrainEngine* terrain = GetTerrain();
+    if (RefusedWhenNetworked() || !objects || !terrain)
+        return false;
+    int total = 0;
+    std::vector<int32_t> bad;
+    for (const StandinObject& object : objects->mObjects) {
+        if (object.markedForRemoval || !(object.classBits & kFoliage))
+            continue;
+        ++total;
+        if (IsMisplaced(*terrain, object)) {
+            bad.push_back(object.id);
+            gDebugger << "BAD PLANT: " << object.id << '\n';
+        }
+    }
+    // Removed after the walk: a removal may change the list being walked.
+    for (int32_t id : bad)
+        RemoveObject(GetLocalPlayer(), id);
+    gDebugger << bad.size() << " plants out of " << total << " were naughty." << '\n';
+    LogRecord();
+    return true;
+}
+
+bool Fatboy() {
+    if (RefusedWhenNetworked())
+        return false;
+    gDebugger << "Creature: " << sizeof(StandinObject) << '\n';
+    gDebugger << "DynamicModel: " << sizeof(StandinObject) << '\n';
+    LogRecord();
+    return true;
+}
+
+bool Sound() {
+    SoundManager* sound = gApplication.mSound;
+    const char* name = NextConsoleWord();
+    if (RefusedWhenNetworked() || !sound || !name)
+        return false;
+    if (gConsoleSoundId != 0) {
+        if (gConsoleSoundObject != 0)
+            sound->StopObjectSound(gConsoleSoundId, uint32_t(gConsoleSoundObject));
+        sound->UnloadSound(gConsoleSoundId);
+    }
+    gConsoleSoundId = sound->RegisterSound(name);
+    gConsoleSoundObject = FirstSelectedId();
+    if (gConsoleSoundId != 0) {
+        sound->LoadSound(gConsoleSoundId);
+        sound->PlayObjectSound(gConsoleSoundId, uint32_t(gConsoleSoundObject));
+    }
+    // The command's result says nothing of whether the sound plays.
+    return false;
+}
+
+} // namespace console

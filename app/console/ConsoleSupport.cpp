@@ -1,0 +1,90 @@
+#include "app/console/ConsoleSupport.h"
+
+#include "app/Application.h"
+#include "app/console/Console.h"
+#include "app/settings/Settings.h"
+#include "common/renderer/Camera.h"
+#include "standins/GameIntfStandin.h"
+#include "standins/GameServerStandin.h"
+#include "standins/InputHandlerStandin.h"
+#include "standins/ObjectDatabaseStandin.h"
+#include "standins/TerrainEngineStandin.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace console {
+
+bool NextFloat(float& value) {
+    const char* word = NextConsoleWord();
+    if (!word)
+        return false;
+    value = float(std::atof(word));
+    return true;
+}
+
+bool NextInt(int32_t& value) {
+    const char* word = NextConsoleWord();
+    if (!word)
+        return false;
+    const long long parsed = std::strtoll(word, nullptr, 10);
+    value = int32_t(parsed < INT32_MIN ? INT32_MIN : parsed > INT32_MAX ? INT32_MAX : parsed);
+    return true;
+}
+
+bool RefusedWhenNetworked() {
+    return IsNetworked();
+}
+
+Settings* GetSettings() {
+    return gApplication.mSettings;
+}
+Spectre* GetViewpoint() {
+    return gApplication.mLocalSpectre;
+}
+TerrainEngine* GetTerrain() {
+    return gApplication.mTerrain;
+}
+GameIntf* GetInterface() {
+    return gApplication.mGameIntf;
+}
+ObjectDatabase* GetObjects() {
+    return gApplication.mObjects;
+}
+
+int32_t FirstSelectedId() {
+    const GameIntf* gameIntf = GetInterface();
+    if (!gameIntf || gameIntf->mSelection.empty())
+        return 0;
+    return gameIntf->mSelection.front();
+}
+
+StandinObject* SelectedObject() {
+    const int32_t id = FirstSelectedId();
+    ObjectDatabase* objects = GetObjects();
+    if (id == 0 || !objects)
+        return nullptr;
+    return objects->FindObject(id);
+}
+
+StandinObject* SelectedObjectOfClass(uint32_t classBits) {
+    StandinObject* object = SelectedObject();
+    return object && (object->classBits & classBits) == classBits ? object : nullptr;
+}
+
+bool PickGroundPoint(Vector3& point) {
+    const Camera* camera = gApplication.mMainCamera;
+    TerrainEngine* terrain = GetTerrain();
+    if (!camera || !camera->mViewport || !terrain || !gApplication.mInput)
+        return false;
+    Vector3 direction;
+    gRenderer.GetPickRay(direction, *camera->mViewport, gApplication.mInput->GetPointerX(),
+                         gApplication.mInput->GetPointerY());
+    return terrain->Pick(camera->mPosition, direction, point);
+}
+
+void MarkCustomDetail(Settings& settings) {
+    settings.DetailLevel = -1;
+}
+
+} // namespace console

@@ -1,0 +1,90 @@
+// The statistics screen of the running game: its records come from the game server, its
+// actions go to the application and the screen manager.
+#include "app/frontend/EndGameScreenLive.h"
+#include "app/Application.h"
+#include "app/frontend/EndGameScreen.h"
+#include "app/frontend/MenuFlow.h"
+#include "app/frontend/MenuPageDrawing.h"
+#include "app/frontend/ScreenManager.h"
+#include "sound/SoundEffects.h"
+#include "platform/Ticks.h"
+#include "standins/GameServerStandin.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<EndGameScreen> gEndGame;
+
+constexpr uint32_t kAllianceWatchFlag = 8;
+
+EndGameSources ReadServerSources() {
+    EndGameSources sources;
+    const uint32_t present = GetServerStandinControls().presentArmies;
+    for (int32_t army = 1; army <= kEndGameArmyCount; ++army) {
+        EndGameArmy& entry = sources.armies[army - 1];
+        entry.present = (present >> army) & 1;
+        entry.name = "Player"; // the server keeps no names yet
+        entry.record = ParsePlayerRecord(GetPlayerSetup(army), kPlayerSetupSize);
+    }
+    // The world's templates arrive with the object database; until then nothing is produced.
+    sources.templates = [](int32_t) { return ClassTemplateInfo{}; };
+    sources.alliedToArmy1 = [](int32_t army) {
+        return army == 1 || (GetPlayerAlliance(1, army) & kAllianceWatchFlag) != 0;
+    };
+    sources.gameState = GetGameState();
+    sources.localArmy = GetLocalPlayer();
+    return sources;
+}
+
+void PlayEndGameSound(EndGameScreen::Sound sound) {
+    PlayMenuSound(sound == EndGameScreen::Sound::Click ? gSoundClick : gSoundMenuChange);
+}
+
+void Act(EndGameScreen::Action action) {
+    Application& app = gApplication;
+    if (action == EndGameScreen::Action::Menu) {
+        // The host waits for every player before the game can be left.
+        if (AllPlayersReady(nullptr, nullptr) && app.mScreens)
+            app.mScreens->SetScreen(ScreenManager::kMainMenu, true);
+    } else if (action == EndGameScreen::Action::Replay) {
+        app.mLoadSavedGame = 0;
+        app.StartCampaign(app.mCampaignMission);
+    }
+}
+
+} // namespace
+
+void ShowEndGame(bool victory) {
+    const Application& app = gApplication;
+    gEndGame = std::make_unique<EndGameScreen>(victory, app.mCampaign != 0, ReadServerSources(),
+                                               app.GetScreenWidth(), app.GetScreenHeight(),
+                                               PlayEndGameSound);
+    gEndGame->CreatePicture();
+}
+
+void DrawEndGame() {
+    if (!gEndGame)
+        return;
+    gEndGame->Tick(platform::GetTickCount());
+    if (Surface* target = GetMenuTarget())
+        gEndGame->Draw(*target);
+}
+
+void EndGameClick(int32_t x, int32_t y) {
+    if (gEndGame)
+        Act(gEndGame->Click(x, y));
+}
+
+void EndGameKey(int32_t keyCode, int32_t) {
+    if (gEndGame)
+        Act(gEndGame->Key(keyCode & 0xFF));
+}
+
+void FreeEndGame() {
+    gEndGame.reset();
+}
+
+EndGameScreen* GetEndGameScreen() {
+    return gEndGame.get();
+}

@@ -1,0 +1,44 @@
+#include "app/frontend/MenuFlowNetwork.h"
+
+#include "app/Application.h"
+
+namespace {
+
+FrontEndNetwork gDefaultNetwork;
+FrontEndNetwork* gNetwork = &gDefaultNetwork;
+
+} // namespace
+
+void FrontEndNetwork::FindGames(int32_t, uint16_t) {}
+
+std::string FrontEndNetwork::GetGameName(int32_t) {
+    return {};
+}
+
+bool FrontEndNetwork::GetPlayerInfo(int32_t slot, std::string& name, uint8_t& flag) {
+    if (slot != 0)
+        return false;
+    name = gApplication.mLocalPlayerName;
+    flag = 0;
+    return true;
+}
+
+bool FrontEndNetwork::AllPlayersReady(std::string& name, int32_t& index) {
+    name.clear();
+    index = 0;
+    return true;
+}
+
+void FrontEndNetwork::SetLocalPlayerName(const char*) {}
+
+void FrontEndNetwork::Broadcast(const uint8_t*, size_t) {}
+
+void FrontEndNetwork::SendToHost(const uint8_t*, size_t) {}
+
+FrontEndNetwork& GetFrontEndNetwork() {
+    return *gNetwork;
+}
+
+void SetFrontEndNetwork(FrontEndNetwork* network) {
+    gNetwork = network ? network : &gDefaultNetwork;
+}
