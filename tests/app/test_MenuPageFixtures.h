@@ -24,7 +24,7 @@
 
 inline bool LoadGameStringTable() {
     const std::filesystem::path file =
-        std::filesystem::path(__FILE__).parent_path() / "../../data/QuorTel.0";
+        std::filesystem::path(QV_TEST_DATA_DIR).parent_path() / "../../data/QuorTel.0";
     return gStringTable.Load(file.string().c_str());
 }
 

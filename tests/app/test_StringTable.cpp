@@ -191,7 +191,7 @@ TEST(FormatChecked, NeverWritesPastItsBuffer) {
 class LanguageFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const fs::path file = fs::path(__FILE__).parent_path() / "../../data/QuorTel.0";
+        const fs::path file = fs::path(QV_TEST_DATA_DIR).parent_path() / "../../data/QuorTel.0";
         ASSERT_TRUE(sTable.Load(file.string().c_str()));
     }
     static void TearDownTestSuite() { sTable.Clear(); }
@@ -439,7 +439,7 @@ TEST_F(LanguageFile, ValueListsMatchWhatTheScreensStoreInThem) {
 // ever shows an unknown-key marker.
 TEST_F(LanguageFile, HoldsEveryKeyTheCodeLooksUp) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::path(__FILE__).parent_path() / "../..";
+    const fs::path root = fs::path(QV_TEST_DATA_DIR).parent_path() / "../..";
     const std::string lookup = "GetString(\"";
     const auto keyCharacter = [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '%';
