@@ -18,7 +18,8 @@ GameAnnouncer::GameAnnouncer(uint8_t kind, const String& name,
                              const GameInfoMessage::Addresses& addresses,
                              const NetAddress& destination, const NetAddress& ownAddress)
     : mInfo(kind, name, addresses), mDestination(destination),
-      mConnection(ownAddress, Connection::kModeWithSender) {
+      mConnection(Connection::kModeWithSender) {
+    mConnection.OpenDatagram(ownAddress);
     Register(GameQueryMessage::kType, GameQueryMessage::Create);
     if (ConnectionUsable(mConnection))
         mConnection.SendTo(mDestination, mInfo);
@@ -62,7 +63,8 @@ void GameAnnouncer::Stop() {
 }
 
 GameBrowser::GameBrowser(uint8_t kind, const NetAddress& destination, const NetAddress& ownAddress)
-    : mKind(kind), mDestination(destination), mConnection(ownAddress, Connection::kModeWithSender) {
+    : mKind(kind), mDestination(destination), mConnection(Connection::kModeWithSender) {
+    mConnection.OpenDatagram(ownAddress);
     Register(GameInfoMessage::kType, GameInfoMessage::Create);
     Register(GameWithdrawnMessage::kType, GameWithdrawnMessage::Create);
     Query();

@@ -35,6 +35,11 @@ bool ServerEndpoint::IsClientConnected(int id) const {
            slot->connection->GetSocket()->GetState() == Socket::kConnected;
 }
 
+bool ServerEndpoint::HasClientDataPort(int id) const {
+    const Slot* slot = ClientSlot(id);
+    return slot && slot->hasDataPort;
+}
+
 Connection* ServerEndpoint::GetClientConnection(int id) const {
     const Slot* slot = ClientSlot(id);
     return slot ? slot->connection.get() : nullptr;

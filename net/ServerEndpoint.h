@@ -49,6 +49,7 @@ public:
     bool IsListening() const { return mListening; }
     int GetClientCount() const { return mClientCount; }
     bool IsClientConnected(int id) const;
+    bool HasClientDataPort(int id) const;
     Connection* GetClientConnection(int id) const;
     const NetAddress& GetListeningAddress() const { return mListeningAddress; }
     // The client's connection in its print form, or "Non-Client ID".
