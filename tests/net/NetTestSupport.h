@@ -26,15 +26,17 @@ inline constexpr const char* kLoopbackBroadcast = "127.255.255.255";
 inline constexpr int kMaxPolls = 3000;
 inline constexpr auto kMaxWait = std::chrono::seconds(10);
 
-// Polls `step` until `done` holds, at most kMaxPolls times and kMaxWait long.
+// Polls `step` until `done` holds, at most `maxPolls` times and kMaxWait long, pausing
+// `pauseMilliseconds` between polls.
 template <typename Done, typename Step>
-bool PumpUntil(Done done, Step step, int maxPolls = kMaxPolls) {
+bool PumpUntil(Done done, Step step, int maxPolls = kMaxPolls, uint32_t pauseMilliseconds = 1) {
     auto deadline = std::chrono::steady_clock::now() + kMaxWait;
     for (int poll = 0; poll < maxPolls && std::chrono::steady_clock::now() < deadline; ++poll) {
         step();
         if (done())
             return true;
-        platform::SleepMilliseconds(1);
+        if (pauseMilliseconds)
+            platform::SleepMilliseconds(pauseMilliseconds);
     }
     return done();
 }
