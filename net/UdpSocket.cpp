@@ -33,8 +33,8 @@ bool UdpSocket::HasRoomForFrame(uint16_t length) const {
 }
 
 bool UdpSocket::CanEverHoldFrame(size_t length) const {
-    return frame::kMarkSize + frame::FrameSize(OutgoingFrameFlags(), length) <=
-           mSendRing.GetCapacity();
+    size_t size = frame::kMarkSize + frame::FrameSize(OutgoingFrameFlags(), length);
+    return size <= mSendRing.GetCapacity() && size <= kLargestPayload;
 }
 
 void UdpSocket::Poll() {
@@ -48,9 +48,18 @@ void UdpSocket::SendPending() {
     if (mSendRing.IsEmpty())
         return;
     long sent = net::SendTo(mHandle, mSendRing.GetBytes(), mSendRing.GetUsed(), mDestination);
-    if (sent < 0)
-        return;        // kept for the next poll
-    mSendRing.Clear(); // whole, or cut short: a datagram is never sent in pieces
+    if (sent < 0) {
+        int error = net::LastError();
+        if (error == net::kErrorWouldBlock || error == net::kErrorNoBuffers ||
+            error == net::kErrorConnectionRefused)
+            return; // kept for the next poll
+        // Kept, a datagram the system can never send would hold back every later one.
+        gDebugger << "UdpSocket: dropped a datagram of " << mSendRing.GetUsed()
+                  << " bytes the system refused (error " << error << ")\n"
+                  << std::flush;
+        gDebugger.Flush();
+    }
+    mSendRing.Clear(); // sent whole, cut short or refused: a datagram is never sent in pieces
 }
 
 bool UdpSocket::Store(const uint8_t* frameBytes, size_t size, const net::Endpoint& sender) {

@@ -12,6 +12,7 @@
 class UdpSocket : public Socket {
 public:
     static constexpr size_t kLargestDatagram = 65536;
+    static constexpr size_t kLargestPayload = 65507; // what one IPv4 datagram can carry
     static constexpr int kDatagramsPerPoll = 256;
 
     // Binds to the address (port 0: the system chooses; GetAddress then holds it) with the

@@ -230,3 +230,27 @@ TEST_F(NetTest, ADatagramThatDoesNotFitWaitsForRoomInsteadOfBeingLost) {
               });
     EXPECT_EQ(taken, 3);
 }
+
+TEST_F(NetTest, ADatagramTheSystemRefusesIsDroppedRatherThanHoldingBackTheNext) {
+    UdpSocket socket(Udp(0), 1024, 65535);
+    uint16_t port = 0;
+    RawSocket receiver = RawSocket::Datagram(port);
+    Bytes huge(65520, 1); // more than one IPv4 datagram carries
+    EXPECT_FALSE(socket.CanEverHoldFrame(huge.size()));
+    EXPECT_TRUE(socket.SendFrameTo(Udp(port), frame::kMessageWithLength,
+                                   static_cast<uint16_t>(huge.size()), huge.data()));
+    EXPECT_EQ(socket.GetPendingSendBytes(), 0u);
+    EXPECT_TRUE(LogContains("UdpSocket: dropped a datagram of"));
+    const uint8_t small[] = {1};
+    EXPECT_TRUE(socket.SendFrameTo(Udp(port), frame::kMessageWithLength, 1, small));
+}
+
+TEST_F(StreamPair, ClosingTwiceClosesTheHandleOnce) {
+    stream->Close();
+    EXPECT_EQ(stream->GetHandle(), platform::net::kNoSocket);
+    EXPECT_EQ(stream->GetState(), Socket::kClosed);
+    stream->Close();
+    EXPECT_EQ(stream->GetState(), Socket::kClosed);
+    EXPECT_FALSE(stream->SendFrame(frame::kMessageWithLength, 0, nullptr));
+    EXPECT_EQ(stream->GetError(), Socket::kNotReady);
+}
