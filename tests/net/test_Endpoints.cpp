@@ -238,3 +238,27 @@ TEST_F(NetTest, AClientWithoutADataPortLogsOnceAndStillJoins) {
     EXPECT_TRUE(PumpUntil([&] { return clients[0]->received.size() == 1; },
                           [&] { UpdateAll(server, clients); }));
 }
+
+TEST_F(Endpoints, MessagesTakenInByAServiceWaitForTheNextUpdate) {
+    TestClient& client = Join();
+    ASSERT_TRUE(client.Send(BlobMessage({1})));
+    ASSERT_TRUE(client.Send(BlobMessage({2})));
+    Connection* stream = server.GetClientConnection(1);
+    ASSERT_TRUE(PumpUntil([&] { return stream->GetReceivedCount() == 2; },
+                          [&] {
+                              client.Update();
+                              server.ServiceClients();
+                          }));
+    EXPECT_TRUE(server.received.empty());
+    ASSERT_TRUE(server.SendToClient(BlobMessage({3}), 1));
+    ASSERT_TRUE(PumpUntil([&] { return client.GetStream()->GetReceivedCount() == 1; },
+                          [&] {
+                              server.ServiceClients();
+                              client.Service();
+                          }));
+    EXPECT_TRUE(client.received.empty());
+    server.Update();
+    client.Update();
+    EXPECT_EQ(server.received, (std::vector<std::pair<int, Bytes>>{{1, {1}}, {1, {2}}}));
+    EXPECT_EQ(client.received, (std::vector<std::pair<int, Bytes>>{{NetMessage::kHostId, {3}}}));
+}
