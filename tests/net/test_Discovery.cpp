@@ -22,7 +22,16 @@ class Discovery : public NetTest {
 protected:
     void SetUp() override {
         NetTest::SetUp();
-        // Reserve a port: this socket stays bound with address reuse, as every participant is.
+        // A socket without address reuse gets a port no other socket holds (with reuse on both
+        // sides the system may hand out a port another test shares); then reserve it with reuse,
+        // as every participant binds it.
+        {
+            RawSocket probe(platform::net::OpenDatagram());
+            platform::net::Bind(probe.Handle(), RawSocket::Endpoint(0, kLoopbackBroadcast));
+            platform::net::Endpoint bound;
+            platform::net::GetSockName(probe.Handle(), bound);
+            port = bound.port;
+        }
         reserve = RawSocket::Datagram(port, kLoopbackBroadcast);
         ASSERT_NE(port, 0);
     }
