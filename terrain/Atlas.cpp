@@ -50,11 +50,16 @@ bool Expand(const std::string& from, const std::string& to) {
 } // namespace
 
 Atlas::Atlas() {
+    ResetCache();
+}
+
+void Atlas::ResetCache() {
     std::fill(std::begin(mQuadrantIndex), std::end(mQuadrantIndex), std::int16_t(-1));
     for (int s = 0; s < kSlots; ++s) {
         mSlotColumn[s] = mSlotRow[s] = kFreeSlot;
         mFreeStack[s] = std::int16_t(s);
     }
+    mFreeCount = kSlots;
 }
 
 Atlas::~Atlas() {
@@ -89,6 +94,8 @@ int Atlas::Init(const char* fileName, std::vector<std::uint8_t> textureMap, int 
         mFile.reset();
         DeleteExpandedFile();
     }
+    // The slots held records of the file just closed: a new file starts with an empty cache.
+    ResetCache();
     mInitialised = false;
     Filename resolved;
     if (!ResolveFile(fileName, resolved))

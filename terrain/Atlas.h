@@ -57,6 +57,7 @@ public:
 
 private:
     void DeleteExpandedFile();
+    void ResetCache();
     void FreeSlot(int slot);
 
     std::int16_t mQuadrantIndex[64 * 64];

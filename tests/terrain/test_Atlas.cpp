@@ -168,3 +168,12 @@ TEST_F(AtlasTest, ACodedCopyExpandsIntoTheTemporaryFolderAndIsRemovedAfterwards)
     EXPECT_FALSE(std::filesystem::exists(mDirectory.Path() + "/temp/half.tgf"));
     gTerrainSettings.tempPath = previous;
 }
+
+TEST_F(AtlasTest, ASecondFileStartsWithAnEmptyCache) {
+    ASSERT_EQ(InitWith(MakeFlatMap(6, 6)), 0);
+    MoveTo(1500.0f, 1500.0f);
+    ASSERT_EQ(mAtlas.Init(Write(MakeFlatMap(4, 4), "second.ter").c_str(), {}, 0), 0);
+    EXPECT_FALSE(mAtlas.IsCached(1, 1));
+    EXPECT_EQ(MoveTo(1500.0f, 1500.0f).size(), 9u); // every record comes from the new file
+    ExpectBlock(1, 1);
+}
