@@ -10,9 +10,9 @@
 #include "app/frontend/MenuPage.h"
 #include "app/frontend/ScreenManager.h"
 #include "app/settings/Settings.h"
-#include "sound/SoundEffects.h"
-#include "app/SoundManager.h"
 #include "platform/Ticks.h"
+#include "sound/SoundEffects.h"
+#include "sound/SoundManager.h"
 #include "standins/GameServerStandin.h"
 
 namespace {

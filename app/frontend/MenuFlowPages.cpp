@@ -1,16 +1,16 @@
 #include "app/frontend/MenuFlowPages.h"
 
 #include "app/Application.h"
+#include "app/StringTable.h"
 #include "app/frontend/MenuFlow.h"
 #include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/MenuMarkup.h"
 #include "app/frontend/MenuPage.h"
-#include "app/saves/SaveGameBytes.h"
 #include "app/frontend/ScreenManager.h"
+#include "app/saves/SaveGameBytes.h"
 #include "app/settings/Settings.h"
-#include "app/SoundManager.h"
-#include "app/StringTable.h"
 #include "foundation/Debugger.h"
+#include "sound/SoundManager.h"
 #include "standins/GameServerStandin.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "app/saves/SaveGameLoader.h"
 #include "app/saves/SaveIndex.h"
 #include "app/settings/Settings.h"
-#include "app/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/TerrainEngineStandin.h"
 #include "tests/platform/TempDirectory.h"
