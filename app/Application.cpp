@@ -128,22 +128,22 @@ void Application::ApplyCommandLine(const CommandLineOptions& options) {
     gRenderer.mSoftwareOnly = options.rendererSoftwareOnly ? 1 : 0;
 
     if (options.scenarioFile)
-        CopyText(mScenarioFile, sizeof mScenarioFile, *options.scenarioFile);
-    CopyIfGiven(options.gameKind, mGameKind);
-    CopyIfGiven(options.host, mHost);
-    CopyIfGiven(options.campaign, mCampaign);
-    CopyIfGiven(options.startAtOnce, mStartAtOnce);
-    CopyIfGiven(options.loadSavedGame, mLoadSavedGame);
-    CopyIfGiven(options.defaultObjects, mDefaultObjects);
-    CopyIfGiven(options.startingAnima, mStartingAnima);
-    CopyIfGiven(options.armies, mArmies);
-    CopyIfGiven(options.victoryConditions, mVictoryConditions);
-    CopyIfGiven(options.campaignMission, mCampaignMission);
-    CopyIfGiven(options.timeLimit, mTimeLimit);
+        CopyText(mSetup.scenarioFile, sizeof mSetup.scenarioFile, *options.scenarioFile);
+    CopyIfGiven(options.gameKind, mSetup.gameKind);
+    CopyIfGiven(options.host, mSetup.host);
+    CopyIfGiven(options.campaign, mSetup.campaign);
+    CopyIfGiven(options.startAtOnce, mSetup.startAtOnce);
+    CopyIfGiven(options.loadSavedGame, mSetup.loadSavedGame);
+    CopyIfGiven(options.defaultObjects, mSetup.defaultObjects);
+    CopyIfGiven(options.startingAnima, mSetup.startingAnima);
+    CopyIfGiven(options.armies, mSetup.armies);
+    CopyIfGiven(options.victoryConditions, mSetup.victoryConditions);
+    CopyIfGiven(options.campaignMission, mSetup.campaignMission);
+    CopyIfGiven(options.timeLimit, mSetup.timeLimit);
     if (options.hostAddress)
         mHostAddress = options.hostAddress->c_str();
     if (options.gameName)
-        CopyText(mGameName, sizeof mGameName, *options.gameName);
+        CopyText(mSetup.gameName, sizeof mSetup.gameName, *options.gameName);
 }
 
 void Application::EndGame() {

@@ -237,7 +237,7 @@ void ActivateLeaveGameConfirm(int32_t selection) {
         Back();
     } else if (selection == 0) {
         if (app.mNextScreen != SM::kMainMenu) {
-            app.mLoadSavedGame = 0;
+            app.mSetup.loadSavedGame = 0;
             app.ShowLoadingScreen(SM::kLoadedGame);
         } else {
             app.EndGame();

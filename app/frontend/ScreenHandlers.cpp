@@ -149,7 +149,7 @@ void EnterMainMenu(int32_t) {
 void EnterGameScreen(int32_t) {
     Application& app = gApplication;
     const int32_t entered = Screens().GetCurrentScreen();
-    if (entered == SM::kSinglePlayerGame && !GameRunning() && app.mStartAtOnce) {
+    if (entered == SM::kSinglePlayerGame && !GameRunning() && app.mSetup.startAtOnce) {
         app.StartGame();
         if (!GameRunning()) {
             ShowFailedStart();
@@ -393,7 +393,7 @@ void EnterWithoutInput(int32_t) {
 void OpenInGameMenu(int32_t keyCode, int32_t) {
     if (keyCode != kKeyEscape || !gApplication.mScreens)
         return;
-    const bool network = gApplication.mGameKind == 1;
+    const bool network = gApplication.mSetup.gameKind == 1;
     gApplication.mScreens->SetScreen(network ? SM::kMultiplayerInGameMenu : SM::kInGameMenu);
 }
 
