@@ -10,7 +10,7 @@
 #include "app/frontend/ScreenManager.h"
 #include "app/saves/CampaignFile.h"
 #include "app/saves/CampaignState.h"
-#include "app/saves/SaveGameBytes.h"
+#include "foundation/SaveGameBytes.h"
 #include "app/saves/SaveGameLoader.h"
 #include "app/settings/Settings.h"
 #include "foundation/Debugger.h"

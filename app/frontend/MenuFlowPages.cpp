@@ -7,7 +7,7 @@
 #include "app/frontend/MenuMarkup.h"
 #include "app/frontend/MenuPage.h"
 #include "app/frontend/ScreenManager.h"
-#include "app/saves/SaveGameBytes.h"
+#include "foundation/SaveGameBytes.h"
 #include "app/settings/Settings.h"
 #include "foundation/Debugger.h"
 #include "sound/SoundManager.h"

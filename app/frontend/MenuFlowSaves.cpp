@@ -5,7 +5,7 @@
 #include "app/frontend/MenuFlowPages.h"
 #include "app/frontend/MenuLists.h"
 #include "app/frontend/MenuPage.h"
-#include "app/saves/SaveGameBytes.h"
+#include "foundation/SaveGameBytes.h"
 #include "app/saves/SaveGameLoader.h"
 #include "app/saves/SaveIndex.h"
 #include "app/settings/Settings.h"

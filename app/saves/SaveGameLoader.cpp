@@ -1,7 +1,7 @@
 #include "app/saves/SaveGameLoader.h"
 
-#include "app/saves/SaveGameFile.h"
-#include "app/saves/SaveGameLog.h"
+#include "foundation/SaveGameFile.h"
+#include "foundation/SaveGameLog.h"
 
 #include <string>
 

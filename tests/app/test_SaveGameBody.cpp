@@ -1,4 +1,4 @@
-#include "app/saves/SaveGameFile.h"
+#include "foundation/SaveGameFile.h"
 #include "app/saves/SaveGameLoader.h"
 #include "app/saves/SaveGameWriter.h"
 
