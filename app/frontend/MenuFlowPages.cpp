@@ -7,9 +7,9 @@
 #include "app/frontend/MenuMarkup.h"
 #include "app/frontend/MenuPage.h"
 #include "app/frontend/ScreenManager.h"
-#include "foundation/SaveGameBytes.h"
 #include "app/settings/Settings.h"
 #include "foundation/Debugger.h"
+#include "foundation/SaveGameBytes.h"
 #include "sound/SoundManager.h"
 #include "standins/GameServerStandin.h"
 

@@ -5,11 +5,11 @@
 #include "app/frontend/MenuFlowPages.h"
 #include "app/frontend/MenuLists.h"
 #include "app/frontend/MenuPage.h"
-#include "foundation/SaveGameBytes.h"
 #include "app/saves/SaveGameLoader.h"
 #include "app/saves/SaveIndex.h"
 #include "app/settings/Settings.h"
 #include "foundation/Debugger.h"
+#include "foundation/SaveGameBytes.h"
 #include "foundation/String.h"
 
 void AppendSaveSlots(MarkupText& buffer, bool loadForm) {

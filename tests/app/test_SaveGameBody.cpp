@@ -1,6 +1,6 @@
-#include "foundation/SaveGameFile.h"
 #include "app/saves/SaveGameLoader.h"
 #include "app/saves/SaveGameWriter.h"
+#include "foundation/SaveGameFile.h"
 
 #include "tests/app/test_SaveGameFakes.h"
 #include "tests/foundation/ContainerTestLog.h"
