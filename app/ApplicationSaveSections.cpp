@@ -2,7 +2,7 @@
 
 #include "app/Application.h"
 #include "app/frontend/LoadingScreen.h"
-#include "app/saves/SaveGameFile.h"
+#include "foundation/SaveGameFile.h"
 #include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/TerrainEngineStandin.h"
@@ -36,10 +36,7 @@ bool ApplicationSaveSections::SaveTerrainState(SaveGameFile& file) {
         file.Fail("there is no terrain to save");
         return false;
     }
-    file.WriteF32(terrain->mTimeOfDay);
-    file.WriteF32(terrain->mCloudOffsetX);
-    file.WriteF32(terrain->mCloudOffsetY);
-    return !file.HasFailed();
+    return terrain->SaveState(file);
 }
 
 bool ApplicationSaveSections::LoadTerrainState(SaveGameFile& file) {
@@ -48,46 +45,20 @@ bool ApplicationSaveSections::LoadTerrainState(SaveGameFile& file) {
         file.Fail("there is no terrain to restore");
         return false;
     }
-    float values[3] = {};
-    for (float& value : values)
-        file.ReadF32(value);
-    if (file.HasFailed())
-        return false;
-    terrain->mTimeOfDay = values[0];
-    terrain->mCloudOffsetX = values[1];
-    terrain->mCloudOffsetY = values[2];
-    return true;
+    return terrain->LoadState(file);
 }
 
 bool ApplicationSaveSections::SaveObjects(SaveGameFile& file) {
+    const ObjectDatabase none{};
     const ObjectDatabase* objects = gApplication.mObjects;
-    const uint32_t count = objects ? uint32_t(objects->mObjects.size()) : 0;
-    if (count > kMaxSavedObjects) {
-        file.Fail("too many objects to save");
-        return false;
-    }
-    file.WriteU32(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        file.WriteI32(objects->mObjects[i].army);
-        file.WriteI32(objects->mObjects[i].typeValue);
-    }
-    return !file.HasFailed();
+    return (objects ? *objects : none).SaveObjects(file);
 }
 
+// Without a database the section is still read through, so the sections after it line up.
 bool ApplicationSaveSections::LoadObjects(SaveGameFile& file) {
-    uint32_t count = 0;
-    if (!file.ReadLength(count, kMaxSavedObjects, kSavedObjectSize))
-        return false;
-    std::vector<StandinObject> restored(count);
-    for (StandinObject& object : restored) {
-        file.ReadI32(object.army);
-        file.ReadI32(object.typeValue);
-    }
-    if (file.HasFailed())
-        return false;
-    if (gApplication.mObjects)
-        gApplication.mObjects->mObjects = std::move(restored);
-    return true;
+    ObjectDatabase none{};
+    ObjectDatabase* objects = gApplication.mObjects;
+    return (objects ? *objects : none).LoadObjects(file);
 }
 
 // The interface keeps no state of its own yet.

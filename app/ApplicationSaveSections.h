@@ -1,14 +1,13 @@
 #pragma once
 // The running game's part of a save: the players, the script, the terrain, the objects and
-// the interface, each written and read by the subsystem that owns it.
+// the interface, in the file's order. Each section is written and read by the subsystem that
+// owns its data (TerrainEngine::SaveState, ObjectDatabase::SaveObjects, ...); the shell only
+// puts them in order and says when there is nothing to write.
 
 #include "app/saves/SaveGameSections.h"
 
 class ApplicationSaveSections : public SaveGameSections {
 public:
-    // Objects in one save at most; a larger count in a file is refused.
-    static constexpr uint32_t kMaxSavedObjects = 65536;
-    static constexpr uint32_t kSavedObjectSize = 8;
     // The loading screen's stage for restoring a save.
     static constexpr int32_t kLoadingStage = 3;
 

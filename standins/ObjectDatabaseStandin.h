@@ -3,6 +3,7 @@
 // objects that only know their army and type value, and the messages sent to all of them.
 
 #include "common/math/Vector3.h"
+#include "foundation/SaveGameFile.h"
 
 #include <cstdint>
 #include <string>
@@ -77,6 +78,37 @@ public:
             if (object.id == id && !object.markedForRemoval)
                 return &object;
         return nullptr;
+    }
+
+    // The objects' section of a save: the count, then each object's army and type value. A
+    // load that fails leaves the objects as they were.
+    static constexpr uint32_t kMaxSavedObjects = 65536; // a larger count in a file is refused
+    static constexpr uint32_t kSavedObjectSize = 8;
+    bool SaveObjects(SaveGameFile& file) const {
+        if (mObjects.size() > kMaxSavedObjects) {
+            file.Fail("too many objects to save");
+            return false;
+        }
+        file.WriteU32(uint32_t(mObjects.size()));
+        for (const StandinObject& object : mObjects) {
+            file.WriteI32(object.army);
+            file.WriteI32(object.typeValue);
+        }
+        return !file.HasFailed();
+    }
+    bool LoadObjects(SaveGameFile& file) {
+        uint32_t count = 0;
+        if (!file.ReadLength(count, kMaxSavedObjects, kSavedObjectSize))
+            return false;
+        std::vector<StandinObject> restored(count);
+        for (StandinObject& object : restored) {
+            file.ReadI32(object.army);
+            file.ReadI32(object.typeValue);
+        }
+        if (file.HasFailed())
+            return false;
+        mObjects = std::move(restored);
+        return true;
     }
 
     std::vector<StandinObject> mObjects;

@@ -4,12 +4,11 @@
 
 #include "common/math/Matrix43.h"
 #include "common/math/Vector3.h"
+#include "foundation/SaveGameFile.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-class SaveGameFile;
 
 class TerrainEngine {
 public:
@@ -101,6 +100,26 @@ public:
     float mTimeOfDay = 0.25f;
     float mCloudOffsetX = 0.0f;
     float mCloudOffsetY = 0.0f;
+
+    // The terrain's section of a save: the time of day and the two cloud offsets. A load that
+    // fails leaves the terrain as it was.
+    bool SaveState(SaveGameFile& file) const {
+        file.WriteF32(mTimeOfDay);
+        file.WriteF32(mCloudOffsetX);
+        file.WriteF32(mCloudOffsetY);
+        return !file.HasFailed();
+    }
+    bool LoadState(SaveGameFile& file) {
+        float values[3] = {};
+        for (float& value : values)
+            file.ReadF32(value);
+        if (file.HasFailed())
+            return false;
+        mTimeOfDay = values[0];
+        mCloudOffsetX = values[1];
+        mCloudOffsetY = values[2];
+        return true;
+    }
 
 private:
     void FillLineSet(int set, const Vector3* points, int count, bool followsGround) {

@@ -1,7 +1,7 @@
 #include "app/saves/CampaignState.h"
 
-#include "app/saves/SaveGameFile.h"
 #include "foundation/Debugger.h"
+#include "foundation/SaveGameFile.h"
 
 #include <limits>
 #include <string>

@@ -1,7 +1,7 @@
 #include "app/saves/SaveGameWriter.h"
 
-#include "app/saves/SaveGameFile.h"
 #include "app/saves/SaveGameSections.h"
+#include "foundation/SaveGameFile.h"
 
 bool WriteSaveGame(SaveGameFile& file, const SaveGameContent& game) {
     if (!game.sections) {
