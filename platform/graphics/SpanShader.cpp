@@ -430,8 +430,10 @@ struct Segment {
 
 void SpanShader::BeginTriangle(const Gradients& g) {
     affine_ = g.dx[Gradients::Rhw] == 0.0f && g.dy[Gradients::Rhw] == 0.0f;
+    if (!affine_)
+        return;
     invW_ = 1.0f / std::max(g.base[Gradients::Rhw], 1e-20f);
-    if (!affine_ || !fast_)
+    if (!fast_)
         return;
     // Everything but the start values is the same for every span of the triangle.
     FastChunk& f = affineChunk_;
@@ -493,7 +495,7 @@ void SpanShader::ShadeAffine(const Gradients& g, int y, int x0, int x1) {
     fast_(f);
 }
 
-void SpanShader::Shade(const Gradients& g, int y, int x0, int x1) {
+[[gnu::flatten]] void SpanShader::Shade(const Gradients& g, int y, int x0, int x1) {
     if (affine_ && fast_) {
         ShadeAffine(g, y, x0, x1);
         return;
@@ -628,7 +630,9 @@ void SpanShader::Emit(const Segment& s, const Row& row, int x) {
 }
 
 // The general pipeline over up to kChunk pixels of a segment, from pixel `o` of it.
-void SpanShader::ShadeChunk(const Segment& s, int o, int n, const Row& row, int x) {
+// Flattened: the ramps and the depth fill are small loops worth inlining into the chunk.
+[[gnu::flatten]] void SpanShader::ShadeChunk(const Segment& s, int o, int n, const Row& row,
+                                             int x) {
     const bool zWrite = state_.zEnable && state_.zWrite && row.depth;
     const Ramped z = s.z.From(o);
     Chunk c;
