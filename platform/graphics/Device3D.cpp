@@ -290,6 +290,7 @@ void Device3D::PrepareRaster() {
     s.specular = rs[D3DRENDERSTATE_SPECULARENABLE] != 0;
     s.fog = rs[D3DRENDERSTATE_FOGENABLE] != 0;
     s.fogColor = rs[D3DRENDERSTATE_FOGCOLOR];
+    s.vectorKernels = Graphics().vectorKernels;
 
     texture_ = raster::RasterTexture{};
     if (DrawSurface* tex = DrawSurface::FromHandle(rs[D3DRENDERSTATE_TEXTUREHANDLE]);

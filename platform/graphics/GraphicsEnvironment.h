@@ -117,6 +117,7 @@ struct GraphicsEnvironment {
     FaultInjector faults;
     CallRecorder* recorder = nullptr; // attached to every device created afterwards
     bool rasterize = true;            // false: devices record but draw nothing
+    bool vectorKernels = true;        // false: the rasteriser's scalar reference kernels only
     std::uint64_t presentCount = 0;   // presents, headless ones included
 };
 

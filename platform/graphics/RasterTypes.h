@@ -63,6 +63,7 @@ struct RasterState {
     bool specular = false;
     bool fog = false;
     Color32 fogColor = 0;
+    bool vectorKernels = true; // false: the scalar reference kernels only
 };
 
 // Screen position in pixels (pixel centres at +0.5), depth 0..1, and attributes that are linear

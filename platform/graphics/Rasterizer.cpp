@@ -4,6 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::raster {
 
 namespace {
@@ -11,17 +15,33 @@ namespace {
 constexpr std::int64_t kSub = 16; // sub-pixel steps per pixel
 constexpr std::int64_t kHalf = kSub / 2;
 
-// Exact for |n|, d below 2^50: a quotient that is not an integer lies at least 1/d from one,
-// far more than the rounding of a double division, which is cheaper than an integer one.
+// Exact for |n|, d below 2^50: the double quotient is off by at most one from the true one,
+// and the integer check corrects it; cheaper than an integer division or a library floor.
 inline std::int64_t FloorDiv(std::int64_t n, std::int64_t d) { // d > 0
-    return static_cast<std::int64_t>(std::floor(static_cast<double>(n) / static_cast<double>(d)));
+    std::int64_t q = static_cast<std::int64_t>(static_cast<double>(n) / static_cast<double>(d));
+    if (q * d > n)
+        --q;
+    else if (q * d + d <= n)
+        ++q;
+    return q;
 }
 inline std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { // d > 0
-    return static_cast<std::int64_t>(std::ceil(static_cast<double>(n) / static_cast<double>(d)));
+    return -FloorDiv(-n, d);
 }
 
+// The first row whose pixel centre is at or below a sub-pixel y.
+inline std::int64_t RowAtOrBelow(std::int64_t y) {
+    return (y - kHalf + kSub - 1) >> 4;
+}
+static_assert(kSub == 16);
+
+// To the nearest 1/16 pixel, ties to even (as lrint in the default rounding mode).
 inline std::int32_t Snap(float v) {
+#if defined(__SSE2__)
+    return _mm_cvtss_si32(_mm_set_ss(v * kSub));
+#else
     return static_cast<std::int32_t>(std::lrint(v * kSub));
+#endif
 }
 
 // Walks one edge, top to bottom, giving for each row the first pixel whose centre is at or
@@ -151,12 +171,13 @@ void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const Screen
     Attributes(c, A2);
     g.x0 = x0;
     g.y0 = y0;
-    for (int k = 0; k < Gradients::Count; ++k) {
+    for (int k = 0; k < shader_.UsedAttributes(); ++k) {
         const float d1 = A1[k] - A0[k], d2 = A2[k] - A0[k];
         g.base[k] = A0[k];
         g.dx[k] = (d1 * y2 - d2 * y1) * invArea;
         g.dy[k] = (d2 * x1 - d1 * x2) * invArea;
     }
+    shader_.BeginTriangle(g);
 
     // Order by y: top t, middle m, bottom b.
     int t = 0, m = 1, bo = 2;
@@ -167,9 +188,9 @@ void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const Screen
     if (Y[t] > Y[m] || (Y[t] == Y[m] && X[t] > X[m]))
         std::swap(t, m);
 
-    const std::int64_t rowTop = CeilDiv(Y[t] - kHalf, kSub);
-    const std::int64_t rowMid = CeilDiv(Y[m] - kHalf, kSub);
-    const std::int64_t rowBottom = CeilDiv(Y[bo] - kHalf, kSub);
+    const std::int64_t rowTop = RowAtOrBelow(Y[t]);
+    const std::int64_t rowMid = RowAtOrBelow(Y[m]);
+    const std::int64_t rowBottom = RowAtOrBelow(Y[bo]);
     const Rect& sc = target_.scissor;
     const std::int64_t first = std::max<std::int64_t>(rowTop, sc.top);
     const std::int64_t last = std::min<std::int64_t>(rowBottom, sc.bottom);
@@ -213,6 +234,7 @@ void Rasterizer::ShadePixel(const ScreenVertex& v, int x, int y) {
     g.x0 = static_cast<float>(x) + 0.5f;
     g.y0 = static_cast<float>(y) + 0.5f;
     Attributes(v, g.base);
+    shader_.BeginTriangle(g);
     ++stats_.pixels;
     shader_.Shade(g, y, x, x + 1);
 }

@@ -1,13 +1,13 @@
 #include "platform/graphics/SpanShader.h"
 
+#include "platform/graphics/SpanPixelOps.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace platform::raster {
 
 constexpr int kChunk = 16;
-constexpr int kZFraction = 14; // depth is stepped as 16.14 fixed point
-constexpr int kColorFraction = 16;
 
 struct Chunk {
     int n = 0;
@@ -21,37 +21,7 @@ struct Chunk {
 
 namespace {
 
-// a*b/255 for a, b in 0..255, within one unit; exact at 0 and 255.
-inline std::uint16_t Mul255(std::uint32_t a, std::uint32_t b) {
-    return static_cast<std::uint16_t>((a * (b + 1)) >> 8);
-}
-// x/255 rounded, for x in 0..65025.
-inline std::uint16_t Div255(std::uint32_t x) {
-    const std::uint32_t t = x + 128;
-    return static_cast<std::uint16_t>((t + (t >> 8)) >> 8);
-}
-
 // ---- depth test ------------------------------------------------------------------------------
-
-template <CmpFunc F>
-inline bool DepthPasses(std::uint32_t z, std::uint32_t stored) {
-    if constexpr (F == D3DCMP_NEVER)
-        return false;
-    else if constexpr (F == D3DCMP_LESS)
-        return z < stored;
-    else if constexpr (F == D3DCMP_EQUAL)
-        return z == stored;
-    else if constexpr (F == D3DCMP_LESSEQUAL)
-        return z <= stored;
-    else if constexpr (F == D3DCMP_GREATER)
-        return z > stored;
-    else if constexpr (F == D3DCMP_NOTEQUAL)
-        return z != stored;
-    else if constexpr (F == D3DCMP_GREATEREQUAL)
-        return z >= stored;
-    else
-        return true;
-}
 
 template <CmpFunc F>
 bool DepthTest(Chunk& c, const std::uint16_t* zrow, std::int32_t z, std::int32_t dz) {
@@ -69,30 +39,6 @@ bool DepthTest(Chunk& c, const std::uint16_t* zrow, std::int32_t z, std::int32_t
 
 // ---- texel fetch -------------------------------------------------------------------------------
 
-template <PixelKind K>
-inline void Unpack(std::uint32_t p, std::uint16_t& r, std::uint16_t& g, std::uint16_t& b,
-                   std::uint16_t& a) {
-    if constexpr (K == PixelKind::Rgb565) {
-        r = static_cast<std::uint16_t>(((p >> 8) & 0xF8) | (p >> 13));
-        g = static_cast<std::uint16_t>(((p >> 3) & 0xFC) | ((p >> 9) & 3));
-        b = static_cast<std::uint16_t>(((p << 3) & 0xF8) | ((p >> 2) & 7));
-        a = 255;
-    } else if constexpr (K == PixelKind::Rgb555 || K == PixelKind::Argb1555) {
-        r = static_cast<std::uint16_t>(((p >> 7) & 0xF8) | ((p >> 12) & 7));
-        g = static_cast<std::uint16_t>(((p >> 2) & 0xF8) | ((p >> 7) & 7));
-        b = static_cast<std::uint16_t>(((p << 3) & 0xF8) | ((p >> 2) & 7));
-        if constexpr (K == PixelKind::Argb1555)
-            a = (p & 0x8000) ? 255 : 0;
-        else
-            a = 255;
-    } else {
-        r = static_cast<std::uint16_t>(((p >> 8) & 15) * 17);
-        g = static_cast<std::uint16_t>(((p >> 4) & 15) * 17);
-        b = static_cast<std::uint16_t>((p & 15) * 17);
-        a = static_cast<std::uint16_t>(((p >> 12) & 15) * 17);
-    }
-}
-
 // Texture coordinates are fractions of the texture in 0.32 fixed point, so wrapping is free.
 template <PixelKind K, bool Keyed>
 void FetchNearest(Chunk& c, const TextureLevel& t, std::uint32_t u, std::uint32_t du,
@@ -108,50 +54,6 @@ void FetchNearest(Chunk& c, const TextureLevel& t, std::uint32_t u, std::uint32_
         u += du;
         v += dv;
     }
-}
-
-// Bilinear sample with wrapping; texel centres sit at half-texel positions.
-template <PixelKind K>
-inline void Bilinear(const TextureLevel& t, std::uint32_t u, std::uint32_t v, std::uint16_t& r,
-                     std::uint16_t& g, std::uint16_t& b, std::uint16_t& a) {
-    const std::uint64_t w = t.width, h = t.height;
-    const std::int64_t pu = static_cast<std::int64_t>(u * w) - (std::int64_t(1) << 31);
-    const std::int64_t pv = static_cast<std::int64_t>(v * h) - (std::int64_t(1) << 31);
-    std::int64_t x0 = pu >> 32, y0 = pv >> 32;
-    if (x0 < 0)
-        x0 += static_cast<std::int64_t>(w);
-    if (y0 < 0)
-        y0 += static_cast<std::int64_t>(h);
-    const std::uint32_t x1 =
-        static_cast<std::uint32_t>(x0 + 1 == static_cast<std::int64_t>(w) ? 0 : x0 + 1);
-    const std::uint32_t y1 =
-        static_cast<std::uint32_t>(y0 + 1 == static_cast<std::int64_t>(h) ? 0 : y0 + 1);
-    const std::uint32_t fx = static_cast<std::uint32_t>((pu >> 24) & 0xFF);
-    const std::uint32_t fy = static_cast<std::uint32_t>((pv >> 24) & 0xFF);
-    const std::uint16_t* row0 = t.texels + static_cast<std::uint32_t>(y0) * t.pitch;
-    const std::uint16_t* row1 = t.texels + y1 * t.pitch;
-    std::uint16_t q[4][4];
-    Unpack<K>(row0[x0], q[0][0], q[0][1], q[0][2], q[0][3]);
-    Unpack<K>(row0[x1], q[1][0], q[1][1], q[1][2], q[1][3]);
-    Unpack<K>(row1[x0], q[2][0], q[2][1], q[2][2], q[2][3]);
-    Unpack<K>(row1[x1], q[3][0], q[3][1], q[3][2], q[3][3]);
-    std::uint16_t out[4];
-    for (int ch = 0; ch < 4; ++ch) {
-        const std::uint32_t top = q[0][ch] * (256 - fx) + q[1][ch] * fx;
-        const std::uint32_t bottom = q[2][ch] * (256 - fx) + q[3][ch] * fx;
-        out[ch] = static_cast<std::uint16_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
-    }
-    r = out[0];
-    g = out[1];
-    b = out[2];
-    a = out[3];
-}
-
-// The raw texel nearest to a coordinate pair; keys are tested on it under any filter.
-inline std::uint32_t NearestRaw(const TextureLevel& t, std::uint32_t u, std::uint32_t v) {
-    const std::uint32_t x = static_cast<std::uint32_t>((u * std::uint64_t{t.width}) >> 32);
-    const std::uint32_t y = static_cast<std::uint32_t>((v * std::uint64_t{t.height}) >> 32);
-    return t.texels[y * t.pitch + x];
 }
 
 template <PixelKind K, bool Keyed>
@@ -233,10 +135,6 @@ SpanShader::CombineFn PickCombine(bool textureAlpha) {
 
 // ---- output ------------------------------------------------------------------------------------
 
-inline std::uint16_t Pack565(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-    return static_cast<std::uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
-}
-
 void WriteOpaque(Chunk& c, std::uint16_t* dst, const SpanShader&) {
     for (int i = 0; i < c.n; ++i) {
         const std::uint16_t p = Pack565(c.r[i], c.g[i], c.b[i]);
@@ -315,121 +213,6 @@ void WriteGeneric(Chunk& c, std::uint16_t* dst, const SpanShader& s) {
 }
 
 // ---- fused loop --------------------------------------------------------------------------------
-
-// Texel index of a 0.32 coordinate pair: shifts for power-of-two sizes, else multiplies.
-template <bool Pow2>
-inline std::uint32_t TexelIndex(const TextureLevel& t, std::uint32_t u, std::uint32_t v) {
-    if constexpr (Pow2) {
-        return static_cast<std::uint32_t>(((std::uint64_t{v} >> t.vShift) << t.pitchShift) |
-                                          (std::uint64_t{u} >> t.uShift));
-    } else {
-        const std::uint32_t tx = static_cast<std::uint32_t>((u * std::uint64_t{t.width}) >> 32);
-        const std::uint32_t ty = static_cast<std::uint32_t>((v * std::uint64_t{t.height}) >> 32);
-        return ty * t.pitch + tx;
-    }
-}
-
-// Nearest texel modulated by the diffuse colour, optionally fogged, written opaque. (Blending
-// stays in the general pipeline, whose write step vectorises better.)
-template <PixelKind K, CmpFunc F, bool DepthWrite, bool Keyed, bool Pow2, bool Fog, bool Linear>
-void FastLoop(const SpanShader::FastChunk& c) {
-    const TextureLevel& t = *c.texture;
-    std::uint32_t u = c.u, v = c.v;
-    std::int32_t z = c.z, r = c.r, g = c.g, b = c.b, fog = c.fog;
-    for (int i = 0; i < c.n;
-         ++i, u += c.du, v += c.dv, z += c.dz, r += c.dr, g += c.dg, b += c.db, fog += c.dfog) {
-        const std::uint32_t zi = static_cast<std::uint32_t>(z >> kZFraction);
-        if constexpr (F != D3DCMP_ALWAYS) {
-            if (!DepthPasses<F>(zi, c.depth[i]))
-                continue;
-        }
-        std::uint16_t tr, tg, tb, ta;
-        if constexpr (Linear) {
-            if constexpr (Keyed) {
-                if (NearestRaw(t, u, v) == c.key)
-                    continue;
-            }
-            Bilinear<K>(t, u, v, tr, tg, tb, ta);
-        } else {
-            const std::uint32_t p = t.texels[TexelIndex<Pow2>(t, u, v)];
-            if constexpr (Keyed) {
-                if (p == c.key)
-                    continue;
-            }
-            Unpack<K>(p, tr, tg, tb, ta);
-        }
-        tr = Mul255(tr, static_cast<std::uint32_t>(r >> kColorFraction));
-        tg = Mul255(tg, static_cast<std::uint32_t>(g >> kColorFraction));
-        tb = Mul255(tb, static_cast<std::uint32_t>(b >> kColorFraction));
-        if constexpr (Fog) {
-            const std::uint32_t keep = static_cast<std::uint32_t>(fog >> kColorFraction);
-            const std::uint32_t inv = 255 - keep;
-            tr = Div255(tr * keep + c.fogR * inv);
-            tg = Div255(tg * keep + c.fogG * inv);
-            tb = Div255(tb * keep + c.fogB * inv);
-        }
-        c.color[i] = Pack565(tr, tg, tb);
-        if constexpr (DepthWrite)
-            c.depth[i] = static_cast<std::uint16_t>(zi);
-    }
-}
-
-struct FastChoice {
-    bool depthWrite, keyed, pow2, fog, linear;
-};
-
-template <PixelKind K, CmpFunc F, bool DW, bool Keyed, bool Pow2>
-SpanShader::FastFn PickFast(const FastChoice& f) {
-    // Bilinear sampling does not use the power-of-two shortcut.
-    if (f.linear)
-        return Pow2    ? nullptr
-               : f.fog ? &FastLoop<K, F, DW, Keyed, false, true, true>
-                       : &FastLoop<K, F, DW, Keyed, false, false, true>;
-    return f.fog ? &FastLoop<K, F, DW, Keyed, Pow2, true, false>
-                 : &FastLoop<K, F, DW, Keyed, Pow2, false, false>;
-}
-
-template <PixelKind K, CmpFunc F>
-SpanShader::FastFn PickFast(const FastChoice& f) {
-    if (f.depthWrite) {
-        if (f.keyed)
-            return f.pow2 ? PickFast<K, F, true, true, true>(f)
-                          : PickFast<K, F, true, true, false>(f);
-        return f.pow2 ? PickFast<K, F, true, false, true>(f)
-                      : PickFast<K, F, true, false, false>(f);
-    }
-    if (f.keyed)
-        return f.pow2 ? PickFast<K, F, false, true, true>(f)
-                      : PickFast<K, F, false, true, false>(f);
-    return f.pow2 ? PickFast<K, F, false, false, true>(f) : PickFast<K, F, false, false, false>(f);
-}
-
-template <PixelKind K>
-SpanShader::FastFn PickFast(CmpFunc func, const FastChoice& f) {
-    switch (func) {
-    case D3DCMP_LESSEQUAL:
-        return PickFast<K, D3DCMP_LESSEQUAL>(f);
-    case D3DCMP_ALWAYS:
-        return PickFast<K, D3DCMP_ALWAYS>(f);
-    default:
-        return nullptr;
-    }
-}
-
-SpanShader::FastFn PickFast(PixelKind kind, CmpFunc func, const FastChoice& f) {
-    switch (kind) {
-    case PixelKind::Rgb565:
-        return PickFast<PixelKind::Rgb565>(func, f);
-    case PixelKind::Rgb555:
-        return PickFast<PixelKind::Rgb555>(func, f);
-    case PixelKind::Argb1555:
-        return PickFast<PixelKind::Argb1555>(func, f);
-    case PixelKind::Argb4444:
-        return PickFast<PixelKind::Argb4444>(func, f);
-    default:
-        return nullptr;
-    }
-}
 
 // ---- small per-chunk helpers -------------------------------------------------------------------
 
@@ -557,9 +340,11 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
         bool pow2 = true;
         for (int l = 0; l < tex->levelCount; ++l)
             pow2 = pow2 && tex->levels[l].pow2;
-        const FastChoice choice{depth && state.zWrite, state.colorKey && tex->hasKey,
-                                pow2 && !linear, state.fog, linear};
-        fast_ = PickFast(tex->kind, depth ? state.zFunc : D3DCMP_ALWAYS, choice);
+        const FastChoice choice{depth && state.zWrite, state.colorKey && tex->hasKey, pow2,
+                                state.fog, linear};
+        const CmpFunc func = depth ? state.zFunc : D3DCMP_ALWAYS;
+        fast_ = state.vectorKernels ? PickVectorKernel(tex->kind, func, choice)
+                                    : KernelPicker<ScalarKernel>::Pick(tex->kind, func, choice);
     }
 
     // Attributes are ordered so that those a draw needs come first.
@@ -592,11 +377,21 @@ int SpanShader::SelectLevel(const Gradients& g, float fx, float fy, float u0, fl
 }
 
 namespace {
-// Fixed-point start and per-pixel step of an attribute over a chunk, from its values at the first
-// and last pixel, both clamped to the range so that no pixel in between leaves it.
+// Fixed-point start and per-pixel step of an attribute.
 struct Ramped {
     std::int32_t start, step;
+
+    // The same ramp from `offset` pixels further on.
+    Ramped From(int offset) const {
+        return {static_cast<std::int32_t>(static_cast<std::uint32_t>(start) +
+                                          static_cast<std::uint32_t>(offset) *
+                                              static_cast<std::uint32_t>(step)),
+                step};
+    }
 };
+
+// A ramp over a chunk from its values at the first and last pixel, both clamped to the range so
+// that no pixel in between leaves it.
 inline Ramped RampOver(float first, float last, float lo, float hi, float scale, int n) {
     const float a = std::clamp(first, lo, hi) * scale;
     const float b = std::clamp(last, lo, hi) * scale;
@@ -605,40 +400,180 @@ inline Ramped RampOver(float first, float last, float lo, float hi, float scale,
             static_cast<std::int32_t>((b - a) * kReciprocal.value[n - 1])};
 }
 
+// A ramp over a whole span from the value at its first pixel and the gradient: no division.
+// Steps round toward zero, so while both ends lie in the range every pixel does; otherwise the
+// ends are clamped as over a chunk.
+inline Ramped RampAlong(float first, float dx, float lo, float hi, float scale, int n) {
+    const float last = first + dx * static_cast<float>(n - 1);
+    if (first >= lo && first <= hi && last >= lo && last <= hi)
+        return {static_cast<std::int32_t>(first * scale), static_cast<std::int32_t>(dx * scale)};
+    const float a = std::clamp(first, lo, hi) * scale;
+    const float b = std::clamp(last, lo, hi) * scale;
+    return {static_cast<std::int32_t>(a),
+            n > 1 ? static_cast<std::int32_t>((b - a) / static_cast<float>(n - 1)) : 0};
+}
+
+constexpr float kZScale = 65535.0f * static_cast<float>(1 << kZFraction);
+constexpr float kColorScale = static_cast<float>(1 << kColorFraction);
+
 } // namespace
 
-void SpanShader::Shade(const Gradients& g, int y, int x0, int x1) {
+// The fixed-point attributes of a run of pixels of one row: a whole span when the texture needs
+// no perspective correction, else one chunk.
+struct Segment {
+    int n = 0;
+    Ramped z{}, r{}, g{}, b{}, a{}, sr{}, sg{}, sb{}, fog{};
+    std::uint32_t u = 0, du = 0, v = 0, dv = 0;
+    int level = 0;
+    SpanShader::FetchFn fetch = nullptr; // null: untextured
+};
+
+void SpanShader::BeginTriangle(const Gradients& g) {
+    affine_ = g.dx[Gradients::Rhw] == 0.0f && g.dy[Gradients::Rhw] == 0.0f;
+    if (!affine_)
+        return;
+    invW_ = 1.0f / std::max(g.base[Gradients::Rhw], 1e-20f);
+    if (!fast_)
+        return;
+    // Everything but the start values is the same for every span of the triangle.
+    FastChunk& f = affineChunk_;
+    f.dz = static_cast<std::int32_t>(g.dx[Gradients::Z] * kZScale);
+    f.dr = static_cast<std::int32_t>(g.dx[Gradients::R] * kColorScale);
+    f.dg = static_cast<std::int32_t>(g.dx[Gradients::G] * kColorScale);
+    f.db = static_cast<std::int32_t>(g.dx[Gradients::B] * kColorScale);
+    f.fog = 255 << kColorFraction;
+    f.dfog = state_.fog ? static_cast<std::int32_t>(g.dx[Gradients::Fog] * kColorScale) : 0;
+    const float stepU = g.dx[Gradients::Uw] * invW_, stepV = g.dx[Gradients::Vw] * invW_;
+    f.du = ToFraction(stepU);
+    f.dv = ToFraction(stepV);
+    int level = 0;
+    if (mipmapped_) // the level is the same all over a triangle without perspective
+        level = std::max(0, SelectLevel(g, 0.0f, 0.0f, 0.0f, stepU, 0.0f, stepV));
+    f.texture = &state_.texture->levels[level];
+    f.key = state_.texture->key;
+    f.fogR = fogR_;
+    f.fogG = fogG_;
+    f.fogB = fogB_;
+}
+
+// The fused kernel over a whole span of a triangle without perspective: start values only, the
+// steps were set up with the triangle. Gives the same ramps as the general set-up.
+void SpanShader::ShadeAffine(const Gradients& g, int y, int x0, int x1) {
+    const float fy = static_cast<float>(y) + 0.5f - g.y0;
+    const float fx = static_cast<float>(x0) + 0.5f - g.x0;
+    const int n = x1 - x0;
+    auto at = [&](int k) { return (g.base[k] + g.dy[k] * fy) + g.dx[k] * fx; };
+    FastChunk f = affineChunk_;
+    auto start = [&](int k, float hi, float scale, std::int32_t& value, std::int32_t& step) {
+        const float first = at(k), last = first + g.dx[k] * static_cast<float>(n - 1);
+        if (first >= 0.0f && first <= hi && last >= 0.0f && last <= hi) {
+            value = static_cast<std::int32_t>(first * scale);
+        } else {
+            const Ramped r = RampAlong(first, g.dx[k], 0.0f, hi, scale, n);
+            value = r.start;
+            step = r.step;
+        }
+    };
+    start(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
+    start(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
+    start(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
+    start(Gradients::B, 255.0f, kColorScale, f.b, f.db);
+    if (state_.fog)
+        start(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
+    f.u = ToFraction(at(Gradients::Uw) * invW_);
+    f.v = ToFraction(at(Gradients::Vw) * invW_);
+    f.n = n;
+    std::uint16_t* color = target_.color + static_cast<std::ptrdiff_t>(y) * target_.colorPitch;
+    f.color = color + x0;
+    f.room = target_.colorPitch - x0;
+    if (target_.depth) {
+        f.depth = target_.depth + static_cast<std::ptrdiff_t>(y) * target_.depthPitch + x0;
+        f.room = std::min(target_.colorPitch, target_.depthPitch) - x0;
+    } else {
+        f.depth = nullptr;
+    }
+    fast_(f);
+}
+
+[[gnu::flatten]] void SpanShader::Shade(const Gradients& g, int y, int x0, int x1) {
+    if (affine_ && fast_) {
+        ShadeAffine(g, y, x0, x1);
+        return;
+    }
     const float fy = static_cast<float>(y) + 0.5f - g.y0;
     float rowBase[Gradients::Count];
     for (int k = 0; k < usedAttributes_; ++k)
         rowBase[k] = g.base[k] + g.dy[k] * fy;
     auto at = [&](int k, float fx) { return rowBase[k] + g.dx[k] * fx; };
 
-    std::uint16_t* crow = target_.color + static_cast<std::ptrdiff_t>(y) * target_.colorPitch;
-    std::uint16_t* zrow = target_.depth
-                              ? target_.depth + static_cast<std::ptrdiff_t>(y) * target_.depthPitch
+    Row row;
+    row.color = target_.color + static_cast<std::ptrdiff_t>(y) * target_.colorPitch;
+    row.depth = target_.depth ? target_.depth + static_cast<std::ptrdiff_t>(y) * target_.depthPitch
                               : nullptr;
+    row.end = row.depth ? std::min(target_.colorPitch, target_.depthPitch) : target_.colorPitch;
     const bool textured = fetchMag_ != nullptr;
-    const bool zWrite = state_.zEnable && state_.zWrite && zrow;
-    const float zScale = 65535.0f * static_cast<float>(1 << kZFraction);
-    const float colorScale = static_cast<float>(1 << kColorFraction);
-    auto ramp = [&](int k, float fx, float fxEnd, int n) {
-        return RampOver(at(k, fx), at(k, fxEnd), 0.0f, 255.0f, colorScale, n);
+    const bool general = fast_ == nullptr;
+
+    Segment s;
+    // Every colour ramp the draw reads, from a function giving one attribute's ramp.
+    auto rampColors = [&](auto ramp) {
+        s.r = ramp(Gradients::R, 0.0f, 255.0f, kColorScale);
+        s.g = ramp(Gradients::G, 0.0f, 255.0f, kColorScale);
+        s.b = ramp(Gradients::B, 0.0f, 255.0f, kColorScale);
+        if (general)
+            s.a = ramp(Gradients::A, 0.0f, 255.0f, kColorScale);
+        if (general && state_.specular) {
+            s.sr = ramp(Gradients::Sr, 0.0f, 255.0f, kColorScale);
+            s.sg = ramp(Gradients::Sg, 0.0f, 255.0f, kColorScale);
+            s.sb = ramp(Gradients::Sb, 0.0f, 255.0f, kColorScale);
+        }
+        s.fog = state_.fog ? ramp(Gradients::Fog, 0.0f, 255.0f, kColorScale)
+                           : Ramped{255 << kColorFraction, 0};
+    };
+    // Texture coordinates at the first pixel and their steps, and the level they pick.
+    auto mapTexture = [&](float fx, float u0, float v0, float stepU, float stepV) {
+        s.fetch = fetchMag_;
+        s.level = 0;
+        if (mipmapped_ || fetchMin_ != fetchMag_) {
+            const int chosen = SelectLevel(g, fx, fy, u0, stepU, v0, stepV);
+            if (chosen >= 0) {
+                s.fetch = fetchMin_;
+                s.level = mipmapped_ ? chosen : 0;
+            }
+        }
+        s.u = ToFraction(u0);
+        s.v = ToFraction(v0);
+        s.du = ToFraction(stepU);
+        s.dv = ToFraction(stepV);
     };
 
-    Chunk c;
+    if (affine_) {
+        const int n = x1 - x0;
+        const float fx = static_cast<float>(x0) + 0.5f - g.x0;
+        auto ramp = [&](int k, float lo, float hi, float scale) {
+            return RampAlong(at(k, fx), g.dx[k], lo, hi, scale, n);
+        };
+        s.n = n;
+        s.z = ramp(Gradients::Z, 0.0f, 1.0f, kZScale);
+        rampColors(ramp);
+        if (textured)
+            mapTexture(fx, at(Gradients::Uw, fx) * invW_, at(Gradients::Vw, fx) * invW_,
+                       g.dx[Gradients::Uw] * invW_, g.dx[Gradients::Vw] * invW_);
+        Emit(s, row, x0);
+        return;
+    }
+
     bool haveNext = false;
     float nextU = 0, nextV = 0;
     for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
         const float fx = static_cast<float>(x) + 0.5f - g.x0;
         const float fxEnd = fx + static_cast<float>(n - 1);
-        const Ramped z =
-            RampOver(at(Gradients::Z, fx), at(Gradients::Z, fxEnd), 0.0f, 1.0f, zScale, n);
-
-        std::uint32_t us = 0, du = 0, vs = 0, dv = 0;
-        int level = 0;
-        FetchFn fetch = fetchMag_;
+        auto ramp = [&](int k, float lo, float hi, float scale) {
+            return RampOver(at(k, fx), at(k, fxEnd), lo, hi, scale, n);
+        };
+        s.n = n;
+        s.z = ramp(Gradients::Z, 0.0f, 1.0f, kZScale);
         if (textured) {
             // Exact at the chunk's first pixel and one past its last; linear in between. The far
             // end is the next chunk's start, so each chunk costs one division.
@@ -653,104 +588,105 @@ void SpanShader::Shade(const Gradients& g, int y, int x0, int x1) {
             nextU = at(Gradients::Uw, fxNext) * w1;
             nextV = at(Gradients::Vw, fxNext) * w1;
             haveNext = true;
-            const float stepU = (nextU - u0) * kReciprocal.value[n];
-            const float stepV = (nextV - v0) * kReciprocal.value[n];
-            if (mipmapped_ || fetchMin_ != fetchMag_) {
-                const int chosen = SelectLevel(g, fx, fy, u0, stepU, v0, stepV);
-                if (chosen >= 0) {
-                    fetch = fetchMin_;
-                    level = mipmapped_ ? chosen : 0;
-                }
-            }
-            us = ToFraction(u0);
-            vs = ToFraction(v0);
-            du = ToFraction(stepU);
-            dv = ToFraction(stepV);
+            mapTexture(fx, u0, v0, (nextU - u0) * kReciprocal.value[n],
+                       (nextV - v0) * kReciprocal.value[n]);
         }
-        const Ramped r = ramp(Gradients::R, fx, fxEnd, n);
-        const Ramped gr = ramp(Gradients::G, fx, fxEnd, n);
-        const Ramped b = ramp(Gradients::B, fx, fxEnd, n);
+        rampColors(ramp);
+        Emit(s, row, x);
+    }
+}
 
-        if (fast_) {
-            const Ramped fog =
-                state_.fog ? ramp(Gradients::Fog, fx, fxEnd, n) : Ramped{255 << kColorFraction, 0};
-            FastChunk f;
-            f.n = n;
-            f.color = crow + x;
-            f.depth = zrow ? zrow + x : nullptr;
-            f.z = z.start;
-            f.dz = z.step;
-            f.u = us;
-            f.du = du;
-            f.v = vs;
-            f.dv = dv;
-            f.r = r.start;
-            f.dr = r.step;
-            f.g = gr.start;
-            f.dg = gr.step;
-            f.b = b.start;
-            f.db = b.step;
-            f.fog = fog.start;
-            f.dfog = fog.step;
-            f.texture = &state_.texture->levels[level];
-            f.key = state_.texture->key;
-            f.fogR = fogR_;
-            f.fogG = fogG_;
-            f.fogB = fogB_;
-            fast_(f);
-            continue;
-        }
+void SpanShader::Emit(const Segment& s, const Row& row, int x) {
+    if (fast_) {
+        FastChunk f;
+        f.n = s.n;
+        f.room = row.end - x;
+        f.color = row.color + x;
+        f.depth = row.depth ? row.depth + x : nullptr;
+        f.z = s.z.start;
+        f.dz = s.z.step;
+        f.u = s.u;
+        f.du = s.du;
+        f.v = s.v;
+        f.dv = s.dv;
+        f.r = s.r.start;
+        f.dr = s.r.step;
+        f.g = s.g.start;
+        f.dg = s.g.step;
+        f.b = s.b.start;
+        f.db = s.b.step;
+        f.fog = s.fog.start;
+        f.dfog = s.fog.step;
+        f.texture = &state_.texture->levels[s.level];
+        f.key = state_.texture->key;
+        f.fogR = fogR_;
+        f.fogG = fogG_;
+        f.fogB = fogB_;
+        fast_(f);
+        return;
+    }
+    for (int o = 0; o < s.n; o += kChunk)
+        ShadeChunk(s, o, std::min(kChunk, s.n - o), row, x + o);
+}
 
-        c.n = n;
-        if (zTest_) {
-            if (!zTest_(c, zrow + x, z.start, z.step))
-                continue;
-        } else {
-            std::fill_n(c.keep, n, std::uint16_t{0xFFFF});
-            if (zWrite)
-                for (int i = 0; i < n; ++i)
-                    c.z[i] = static_cast<std::uint16_t>((z.start + i * z.step) >> kZFraction);
-        }
-        if (textured)
-            fetch(c, state_.texture->levels[level], us, du, vs, dv, state_.texture->key);
-
-        Ramp(c.dr, r.start, r.step, n);
-        Ramp(c.dg, gr.start, gr.step, n);
-        Ramp(c.db, b.start, b.step, n);
-        const Ramped a = ramp(Gradients::A, fx, fxEnd, n);
-        Ramp(c.da, a.start, a.step, n);
-        combine_(c);
-
-        if (state_.specular) {
-            const Ramped sr = ramp(Gradients::Sr, fx, fxEnd, n),
-                         sg = ramp(Gradients::Sg, fx, fxEnd, n),
-                         sb = ramp(Gradients::Sb, fx, fxEnd, n);
-            Ramp(c.sr, sr.start, sr.step, n);
-            Ramp(c.sg, sg.start, sg.step, n);
-            Ramp(c.sb, sb.start, sb.step, n);
-            for (int i = 0; i < n; ++i) {
-                c.r[i] = static_cast<std::uint16_t>(std::min(255, c.r[i] + c.sr[i]));
-                c.g[i] = static_cast<std::uint16_t>(std::min(255, c.g[i] + c.sg[i]));
-                c.b[i] = static_cast<std::uint16_t>(std::min(255, c.b[i] + c.sb[i]));
-            }
-        }
-        if (state_.fog) {
-            const Ramped f = ramp(Gradients::Fog, fx, fxEnd, n);
-            Ramp(c.fog, f.start, f.step, n);
-            for (int i = 0; i < n; ++i) {
-                const std::uint32_t keep = c.fog[i], inv = 255 - keep;
-                c.r[i] = Div255(c.r[i] * keep + fogR_ * inv);
-                c.g[i] = Div255(c.g[i] * keep + fogG_ * inv);
-                c.b[i] = Div255(c.b[i] * keep + fogB_ * inv);
-            }
-        }
-
-        write_(c, crow + x, *this);
-        if (zWrite) {
-            std::uint16_t* zp = zrow + x;
+// The general pipeline over up to kChunk pixels of a segment, from pixel `o` of it.
+// Flattened: the ramps and the depth fill are small loops worth inlining into the chunk.
+[[gnu::flatten]] void SpanShader::ShadeChunk(const Segment& s, int o, int n, const Row& row,
+                                             int x) {
+    const bool zWrite = state_.zEnable && state_.zWrite && row.depth;
+    const Ramped z = s.z.From(o);
+    Chunk c;
+    c.n = n;
+    if (zTest_) {
+        if (!zTest_(c, row.depth + x, z.start, z.step))
+            return;
+    } else {
+        std::fill_n(c.keep, n, std::uint16_t{0xFFFF});
+        if (zWrite)
             for (int i = 0; i < n; ++i)
-                zp[i] = static_cast<std::uint16_t>((c.z[i] & c.keep[i]) | (zp[i] & ~c.keep[i]));
+                c.z[i] = static_cast<std::uint16_t>((z.start + i * z.step) >> kZFraction);
+    }
+    if (s.fetch) {
+        const auto k = static_cast<std::uint32_t>(o);
+        s.fetch(c, state_.texture->levels[s.level], s.u + k * s.du, s.du, s.v + k * s.dv, s.dv,
+                state_.texture->key);
+    }
+
+    auto ramp = [&](std::uint16_t* out, const Ramped& r) {
+        const Ramped at = r.From(o);
+        Ramp(out, at.start, at.step, n);
+    };
+    ramp(c.dr, s.r);
+    ramp(c.dg, s.g);
+    ramp(c.db, s.b);
+    ramp(c.da, s.a);
+    combine_(c);
+
+    if (state_.specular) {
+        ramp(c.sr, s.sr);
+        ramp(c.sg, s.sg);
+        ramp(c.sb, s.sb);
+        for (int i = 0; i < n; ++i) {
+            c.r[i] = static_cast<std::uint16_t>(std::min(255, c.r[i] + c.sr[i]));
+            c.g[i] = static_cast<std::uint16_t>(std::min(255, c.g[i] + c.sg[i]));
+            c.b[i] = static_cast<std::uint16_t>(std::min(255, c.b[i] + c.sb[i]));
         }
+    }
+    if (state_.fog) {
+        ramp(c.fog, s.fog);
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t keep = c.fog[i], inv = 255 - keep;
+            c.r[i] = Div255(c.r[i] * keep + fogR_ * inv);
+            c.g[i] = Div255(c.g[i] * keep + fogG_ * inv);
+            c.b[i] = Div255(c.b[i] * keep + fogB_ * inv);
+        }
+    }
+
+    write_(c, row.color + x, *this);
+    if (zWrite) {
+        std::uint16_t* zp = row.depth + x;
+        for (int i = 0; i < n; ++i)
+            zp[i] = static_cast<std::uint16_t>((c.z[i] & c.keep[i]) | (zp[i] & ~c.keep[i]));
     }
 }
 

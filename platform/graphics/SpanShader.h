@@ -18,10 +18,15 @@ struct Gradients {
 };
 
 struct Chunk;
+struct Segment;
 
 class SpanShader {
 public:
     void Configure(const RenderTarget& target, const RasterState& state);
+    // Once per triangle, before its spans.
+    void BeginTriangle(const Gradients& g);
+    // How many of the attributes (in Gradients' order) the draw reads.
+    int UsedAttributes() const { return usedAttributes_; }
     // Shades pixels x0..x1-1 of row y (already inside the scissor).
     void Shade(const Gradients& g, int y, int x0, int x1);
 
@@ -35,6 +40,7 @@ public:
     // less-or-equal or no depth test, optional fog, opaque writes, no specular.
     struct FastChunk {
         int n;
+        int room; // pixels from the start that lie in the row of both buffers (n or more)
         std::uint16_t* color;
         std::uint16_t* depth;
         std::int32_t z, dz;
@@ -48,6 +54,15 @@ public:
     using FastFn = void (*)(const FastChunk&);
 
 private:
+    // One row of the target: where it starts in each buffer and how far both reach.
+    struct Row {
+        std::uint16_t* color;
+        std::uint16_t* depth;
+        std::int32_t end;
+    };
+    void ShadeAffine(const Gradients& g, int y, int x0, int x1);
+    void Emit(const Segment& s, const Row& row, int x);
+    void ShadeChunk(const Segment& s, int offset, int n, const Row& row, int x);
     int SelectLevel(const Gradients& g, float fx, float fy, float u0, float dudx, float v0,
                     float dvdx) const;
 
@@ -61,6 +76,9 @@ private:
     FastFn fast_ = nullptr;
     bool mipmapped_ = false;
     int usedAttributes_ = Gradients::Count;
+    bool affine_ = false; // texture coordinates need no perspective correction
+    float invW_ = 1;      // 1 / rhw of an affine triangle
+    FastChunk affineChunk_{};
 
 public:
     // Blend and fog parameters read by the write step.
