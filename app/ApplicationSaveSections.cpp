@@ -7,6 +7,9 @@
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/TerrainEngineStandin.h"
 
+#include <sstream>
+#include <string>
+
 ApplicationSaveSections& GetApplicationSaveSections() {
     static ApplicationSaveSections sections;
     return sections;
@@ -60,7 +63,7 @@ bool ApplicationSaveSections::LoadTerrainState(SaveGameFile& file) {
 }
 
 bool ApplicationSaveSections::SaveObjects(SaveGameFile& file) {
-    const ObjectDatabase* objects = gApplication.mObjects;
+    ObjectDatabaseStandin* objects = gApplication.mObjects;
     const uint32_t count = objects ? uint32_t(objects->mObjects.size()) : 0;
     if (count > kMaxSavedObjects) {
         file.Fail("too many objects to save");
@@ -71,6 +74,15 @@ bool ApplicationSaveSections::SaveObjects(SaveGameFile& file) {
         file.WriteI32(objects->mObjects[i].army);
         file.WriteI32(objects->mObjects[i].typeValue);
     }
+    // The world's own objects, framed by their length so that a reader can bound them.
+    std::ostringstream world(std::ios::binary);
+    if (objects && !objects->SaveObjects(world)) {
+        file.Fail("the world's objects could not be saved");
+        return false;
+    }
+    const std::string bytes = world.str();
+    file.WriteU32(uint32_t(bytes.size()));
+    file.Write(bytes.data(), bytes.size());
     return !file.HasFailed();
 }
 
@@ -83,10 +95,21 @@ bool ApplicationSaveSections::LoadObjects(SaveGameFile& file) {
         file.ReadI32(object.army);
         file.ReadI32(object.typeValue);
     }
-    if (file.HasFailed())
+    uint32_t worldLength = 0;
+    if (file.HasFailed() || !file.ReadLength(worldLength, kMaxWorldObjectsSize))
         return false;
-    if (gApplication.mObjects)
-        gApplication.mObjects->mObjects = std::move(restored);
+    std::string world(worldLength, '\0');
+    if (!file.Read(world.data(), world.size()))
+        return false;
+    ObjectDatabaseStandin* objects = gApplication.mObjects;
+    if (!objects)
+        return true;
+    objects->mObjects = std::move(restored);
+    std::istringstream stream(world, std::ios::binary);
+    if (worldLength != 0 && !objects->LoadObjects(stream)) {
+        file.Fail("the world's objects are damaged");
+        return false;
+    }
     return true;
 }
 

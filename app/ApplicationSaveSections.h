@@ -9,6 +9,8 @@ public:
     // Objects in one save at most; a larger count in a file is refused.
     static constexpr uint32_t kMaxSavedObjects = 65536;
     static constexpr uint32_t kSavedObjectSize = 8;
+    // The world's objects section at most, in bytes.
+    static constexpr uint32_t kMaxWorldObjectsSize = 64u << 20;
     // The loading screen's stage for restoring a save.
     static constexpr int32_t kLoadingStage = 3;
 

@@ -18,6 +18,7 @@
 #include "foundation/Debugger.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
+#include "world/EffectTextures.h"
 
 namespace {
 
@@ -313,7 +314,7 @@ bool StartGameInterface() {
     }
     if (!app.mFonts)
         app.mFonts = new FontManager(app.GetScreenWidth());
-    LoadEffectTextures();
+    LoadEffectTextures(app.mSettings->UseAlpha);
     if (!app.mSound) {
         app.mSound = new SoundManager(app.mSettings);
         app.mSound->SetMusicNotifyTarget({PostMediaNotice, app.mWindow});
@@ -321,7 +322,7 @@ bool StartGameInterface() {
     }
     // A game that was not ended still owns its database and interface: replace, not leak.
     delete app.mObjects;
-    app.mObjects = new ObjectDatabase();
+    app.mObjects = new ObjectDatabaseStandin();
     if (app.mGameIntf)
         app.mGameIntf->Shutdown();
     delete app.mGameIntf;

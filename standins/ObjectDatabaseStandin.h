@@ -1,8 +1,10 @@
 #pragma once
-// Stand-in for the world's object database until the world subsystem lands: a plain list of
-// objects that only know their army and type value, and the messages sent to all of them.
+// The shell's object database: the world's real one, which holds, ticks, saves and dumps the
+// game objects, together with a plain list of stand-in objects that the console and the game-over
+// scene still read until the world's object classes (actors, fountains, creatures) land.
 
 #include "common/math/Vector3.h"
+#include "world/ObjectDatabase.h"
 
 #include <cstdint>
 #include <string>
@@ -54,22 +56,22 @@ struct StandinObject {
     }
 };
 
-class ObjectDatabase {
+class ObjectDatabaseStandin : public ObjectDatabase {
 public:
-    ObjectDatabase() = default;
-    virtual ~ObjectDatabase() = default;
-
     void SendToAll(int32_t message, intptr_t arg1, intptr_t arg2) {
-        (void)arg1, (void)arg2;
         mMessagesSent.push_back(message);
+        ObjectDatabase::SendToAll(message, arg1, arg2);
     }
-    // Removes the marked objects.
+    // Removes the marked objects of both kinds.
     void Update(float elapsedSeconds) {
-        (void)elapsedSeconds;
         std::erase_if(mObjects,
                       [](const StandinObject& object) { return object.markedForRemoval; });
+        ObjectDatabase::Update(elapsedSeconds);
     }
-    void DumpObjects() { ++mDumps; }
+    void DumpObjects() {
+        ++mDumps;
+        ObjectDatabase::DumpObjects();
+    }
     int32_t GetObjectCount() const { return int32_t(mObjects.size()); }
     // Null for an id no live object has.
     StandinObject* FindObject(int32_t id) {
@@ -83,6 +85,3 @@ public:
     std::vector<int32_t> mMessagesSent;
     int32_t mDumps = 0;
 };
-
-// Effect texture lists and the alpha question belong to the world subsystem; nothing to load yet.
-inline void LoadEffectTextures() {}
