@@ -18,7 +18,7 @@ class ScreenManager;
 class FileFinder;
 class Settings;
 class SoundManager;
-class ObjectDatabase;
+class ObjectDatabaseStandin;
 class FontManager;
 class GameIntf;
 class InputHandler;
@@ -112,7 +112,7 @@ public:
     FileFinder* mBitmapFinder = nullptr;
     Settings* mSettings = nullptr;
     SoundManager* mSound = nullptr;
-    ObjectDatabase* mObjects = nullptr;
+    ObjectDatabaseStandin* mObjects = nullptr;
     FontManager* mFonts = nullptr;
     GameIntf* mGameIntf = nullptr;
     InputHandler* mInput = nullptr;

@@ -7,6 +7,9 @@
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/TerrainEngineStandin.h"
 
+#include <sstream>
+#include <string>
+
 ApplicationSaveSections& GetApplicationSaveSections() {
     static ApplicationSaveSections sections;
     return sections;
@@ -49,16 +52,16 @@ bool ApplicationSaveSections::LoadTerrainState(SaveGameFile& file) {
 }
 
 bool ApplicationSaveSections::SaveObjects(SaveGameFile& file) {
-    const ObjectDatabase none{};
-    const ObjectDatabase* objects = gApplication.mObjects;
-    return (objects ? *objects : none).SaveObjects(file);
+    ObjectDatabaseStandin none{};
+    ObjectDatabaseStandin* objects = gApplication.mObjects;
+    return (objects ? *objects : none).SaveSection(file);
 }
 
 // Without a database the section is still read through, so the sections after it line up.
 bool ApplicationSaveSections::LoadObjects(SaveGameFile& file) {
-    ObjectDatabase none{};
-    ObjectDatabase* objects = gApplication.mObjects;
-    return (objects ? *objects : none).LoadObjects(file);
+    ObjectDatabaseStandin none{};
+    ObjectDatabaseStandin* objects = gApplication.mObjects;
+    return (objects ? *objects : none).LoadSection(file);
 }
 
 // The interface keeps no state of its own yet.

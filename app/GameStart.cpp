@@ -17,7 +17,7 @@ bool IsOutsideArmiesInPlay(int32_t army, int32_t typeValue, int32_t armies, bool
     return !defaultObjects && army >= 1 && typeValue < kPreplacedTypeLimit;
 }
 
-void RemoveExtraArmies(ObjectDatabase& objects, int32_t armies, bool defaultObjects) {
+void RemoveExtraArmies(ObjectDatabaseStandin& objects, int32_t armies, bool defaultObjects) {
     if (armies == -1)
         return;
     for (StandinObject& object : objects.mObjects)

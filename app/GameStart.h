@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-class ObjectDatabase;
+class ObjectDatabaseStandin;
 
 constexpr int32_t kStartingAnimaRows = 4;
 constexpr int32_t kStartingAnimaKinds = 3;
@@ -16,6 +16,6 @@ constexpr float kStartingAnima[kStartingAnimaRows][kStartingAnimaKinds] = {
 // the pre-placed objects (type value below 128) of the armies in play go as well.
 bool IsOutsideArmiesInPlay(int32_t army, int32_t typeValue, int32_t armies, bool defaultObjects);
 // Removes every such object; nothing when `armies` is -1 (every army plays).
-void RemoveExtraArmies(ObjectDatabase& objects, int32_t armies, bool defaultObjects);
+void RemoveExtraArmies(ObjectDatabaseStandin& objects, int32_t armies, bool defaultObjects);
 // Every player gets exactly the row's amounts; false, nothing changed, for a row out of range.
 bool GiveStartingAnima(int32_t row);

@@ -19,6 +19,7 @@
 #include "sound/SoundManager.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
+#include "world/EffectTextures.h"
 
 namespace {
 
@@ -319,7 +320,7 @@ bool StartGameInterface() {
     }
     if (!app.mFonts)
         app.mFonts = new FontManager(app.GetScreenWidth());
-    LoadEffectTextures();
+    LoadEffectTextures(app.mSettings->UseAlpha);
     if (!app.mSound) {
         app.mSound = new SoundManager(app.mSettings);
         app.mSound->SetMusicNotifyTarget({PostMediaNotice, app.mWindow});
@@ -327,7 +328,7 @@ bool StartGameInterface() {
     }
     // A game that was not ended still owns its database and interface: replace, not leak.
     delete app.mObjects;
-    app.mObjects = new ObjectDatabase();
+    app.mObjects = new ObjectDatabaseStandin();
     if (app.mGameIntf)
         app.mGameIntf->Shutdown();
     delete app.mGameIntf;

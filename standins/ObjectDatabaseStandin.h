@@ -1,11 +1,14 @@
 #pragma once
-// Stand-in for the world's object database until the world subsystem lands: a plain list of
-// objects that only know their army and type value, and the messages sent to all of them.
+// The shell's object database: the world's real one, which holds, ticks, saves and dumps the
+// game objects, together with a plain list of stand-in objects that the console and the game-over
+// scene still read until the world's object classes (actors, fountains, creatures) land.
 
 #include "common/math/Vector3.h"
 #include "foundation/SaveGameFile.h"
+#include "world/ObjectDatabase.h"
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,22 +58,22 @@ struct StandinObject {
     }
 };
 
-class ObjectDatabase {
+class ObjectDatabaseStandin : public ObjectDatabase {
 public:
-    ObjectDatabase() = default;
-    virtual ~ObjectDatabase() = default;
-
     void SendToAll(int32_t message, intptr_t arg1, intptr_t arg2) {
-        (void)arg1, (void)arg2;
         mMessagesSent.push_back(message);
+        ObjectDatabase::SendToAll(message, arg1, arg2);
     }
-    // Removes the marked objects.
+    // Removes the marked objects of both kinds.
     void Update(float elapsedSeconds) {
-        (void)elapsedSeconds;
         std::erase_if(mObjects,
                       [](const StandinObject& object) { return object.markedForRemoval; });
+        ObjectDatabase::Update(elapsedSeconds);
     }
-    void DumpObjects() { ++mDumps; }
+    void DumpObjects() {
+        ++mDumps;
+        ObjectDatabase::DumpObjects();
+    }
     int32_t GetObjectCount() const { return int32_t(mObjects.size()); }
     // Null for an id no live object has.
     StandinObject* FindObject(int32_t id) {
@@ -80,13 +83,20 @@ public:
         return nullptr;
     }
 
-    // The objects' section of a save: the count, then each object's army and type value. A
-    // load that fails leaves the objects as they were.
+    // The objects' section of a save: the stand-in objects' count, then each one's army and
+    // type value, then the world's own objects framed by their length so that a reader can
+    // bound them. A load that fails leaves the stand-in objects as they were.
     static constexpr uint32_t kMaxSavedObjects = 65536; // a larger count in a file is refused
     static constexpr uint32_t kSavedObjectSize = 8;
-    bool SaveObjects(SaveGameFile& file) const {
+    static constexpr uint32_t kMaxWorldObjectsSize = 64u << 20;
+    bool SaveSection(SaveGameFile& file) {
         if (mObjects.size() > kMaxSavedObjects) {
             file.Fail("too many objects to save");
+            return false;
+        }
+        std::ostringstream world(std::ios::binary);
+        if (!SaveObjects(world)) {
+            file.Fail("the world's objects could not be saved");
             return false;
         }
         file.WriteU32(uint32_t(mObjects.size()));
@@ -94,9 +104,12 @@ public:
             file.WriteI32(object.army);
             file.WriteI32(object.typeValue);
         }
+        const std::string bytes = world.str();
+        file.WriteU32(uint32_t(bytes.size()));
+        file.Write(bytes.data(), bytes.size());
         return !file.HasFailed();
     }
-    bool LoadObjects(SaveGameFile& file) {
+    bool LoadSection(SaveGameFile& file) {
         uint32_t count = 0;
         if (!file.ReadLength(count, kMaxSavedObjects, kSavedObjectSize))
             return false;
@@ -105,9 +118,18 @@ public:
             file.ReadI32(object.army);
             file.ReadI32(object.typeValue);
         }
-        if (file.HasFailed())
+        uint32_t worldLength = 0;
+        if (file.HasFailed() || !file.ReadLength(worldLength, kMaxWorldObjectsSize))
+            return false;
+        std::string world(worldLength, '\0');
+        if (!file.Read(world.data(), world.size()))
             return false;
         mObjects = std::move(restored);
+        std::istringstream stream(world, std::ios::binary);
+        if (worldLength != 0 && !LoadObjects(stream)) {
+            file.Fail("the world's objects are damaged");
+            return false;
+        }
         return true;
     }
 
@@ -115,6 +137,3 @@ public:
     std::vector<int32_t> mMessagesSent;
     int32_t mDumps = 0;
 };
-
-// Effect texture lists and the alpha question belong to the world subsystem; nothing to load yet.
-inline void LoadEffectTextures() {}

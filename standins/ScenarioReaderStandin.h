@@ -4,12 +4,13 @@
 
 #include "standins/TerrainEngineStandin.h"
 
-class ObjectDatabase;
+class ObjectDatabaseStandin;
 class ScenarioScript;
 
 // False for a missing name; otherwise replaces the terrain with a new one.
-inline bool ReadScenarioFile(const char* fileName, ObjectDatabase* objects, TerrainEngine*& terrain,
-                             ScenarioScript*& script, bool loadScript, int flags) {
+inline bool ReadScenarioFile(const char* fileName, ObjectDatabaseStandin* objects,
+                             TerrainEngine*& terrain, ScenarioScript*& script, bool loadScript,
+                             int flags) {
     (void)objects, (void)loadScript, (void)flags;
     if (!fileName || !*fileName)
         return false;

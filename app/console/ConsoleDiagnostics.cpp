@@ -36,7 +36,7 @@ bool IsMisplaced(const TerrainEngine& terrain, const StandinObject& plant) {
 } // namespace
 
 bool DumpObjects() {
-    ObjectDatabase* objects = GetObjects();
+    ObjectDatabaseStandin* objects = GetObjects();
     if (RefusedWhenNetworked() || !objects)
         return false;
     objects->DumpObjects();
@@ -45,7 +45,7 @@ bool DumpObjects() {
 
 bool FindObjects() {
     const StandinObject* selected = SelectedObject();
-    ObjectDatabase* objects = GetObjects();
+    ObjectDatabaseStandin* objects = GetObjects();
     float radius = 0.0f;
     if (RefusedWhenNetworked() || !selected || !objects || !NextFloat(radius))
         return false;
@@ -73,7 +73,7 @@ bool FindObjects() {
 }
 
 bool BadPlant() {
-    ObjectDatabase* objects = GetObjects();
+    ObjectDatabaseStandin* objects = GetObjects();
     const TerrainEngine* terrain = GetTerrain();
     if (RefusedWhenNetworked() || !objects || !terrain)
         return false;

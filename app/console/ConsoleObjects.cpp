@@ -84,7 +84,7 @@ bool Pemmick() {
 
 bool Kill() {
     GameIntf* gameIntf = GetInterface();
-    ObjectDatabase* objects = GetObjects();
+    ObjectDatabaseStandin* objects = GetObjects();
     if (RefusedWhenNetworked())
         return false;
     if (gameIntf && objects)
@@ -189,7 +189,7 @@ bool DoSpecial() {
 
 bool Name() {
     GameIntf* gameIntf = GetInterface();
-    ObjectDatabase* objects = GetObjects();
+    ObjectDatabaseStandin* objects = GetObjects();
     const char* text = NextConsoleWord();
     if (!gameIntf || !objects || !text)
         return false;

@@ -48,7 +48,7 @@ TerrainEngine* GetTerrain() {
 GameIntf* GetInterface() {
     return gApplication.mGameIntf;
 }
-ObjectDatabase* GetObjects() {
+ObjectDatabaseStandin* GetObjects() {
     return gApplication.mObjects;
 }
 
@@ -61,7 +61,7 @@ int32_t FirstSelectedId() {
 
 StandinObject* SelectedObject() {
     const int32_t id = FirstSelectedId();
-    ObjectDatabase* objects = GetObjects();
+    ObjectDatabaseStandin* objects = GetObjects();
     if (id == 0 || !objects)
         return nullptr;
     return objects->FindObject(id);

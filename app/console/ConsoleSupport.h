@@ -10,7 +10,7 @@ class Settings;
 class Spectre;
 class TerrainEngine;
 class GameIntf;
-class ObjectDatabase;
+class ObjectDatabaseStandin;
 struct StandinObject;
 
 namespace console {
@@ -31,7 +31,7 @@ Settings* GetSettings();
 Spectre* GetViewpoint();
 TerrainEngine* GetTerrain();
 GameIntf* GetInterface();
-ObjectDatabase* GetObjects();
+ObjectDatabaseStandin* GetObjects();
 
 // The first id of the selection, or 0 when nothing is selected.
 int32_t FirstSelectedId();

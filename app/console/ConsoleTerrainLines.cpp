@@ -48,7 +48,7 @@ TerrainEngine* TerrainAtPointer(Vector3& point) {
 bool LOS() {
     TerrainEngine* terrain = GetTerrain();
     GameIntf* gameIntf = GetInterface();
-    ObjectDatabase* objects = GetObjects();
+    ObjectDatabaseStandin* objects = GetObjects();
     if (RefusedWhenNetworked() || !terrain || !gameIntf || !objects)
         return false;
     std::vector<const StandinObject*> seen;

@@ -107,7 +107,7 @@ protected:
         Spectre* viewpoint;
         TerrainEngine* terrain;
         GameIntf* gameIntf;
-        ObjectDatabase* objects;
+        ObjectDatabaseStandin* objects;
         InputHandler* input;
         Camera* camera;
         uint32_t flags;
@@ -119,7 +119,7 @@ protected:
     Spectre mViewpoint;
     TerrainEngine mTerrain;
     GameIntf mInterface;
-    ObjectDatabase mObjects;
+    ObjectDatabaseStandin mObjects;
     InputHandler mInput;
     std::unique_ptr<Camera> mCamera;
 };

@@ -79,7 +79,7 @@ TEST_F(ConsoleTest, MissingArgumentsRefuseTheCommand) {
 // What a machine in a networked game may not change alone. The state after each line is
 // compared with the state before it.
 std::string Snapshot(const Spectre& viewpoint, const TerrainEngine& terrain,
-                     const Settings& settings, const ObjectDatabase& objects) {
+                     const Settings& settings, const ObjectDatabaseStandin& objects) {
     const ServerOrdersRecord& record = GetServerOrdersRecord();
     std::ostringstream text;
     text << gApplication.mFlags << viewpoint.GetPosition() << viewpoint.mViewDistance

@@ -16,7 +16,7 @@ protected:
     void StartStandinGame() {
         ASSERT_TRUE(HostGame(false));
         mApp.mTerrain = new TerrainEngine();
-        mApp.mObjects = new ObjectDatabase();
+        mApp.mObjects = new ObjectDatabaseStandin();
         mApp.mLocalSpectre = GetLocalSpectre();
     }
     int32_t Screen() const { return mApp.mScreens->GetCurrentScreen(); }

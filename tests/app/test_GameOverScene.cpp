@@ -73,12 +73,12 @@ protected:
         return mObjects.mObjects.emplace_back(object);
     }
 
-    ObjectDatabase mObjects;
+    ObjectDatabaseStandin mObjects;
     Spectre mViewpoint{kLocal};
 
 private:
     struct {
-        ObjectDatabase* objects;
+        ObjectDatabaseStandin* objects;
         Spectre* viewpoint;
         uint8_t campaign;
     } mSaved{};

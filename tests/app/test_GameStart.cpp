@@ -2,13 +2,18 @@
 
 #include "app/ApplicationSaveSections.h"
 #include "app/GameStart.h"
+#include "app/SoundManager.h"
+#include "app/console/ConsoleCommands.h"
 #include "app/saves/SaveGameLoader.h"
 #include "app/saves/SaveIndex.h"
 #include "app/settings/Settings.h"
 #include "sound/SoundManager.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/TerrainEngineStandin.h"
+#include "tests/foundation/ContainerTestLog.h"
 #include "tests/platform/TempDirectory.h"
+#include "world/GameThing.h"
+#include "world/ObjectFactory.h"
 
 #include <filesystem>
 #include <fstream>
@@ -22,7 +27,7 @@ protected:
     void SetUp() override {
         GameClockFixture::SetUp();
         mApp.mTerrain = new TerrainEngine();
-        mApp.mObjects = new ObjectDatabase();
+        mApp.mObjects = new ObjectDatabaseStandin();
     }
     void WriteFile(const char* name, const std::string& bytes) {
         std::ofstream(name, std::ios::binary) << bytes;
@@ -59,7 +64,7 @@ TEST(GameStartRules, ArmiesOutsideThePlayAreRemoved) {
 }
 
 TEST(GameStartRules, RemovalTakesEffectAtOnce) {
-    ObjectDatabase objects;
+    ObjectDatabaseStandin objects;
     objects.mObjects = MakeObjects({{1, 200}, {2, 5}, {3, 200}, {4, 200}, {0, 5}});
     RemoveExtraArmies(objects, 2, true);
     ASSERT_EQ(objects.GetObjectCount(), 3);
@@ -128,8 +133,9 @@ TEST_F(GameStart, SectionsRoundTripThroughASaveSlot) {
     content.sections = &GetApplicationSaveSections();
     ASSERT_TRUE(saves.SaveGame(1, 1, "first", content));
     const std::string file = saves.GetSaveFileName(1, 1);
-    // 4 + 632 + 4 + 4672 player bytes, no script, 12 terrain, 4 + 2 x 8 objects, no interface.
-    EXPECT_EQ(std::filesystem::file_size(file), 5312u + 12u + 4u + 16u);
+    // 4 + 632 + 4 + 4672 player bytes, no script, 12 terrain, 4 + 2 x 8 objects and the world's
+    // empty objects section (4 length, 4 next id, 4 count), no interface.
+    EXPECT_EQ(std::filesystem::file_size(file), 5312u + 12u + 4u + 16u + 12u);
 
     mApp.mTerrain->mTimeOfDay = 0.0f;
     mApp.mObjects->mObjects.clear();
@@ -141,6 +147,42 @@ TEST_F(GameStart, SectionsRoundTripThroughASaveSlot) {
     EXPECT_EQ(mApp.mTerrain->mCloudOffsetY, 3.5f);
     ASSERT_EQ(mApp.mObjects->GetObjectCount(), 2);
     EXPECT_EQ(mApp.mObjects->mObjects[1].army, 3);
+}
+
+TEST_F(GameStart, WorldObjectsSurviveASaveAndTheConsoleDumpsThem) {
+    std::filesystem::create_directory("Save");
+    GameThing* rock = CreateObjectByName("GameThing");
+    rock->mName = "Rock";
+    mApp.mObjects->AddTemplate(rock);
+    for (int32_t id : {4, 9}) {
+        GameThing* object = rock->Clone();
+        object->s.mId = id;
+        object->SetPosition(Vector3(100.0f * float(id), 50.0f, 0.0f));
+        mApp.mObjects->AddObject(object);
+    }
+    SaveIndex saves("./Save/");
+    SaveGameContent content;
+    content.sections = &GetApplicationSaveSections();
+    ASSERT_TRUE(saves.SaveGame(1, 1, "world", content));
+    for (int32_t id : {4, 9})
+        mApp.mObjects->MarkForRemoval(mApp.mObjects->Find(id));
+    mApp.mObjects->Update(0.0f);
+    ASSERT_EQ(mApp.mObjects->Find(4), nullptr);
+
+    SavedGame saved;
+    ASSERT_TRUE(LoadSaveGame(saves.GetSaveFileName(1, 1), GetApplicationSaveSections(), saved));
+    ASSERT_NE(mApp.mObjects->Find(4), nullptr);
+    ASSERT_NE(mApp.mObjects->Find(9), nullptr);
+    EXPECT_EQ(mApp.mObjects->Find(9)->s.mPosition.x, 900.0f);
+    EXPECT_EQ(mApp.mObjects->Find(9)->mName, "Rock");
+
+    ContainerTestLog log;
+    ASSERT_TRUE(console::DumpObjects());
+    EXPECT_NE(
+        log.GetText().find("********** Object : Rock  *************\ns.mPosition : <400, 50, 0>"),
+        std::string::npos)
+        << log.GetText();
+    EXPECT_NE(log.GetText().find("s.mId : 9\n"), std::string::npos);
 }
 
 TEST_F(GameStart, HugeObjectCountInASaveIsRefused) {
