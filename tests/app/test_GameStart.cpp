@@ -2,7 +2,6 @@
 
 #include "app/ApplicationSaveSections.h"
 #include "app/GameStart.h"
-#include "app/SoundManager.h"
 #include "app/console/ConsoleCommands.h"
 #include "app/saves/SaveGameLoader.h"
 #include "app/saves/SaveIndex.h"
