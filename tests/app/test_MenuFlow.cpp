@@ -246,6 +246,19 @@ TEST(LobbyStartMessage, IsTypeFourThenTwoLittleEndianFloats) {
     EXPECT_EQ(std::memcmp(bytes, expected, sizeof expected), 0);
 }
 
+// Every choice the page offers survives the settings file and a restart.
+TEST(GammaChoices, EveryChoiceReadsBackFromTheSettingsFile) {
+    TempDirectory dir;
+    const std::string file = dir.Path() + "/QuorvaneDemo.ini";
+    for (int32_t i = 0; i < kGammaChoiceCount; ++i) {
+        Settings settings(file.c_str());
+        settings.Gamma = kGammaChoices[i];
+        ASSERT_TRUE(settings.SaveSettings(file.c_str()));
+        const Settings restarted(file.c_str());
+        EXPECT_EQ(GammaChoiceIndex(restarted.Gamma), i) << "gamma " << kGammaChoices[i];
+    }
+}
+
 TEST(GammaChoices, FindTheEntryWithinAThousandth) {
     EXPECT_EQ(GammaChoiceIndex(1.0f), 3);
     EXPECT_EQ(GammaChoiceIndex(2.5004f), 8);
