@@ -205,9 +205,9 @@ protected:
             std::filesystem::resize_file(entry.path(), 700);
     }
 
-    // From the start into a campaign game, saved once under "save", onto the load page with
-    // that save damaged: choosing it is the next step.
-    std::vector<walk::Step> StepsToADamagedSave() {
+    // From the start into a campaign game, saved once under "walk" into the second slot, and
+    // back in the game.
+    static std::vector<walk::Step> StepsToASavedGame() {
         using SM = ScreenManager;
         using namespace walk;
         return {
@@ -218,14 +218,23 @@ protected:
             {"in_game_menu", [] { Press(kEscape); }, SM::kInGameMenu},
             {"save_page", [] { Down(2), Press(kEnter); }, SM::kSaveGame},
             {"save_name", [] { Down(1), Press(kEnter), Type("\x11\x1e\x26\x25"); }, SM::kSaveGame},
-            {"saved_back_in_game", [] { Press(kEnter); }, SM::kLoadedGame},
-            {"in_game_menu_again", [] { Press(kEscape); }, SM::kInGameMenu},
-            {"load_page",
-             [this] {
-                 DamageTheSaves();
-                 Down(3), Press(kEnter);
-             },
-             SM::kLoadGame}};
+            {"saved_back_in_game", [] { Press(kEnter); }, SM::kLoadedGame}};
+    }
+
+    // After the saved game, onto the load page with that save damaged: choosing it is the
+    // next step.
+    std::vector<walk::Step> StepsToADamagedSave() {
+        using SM = ScreenManager;
+        using namespace walk;
+        std::vector<Step> steps = StepsToASavedGame();
+        steps.push_back({"in_game_menu_again", [] { Press(kEscape); }, SM::kInGameMenu});
+        steps.push_back({"load_page",
+                         [this] {
+                             DamageTheSaves();
+                             Down(3), Press(kEnter);
+                         },
+                         SM::kLoadGame});
+        return steps;
     }
 
     std::filesystem::path mShots;
