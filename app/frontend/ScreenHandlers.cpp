@@ -139,7 +139,8 @@ void EnterMainMenu(int32_t) {
         app.UpdateViewport(true);
         ResetMenuGameParameters(app);
         app.StartGame();
-        if (!GameRunning())
+        // Missing data has said what is missing already and ends the program itself.
+        if (!GameRunning() && !MissingDataReported())
             FatalError("Unable to initialize game.\nEither the default map is invalid\nor the "
                        "game initialization failed.");
     }
