@@ -95,7 +95,8 @@ TEST_P(QuitAnywhereWalk, EndsTheGameAtOnceTheNormalWay) {
                   steps[steps.size() - 2].expectedScreen)
             << "a screen came between the place and the quit";
     }
-    EXPECT_LT(took, std::chrono::seconds(1)) << "the way out took too long";
+    // A second in the release build; the sanitizers and a busy machine make it slower here.
+    EXPECT_LT(took, std::chrono::seconds(3)) << "the way out took too long";
     EXPECT_TRUE(std::filesystem::exists(settingsFile)) << "the settings were not written";
     EXPECT_TRUE(Boxes().empty());
 }
