@@ -146,6 +146,8 @@ void EnterMainMenu(int32_t) {
     }
     Screens().ClearHistory();
     BuildPage(GetString("MainMenu_M1"));
+    // The menus take the mouse: the pointer shows on them once the background game runs.
+    app.SetMenuCursor(true);
 }
 
 void EnterGameScreen(int32_t) {
