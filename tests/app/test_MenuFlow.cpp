@@ -150,9 +150,12 @@ TEST_F(MenuFlowTest, NamesFromTheSettingsCannotAddItemsToAPage) {
 TEST_F(MenuFlowTest, TheTimedTableIgnoresInputForItsFirstMoment) {
     UseTimedInputCallbacks(SM::kQuitConfirm);
     const platform::LParam at = platform::PackPoint(10, 10);
+    // A whole click each time: a release alone belongs to the screen that saw the press.
+    mInput.HandleWindowMessage(platform::WM_LBUTTONDOWN, 0, at);
     mInput.HandleWindowMessage(platform::WM_LBUTTONUP, 0, at);
     EXPECT_EQ(Current(), SM::kLogoMovie);
     platform::SetTickOffsetForTesting(200);
+    mInput.HandleWindowMessage(platform::WM_LBUTTONDOWN, 0, at);
     mInput.HandleWindowMessage(platform::WM_LBUTTONUP, 0, at);
     platform::SetTickOffsetForTesting(0);
     EXPECT_EQ(Current(), SM::kQuitConfirm);
