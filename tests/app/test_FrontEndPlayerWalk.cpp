@@ -2,7 +2,7 @@
 // the mouse acts, the key press that opens a page does not act on it, and a long briefing
 // stays inside its panel.
 
-#include "app/MenuFlowBindings.h"
+#include "app/frontend/MenuFlowBindings.h"
 #include "tests/app/WalkFixture.h"
 
 #include <string>

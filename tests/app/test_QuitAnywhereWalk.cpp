@@ -2,7 +2,6 @@
 // end the game the normal way (settings written, exit 0) at once, and nothing the frame would
 // build on the way out replaces the quit screen.
 
-#include "app/Settings.h"
 #include "platform/window/EventInjection.h"
 #include "standins/GameServerStandin.h"
 #include "tests/app/WalkFixture.h"
