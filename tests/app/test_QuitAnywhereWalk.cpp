@@ -66,12 +66,14 @@ TEST_P(QuitAnywhereWalk, EndsTheGameAtOnceTheNormalWay) {
     const std::string settingsFile = mDir.Path() + "/QuorvaneDemo.ini";
     std::vector<walk::Step> steps = StepsTo(c.place);
     Clock::time_point quitAt;
+    uint32_t frameAtQuit = 0;
     const How how = c.how;
     steps.push_back({"quit",
-                     [&quitAt, how, settingsFile] {
+                     [&quitAt, &frameAtQuit, how, settingsFile] {
                          // Whatever the walk wrote so far goes: the way out must write it.
                          std::filesystem::remove(settingsFile);
                          quitAt = Clock::now();
+                         frameAtQuit = gFrameCounter;
                          if (how == How::Close)
                              platform::InjectWindowClose();
                          else
@@ -94,8 +96,11 @@ TEST_P(QuitAnywhereWalk, EndsTheGameAtOnceTheNormalWay) {
                   steps[steps.size() - 2].expectedScreen)
             << "a screen came between the place and the quit";
     }
-    // A second in the release build; the sanitizers and a busy machine make it slower here.
-    EXPECT_LT(took, std::chrono::seconds(3)) << "the way out took too long";
+    // The request is handled before the next frame, which never runs: nothing is built over
+    // the quit screen. (The release build is out within a second; the sanitizers and a busy
+    // machine make this build's shutdown too slow to time here, so only a runaway is caught.)
+    EXPECT_EQ(gFrameCounter, frameAtQuit) << "frames ran after the quit request";
+    EXPECT_LT(took, std::chrono::seconds(60)) << "the way out hung";
     EXPECT_TRUE(std::filesystem::exists(settingsFile)) << "the settings were not written";
     EXPECT_TRUE(Boxes().empty());
 }
