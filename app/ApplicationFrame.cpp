@@ -77,6 +77,8 @@ void Application::Frame() {
         if (!IsMoviePlaying(mMovie))
             GoToScreen(SM::kMainMenu);
         break;
+    case SM::kQuit:
+        break; // nothing more to build: the main loop ends
     case SM::kCredits:
         if (mFlags & kRendererRunning)
             gRenderer.Render();

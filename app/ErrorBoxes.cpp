@@ -13,6 +13,7 @@ namespace {
 constexpr const char* kErrorBoxTitle = "Vorlanx : Major error!";
 constexpr const char* kFatalErrorTitle = "Fatal Error";
 bool gFatalErrorShown = false;
+bool gMissingDataReported = false;
 
 void ReleaseRunningRenderer() {
     if (gApplication.mFlags & Application::kRendererRunning)
@@ -30,6 +31,19 @@ void ShowAndLog(const char* text, const char* title) {
 void ShowErrorBox(const char* text) {
     ReleaseRunningRenderer();
     ShowAndLog(text ? text : "", kErrorBoxTitle);
+}
+
+void ReportMissingData(const char* text) {
+    gMissingDataReported = true;
+    ShowErrorBox(text);
+}
+
+bool MissingDataReported() {
+    return gMissingDataReported;
+}
+
+void ClearMissingDataReport() {
+    gMissingDataReported = false;
 }
 
 void FatalError(const char* text) {

@@ -1,6 +1,7 @@
 #include "app/FrameDrawCallbacks.h"
 
 #include "app/Application.h"
+#include "app/StringTable.h"
 #include "app/frontend/CreditsScreen.h"
 #include "app/frontend/EndGameScreenLive.h"
 #include "app/frontend/LoadingScreen.h"
@@ -8,7 +9,6 @@
 #include "app/frontend/MenuPageFonts.h"
 #include "app/frontend/ScreenManager.h"
 #include "app/settings/Settings.h"
-#include "app/StringTable.h"
 #include "common/renderer/Camera.h"
 #include "common/renderer/Renderer.h"
 #include "common/renderer/Surface.h"
@@ -168,6 +168,27 @@ int32_t CurrentScreen() {
     return gApplication.mScreens ? gApplication.mScreens->GetCurrentScreen() : 0;
 }
 
+// A new screen starts from a cleared picture: the viewport clear leaves the edges, where the
+// previous screen's pictures would show under the menu bar's open edge. Every buffer of the
+// flip chain is cleared once, before anything of the frame is drawn.
+void ClearOnScreenChange() {
+    constexpr int kFlipChainBuffers = 3;
+    static int32_t lastScreen = -1;
+    static int buffersToClear = 0;
+    static uint32_t clearedFrame = 0;
+    const int32_t screen = CurrentScreen();
+    if (screen != lastScreen) {
+        lastScreen = screen;
+        buffersToClear = kFlipChainBuffers;
+    }
+    if (buffersToClear == 0 || clearedFrame == gFrameCounter)
+        return;
+    clearedFrame = gFrameCounter;
+    --buffersToClear;
+    if (Surface* target = BackBuffer())
+        target->Fill(nullptr, 0);
+}
+
 } // namespace
 
 bool ScreenShowsWorld(int32_t screen) {
@@ -214,6 +235,7 @@ BorderRects GetScaledViewBorders(int32_t w, int32_t h, float s, bool hardwareDev
 
 void DrawScene3D(Camera*) {
     Application& app = gApplication;
+    ClearOnScreenChange();
     if (!gRenderer.ClearViewport())
         return;
     if (!ScreenShowsWorld(CurrentScreen()))
@@ -245,6 +267,8 @@ void DrawScene3D(Camera*) {
 
 void DrawOverlay2D() {
     const Application& app = gApplication;
+    if (!app.mMainCamera)
+        ClearOnScreenChange(); // no 3D pass ran to do it
     if (app.mViewScale < 1.0f && app.mScaledView)
         DrawScaledViewBorders();
     if (!gRenderer.IsHardwareDevice())

@@ -21,6 +21,10 @@ void MainLoop() {
     platform::UpdateWindow(gApplication.mWindow);
     while (!QuitScreenReached()) {
         PumpMessages();
+        // A close or a signal just handled ends the loop before the frame could build a
+        // screen over the quit screen.
+        if (QuitScreenReached())
+            break;
         gApplication.Frame();
         if (gMainLoopHook)
             gMainLoopHook(gFrameCounter);
@@ -40,7 +44,7 @@ void FlushInputMessages() {
 
 void RequestQuit() {
     if (gApplication.mScreens)
-        gApplication.mScreens->SetScreen(ScreenManager::kQuit);
+        gApplication.mScreens->Quit();
 }
 
 void SetMainLoopHook(MainLoopHook hook) {

@@ -9,7 +9,8 @@ void MainLoop();
 void PumpMessages();
 // Drops pending mouse messages, then pending key messages, without acting on them.
 void FlushInputMessages();
-// Ends the main loop the normal way: the quit screen becomes current.
+// Ends the main loop the normal way: the quit screen becomes current and stays so, whatever
+// else asks for a screen in the same frame.
 void RequestQuit();
 
 // Called after every frame with the frame count; tests drive the program through it (inject

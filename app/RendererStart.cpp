@@ -1,12 +1,15 @@
 // The renderer starts only when a movie or the game interface first needs it.
 
 #include "app/Application.h"
+#include "app/ErrorBoxes.h"
 #include "app/FrameDrawCallbacks.h"
+#include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "app/StringTable.h"
 #include "app/Subsystems.h"
 #include "app/frontend/MenuPage.h"
 #include "app/settings/Settings.h"
+#include "common/renderer/BitmapFont.h"
 #include "common/renderer/Camera.h"
 #include "common/renderer/Font.h"
 #include "common/renderer/FontManager.h"
@@ -20,6 +23,9 @@
 #include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "world/EffectTextures.h"
+
+#include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -311,6 +317,29 @@ void InitializeRenderer() {
     app.mFlags |= Application::kRendererRunning;
 }
 
+namespace {
+
+// Without its fonts every menu would be blank: the program stops and names the file.
+bool MenuFontsLoaded(const FontManager& fonts) {
+    const std::pair<int, const BitmapFont*> menuFonts[] = {{fonts.mSmallIndex, gSmallFont},
+                                                           {fonts.mMediumIndex, gMediumFont},
+                                                           {fonts.mLargeIndex, gLargeFont}};
+    for (const auto& [index, font] : menuFonts) {
+        if (font && font->IsLoaded())
+            continue;
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "The menu font Fonts/%s is missing or damaged. Check the game's files.",
+                      index >= 0 && index < kBitmapFontCount ? kBitmapFonts[index].fileName : "?");
+        ReportMissingData(text);
+        RequestQuit();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool StartGameInterface() {
     Application& app = gApplication;
     if (!IsSet(Application::kRendererRunning)) {
@@ -318,8 +347,11 @@ bool StartGameInterface() {
         if (!IsSet(Application::kRendererRunning))
             return false;
     }
-    if (!app.mFonts)
+    if (!app.mFonts) {
         app.mFonts = new FontManager(app.GetScreenWidth());
+        if (!MenuFontsLoaded(*app.mFonts))
+            return false;
+    }
     LoadEffectTextures(app.mSettings->UseAlpha);
     if (!app.mSound) {
         app.mSound = new SoundManager(app.mSettings);

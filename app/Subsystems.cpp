@@ -1,6 +1,7 @@
 #include "app/Subsystems.h"
 
 #include "app/Application.h"
+#include "app/ErrorBoxes.h"
 #include "app/MainWindow.h"
 #include "app/saves/SaveIndex.h"
 #include "app/frontend/ScreenManager.h"
@@ -60,7 +61,16 @@ bool SetupSubsystems() {
     char tableName[32];
     std::snprintf(tableName, sizeof tableName, StringTable::kFileNameFormat,
                   app.mSettings->Language);
-    gStringTable.Load(tableName);
+    // Without its texts the game would show empty menus: stop and say which file is wanted.
+    if (!gStringTable.Load(tableName) || gStringTable.GetCount() == 0) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "The string table %s is missing or cannot be read. Check the language "
+                      "setting and the game's files.",
+                      tableName);
+        ReportMissingData(text);
+        return false;
+    }
 
     delete app.mScreens;
     app.mScreens = new ScreenManager();

@@ -45,12 +45,15 @@ void ChooseFirstScreen() {
 // One pass of the restart loop; an exit code when the pass cannot start, else -1.
 int RunPass(const char* commandLine) {
     gDebugger.Open(kLogFileName);
+    ClearMissingDataReport();
     if (!RegisterWindowClass()) {
         ShowErrorBox("Unable to register window class!");
         return kExitNoWindowClass;
     }
     if (gApplication.Init(commandLine) != 0) {
-        ShowErrorBox("Unable to initialize correctly.");
+        // Missing data has said what is missing already.
+        if (!MissingDataReported())
+            ShowErrorBox("Unable to initialize correctly.");
         return kExitInitFailed;
     }
     ChooseFirstScreen();
@@ -60,7 +63,8 @@ int RunPass(const char* commandLine) {
     gRenderer.ReleaseAll();
     ReleaseModelDataManager();
     DestroyMainWindow();
-    return -1;
+    // Data found missing on the way (a menu font) ends the program as a failed start.
+    return MissingDataReported() ? kExitInitFailed : -1;
 }
 
 } // namespace

@@ -49,31 +49,40 @@ bool SaveGameFile::Create(std::string_view gamePath) {
         return false;
     }
     mWriting = true;
+    mFinished = false;
     mFailed = false;
     return true;
 }
 
-bool SaveGameFile::Commit() {
+bool SaveGameFile::Finish() {
+    if (mFinished)
+        return true;
     if (!mFile || !mWriting)
         return false;
     if (!mFailed && (std::fflush(mFile) != 0 || std::ferror(mFile)))
         Fail("write error");
     const bool closed = std::fclose(mFile) == 0;
     mFile = nullptr;
-    bool committed = false;
-    if (mFailed) {
+    if (mFailed)
         LogFileError(mName, "not saved; the previous file is kept");
-    } else if (!closed) {
+    else if (!closed)
         LogFileError(mName, "write error on closing; the previous file is kept");
-    } else if (!platform::RenameFile(mTemporaryName, mName)) {
-        LogFileError(mName, std::string("cannot replace it: ") + std::strerror(errno));
-    } else {
-        committed = true;
-    }
+    else
+        mFinished = true;
+    if (!mFinished)
+        Close();
+    return mFinished;
+}
+
+bool SaveGameFile::Commit() {
+    if (!Finish())
+        return false;
+    const bool committed = platform::RenameFile(mTemporaryName, mName);
     if (!committed)
-        platform::DeleteFile(mTemporaryName);
-    mTemporaryName.clear();
-    mWriting = false;
+        LogFileError(mName, std::string("cannot replace it: ") + std::strerror(errno));
+    else
+        mWriting = false; // nothing left to drop
+    Close();
     return committed;
 }
 
@@ -85,6 +94,12 @@ void SaveGameFile::Close() {
         platform::DeleteFile(mTemporaryName);
     mTemporaryName.clear();
     mWriting = false;
+    mFinished = false;
+}
+
+void SaveGameFile::Abandon() {
+    mWriting = false;
+    Close();
 }
 
 bool SaveGameFile::Write(const void* bytes, std::size_t count) {

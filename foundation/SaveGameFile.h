@@ -29,11 +29,17 @@ public:
     // Starts the temporary file; false (logged) when it cannot be created, e.g. because the
     // directory is missing.
     bool Create(std::string_view gamePath);
-    // Puts a written file in place. False (logged) when anything failed on the way; the target
-    // is then as it was before Create.
+    // Completes the temporary file without putting it in place yet. False (logged) when
+    // anything failed on the way; the temporary file is then gone.
+    bool Finish();
+    // Puts a written file in place, finishing it first. False (logged) when anything failed on
+    // the way; the target is then as it was before Create.
     bool Commit();
     // Closes the file; a written file that was not committed is dropped.
     void Close();
+    // Lets the file go as a killed process would: the temporary file stays where it is.
+    void Abandon();
+    const std::string& GetTemporaryName() const { return mTemporaryName; }
 
     bool Write(const void* bytes, std::size_t count);
     bool WriteU8(uint8_t value) { return Write(&value, 1); }
@@ -79,6 +85,7 @@ private:
     std::string mName;          // the name the game gave
     std::string mTemporaryName; // writing only
     uint64_t mSize = 0;         // reading only
-    bool mWriting = false;
+    bool mWriting = false;      // created and neither committed nor dropped
+    bool mFinished = false;     // the temporary file is complete and closed
     bool mFailed = false;
 };

@@ -89,7 +89,7 @@ std::string ResolvePath(std::string_view gamePath) {
         result = std::move(candidate);
     }
     if (result.empty())
-        result = ".";
+        result.assign(1, '.'); // not = ".": g++ 12 reports a false -Wrestrict on that form
     return result;
 }
 

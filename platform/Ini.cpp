@@ -151,7 +151,10 @@ void IniFile::SetValue(std::string_view section, std::string_view key, std::stri
     value = OneLine(value);
     SectionRange range;
     if (!FindSection(section, range)) {
-        mLines.push_back("[" + std::string(section) + "]");
+        // Appended piece by piece: "[" + string draws a false -Wrestrict from g++ 12.
+        std::string header(1, '[');
+        header.append(section).push_back(']');
+        mLines.push_back(std::move(header));
         range = {mLines.size() - 1, mLines.size()};
     }
     size_t line;

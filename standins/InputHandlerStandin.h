@@ -4,6 +4,7 @@
 
 #include "platform/window/WindowMessages.h"
 
+#include <bitset>
 #include <cstdint>
 
 enum InputSlot : int {
@@ -44,11 +45,16 @@ public:
 
     // True for the input messages it decodes.
     bool HandleWindowMessage(uint32_t message, platform::WParam wParam, platform::LParam lParam);
-    void Reset() {}
+    // Forgets which keys and buttons are down: their releases, which belong to the screen
+    // that saw the press, act on nothing.
+    void Reset() { mHeld.reset(); }
 
     int32_t GetPointerX() const { return mPointerX; }
     int32_t GetPointerY() const { return mPointerY; }
 
 private:
+    // Game key codes 0..511, then one bit per mouse button.
+    static constexpr int kButtonBits = 512;
+    std::bitset<kButtonBits + 4> mHeld;
     int32_t mPointerX = 0, mPointerY = 0;
 };

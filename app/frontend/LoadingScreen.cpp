@@ -122,19 +122,26 @@ void LoadingScreen::Draw(Surface& target) {
     // The game rules panel that a joining client shows instead belongs to the game interface.
     int32_t y = Scaled(height, 60, 480);
     const int32_t x = Scaled(width, 60, 640);
-    for (const Line& line : mLines)
-        y += DrawLine(target, line, x, y) + Scaled(height, 10, 480);
+    // The briefing stays inside its panel, clear of the progress bar: what does not fit is
+    // not drawn.
+    const int32_t bottom = Scaled(height, kBriefingPanelBottom, 480);
+    for (const Line& line : mLines) {
+        if (y >= bottom)
+            break;
+        y += DrawLine(target, line, x, y, bottom) + Scaled(height, 10, 480);
+    }
 }
 
-int32_t LoadingScreen::DrawLine(Surface& target, const Line& line, int32_t x, int32_t y) {
+int32_t LoadingScreen::DrawLine(Surface& target, const Line& line, int32_t x, int32_t y,
+                                int32_t bottom) {
     const int32_t width = gApplication.GetScreenWidth();
-    const int32_t height = gApplication.GetScreenHeight();
     const MenuFonts fonts = MenuFonts::ForScreen(width);
     const MenuFont& font = fonts.Get(0);
     int32_t textX = x;
     int32_t pictureHeight = 0;
     if (line.picture) {
-        BlitClipped(*line.picture, target, x, y);
+        if (y + line.picture->Height() <= bottom)
+            BlitClipped(*line.picture, target, x, y);
         textX = x + Scaled(width, 5, 640) + line.picture->Width();
         pictureHeight = line.picture->Height();
     }
@@ -142,7 +149,9 @@ int32_t LoadingScreen::DrawLine(Surface& target, const Line& line, int32_t x, in
         WrapBriefingText(line.text, BriefingWrapWidth(width, font.GetCharWidth('W')));
     int32_t rowY = y;
     for (const std::string& row : rows) {
-        font.DrawString(row.c_str(), textX, rowY, width - textX, height - rowY, target,
+        if (rowY + font.GetHeight() > bottom)
+            break;
+        font.DrawString(row.c_str(), textX, rowY, width - textX, bottom - rowY, target,
                         MenuPage::kTextColour);
         rowY += font.GetHeight();
     }

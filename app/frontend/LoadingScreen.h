@@ -19,6 +19,8 @@ public:
     static constexpr int32_t kStageCount = 4;
     // Stages from this one on mean waiting for the host.
     static constexpr int32_t kWaitingStage = 4;
+    // The lower edge of the briefing panel, in 480ths of the screen height.
+    static constexpr int32_t kBriefingPanelBottom = 350;
     static constexpr size_t kCaptionSize = 64;
     // Modes: a game on this machine, hosting (the lobby follows), joining.
     static constexpr int32_t kSinglePlayer = 0, kHosting = 1, kJoining = 2;
@@ -51,7 +53,8 @@ private:
     };
 
     const char* GetCaption() const;
-    int32_t DrawLine(Surface& target, const Line& line, int32_t x, int32_t y);
+    // Draws one briefing line from (x, y), nothing of it below `bottom`; returns its height.
+    int32_t DrawLine(Surface& target, const Line& line, int32_t x, int32_t y, int32_t bottom);
 
     std::vector<Line> mLines;
     Briefing mBriefing;

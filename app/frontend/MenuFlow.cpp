@@ -8,6 +8,7 @@
 #include "app/frontend/MenuFlowSaves.h"
 #include "app/frontend/MenuListsKeys.h"
 #include "app/frontend/MenuPage.h"
+#include "app/frontend/ScreenHandlers.h"
 #include "app/frontend/ScreenManager.h"
 #include "app/settings/Settings.h"
 #include "platform/Ticks.h"
@@ -375,9 +376,13 @@ void OnMenuActivate(int32_t selection) {
             app.ShowLoadingScreen(SM::kLoadedGame);
         break;
     case SM::kSaveGame:
-        SaveSelectedSlot();
-        Back();
-        Back();
+        if (SaveSelectedSlot()) {
+            Back();
+            Back();
+        } else {
+            PlayMenuSound(gSoundNoCanDo);
+            ShowSaveFailed();
+        }
         break;
     case SM::kInGameMenu:
         ActivateInGameMenu(selection);

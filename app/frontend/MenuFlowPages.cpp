@@ -87,9 +87,12 @@ void SetFlag(uint8_t& flag, bool on, Settings& settings) {
 
 } // namespace
 
+// The settings file keeps gamma in 256ths: a choice reads back up to one step away.
+constexpr float kGammaFileStep = 1.0f / 256.0f;
+
 int32_t GammaChoiceIndex(float gamma) {
     for (int32_t i = 0; i < kGammaChoiceCount; ++i)
-        if (std::fabs(kGammaChoices[i] - gamma) <= 0.001f)
+        if (std::fabs(kGammaChoices[i] - gamma) <= kGammaFileStep)
             return i;
     return kGammaDefaultChoice;
 }

@@ -32,7 +32,7 @@ void LaunchOnlinePlay();
 void StartGameFromLobby();
 
 // The gamma choices of the graphics page, and the entry of a gamma (3, for 1.0, when none is
-// within 0.001).
+// within the settings file's step of 1/256).
 constexpr int kGammaChoiceCount = 10;
 extern const float kGammaChoices[kGammaChoiceCount];
 int32_t GammaChoiceIndex(float gamma);

@@ -80,6 +80,7 @@ constexpr char kInstantActionPage[] = "InstantAction_M11";
 constexpr char kMultiplayerPage[] = "Multiplayer_M13";
 constexpr char kOptionsPage[] = "Options_M14";
 constexpr char kQuitConfirmPage[] = "QuitConfirm";
+constexpr size_t kSaveFailedTextLength = 120;
 constexpr char kNetJoinGamePage[] = "NetJoinGame";
 constexpr char kLeaveGameConfirmPage[] = "LeaveGameConfirm";
 constexpr char kNetSrvrQuitConfirmPage[] = "NetSrvrQuitConfirm";
@@ -138,12 +139,15 @@ void EnterMainMenu(int32_t) {
         app.UpdateViewport(true);
         ResetMenuGameParameters(app);
         app.StartGame();
-        if (!GameRunning())
+        // Missing data has said what is missing already and ends the program itself.
+        if (!GameRunning() && !MissingDataReported())
             FatalError("Unable to initialize game.\nEither the default map is invalid\nor the "
                        "game initialization failed.");
     }
     Screens().ClearHistory();
     BuildPage(GetString("MainMenu_M1"));
+    // The menus take the mouse: the pointer shows on them once the background game runs.
+    app.SetMenuCursor(true);
 }
 
 void EnterGameScreen(int32_t) {
@@ -289,6 +293,25 @@ void EnterSaveGame(int32_t) {
     AppendSaveSlots(markup, false);
     BuildPage(markup.c_str());
 }
+
+} // namespace
+
+void ShowSaveFailed() {
+    Application& app = gApplication;
+    const MenuPage* page = GetMenuPage();
+    const int32_t selection = page ? page->GetSelection() : 0;
+    app.mLastError = GetString("ERR_SaveGameFailed");
+    MarkupText markup;
+    markup.Append(GetString("SaveGame"));
+    AppendSaveSlots(markup, false);
+    markup.Append(" $B$F 0$N$C$Y 10 ");
+    markup.Append(MakeMarkupSafe(app.mLastError.GetText(), kSaveFailedTextLength));
+    markup.Append(" $E");
+    BuildPage(markup.c_str());
+    SetSelection(selection);
+}
+
+namespace {
 
 void EnterNetNewGame(int32_t) {
     const Settings& settings = *gApplication.mSettings;

@@ -22,6 +22,8 @@ ScreenManager::ScreenManager() = default;
 void ScreenManager::FillTables() {
     InstallScreenCallbacks(*this);
     mHistoryCount = 0;
+    mPendingScreen = kNoPendingScreen;
+    mQuitting = false;
     mCurrentScreen = kLogoMovie;
 }
 
@@ -41,6 +43,8 @@ void ScreenManager::SetScreen(int32_t id, bool pushHistory) {
     }
     if (id == mCurrentScreen && id != kLogoMovie)
         return;
+    if (mQuitting && id != kQuit)
+        return;
     gApplication.SetCursor(0);
     const int32_t old = mCurrentScreen;
     // The leave callback still sees the old screen as current.
@@ -55,6 +59,12 @@ void ScreenManager::SetScreen(int32_t id, bool pushHistory) {
     FlushInputMessages();
     if (gApplication.mInput)
         gApplication.mInput->Reset();
+}
+
+void ScreenManager::Quit() {
+    mQuitting = true;
+    mPendingScreen = kNoPendingScreen;
+    SetScreen(kQuit, true);
 }
 
 void ScreenManager::RequestScreen(int32_t id) {

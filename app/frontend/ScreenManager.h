@@ -70,8 +70,13 @@ public:
     void SetCallbacks(int32_t id, EnterCallback enter, LeaveCallback leave);
 
     // Changes the screen now. An id equal to the current one is ignored, except 1, which is
-    // entered again. An id outside 1..44 is refused (logged).
+    // entered again. An id outside 1..44 is refused (logged), and so is every id but the quit
+    // screen once Quit was called.
     void SetScreen(int32_t id, bool pushHistory = true);
+    // Makes the quit screen current and keeps it: a quit asked for from outside (the window's
+    // close, a signal) wins over every later change until FillTables starts a new pass.
+    void Quit();
+    bool IsQuitting() const { return mQuitting; }
     // Changes the screen at the next Tick; a later request replaces an earlier one.
     void RequestScreen(int32_t id);
     // At the start of every frame: enters the pending screen, if any, recording history.
@@ -99,4 +104,5 @@ private:
     EnterCallback mEnterCallbacks[kScreenCount] = {};
     LeaveCallback mLeaveCallbacks[kScreenCount] = {};
     int32_t mPendingScreen = kNoPendingScreen;
+    bool mQuitting = false;
 };

@@ -4,6 +4,7 @@
 #include "foundation/SaveGameFile.h"
 #include "foundation/SaveGameLog.h"
 #include "foundation/String.h"
+#include "platform/FileSystem.h"
 
 #include <cstdio>
 #include <cstring>
@@ -47,7 +48,23 @@ void LogSlot(const char* what, int32_t slot, int32_t subSlot, const std::string&
     LogSaveRecord(what, " slot ", slot, ", sub-slot ", subSlot, detail);
 }
 
+// The complete new index, waiting to replace the old one; while it exists the save it belongs
+// to counts as made.
+const std::string kDecidedIndexName = std::string(SaveIndex::kFileName) + ".new";
+constexpr const char* kTemporarySaveNames = "Save*.sav.tmp";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+SaveStopHook gSaveStopHook;
+
+bool StopsAt(SaveStep step) {
+    return gSaveStopHook && gSaveStopHook(step);
+}
+
 } // namespace
+
+void SetSaveStopHook(SaveStopHook hook) {
+    gSaveStopHook = std::move(hook);
+}
 
 std::string FormatSaveFileName(std::string_view savePath, int32_t slot, int32_t subSlot) {
     char name[40];
@@ -59,7 +76,31 @@ SaveIndex::SaveIndex(std::string_view savePath) {
     CopyFieldText(mSavePath, savePath);
 }
 
+// A save cut short left its files as they lay. Once its new index was complete the save counts
+// as made and is put in place; before that it is dropped. A save runs alone, so any temporary
+// save file belongs to the save the index decides about.
+void SaveIndex::FinishInterruptedSave() const {
+    const bool decided = platform::PathExists(kDecidedIndexName);
+    const std::string directory(mSavePath);
+    for (const platform::FoundFile& found : platform::FindFiles(directory + kTemporarySaveNames)) {
+        if (found.isDirectory)
+            continue;
+        const std::string temporary = directory + found.name;
+        const std::string target = temporary.substr(0, temporary.size() - kTemporarySuffix.size());
+        if (decided && platform::RenameFile(temporary, target)) {
+            LogSaveRecord("Finished the interrupted save of ", target);
+        } else {
+            platform::DeleteFile(temporary);
+            LogSaveRecord("Dropped the unfinished save ", temporary);
+        }
+    }
+    if (decided && !platform::RenameFile(kDecidedIndexName, kFileName))
+        LogSaveRecord("Cannot put the index ", kDecidedIndexName, " in place of ", kFileName);
+    platform::DeleteFile(std::string(kFileName) + std::string(kTemporarySuffix));
+}
+
 bool SaveIndex::Load() {
+    FinishInterruptedSave();
     mEntries = {};
     mLoaded = 0;
     SaveGameFile file;
@@ -123,23 +164,64 @@ bool SaveIndex::SaveGame(int32_t slot, int32_t subSlot, const char* name,
     StoreFieldText(entry.name, sizeof entry.name, name ? std::string_view(name) : "");
     entry.saveTime = static_cast<uint32_t>(std::time(nullptr));
 
-    // Both files are complete before either is put in place, the save first, so that the index
-    // never names a save that is not there.
-    SaveGameFile save;
-    SaveGameFile index;
     Entries entries = mEntries;
     entries[number] = entry;
-    if (!save.Create(GetSaveFileName(slot, subSlot)) || !WriteSaveGame(save, game) ||
-        !index.Create(kFileName) || !WriteIndexFile(index, entries) || !save.Commit()) {
+    if (!WriteFiles(slot, subSlot, entries, game))
+        return false;
+    mEntries[number] = entry;
+    return true;
+}
+
+bool SaveIndex::WriteFiles(int32_t slot, int32_t subSlot, const Entries& entries,
+                           const SaveGameContent& game) {
+    SaveGameFile save;
+    SaveGameFile index;
+    // A stop leaves the files as a kill would; the next Load sorts them out.
+    const auto stop = [&save, &index](SaveStep step) {
+        if (!StopsAt(step))
+            return false;
+        save.Abandon();
+        index.Abandon();
+        return true;
+    };
+    const auto failed = [slot, subSlot] {
         LogSlot("Game not saved into", slot, subSlot, "; it keeps its previous save");
         return false;
+    };
+    if (!save.Create(GetSaveFileName(slot, subSlot)) || stop(SaveStep::SaveFileCreated))
+        return failed();
+    if (!WriteSaveGame(save, game) || stop(SaveStep::SaveFileWritten))
+        return failed();
+    if (!save.Finish() || stop(SaveStep::SaveFileFinished))
+        return failed();
+    if (!index.Create(kFileName) || stop(SaveStep::IndexFileCreated))
+        return failed();
+    if (!WriteIndexFile(index, entries) || stop(SaveStep::IndexFileWritten))
+        return failed();
+    if (!index.Finish() || stop(SaveStep::IndexFileFinished))
+        return failed();
+    // The decision: from here on the save is finished, now or by the next Load.
+    const std::string decidedFrom = index.GetTemporaryName();
+    if (!platform::RenameFile(decidedFrom, kDecidedIndexName)) {
+        LogSaveRecord(kDecidedIndexName, ": cannot write it");
+        return failed();
     }
-    mEntries[number] = entry;
-    if (!index.Commit()) {
-        LogSlot("Game saved into", slot, subSlot,
-                std::string(", but ") + kFileName + " could not be updated");
+    index.Abandon(); // its temporary file is now the decided index
+    if (stop(SaveStep::SaveDecided))
         return false;
+    if (!save.Commit()) {
+        platform::DeleteFile(kDecidedIndexName);
+        return failed();
     }
+    if (stop(SaveStep::SaveFileInPlace))
+        return false;
+    if (!platform::RenameFile(kDecidedIndexName, kFileName)) {
+        // The save file is in place already; the next Load puts the index beside it.
+        LogSlot("Game saved into", slot, subSlot,
+                std::string(", but ") + kFileName + " could not be updated yet");
+        return true;
+    }
+    StopsAt(SaveStep::IndexFileInPlace);
     return true;
 }
 

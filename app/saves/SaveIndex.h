@@ -4,8 +4,11 @@
 // the working directory; each save is a file of its own in the save directory.
 //
 // A save is all or nothing. The save file and the index are both written in full beside
-// their targets first and then put in place, save first: a failed save leaves the previous
-// save of the slot and the index as they were, and a used entry always has its file.
+// their targets first. The complete new index then takes a name of its own ("QT.svs.new"):
+// from that moment the save counts as made, and the save file and the index are put in place.
+// A save that fails before leaves the previous save of the slot and the index as they were;
+// one killed part way is finished or undone by the next Load, so a slot shows either its old
+// save under its old entry or its new save under its new entry, never a mix.
 
 #include "app/saves/SaveGameWriter.h"
 
@@ -15,8 +18,26 @@
 #include <string>
 #include <string_view>
 
+#include <functional>
+
 class SaveGameFile;
 class String;
+
+// The steps of a save, in order; after each one a test may stop the save as a kill would.
+enum class SaveStep {
+    SaveFileCreated,   // the save's temporary file exists, empty
+    SaveFileWritten,   // every section is written, not yet flushed
+    SaveFileFinished,  // the temporary save file is complete and closed
+    IndexFileCreated,  // the index's temporary file exists, empty
+    IndexFileWritten,  // the new index is written, not yet flushed
+    IndexFileFinished, // the temporary index file is complete and closed
+    SaveDecided,       // the new index took its own name: the save counts as made
+    SaveFileInPlace,   // the save file replaced the slot's old one
+    IndexFileInPlace,  // the index replaced the old one: the save is done
+};
+// True stops the save at that step, leaving every file as it lies. Null removes it.
+using SaveStopHook = std::function<bool(SaveStep)>;
+void SetSaveStopHook(SaveStopHook hook);
 
 // One slot's entry, as it lies in the index file (40 bytes).
 struct SaveIndexEntry {
@@ -46,12 +67,13 @@ public:
     // All slots empty, not loaded. `savePath` is the save directory setting, e.g. ".\Save\".
     explicit SaveIndex(std::string_view savePath);
 
-    // Reads the index file; slots whose save file has gone show as empty. False when there is
-    // no usable index file, which leaves every slot empty.
+    // Finishes or undoes a save that was cut short, removing its temporary files, then reads
+    // the index file; slots whose save file has gone show as empty. False when there is no
+    // usable index file, which leaves every slot empty.
     bool Load();
     // Saves the game into the slot under the name (its first 32 bytes; null for none). False
-    // (logged) when the save could not be made, and the slot keeps what it had; also false when
-    // the save is in place but the index file could not be updated.
+    // (logged) when the save could not be made, and the slot keeps what it had. A save whose
+    // index could not replace the old one yet counts as made: the next Load completes it.
     bool SaveGame(int32_t slot, int32_t subSlot, const char* name, const SaveGameContent& game);
     // False, with nothing copied, for a slot or sub-slot out of range.
     bool GetSlotInfo(int32_t slot, int32_t subSlot, uint8_t& used, String& name,
@@ -66,6 +88,9 @@ private:
     using Entries = std::array<SaveIndexEntry, kEntryCount>;
 
     static bool WriteIndexFile(SaveGameFile& file, const Entries& entries);
+    void FinishInterruptedSave() const;
+    bool WriteFiles(int32_t slot, int32_t subSlot, const Entries& entries,
+                    const SaveGameContent& game);
     void DropEntriesWithoutFiles();
 
     Entries mEntries{};

@@ -104,9 +104,10 @@ private:
     platform::IniFile mFile;
 };
 
-// Gamma x 256, truncated; kept inside the int range so a wild value cannot overflow.
+// Gamma x 256, rounded so that every choice of the graphics page reads back as itself; kept
+// inside the int range so a wild value cannot overflow.
 int GammaForFile(float gamma) {
-    const double scaled = std::trunc(static_cast<double>(gamma) * 256.0);
+    const double scaled = std::round(static_cast<double>(gamma) * 256.0);
     if (std::isnan(scaled))
         return 256;
     return static_cast<int>(std::clamp(scaled, double(INT_MIN), double(INT_MAX)));

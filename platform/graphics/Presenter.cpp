@@ -1,6 +1,7 @@
 #include "platform/graphics/Presenter.h"
 
 #include "platform/graphics/GraphicsEnvironment.h"
+#include "platform/window/Window.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -42,9 +43,12 @@ void Presenter::Present(SDL_Window* window, const std::uint16_t* pixels, int wid
         dst.y = (target->h - dst.h) / 2;
         SDL_FillRect(target, nullptr, 0);
         SDL_BlitScaled(image, nullptr, target, &dst);
+        // The mouse follows the picture, not the desktop.
+        SetPresentedPictureArea(window, {dst.x, dst.y, dst.w, dst.h, width, height});
     } else {
         SDL_Rect src{0, 0, std::min(width, target->w), std::min(height, target->h)};
         SDL_BlitSurface(image, &src, target, nullptr);
+        SetPresentedPictureArea(window, {});
     }
     SDL_FreeSurface(image);
     SDL_UpdateWindowSurface(window);

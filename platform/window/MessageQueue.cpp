@@ -40,8 +40,9 @@ void TranslatePendingEvents() {
             for (int i = 0; i < count; ++i)
                 TranslateEvent(events[i], gKeyboardHook ? CallKeyboardHook : nullptr, translated);
     }
-    if (TakeQuitSignal())
-        if (Window* window = GetMainWindow())
+    // A signal waits for the main window, which turns it into the close it stands for.
+    if (Window* window = GetMainWindow())
+        if (TakeQuitSignal())
             translated.push_back({window, WM_CLOSE, 0, 0});
     if (translated.empty())
         return;

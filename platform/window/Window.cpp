@@ -39,32 +39,31 @@ Window::~Window() {
         SDL_DestroyWindow(mSdlWindow);
 }
 
-void Window::SetLogicalSize(int width, int height) {
-    mLogicalWidth = std::max(width, 0);
-    mLogicalHeight = std::max(height, 0);
-}
-
 namespace {
 
-// A window coordinate carried over to a logical size; unchanged when none is set.
-int ToLogical(int position, int logicalSize, int windowSize) {
-    if (logicalSize == 0 || windowSize <= 0)
+// A window position carried into the picture that covers `size` window pixels from `start`.
+int ToPicture(int position, int start, int size, int pictureSize) {
+    if (size <= 0 || pictureSize <= 0)
         return position;
-    return static_cast<int>(static_cast<int64_t>(position) * logicalSize / windowSize);
+    const int64_t inside = static_cast<int64_t>(position - start) * pictureSize / size;
+    return static_cast<int>(std::clamp<int64_t>(inside, 0, pictureSize - 1));
 }
 
 } // namespace
 
 int Window::ToLogicalX(int windowX) const {
-    int width = 0, height = 0;
-    SDL_GetWindowSize(mSdlWindow, &width, &height);
-    return ToLogical(windowX, mLogicalWidth, width);
+    const PictureArea& a = mPictureArea;
+    return ToPicture(windowX, a.x, a.width, a.pictureWidth);
 }
 
 int Window::ToLogicalY(int windowY) const {
-    int width = 0, height = 0;
-    SDL_GetWindowSize(mSdlWindow, &width, &height);
-    return ToLogical(windowY, mLogicalHeight, height);
+    const PictureArea& a = mPictureArea;
+    return ToPicture(windowY, a.y, a.height, a.pictureHeight);
+}
+
+void SetPresentedPictureArea(SDL_Window* sdlWindow, const PictureArea& area) {
+    if (Window* window = sdlWindow ? FindWindowBySdlId(SDL_GetWindowID(sdlWindow)) : nullptr)
+        window->SetPictureArea(area);
 }
 
 bool RegisterClass(const WindowClass& windowClass) {

@@ -29,6 +29,12 @@ struct WindowClass {
     const char* className = "";
 };
 
+// A picture shown in a window: the part of the window it covers and its own size.
+struct PictureArea {
+    int x = 0, y = 0, width = 0, height = 0; // window pixels; width 0: one to one
+    int pictureWidth = 0, pictureHeight = 0;
+};
+
 class Window {
 public:
     Window(SDL_Window* sdlWindow, WindowProcedure procedure, uint32_t classStyle, uint32_t style);
@@ -42,10 +48,11 @@ public:
     bool WantsDoubleClicks() const { return (mClassStyle & CS_DBLCLKS) != 0; }
     bool IsFullScreen() const { return (mStyle & WS_POPUP) != 0; }
 
-    // Mouse positions are reported in logical pixels. When the picture is stretched over a
-    // window of another size, the presenter sets the picture's size here (unless its SDL
-    // renderer already converts the positions itself).
-    void SetLogicalSize(int width, int height);
+    // Mouse positions are reported in picture pixels. The presenter tells where it put the
+    // picture: full screen scales it to the desktop and centres it, so a position is carried
+    // back the same way, and one outside the picture goes to its nearest edge.
+    void SetPictureArea(const PictureArea& area) { mPictureArea = area; }
+    const PictureArea& GetPictureArea() const { return mPictureArea; }
     int ToLogicalX(int windowX) const;
     int ToLogicalY(int windowY) const;
 
@@ -55,8 +62,11 @@ private:
     WindowProcedure mProcedure;
     uint32_t mClassStyle;
     uint32_t mStyle;
-    int mLogicalWidth = 0, mLogicalHeight = 0; // 0: positions as the window reports them
+    PictureArea mPictureArea; // empty: positions as the window reports them
 };
+
+// Where the presenter last put the picture in an SDL window of ours; nothing for another.
+void SetPresentedPictureArea(SDL_Window* sdlWindow, const PictureArea& area);
 
 // Registers a class by name; starts the video driver the first time, since a class is of no
 // use without it. False (GetLastError tells why) when the name is taken or video cannot start.

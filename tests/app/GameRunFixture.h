@@ -8,6 +8,7 @@
 #include "foundation/Debugger.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
+#include "tests/app/GameDirectory.h"
 #include "tests/platform/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,9 @@ protected:
         Boxes().clear();
         platform::SetInstanceLockDirectory(mDir.Path().c_str());
         platform::SetMessageBoxSink(RecordBox);
+        // Without its texts and fonts the program stops at once, as it should.
+        if (!CopyStartData(mDir.Path()))
+            GTEST_SKIP() << "the runtime folder has no string table or fonts: build the data";
     }
     void TearDown() override {
         SetMainLoopHook(nullptr);

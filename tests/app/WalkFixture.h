@@ -70,6 +70,7 @@ struct Step {
     bool repeatUntilThere = false; // for screens that take input only once they are ready
     Check check = nullptr;         // what the screenshot must show
     int settleMs = 0;              // real time to let pass before the shot
+    bool duringMovie = false;      // acts while a movie plays instead of waiting for its end
 };
 
 // Ends a walk the way a player leaves from the main menu: Quit, the credits, then a key.
@@ -159,7 +160,7 @@ protected:
                 if (!acted) {
                     if (!gApplication.mActive)
                         platform::InjectFocus(true); // the desktop gives a new window the focus
-                    if (movie && screen != s.expectedScreen)
+                    if (movie && screen != s.expectedScreen && !s.duringMovie)
                         return;
                     s.action();
                     acted = true;
@@ -195,6 +196,45 @@ protected:
             result.screensVisited.push_back(SM::kQuit);
         }
         return result;
+    }
+
+    // Cuts every saved game short after its set-up block, as a crash while copying it would:
+    // the load page still takes it, the load itself fails.
+    void DamageTheSaves() const {
+        for (const auto& entry : std::filesystem::directory_iterator(mDir.Path() + "/Save"))
+            std::filesystem::resize_file(entry.path(), 700);
+    }
+
+    // From the start into a campaign game, saved once under "walk" into the second slot, and
+    // back in the game.
+    static std::vector<walk::Step> StepsToASavedGame() {
+        using SM = ScreenManager;
+        using namespace walk;
+        return {
+            {"main_menu", [] {}, SM::kMainMenu},
+            {"campaign", [] { Press(kEnter); }, SM::kCampaign},
+            {"loading", [] { Press(kEnter); }, SM::kLoading},
+            {"game", [] { Press(kEnter); }, SM::kLoadedGame, true},
+            {"in_game_menu", [] { Press(kEscape); }, SM::kInGameMenu},
+            {"save_page", [] { Down(2), Press(kEnter); }, SM::kSaveGame},
+            {"save_name", [] { Down(1), Press(kEnter), Type("\x11\x1e\x26\x25"); }, SM::kSaveGame},
+            {"saved_back_in_game", [] { Press(kEnter); }, SM::kLoadedGame}};
+    }
+
+    // After the saved game, onto the load page with that save damaged: choosing it is the
+    // next step.
+    std::vector<walk::Step> StepsToADamagedSave() {
+        using SM = ScreenManager;
+        using namespace walk;
+        std::vector<Step> steps = StepsToASavedGame();
+        steps.push_back({"in_game_menu_again", [] { Press(kEscape); }, SM::kInGameMenu});
+        steps.push_back({"load_page",
+                         [this] {
+                             DamageTheSaves();
+                             Down(3), Press(kEnter);
+                         },
+                         SM::kLoadGame});
+        return steps;
     }
 
     std::filesystem::path mShots;

@@ -16,7 +16,6 @@ using walk::Down;
 using walk::kEnter;
 using walk::kEscape;
 using walk::Press;
-using walk::Type;
 
 class FailedStartWalk : public RuntimeWalkFixture {
 protected:
@@ -45,13 +44,6 @@ protected:
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_TRUE(Boxes().empty());
     }
-
-    // Cuts every saved game short after its set-up block, as a crash while copying it would:
-    // the load page still takes it, the load itself fails.
-    void DamageTheSaves() {
-        for (const auto& entry : std::filesystem::directory_iterator(mDir.Path() + "/Save"))
-            std::filesystem::resize_file(entry.path(), 700);
-    }
 };
 
 TEST_F(FailedStartWalk, AHostThatCannotStartShowsItsOwnError) {
@@ -68,25 +60,10 @@ TEST_F(FailedStartWalk, AHostThatCannotStartShowsItsOwnError) {
 }
 
 TEST_F(FailedStartWalk, ADamagedSaveShowsTheLoadError) {
-    ExpectWalked(
-        {{"main_menu", [] {}, SM::kMainMenu},
-         {"campaign", [] { Press(kEnter); }, SM::kCampaign},
-         {"loading", [] { Press(kEnter); }, SM::kLoading},
-         {"game", [] { Press(kEnter); }, SM::kLoadedGame, true},
-         {"in_game_menu", [] { Press(kEscape); }, SM::kInGameMenu},
-         {"save_page", [] { Down(2), Press(kEnter); }, SM::kSaveGame},
-         {"save_name", [] { Down(1), Press(kEnter), Type("\x11\x1e\x26\x25"); }, SM::kSaveGame},
-         {"saved_back_in_game", [] { Press(kEnter); }, SM::kLoadedGame},
-         {"in_game_menu_again", [] { Press(kEscape); }, SM::kInGameMenu},
-         {"load_page",
-          [this] {
-              DamageTheSaves();
-              Down(3), Press(kEnter);
-          },
-          SM::kLoadGame},
-         ShowsError(
-             "load_failed", [] { Down(1), Press(kEnter); }, "ERR_LoadGameFailed")},
-        "failed_load_");
+    std::vector<walk::Step> steps = StepsToADamagedSave();
+    steps.push_back(ShowsError(
+        "load_failed", [] { Down(1), Press(kEnter); }, "ERR_LoadGameFailed"));
+    ExpectWalked(std::move(steps), "failed_load_");
 }
 
 } // namespace

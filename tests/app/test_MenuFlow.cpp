@@ -150,9 +150,12 @@ TEST_F(MenuFlowTest, NamesFromTheSettingsCannotAddItemsToAPage) {
 TEST_F(MenuFlowTest, TheTimedTableIgnoresInputForItsFirstMoment) {
     UseTimedInputCallbacks(SM::kQuitConfirm);
     const platform::LParam at = platform::PackPoint(10, 10);
+    // A whole click each time: a release alone belongs to the screen that saw the press.
+    mInput.HandleWindowMessage(platform::WM_LBUTTONDOWN, 0, at);
     mInput.HandleWindowMessage(platform::WM_LBUTTONUP, 0, at);
     EXPECT_EQ(Current(), SM::kLogoMovie);
     platform::SetTickOffsetForTesting(200);
+    mInput.HandleWindowMessage(platform::WM_LBUTTONDOWN, 0, at);
     mInput.HandleWindowMessage(platform::WM_LBUTTONUP, 0, at);
     platform::SetTickOffsetForTesting(0);
     EXPECT_EQ(Current(), SM::kQuitConfirm);
@@ -244,6 +247,19 @@ TEST(LobbyStartMessage, IsTypeFourThenTwoLittleEndianFloats) {
     EncodeLobbyStartMessage(1.2f, 0.5f, bytes);
     const uint8_t expected[] = {4, 0x9A, 0x99, 0x99, 0x3F, 0x00, 0x00, 0x00, 0x3F};
     EXPECT_EQ(std::memcmp(bytes, expected, sizeof expected), 0);
+}
+
+// Every choice the page offers survives the settings file and a restart.
+TEST(GammaChoices, EveryChoiceReadsBackFromTheSettingsFile) {
+    TempDirectory dir;
+    const std::string file = dir.Path() + "/QuorvaneDemo.ini";
+    for (int32_t i = 0; i < kGammaChoiceCount; ++i) {
+        Settings settings(file.c_str());
+        settings.Gamma = kGammaChoices[i];
+        ASSERT_TRUE(settings.SaveSettings(file.c_str()));
+        const Settings restarted(file.c_str());
+        EXPECT_EQ(GammaChoiceIndex(restarted.Gamma), i) << "gamma " << kGammaChoices[i];
+    }
 }
 
 TEST(GammaChoices, FindTheEntryWithinAThousandth) {

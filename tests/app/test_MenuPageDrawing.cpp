@@ -150,6 +150,47 @@ TEST_F(MenuDrawing, OptionAndBindingPagesAtBothSizes) {
     }
 }
 
+// Every value a page can show, and a name typed to the field's end, fits on the screen.
+TEST_F(MenuDrawing, EveryValueFitsTheScreenAtBothSizes) {
+    // The host page last: its picture is kept.
+    const char* const pages[] = {"MultiplayerOptions",  "ManualJoinGame",   "OptionGraphics",
+                                 "OptionCustomGraphic", "OptionAudio_M151", "Customize_M111",
+                                 "NetNewGame"};
+    const std::string longestName(MenuPage::kMaxFieldCharacters, 'W');
+    for (int32_t width : {640, 320}) {
+        StartDisplay(width, width * 3 / 4);
+        const MenuFonts fonts = MenuFonts::ForScreen(width);
+        for (const char* key : pages) {
+            mOwnPage->Build(GetString(key, "name", "name"));
+            for (int32_t i = 0; i < mOwnPage->GetItemCount(); ++i) {
+                const MenuItem& item = *mOwnPage->GetItem(i);
+                // The label before a value ends before the selection marker of the value.
+                if ((item.textField || !item.values.empty()) && i > 0) {
+                    const MenuItem& label = *mOwnPage->GetItem(i - 1);
+                    const int32_t markerRoom = width * 24 / 640;
+                    EXPECT_LE(mOwnPage->GetDrawnX(label) +
+                                  fonts.Get(label.font).GetStringWidth(label.text.c_str()) +
+                                  markerRoom,
+                              mOwnPage->GetDrawnX(item))
+                        << key << " at " << width << ": \"" << label.text << "\"";
+                }
+                std::vector<std::string> shown = item.values;
+                if (item.textField)
+                    shown.push_back(longestName);
+                for (const std::string& value : shown) {
+                    const int32_t right = mOwnPage->GetDrawnX(item) +
+                                          fonts.Get(item.font).GetStringWidth(value.c_str());
+                    EXPECT_LE(right, width) << key << " at " << width << ": \"" << value << "\"";
+                }
+            }
+        }
+        Shoot("menu-host-" + std::to_string(width));
+        mOwnPage.reset();
+        mFonts.reset();
+        gRenderer.ReleaseAll();
+    }
+}
+
 TEST_F(MenuDrawing, TheBriefingWrapsBesideItsPictureWithTheStartButton) {
     for (int32_t width : {640, 320}) {
         StartDisplay(width, width * 3 / 4);

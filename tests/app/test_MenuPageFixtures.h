@@ -10,6 +10,7 @@
 #include "app/settings/Settings.h"
 #include "app/StringTable.h"
 #include "standins/InputHandlerStandin.h"
+#include "tests/app/GameDirectory.h"
 #include "tests/platform/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -26,18 +27,6 @@ inline bool LoadGameStringTable() {
     const std::filesystem::path file =
         std::filesystem::path(QV_TEST_DATA_DIR).parent_path() / "../../data/QuorTel.0";
     return gStringTable.Load(file.string().c_str());
-}
-
-// The runtime folder the build lays out beside the test program (or one folder up): the
-// game's data, fonts and pictures. Empty when there is none.
-inline std::string FindGameDirectory() {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    for (const fs::path& dir : {program.parent_path(), program.parent_path().parent_path()})
-        if (fs::exists(dir / "game" / "QuorTel.0", error))
-            return (dir / "game").string();
-    return {};
 }
 
 using Rgb = std::array<int, 3>;

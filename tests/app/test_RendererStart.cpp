@@ -11,6 +11,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/graphics/DrawSurface.h"
 #include "platform/graphics/GraphicsEnvironment.h"
+#include "tests/app/GameDirectory.h"
 #include "tests/platform/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,9 @@ protected:
         gRenderer.mSoftwareOnly = 1; // as every command-line parse leaves it
         gApplication.mSettings = new Settings("NoSuchFile.ini");
         gApplication.mFlags = Application::kInterfaceDrawn; // windowed, hardware, 640 x 480
+        // The game interface needs the menu fonts.
+        if (!CopyStartData(mDir.Path()))
+            GTEST_SKIP() << "the runtime folder has no fonts: build the data";
     }
     void TearDown() override {
         gApplication.Shutdown();

@@ -262,4 +262,83 @@ TEST_F(SaveIndexTest, SavedGameLoadsBack) {
     EXPECT_EQ(target.loaded.messages, "chat line");
 }
 
+// A save killed after any of its steps: the next start shows the slot's old save under its old
+// entry or the new save under its new entry, both loadable, and no temporary file is left.
+struct StopPoint {
+    SaveStep step;
+    const char* name;
+    bool newSaveWins;
+};
+
+const StopPoint kStopPoints[] = {
+    {SaveStep::SaveFileCreated, "save file created", false},
+    {SaveStep::SaveFileWritten, "save file written", false},
+    {SaveStep::SaveFileFinished, "save file finished", false},
+    {SaveStep::IndexFileCreated, "index file created", false},
+    {SaveStep::IndexFileWritten, "index file written", false},
+    {SaveStep::IndexFileFinished, "index file finished", false},
+    {SaveStep::SaveDecided, "new index named", true},
+    {SaveStep::SaveFileInPlace, "save file in place", true},
+    {SaveStep::IndexFileInPlace, "index file in place", true},
+};
+
+class SaveIndexKilledSaveTest : public SaveIndexTest,
+                                public testing::WithParamInterface<StopPoint> {
+protected:
+    void TearDown() override { SetSaveStopHook(nullptr); }
+
+    // The slot's entry and its save file's own game time must tell the same story.
+    void ExpectSlotHolds(const SaveIndex& index, const char* name, uint32_t gameTime) {
+        const Slot info = Info(index, 2, 1);
+        EXPECT_EQ(info.used, 1);
+        EXPECT_STREQ(info.name.GetText(), name);
+        FakeSaveSections target;
+        SavedGame game;
+        ASSERT_TRUE(LoadSaveGame(index.GetSaveFileName(2, 1), target, game));
+        EXPECT_EQ(game.gameTime, gameTime);
+    }
+};
+
+TEST_P(SaveIndexKilledSaveTest, LeavesTheOldOrTheNewSaveWithItsOwnEntry) {
+    const StopPoint& point = GetParam();
+    mContent.gameTime = 111;
+    ASSERT_TRUE(mIndex.SaveGame(2, 1, "Old", mContent));
+    ASSERT_TRUE(mIndex.SaveGame(4, 0, "Other", mContent));
+
+    bool stopped = false;
+    SetSaveStopHook([&stopped, &point](SaveStep step) {
+        stopped = step == point.step;
+        return stopped;
+    });
+    mContent.gameTime = 222;
+    mIndex.SaveGame(2, 1, "New", mContent);
+    SetSaveStopHook(nullptr);
+    ASSERT_TRUE(stopped) << "the save never reached " << point.name;
+
+    SaveIndex restarted(kSavePath);
+    ASSERT_TRUE(restarted.Load());
+    if (point.newSaveWins)
+        ExpectSlotHolds(restarted, "New", 222);
+    else
+        ExpectSlotHolds(restarted, "Old", 111);
+    EXPECT_STREQ(Info(restarted, 4, 0).name.GetText(), "Other");
+    EXPECT_EQ(ListDirectory("Save"), (std::vector<std::string>{"Save04.sav", "Save12.sav"}));
+    for (const char* leftover : {"QT.svs.tmp", "QT.svs.new"})
+        EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+
+    // The slot saves again as usual.
+    mContent.gameTime = 333;
+    ASSERT_TRUE(restarted.SaveGame(2, 1, "Again", mContent));
+    ExpectSlotHolds(restarted, "Again", 333);
+}
+
+INSTANTIATE_TEST_SUITE_P(StopPoints, SaveIndexKilledSaveTest, testing::ValuesIn(kStopPoints),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == ' ')
+                                     c = '_';
+                             return name;
+                         });
+
 } // namespace

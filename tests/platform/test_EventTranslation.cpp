@@ -209,3 +209,41 @@ TEST_F(WindowFixture, EventsOfAnotherWindowAreNotTranslated) {
 }
 
 } // namespace
+
+// Full screen stretches the picture over the desktop (centred when the shapes differ): the
+// mouse reports the picture's pixel under it, at any desktop size and in low resolution.
+struct StretchCase {
+    const char* name;
+    PictureArea area;
+    int windowX, windowY;
+    int pictureX, pictureY;
+};
+
+class StretchedPicture : public WindowFixture, public testing::WithParamInterface<StretchCase> {};
+
+TEST_P(StretchedPicture, MouseFollowsThePicture) {
+    const StretchCase& c = GetParam();
+    mWindow->SetPictureArea(c.area);
+    InjectMouseMove(c.windowX, c.windowY);
+    InjectMouseButton(1, true, c.windowX, c.windowY);
+    const auto m = DrainRange(WM_MOUSEFIRST, WM_MOUSELAST);
+    ASSERT_EQ(m.size(), 2u);
+    for (const auto& message : m) {
+        EXPECT_EQ(PointX(message.lParam), c.pictureX);
+        EXPECT_EQ(PointY(message.lParam), c.pictureY);
+    }
+    mWindow->SetPictureArea({});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StretchedPicture,
+    testing::Values(
+        StretchCase{"FullSizeOn1024x768", {0, 0, 1024, 768, 640, 480}, 500, 300, 312, 187},
+        StretchCase{"BottomRightCorner", {0, 0, 1024, 768, 640, 480}, 1023, 767, 639, 479},
+        StretchCase{"LowResolutionOn1024x768", {0, 0, 1024, 768, 320, 240}, 500, 300, 156, 93},
+        StretchCase{
+            "WideDesktopCentresThePicture", {128, 0, 1024, 768, 640, 480}, 628, 300, 312, 187},
+        StretchCase{
+            "BesideThePictureGoesToItsEdge", {128, 0, 1024, 768, 640, 480}, 20, 300, 0, 187},
+        StretchCase{"WindowedIsOneToOne", {}, 500, 300, 500, 300}),
+    [](const auto& info) { return std::string(info.param.name); });
