@@ -42,8 +42,9 @@ void ObjectDatabase::SetCollisionDetector(std::unique_ptr<WorldCollisionDetector
 
 void ObjectDatabase::DeleteAllObjects() {
     mTemplates.clear();
+    // Unlinked quietly: the whole world goes, there is nobody to tell about each object.
     while (GameThing* object = mIdHash.GetAll().GetHead()) {
-        RemoveObject(object);
+        Unlink(object);
         delete object;
     }
     // Objects queued for removal are gone with the rest.
@@ -92,9 +93,7 @@ void ObjectDatabase::PurgeRemoved(bool sendRemovedMessage) {
     }
 }
 
-void ObjectDatabase::RemoveObject(GameThing* object) {
-    if (!object)
-        return;
+bool ObjectDatabase::Unlink(GameThing* object) {
     const bool wasHere = mIdHash.Remove(object);
     mVisibleObjects.Remove(object);
     mFountains.Remove(object);
@@ -103,6 +102,13 @@ void ObjectDatabase::RemoveObject(GameThing* object) {
     mCollidables.Remove(object);
     mColliders.Remove(object);
     mRemovalList.Remove(object);
+    return wasHere;
+}
+
+void ObjectDatabase::RemoveObject(GameThing* object) {
+    if (!object)
+        return;
+    const bool wasHere = Unlink(object);
     WorldServerFront& server = GetServerFront();
     if (!wasHere || object->s.mId < 1 || server.GetNumPlayers() < 1 || !server.IsServer() ||
         !server.IsNetworked())

@@ -106,6 +106,8 @@ public:
     void SetNextId(int32_t id) { mNextId = id; }
 
 private:
+    // Takes the object out of the hash and every list; false when it was not registered.
+    bool Unlink(GameThing* object);
     // Takes a read or loaded object in; refuses (logs and deletes) a repeated id.
     bool AdmitReadObject(GameThing* object, const char* what);
     // The save record of one object into the buffer; false when it does not fit.

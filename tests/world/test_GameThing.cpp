@@ -204,17 +204,17 @@ TEST(GameThingDump, FreshObjectWritesItsFieldsInOrder) {
     object.HandleMessage(MsgDump, reinterpret_cast<intptr_t>(&gDebugger), 0);
     ASSERT_EQ(log.GetRecords().size(), 1u);
     EXPECT_EQ(log.GetRecords()[0], "s.mPosition : <0, 0, 0>\n"
-                                "(int)s.mRsrcType : 0\n"
-                                "s.mCollisionRadius : 0\n"
-                                "s.mCollisionCenter : <0, 0, 0>\n"
-                                "s.mCollisionType : 0\n"
-                                "s.mId : 0\n"
-                                "s.mbActive : -1\n"
-                                "s.mPlayerId : 0\n"
-                                "mName : Rock\n"
-                                "mParentName : \n"
-                                "mRsrcName : \n"
-                                "s.mDuration : 0\n");
+                                   "(int)s.mRsrcType : 0\n"
+                                   "s.mCollisionRadius : 0\n"
+                                   "s.mCollisionCenter : <0, 0, 0>\n"
+                                   "s.mCollisionType : 0\n"
+                                   "s.mId : 0\n"
+                                   "s.mbActive : -1\n"
+                                   "s.mPlayerId : 0\n"
+                                   "mName : Rock\n"
+                                   "mParentName : \n"
+                                   "mRsrcName : \n"
+                                   "s.mDuration : 0\n");
 }
 
 // Lifetime on the host and on a client.

@@ -201,6 +201,19 @@ INSTANTIATE_TEST_SUITE_P(Table, RemovalBroadcast,
                                            BroadcastCase{0, true, true, 5, false},
                                            BroadcastCase{2, true, false, 5, false}));
 
+TEST_F(ObjectDatabaseTest, DeletingTheWholeWorldBroadcastsNothing) {
+    mServer.mPlayers = 2;
+    mServer.mNetworked = true;
+    AddProbe(5);
+    AddProbe(6);
+    mObjects.MarkForRemoval(mObjects.Find(6));
+    mObjects.DeleteAllObjects();
+    EXPECT_TRUE(mServer.mMessages.empty());
+    EXPECT_EQ(mObjects.GetAllObjects().GetCount(), 0);
+    EXPECT_TRUE(mObjects.GetRemovalList().IsEmpty());
+    mObjects.Update(0.0f);
+}
+
 // A client's purge broadcasts nothing, even networked: the host decides removals.
 TEST_F(ObjectDatabaseTest, ClientPurgeBroadcastsNothing) {
     mServer.mPlayers = 2;
