@@ -26,6 +26,24 @@ TEST_F(ObjectDatabaseTest, RemovedMessageArrivesOnceAtTheNextUpdate) {
     mObjects.Update(0.0f); // nothing left to purge
 }
 
+// The frame as the host runs it: the tick through SendToAll, then the database's update.
+TEST_F(ObjectDatabaseTest, ObjectWhoseLifetimeEndsIsGoneAfterTheNextUpdate) {
+    ProbeThing* shortLived = AddProbe(3);
+    shortLived->s.mDuration = 0.05f;
+    ProbeThing* lasting = AddProbe(4);
+    int removed = 0;
+    shortLived->mOnRemoved = [&] { ++removed; };
+    float elapsed = 0.04f;
+    for (int frame = 0; frame < 3; ++frame) {
+        mObjects.SendToAll(MsgTick, reinterpret_cast<intptr_t>(&elapsed), 0);
+        mObjects.Update(elapsed);
+    }
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(mObjects.Find(3), nullptr);
+    EXPECT_EQ(mObjects.Find(4), lasting);
+    EXPECT_EQ(lasting->CountOf(MsgTick), 3);
+}
+
 TEST_F(ObjectDatabaseTest, MarkingAnInactiveOrForeignObjectDoesNothing) {
     ProbeThing* probe = AddProbe(4);
     probe->s.mbActive = 0;

@@ -278,3 +278,46 @@ INSTANTIATE_TEST_SUITE_P(
                         "Class template failed to find parent class: GameThing. Class: Rock"}));
 
 } // namespace
+
+namespace {
+
+// A shell that records what the world tells it.
+class RecordingShell : public WorldShell {
+public:
+    void SetLoadingProgress(int32_t stage, float fraction) override {
+        mProgress.emplace_back(stage, fraction);
+    }
+    void OnTaskChanged(int32_t id) override { mTaskChanged.push_back(id); }
+    std::vector<std::pair<int32_t, float>> mProgress;
+    std::vector<int32_t> mTaskChanged;
+};
+
+class ShellLinks : public WorldFixture {
+protected:
+    ShellLinks() { SetWorldShell(&mShell); }
+    ~ShellLinks() override { SetWorldShell(nullptr); }
+    RecordingShell mShell;
+};
+
+TEST_F(ShellLinks, LoadingReportsItsStagesAndOwnerChangesReachTheInterface) {
+    std::istringstream file(Templates()
+                                .I32(2)
+                                .I32(0)
+                                .Field("GameThing")
+                                .Raw(GameThingRecord(12, 1.0f, 1.0f).str())
+                                .I32(1)
+                                .Field("GameThing")
+                                .Raw(GameThingRecord(13, 1.0f, 1.0f).str())
+                                .str());
+    ASSERT_EQ(mObjects.ReadTemplates(file), 1);
+    ASSERT_EQ(mObjects.ReadInstances(file, 0.2f, 0.5f), 1);
+    const std::vector<std::pair<int32_t, float>> expected = {
+        {1, 0.0f}, {1, 0.5f}, {3, 0.2f}, {3, 0.45f}};
+    EXPECT_EQ(mShell.mProgress, expected);
+
+    mObjects.Find(12)->SetPlayerId(4);
+    EXPECT_EQ(mShell.mTaskChanged, (std::vector<int32_t>{12}));
+    EXPECT_EQ(mObjects.Find(12)->s.mPlayerId, 4);
+}
+
+} // namespace
