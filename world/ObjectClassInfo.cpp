@@ -1,5 +1,6 @@
 #include "world/ObjectClassInfo.h"
 
+#include "common/math/Matrix43.h"
 #include "foundation/Debugger.h"
 
 namespace {
@@ -79,4 +80,19 @@ bool AddObjectClassInfo(const std::string& name, const float offset[3]) {
 void LogObjectClassInfoNotFound(const std::string& name) {
     gDebugger << "ObjectClassInfo not found. " << name << '\n' << std::flush;
     gDebugger.Flush();
+}
+
+bool GetLaunchPoint(const std::string& templateName, const Vector3& scale, const Quat& orientation,
+                    const Vector3& position, Vector3& out) {
+    const Vector3* offset = ObjectClassInfo::Find(templateName);
+    if (!offset) {
+        LogObjectClassInfoNotFound(templateName);
+        return false;
+    }
+    Matrix43 transform;
+    transform.Scale(scale);
+    transform.Rotate(orientation);
+    transform.Translate(position);
+    out = *offset * transform;
+    return true;
 }

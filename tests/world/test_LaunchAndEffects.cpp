@@ -4,7 +4,9 @@
 #include "world/ObjectClassInfo.h"
 #include "world/Target.h"
 
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -42,6 +44,24 @@ TEST(LaunchOffsetRegistry, RepeatedNameIsRefusedAndTheFirstStays) {
     EXPECT_TRUE(log.Contains("AddObjectClassInfo - Failed to add object class info to map."));
     EXPECT_FLOAT_EQ(ObjectClassInfo::Find("AAA")->x, 0.97f);
     LogObjectClassInfoNotFound("Tower9");
+    EXPECT_TRUE(log.Contains("ObjectClassInfo not found. Tower9"));
+}
+
+TEST(LaunchPoint, OffsetIsScaledThenRotatedThenMoved) {
+    Vector3 point = Vector3::Zero();
+    ASSERT_TRUE(GetLaunchPoint("GunTower2", Vector3(2.0f, 2.0f, 2.0f),
+                               Quat(Vector3(0.0f, 0.0f, 1.0f), std::numbers::pi_v<float> / 2),
+                               Vector3(100.0f, 0.0f, 5.0f), point));
+    // (25, 0, 20) doubled is (50, 0, 40); a quarter turn about z puts it on the y axis.
+    EXPECT_NEAR(point.x, 100.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(point.y), 50.0f, 1e-3f);
+    EXPECT_NEAR(point.z, 45.0f, 1e-3f);
+
+    WorldLogCapture log;
+    point = Vector3(1.0f, 1.0f, 1.0f);
+    EXPECT_FALSE(GetLaunchPoint("Tower9", Vector3(1.0f, 1.0f, 1.0f), Quat(0, 0, 0, 1),
+                                Vector3::Zero(), point));
+    EXPECT_EQ(point.x, 1.0f);
     EXPECT_TRUE(log.Contains("ObjectClassInfo not found. Tower9"));
 }
 
