@@ -94,6 +94,8 @@ void ObjectDatabase::PurgeRemoved(bool sendRemovedMessage) {
 }
 
 bool ObjectDatabase::Unlink(GameThing* object) {
+    if (object == mWalkNext)
+        mWalkNext = mIdHash.GetAll().GetNext(object);
     const bool wasHere = mIdHash.Remove(object);
     mVisibleObjects.Remove(object);
     mFountains.Remove(object);
@@ -134,12 +136,15 @@ void ObjectDatabase::RebuildCellGrid() {
 }
 
 void ObjectDatabase::SendToAll(int id, intptr_t arg1, intptr_t arg2) {
+    // The next object is kept where Unlink can see it, so a handler that purges (a hive
+    // replaced during its own tick) never leaves the walk on a deleted object.
+    GameThing* const outerNext = mWalkNext;
     const ObjectList& all = mIdHash.GetAll();
-    GameThing* next = nullptr;
-    for (GameThing* object = all.GetHead(); object; object = next) {
-        next = all.GetNext(object);
+    for (GameThing* object = all.GetHead(); object; object = mWalkNext) {
+        mWalkNext = all.GetNext(object);
         object->HandleMessage(id, arg1, arg2);
     }
+    mWalkNext = outerNext;
 }
 
 void ObjectDatabase::DumpObjects() {

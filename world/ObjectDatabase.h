@@ -130,4 +130,5 @@ private:
     ObjectList mFountains{ObjectListKind::Fountains};
     FlatWorldTerrain mFlatTerrain;
     const WorldTerrain* mTerrain = &mFlatTerrain;
+    GameThing* mWalkNext = nullptr; // the next object of a SendToAll walk
 };

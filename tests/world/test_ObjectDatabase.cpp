@@ -159,6 +159,28 @@ TEST_F(ObjectDatabaseTest, SendToAllGoesNewestFirstAndSkipsObjectsAddedOnTheWay)
     EXPECT_EQ(static_cast<ProbeThing*>(mObjects.Find(50))->CountOf(69), 0);
 }
 
+TEST_F(ObjectDatabaseTest, PurgeDuringSendToAllKeepsTheWalkOnLiveObjects) {
+    struct Purger : ProbeThing {
+        ObjectDatabase* objects = nullptr;
+        int HandleMessage(int id, intptr_t a, intptr_t b) override {
+            if (id == 69 && objects)
+                objects->PurgeRemoved(true);
+            return ProbeThing::HandleMessage(id, a, b);
+        }
+    };
+    ProbeThing* oldest = AddProbe(1);
+    ProbeThing* doomed = AddProbe(2);
+    auto* purger = new Purger;
+    purger->s.mId = 3;
+    purger->objects = &mObjects;
+    mObjects.AddObject(purger);
+    mObjects.MarkForRemoval(doomed);
+    mObjects.SendToAll(69, 0, 0);
+    EXPECT_EQ(mObjects.Find(2), nullptr);
+    EXPECT_EQ(oldest->CountOf(69), 1);
+    EXPECT_EQ(purger->CountOf(69), 1);
+}
+
 // The grid is rebuilt on the first update, then whenever more than 3 s have gathered.
 TEST_F(ObjectDatabaseTest, CellGridIsRebuiltPeriodically) {
     ProbeThing* probe = AddProbe(8, Vector3(1500.0f, 1500.0f, 0.0f));
