@@ -210,7 +210,7 @@ std::uint32_t DayNightCycle::ShadeVertex(std::uint8_t mask, const Vector3& norma
     if (d <= 0.0f)
         return 0xFF000000u | std::uint32_t(mAmbientColor[0]) << 16 |
                std::uint32_t(mAmbientColor[1]) << 8 | std::uint32_t(mAmbientColor[2]);
-    const int intensity = int(std::lround(GetLightFactor(mask) * d * 256.0f));
+    const int intensity = int(GetLightFactor(mask) * d * 256.0f + 0.5f); // rounds: both are >= 0
     std::uint32_t channels[3];
     for (int c = 0; c < 3; ++c) {
         const int index = std::min(((mLightColor[c] * intensity) >> 8) + mAmbientColor[c], 255);
