@@ -1,59 +1,107 @@
 #include "foundation/HuffmanEncoder.h"
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <queue>
 #include <utility>
 
-namespace {
+namespace huffman_coding {
 
-constexpr int kEnd = 256;
-constexpr int kSymbols = 257;
+void BitWriter::Bit(bool bit) {
+    if (mUsed == 8) {
+        mBytes.push_back(0);
+        mUsed = 0;
+    }
+    if (bit)
+        mBytes.back() |= std::uint8_t(0x80 >> mUsed);
+    ++mUsed;
+}
 
-using Code = std::vector<bool>; // first bit first; empty when the symbol is absent
+void BitWriter::Bits(std::uint32_t value, int count) {
+    for (int i = count - 1; i >= 0; --i)
+        Bit((value >> i) & 1);
+}
 
-class BitWriter {
-public:
-    void Bit(bool bit) {
-        if (mUsed == 8) {
-            mBytes.push_back(0);
-            mUsed = 0;
+void BitWriter::Write(const Code& code) {
+    for (bool bit : code)
+        Bit(bit);
+}
+
+void WriteTable(BitWriter& out, const CodeTable& codes, Presence presence) {
+    std::vector<int> listed;
+    for (int symbol = 0; symbol < kEnd; ++symbol) {
+        if (!codes[symbol].empty())
+            listed.push_back(symbol);
+    }
+    if (presence == Presence::Auto)
+        presence = !listed.empty() && listed.size() <= 32 ? Presence::List : Presence::AllBits;
+    if (presence == Presence::AllBits) {
+        out.Bit(true);
+        for (int symbol = 0; symbol < kEnd; ++symbol)
+            out.Bit(!codes[symbol].empty());
+    } else {
+        out.Bit(false);
+        out.Bits(uint32_t(listed.size() - 1), 5);
+        for (int symbol : listed)
+            out.Bits(uint32_t(symbol), 8);
+    }
+    for (const Code& code : codes) {
+        if (code.empty())
+            continue;
+        const bool wide = code.size() > 32;
+        out.Bit(wide);
+        out.Bits(uint32_t(code.size() - 1), wide ? 8 : 5);
+        out.Write(code);
+    }
+}
+
+Bytes Encode(const Bytes& data, const CodeTable& codes, Presence presence) {
+    BitWriter out;
+    WriteTable(out, codes, presence);
+    for (uint8_t byte : data)
+        out.Write(codes[byte]);
+    out.Write(codes[kEnd]);
+    return out.Get();
+}
+
+CodeTable CanonicalCodes(const Lengths& lengths) {
+    std::vector<int> order;
+    for (int symbol = 0; symbol < kSymbols; ++symbol) {
+        if (lengths[symbol] > 0)
+            order.push_back(symbol);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return lengths[a] < lengths[b]; });
+    CodeTable codes;
+    Code code;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0) {
+            size_t bit = code.size();
+            while (bit > 0 && code[bit - 1]) // add one
+                code[--bit] = false;
+            if (bit > 0)
+                code[bit - 1] = true;
         }
-        if (bit)
-            mBytes.back() |= std::uint8_t(0x80 >> mUsed);
-        ++mUsed;
+        code.resize(size_t(lengths[order[i]]), false);
+        codes[order[i]] = code;
     }
-    void Bits(std::uint32_t value, int count) {
-        for (int i = count - 1; i >= 0; --i)
-            Bit((value >> i) & 1);
-    }
-    void Write(const Code& code) {
-        for (bool bit : code)
-            Bit(bit);
-    }
-    std::vector<std::uint8_t>& Get() { return mBytes; }
+    return codes;
+}
 
-private:
-    std::vector<std::uint8_t> mBytes;
-    int mUsed = 8;
-};
-
-// Code lengths of a Huffman tree over the byte counts, the end symbol counted once.
-std::array<int, kSymbols> CodeLengths(const std::vector<std::uint8_t>& data) {
+Lengths HuffmanLengths(const Bytes& data) {
     std::vector<long> weight(kSymbols, 0);
-    for (std::uint8_t byte : data)
+    for (uint8_t byte : data)
         ++weight[byte];
     weight[kEnd] = 1;
     std::vector<int> parent;
-    std::vector<int> leaf(kSymbols, -1);
     using Item = std::pair<long, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+    std::vector<int> leaf(kSymbols, -1);
     for (int symbol = 0; symbol < kSymbols; ++symbol) {
-        if (weight[size_t(symbol)] > 0) {
-            leaf[size_t(symbol)] = int(parent.size());
+        if (weight[symbol] > 0) {
+            leaf[symbol] = int(parent.size());
             parent.push_back(-1);
-            queue.push({weight[size_t(symbol)], leaf[size_t(symbol)]});
+            queue.push({weight[symbol], leaf[symbol]});
         }
     }
     while (queue.size() > 1) {
@@ -66,60 +114,23 @@ std::array<int, kSymbols> CodeLengths(const std::vector<std::uint8_t>& data) {
         parent[size_t(a.second)] = parent[size_t(b.second)] = joined;
         queue.push({a.first + b.first, joined});
     }
-    std::array<int, kSymbols> lengths{};
+    Lengths lengths{};
     for (int symbol = 0; symbol < kSymbols; ++symbol) {
-        for (int node = leaf[size_t(symbol)]; node >= 0 && parent[size_t(node)] >= 0;
+        for (int node = leaf[symbol]; node >= 0 && parent[size_t(node)] >= 0;
              node = parent[size_t(node)])
-            ++lengths[size_t(symbol)];
-        if (leaf[size_t(symbol)] >= 0 && lengths[size_t(symbol)] == 0)
-            lengths[size_t(symbol)] = 1; // a lone symbol still needs one bit
+            ++lengths[symbol];
+        if (leaf[symbol] >= 0 && lengths[symbol] == 0)
+            lengths[symbol] = 1; // a lone symbol still needs one bit
     }
     return lengths;
 }
 
-// Canonical codes: by length, then symbol; each code is the previous one plus one, widened.
-std::array<Code, kSymbols> CanonicalCodes(const std::array<int, kSymbols>& lengths) {
-    std::vector<int> order;
-    for (int symbol = 0; symbol < kSymbols; ++symbol) {
-        if (lengths[size_t(symbol)] > 0)
-            order.push_back(symbol);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return lengths[size_t(a)] < lengths[size_t(b)]; });
-    std::array<Code, kSymbols> codes;
-    Code code;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0) {
-            size_t bit = code.size();
-            while (bit > 0 && code[bit - 1])
-                code[--bit] = false;
-            if (bit > 0)
-                code[bit - 1] = true;
-        }
-        code.resize(size_t(lengths[size_t(order[i])]), false);
-        codes[size_t(order[i])] = code;
-    }
-    return codes;
+Bytes EncodeWithHuffmanCodes(const Bytes& data, Presence presence) {
+    return Encode(data, CanonicalCodes(HuffmanLengths(data)), presence);
 }
 
-} // namespace
+} // namespace huffman_coding
 
 std::vector<std::uint8_t> HuffmanEncode(const std::vector<std::uint8_t>& data) {
-    const std::array<Code, kSymbols> codes = CanonicalCodes(CodeLengths(data));
-    BitWriter out;
-    out.Bit(true); // one presence bit per byte symbol
-    for (int symbol = 0; symbol < kEnd; ++symbol)
-        out.Bit(!codes[size_t(symbol)].empty());
-    for (const Code& code : codes) {
-        if (code.empty())
-            continue;
-        const bool wide = code.size() > 32;
-        out.Bit(wide);
-        out.Bits(std::uint32_t(code.size() - 1), wide ? 8 : 5);
-        out.Write(code);
-    }
-    for (std::uint8_t byte : data)
-        out.Write(codes[byte]);
-    out.Write(codes[kEnd]);
-    return std::move(out.Get());
+    return huffman_coding::EncodeWithHuffmanCodes(data);
 }

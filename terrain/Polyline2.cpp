@@ -23,6 +23,66 @@ void LogGraphFound(int count) {
     gDebugger.Flush();
 }
 
+// The Buffer seen through the reader's and the writer's interfaces, so that the stream and the
+// Buffer forms share one reading and one writing.
+class BufferFields {
+public:
+    explicit BufferFields(Buffer& buffer) : mBuffer(buffer) {}
+    bool I32(std::int32_t& value) { return Check(mBuffer.ReadI32(value)); }
+    bool F32(float& value) { return Check(mBuffer.ReadF32(value)); }
+    bool CanHold(std::int64_t count, std::size_t itemSize) {
+        return Check(count >= 0 && std::uint64_t(count) * itemSize <= mBuffer.GetRemaining());
+    }
+    bool HasFailed() const { return mFailed; }
+    void Fail() { mFailed = true; }
+
+private:
+    bool Check(bool ok) {
+        mFailed = mFailed || !ok;
+        return !mFailed;
+    }
+    Buffer& mBuffer;
+    bool mFailed = false;
+};
+
+struct BufferSink {
+    Buffer& buffer;
+    void I32(std::int32_t value) { buffer.WriteI32(value); }
+    void F32(float value) { buffer.WriteF32(value); }
+};
+
+// Links must lead to nodes of the same graph.
+template <class Source>
+bool ReadNode(VisibilityGraphNode& node, Source& source, int nodeCount) {
+    std::int32_t links = 0;
+    if (!source.I32(node.mPolygon) || !source.I32(node.mVertex) || !source.I32(links) ||
+        !source.CanHold(links, kLinkBytes))
+        return false;
+    node.mLinks.SetSize(0);
+    for (int i = 0; i < links; ++i) {
+        VisibilityGraphLink link;
+        source.I32(link.node);
+        source.F32(link.cost);
+        if (link.node < 0 || link.node >= nodeCount) {
+            source.Fail();
+            return false;
+        }
+        node.mLinks.Append(link);
+    }
+    return !source.HasFailed();
+}
+
+template <class Sink>
+void WriteNode(const VisibilityGraphNode& node, Sink& sink) {
+    sink.I32(node.mPolygon);
+    sink.I32(node.mVertex);
+    sink.I32(node.GetLinkCount());
+    for (int i = 0; i < node.GetLinkCount(); ++i) {
+        sink.I32(node.mLinks.GetData()[i].node);
+        sink.F32(node.mLinks.GetData()[i].cost);
+    }
+}
+
 } // namespace
 
 // --- VisibilityGraphNode ------------------------------------------------------------------
@@ -40,59 +100,21 @@ float VisibilityGraphNode::GetLinkCost(int target) const {
 }
 
 bool VisibilityGraphNode::Read(ByteReader& reader, int nodeCount) {
-    std::int32_t links = 0;
-    if (!reader.I32(mPolygon) || !reader.I32(mVertex) || !reader.I32(links) ||
-        !reader.CanHold(links, kLinkBytes))
-        return false;
-    mLinks.SetSize(0);
-    for (int i = 0; i < links; ++i) {
-        VisibilityGraphLink link;
-        reader.I32(link.node);
-        reader.F32(link.cost);
-        if (link.node < 0 || link.node >= nodeCount) {
-            reader.Fail();
-            return false;
-        }
-        mLinks.Append(link);
-    }
-    return !reader.HasFailed();
+    return ReadNode(*this, reader, nodeCount);
 }
 
 void VisibilityGraphNode::Write(ByteWriter& writer) const {
-    writer.I32(mPolygon);
-    writer.I32(mVertex);
-    writer.I32(mLinks.GetCount());
-    for (int i = 0; i < mLinks.GetCount(); ++i) {
-        writer.I32(mLinks.GetData()[i].node);
-        writer.F32(mLinks.GetData()[i].cost);
-    }
+    WriteNode(*this, writer);
 }
 
 void VisibilityGraphNode::Save(Buffer& buffer) const {
-    buffer.WriteI32(mPolygon);
-    buffer.WriteI32(mVertex);
-    buffer.WriteI32(mLinks.GetCount());
-    for (int i = 0; i < mLinks.GetCount(); ++i) {
-        buffer.WriteI32(mLinks.GetData()[i].node);
-        buffer.WriteF32(mLinks.GetData()[i].cost);
-    }
+    BufferSink sink{buffer};
+    WriteNode(*this, sink);
 }
 
 bool VisibilityGraphNode::Load(Buffer& buffer, int nodeCount) {
-    std::int32_t links = 0;
-    if (!buffer.ReadI32(mPolygon) || !buffer.ReadI32(mVertex) || !buffer.ReadI32(links))
-        return false;
-    if (links < 0 || std::size_t(links) * kLinkBytes > buffer.GetRemaining())
-        return false;
-    mLinks.SetSize(0);
-    for (int i = 0; i < links; ++i) {
-        VisibilityGraphLink link;
-        if (!buffer.ReadI32(link.node) || !buffer.ReadF32(link.cost) || link.node < 0 ||
-            link.node >= nodeCount)
-            return false;
-        mLinks.Append(link);
-    }
-    return true;
+    BufferFields fields(buffer);
+    return ReadNode(*this, fields, nodeCount);
 }
 
 // --- Polyline2: building -------------------------------------------------------------------
@@ -195,59 +217,84 @@ void Polyline2::ComputeHull() {
 
 // --- Polyline2: forms -----------------------------------------------------------------------
 
-bool Polyline2::Read(ByteReader& reader) {
+template <class Source>
+bool Polyline2::ReadFields(Source& source) {
     Clear();
     ClearGraph();
     std::int32_t points = 0;
-    if (!reader.I32(points) || !reader.CanHold(points, kPointBytes))
+    if (!source.I32(points) || !source.CanHold(points, kPointBytes))
         return false;
     for (int i = 0; i < points; ++i) {
         Vector2 point;
-        reader.F32(point.x);
-        reader.F32(point.y);
+        source.F32(point.x);
+        source.F32(point.y);
         mPoints.Append(point);
     }
     std::int32_t children = 0;
-    if (!reader.I32(children))
+    if (!source.I32(children))
         return false;
     mRegion = children != 0;
     if (children > 0) {
-        if (!reader.CanHold(children, 4))
+        if (!source.CanHold(children, 4))
             return false;
         for (int i = 0; i < children; ++i) {
             std::int32_t child = 0;
-            reader.I32(child);
+            source.I32(child);
             mChildren.Append(child);
         }
     }
     std::int32_t nodes = 0;
-    if (!reader.I32(nodes) || (nodes > 0 && !reader.CanHold(nodes, kNodeBytes)))
+    if (!source.I32(nodes) || (nodes > 0 && !source.CanHold(nodes, kNodeBytes)))
         return false;
     if (nodes >= 1) {
         LogGraphFound(nodes);
         std::vector<VisibilityGraphNode> graph(static_cast<std::size_t>(nodes));
         for (VisibilityGraphNode& node : graph) {
-            if (!node.Read(reader, nodes))
+            if (!ReadNode(node, source, nodes))
                 return false;
         }
         SetGraph(std::move(graph));
     }
     Recompute();
-    return !reader.HasFailed();
+    return !source.HasFailed();
+}
+
+template <class Sink>
+void Polyline2::WriteFields(Sink& sink, bool logGraph) const {
+    sink.I32(mPoints.GetCount());
+    for (int i = 0; i < mPoints.GetCount(); ++i) {
+        sink.F32(GetPoint(i).x);
+        sink.F32(GetPoint(i).y);
+    }
+    sink.I32(mRegion && mChildren.GetCount() == 0 ? -1 : mChildren.GetCount());
+    for (int i = 0; i < mChildren.GetCount(); ++i)
+        sink.I32(GetChild(i));
+    const int nodes = GetGraphNodeCount();
+    sink.I32(nodes);
+    if (nodes >= 1 && logGraph) {
+        gDebugger << "writing visibility graph with " << nodes << " nodes." << '\n' << std::flush;
+        gDebugger.Flush();
+    }
+    for (int i = 0; i < nodes; ++i)
+        WriteNode(GetGraphNode(i), sink);
+}
+
+bool Polyline2::Read(ByteReader& reader) {
+    return ReadFields(reader);
 }
 
 void Polyline2::Write(ByteWriter& writer) const {
-    writer.I32(mPoints.GetCount());
-    for (int i = 0; i < mPoints.GetCount(); ++i) {
-        writer.F32(GetPoint(i).x);
-        writer.F32(GetPoint(i).y);
-    }
-    writer.I32(mRegion && mChildren.GetCount() == 0 ? -1 : mChildren.GetCount());
-    for (int i = 0; i < mChildren.GetCount(); ++i)
-        writer.I32(GetChild(i));
-    writer.I32(GetGraphNodeCount());
-    for (int i = 0; i < GetGraphNodeCount(); ++i)
-        GetGraphNode(i).Write(writer);
+    WriteFields(writer, false);
+}
+
+void Polyline2::Save(Buffer& buffer) const {
+    BufferSink sink{buffer};
+    WriteFields(sink, true);
+}
+
+bool Polyline2::Load(Buffer& buffer) {
+    BufferFields fields(buffer);
+    return ReadFields(fields) && !buffer.HasFailed();
 }
 
 bool Polyline2::ReadText(std::istream& stream) {
@@ -263,68 +310,6 @@ bool Polyline2::ReadText(std::istream& stream) {
     }
     Recompute();
     return bool(stream);
-}
-
-void Polyline2::Save(Buffer& buffer) const {
-    buffer.WriteI32(mPoints.GetCount());
-    for (int i = 0; i < mPoints.GetCount(); ++i) {
-        buffer.WriteF32(GetPoint(i).x);
-        buffer.WriteF32(GetPoint(i).y);
-    }
-    buffer.WriteI32(mRegion && mChildren.GetCount() == 0 ? -1 : mChildren.GetCount());
-    for (int i = 0; i < mChildren.GetCount(); ++i)
-        buffer.WriteI32(GetChild(i));
-    const int nodes = GetGraphNodeCount();
-    buffer.WriteI32(nodes);
-    if (nodes >= 1) {
-        gDebugger << "writing visibility graph with " << nodes << " nodes." << '\n' << std::flush;
-        gDebugger.Flush();
-        for (int i = 0; i < nodes; ++i)
-            GetGraphNode(i).Save(buffer);
-    }
-}
-
-bool Polyline2::Load(Buffer& buffer) {
-    Clear();
-    ClearGraph();
-    std::int32_t points = 0;
-    if (!buffer.ReadI32(points) || points < 0 ||
-        std::size_t(points) * kPointBytes > buffer.GetRemaining())
-        return false;
-    for (int i = 0; i < points; ++i) {
-        Vector2 point;
-        buffer.ReadF32(point.x);
-        buffer.ReadF32(point.y);
-        mPoints.Append(point);
-    }
-    std::int32_t children = 0;
-    if (!buffer.ReadI32(children))
-        return false;
-    mRegion = children != 0;
-    if (children > 0) {
-        if (std::size_t(children) * 4 > buffer.GetRemaining())
-            return false;
-        for (int i = 0; i < children; ++i) {
-            std::int32_t child = 0;
-            buffer.ReadI32(child);
-            mChildren.Append(child);
-        }
-    }
-    std::int32_t nodes = 0;
-    if (!buffer.ReadI32(nodes) ||
-        (nodes > 0 && std::size_t(nodes) * kNodeBytes > buffer.GetRemaining()))
-        return false;
-    if (nodes >= 1) {
-        LogGraphFound(nodes);
-        std::vector<VisibilityGraphNode> graph(static_cast<std::size_t>(nodes));
-        for (VisibilityGraphNode& node : graph) {
-            if (!node.Load(buffer, nodes))
-                return false;
-        }
-        SetGraph(std::move(graph));
-    }
-    Recompute();
-    return !buffer.HasFailed();
 }
 
 // --- Polyline2: tests -------------------------------------------------------------------

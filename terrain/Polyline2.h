@@ -102,6 +102,10 @@ public:
     float mLength = 0.0f;
 
 private:
+    template <class Source>
+    bool ReadFields(Source& source);
+    template <class Sink>
+    void WriteFields(Sink& sink, bool logGraph) const;
     void Recompute(); // bounds, hull and length after the points changed
     void ComputeHull();
 
