@@ -215,3 +215,20 @@ TEST(HsvColor, HuesWrapAndBlendTheShortWayRound) {
     EXPECT_EQ(orange.mHue, 15.0f);
     EXPECT_EQ(orange.mValue, 0.5f);
 }
+
+TEST(DayNightCycle, LightAtAPointReadsTheTerrainMaskUnderIt) {
+    TempDirectory directory;
+    TerrainFileBuilder map = MakeFlatMap();
+    map.records[0].SetLightMask(2, 3, 0x10); // lit from direction 4 only
+    ASSERT_TRUE(map.WriteTo(directory.Path() + "/map.ter"));
+    Atlas atlas;
+    ASSERT_EQ(atlas.Init((directory.Path() + "/map.ter").c_str(), {}, 0), 0);
+    DayNightCycle cycle;
+    cycle.Init(&atlas);
+    ASSERT_TRUE(cycle.Setup(Values(1000, 300)));
+    cycle.SetTime(0.06f); // exactly at the keyframe of direction 4
+    EXPECT_NEAR(cycle.GetLightAt(Vector3(2 * 16 + 5, 3 * 16 + 5, 0)), 1.0f, 1e-5f);
+    EXPECT_NEAR(cycle.GetLightAt(Vector3(200, 200, 0)), 0.0f, 1e-5f);
+    cycle.SetTime(0.5f); // midnight: lit from overhead, no masks
+    EXPECT_EQ(cycle.GetLightAt(Vector3(200, 200, 0)), 1.0f);
+}
