@@ -150,6 +150,7 @@ bool WriteTopDownPicture(const DemoLayout& layout, const HeightGrid& grid,
     const int side = layout.quadrants * 32;
     std::vector<Rgb> pixels;
     const Vector3 light = layout.LightDirection(4);
+    const float top = grid.MaxHeight();
     for (int row = 0; row < side; ++row) {
         for (int tx = 0; tx < side; ++tx) {
             const int ty = side - 1 - row; // north up
@@ -159,8 +160,9 @@ bool WriteTopDownPicture(const DemoLayout& layout, const HeightGrid& grid,
                 c = {30, 70, 160};
             } else {
                 const float shade =
-                    0.55f + 0.45f * std::max(0.0f, light.Dot(grid.Normal(tx * 2, ty * 2)));
-                const float lift = 0.7f + 0.3f * h / 255.0f;
+                    0.35f + 0.65f * std::max(0.0f, light.Dot(grid.Normal(tx * 2, ty * 2)));
+                const float lift =
+                    0.55f + 0.65f * (h - layout.waterLevel) / (top - layout.waterLevel);
                 const Rgb base = textureMap[size_t(row) * size_t(side) + size_t(tx)] == 2
                                      ? Rgb{130, 115, 100}
                                      : Rgb{70, 135, 55};
