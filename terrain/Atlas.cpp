@@ -11,8 +11,6 @@
 
 using namespace terrain_format;
 
-TerrainSettings gTerrainSettings;
-
 namespace {
 
 // Names come with either separator: the game's own or a host path.
