@@ -12,7 +12,9 @@ uint32_t DynamicModel::sStamp = 1;
 
 namespace {
 
-// The shared bar that shows a normal: a unit box, its first half yellow and the rest red.
+// The shared bar that shows a normal: a unit box, its first half yellow and the rest red. Its
+// meshes are rebuilt for every drawing, so that they never keep materials of a renderer that
+// has been released since.
 struct NormalBar {
     ModelData data;
     DynamicModel model;
@@ -22,7 +24,6 @@ struct NormalBar {
         for (int a = 0; a < count; ++a)
             data.mAttributes.GetData()[a].color =
                 a < count / 2 ? Color(255, 255, 0, 255) : Color(255, 0, 0, 255);
-        model.Build(&data, nullptr);
     }
 };
 
@@ -164,6 +165,7 @@ void DynamicModel::DrawNormals(const Vector3& offset, const Quat& orientation, u
     static std::unique_ptr<NormalBar> bar;
     if (!bar)
         bar = std::make_unique<NormalBar>();
+    bar->model.Build(&bar->data, nullptr);
     ++sStamp;
     if (!mModelData)
         return;
