@@ -94,12 +94,12 @@ int main(int argc, char** argv) {
             gShot.levels[size_t(level)]->mBounds.GetBoundingSphere(centre, r);
             radius = std::max(radius, r);
         }
-        const float spacing = radius * 2.1f;
+        const float spacing = radius * 1.8f;
         for (int level = 0; level < 3; ++level)
             gShot.positions[level] = Vector3(float(level - 1) * spacing, 0, 0);
         gShot.turn = 0.6f;
         Camera* camera = FindCamera();
-        camera->mPosition = Vector3(0, -radius * 3.6f, radius * 1.5f);
+        camera->mPosition = Vector3(0, -radius * 4.0f, radius * 1.6f);
         camera->mDirection = Vector3(0, 0, radius * 0.2f) - camera->mPosition;
         gRenderer.Render();
         const std::string shot = output + "/" + name + ".bmp";
