@@ -321,8 +321,9 @@ void TerrainEngine::DrawClouds(const Vector3& eye, const Vector3& ahead) {
     const float width = float(viewport->Width()), height = float(viewport->Height());
     const float horizontal = std::sqrt(view.x * view.x + view.y * view.y);
     const float pitch = std::atan2(view.z, horizontal);
-    const float halfFov = gRenderer.mFieldOfView * 0.5f;
-    const float b = std::atan2(std::tan(halfFov), gRenderer.mAspect);
+    // The vertical half angle of the projection the terrain draws with.
+    const auto& p = mFrustumProjection.m;
+    const float b = std::atan(p[1][1] != 0.0f ? std::fabs(p[2][3] / p[1][1]) : 1.0f);
     float horizonRow = height;
     if (horizontal > 0.01f && pitch <= b) {
         if (pitch < -b)
