@@ -39,6 +39,10 @@ std::string FixedName(const char (&name)[32]) {
 
 TerrainEngine::TerrainEngine() : mDetailValue(CurrentDetail()) {
     mOrientation = Quat(0.0f, 0.0f, 0.0f, 1.0f);
+    for (auto& mesh : mMeshes)
+        mesh = std::make_unique<TerrainMesh>();
+    for (auto& body : mWaterBodies)
+        body = std::make_unique<WaterBody>();
 }
 
 TerrainEngine::~TerrainEngine() {
@@ -108,18 +112,9 @@ int TerrainEngine::Load(const char* fileName, std::vector<std::uint8_t> textureM
     return 0;
 }
 
-void TerrainEngine::SetViewpoint(const Vector3& eye, const Quat& orientation) {
-    mOrientation = orientation;
-    mEye = eye;
-    if (!mAtlas || !mAtlas->IsInitialised())
-        return;
-    std::uint8_t changed[Atlas::kSlots] = {};
-    if (mAtlas->Update(eye, mSlotRecords, changed))
-        mViewChanged = true;
-}
-
 void TerrainEngine::Update(float seconds) {
     mDetailValue = CurrentDetail();
+    SetWaterTime(seconds);
     for (int i = 0; i < 2; ++i) {
         float& offset = mCloudOffset[i];
         offset += seconds * mCloudSpeed[i];
@@ -176,6 +171,7 @@ void TerrainEngine::SetWaterMaterials(int count, const char* const* names) {
         mWaterMaterials.push_back(
             gRenderer.GetMaterial((std::string(names[i]) + ".bmp").c_str(), true));
     }
+    BuildWater();
 }
 
 bool TerrainEngine::SaveState(std::ostream& file) const {

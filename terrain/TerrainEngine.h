@@ -8,6 +8,10 @@
 #include "common/math/Vector3.h"
 #include "terrain/Atlas.h"
 #include "terrain/DayNightCycle.h"
+#include "terrain/PolygonClipper.h"
+#include "terrain/TerrainDebugLines.h"
+#include "terrain/TerrainMesh.h"
+#include "terrain/WaterBody.h"
 
 #include <array>
 #include <cstdint>
@@ -22,6 +26,9 @@ constexpr int kTerrainDetailCount = 10;
 extern float gTerrainDetail[kTerrainDetailCount];
 // Logs "*** Bad detail value." for an index outside the table.
 void SetTerrainDetailValue(int index, float value);
+
+// An 8-bit BMP with a grey palette; rows of side bytes padded to a multiple of 4.
+bool WriteGreyBmp(const char* fileName, const std::uint8_t* pixels, int side);
 
 // A scenario's terrain texture record: a 4-byte field, then 12 material names.
 struct TerrainTextureRecord {
@@ -65,7 +72,6 @@ public:
 
     bool GetWorldSize(float& x, float& y) const;
     float GetFileHeight(float x, float y) const;
-    float GetHeight(float x, float y) const { return GetFileHeight(x, y); }
     void GetFileNormal(float x, float y, Vector3& normal) const;
     float GetWaterLevel() const;
 
@@ -80,6 +86,105 @@ public:
         return mCullingImages[level];
     }
 
+    // --- Meshes round the viewpoint (TerrainMeshes.cpp) ---
+    TerrainMesh& GetMesh(int slot) { return *mMeshes[size_t(slot)]; }
+    void GetNormal(float x, float y, Vector3& normal) const;
+    bool GetNodeNormal(const TerrainNode* node, const Vector3& point, int level,
+                       Vector3& normal) const;
+    bool GetNodeHeight(const TerrainNode* node, const Vector3& point, float& height,
+                       int level) const;
+    // The view matrix the terrain culls and draws with; SetViewpoint builds it from the
+    // orientation, this sets it directly (tools and tests that look at a point).
+    void SetViewpointMatrix(const Vector3& eye, const Matrix44& view);
+
+    // --- Queries (TerrainQueries.cpp) ---
+    float GetHeight(float x, float y) const;
+    bool LineOfSight(const Vector3& from, const Vector3& to, Vector3& hit);
+    void SetPickRay(const Vector3& direction);
+    bool Pick(const Vector3& direction, Vector3& hit);
+    bool IsPointVisible(const Vector3& point) const;
+    bool IsSegmentVisible(const Vector3& a, const Vector3& b) const;
+    bool IsCellVisible(int level, int column, int row) const;
+    bool IsCornerVisible(int level, float x, float y) const;
+    bool IsNodeVisible(const TerrainNode* node, int level) const;
+    void SampleHeightGrid(const Vector3& point, int columns, int rows, Vector3* grid) const;
+    void ForceHighDetail(const Vector3& first, const Vector3& second);
+    void ForceHighDetailInQuadrant(int column, int row, const Vector3& first,
+                                   const Vector3& second);
+
+    // --- Frustum and culling images (TerrainCulling.cpp) ---
+    void SetupFrustum();
+    void SetProjection(float fieldOfViewDegrees, float aspect, float nearDistance,
+                       float farDistance);
+    void SetFootprint(const Vector3& eye, const Vector3& lowerLeft, const Vector3& lowerRight,
+                      const Vector3& upperRight, const Vector3& upperLeft,
+                      const Vector3& farCentre);
+    bool BuildCullingImages();
+    bool RasterizeFootprint();
+    // Writes "<prefix><side>.bmp" for each image; false when one could not be written.
+    bool DumpCullingImages(const char* prefix);
+    int GetCullingSize(int level) const { return mCullingSize[level]; }
+    float GetCullingScale(int level) const { return mCullingScale[level]; }
+    float GetCullingOriginX() const { return mCullingOrigin[0]; }
+    float GetCullingOriginY() const { return mCullingOrigin[1]; }
+    int GetOutline(int indices[5]) const;
+
+    // --- Level of detail, occlusion and drawing (TerrainLevels.cpp, TerrainDrawing.cpp) ---
+    std::uint32_t Render();
+    void SelectAllLevels();
+    int SelectLevels(TerrainNode* node, int level);
+    void RunOcclusion();
+    bool OccludeNode(TerrainNode* node, int level);
+    bool TestNodeOcclusion(TerrainNode* node, int level, bool testOnly);
+    void DrawMeshes();
+    void DrawNodeTree(TerrainNode* node, int level);
+    void DrawNode(TerrainNode* node, int level);
+    void DrawQuad(TerrainNode* node);
+    void DrawTransitionNode(TerrainNode* node, int level);
+    void SelectNodeTexture(const TerrainNode* node);
+    void DrawClouds(const Vector3& eye, const Vector3& ahead);
+    float GetNodeError(const TerrainNode* node) const;
+    bool IsNodeFacing(const TerrainNode* node) const;
+    int GetTransitionDepths(const TerrainNode* node, int level) const;
+    int GetEdgeDepth(const TerrainNode* node, int childIndex, int level) const;
+    bool HasFinerNeighbour(const TerrainNode* node, int level) const;
+    // Advances the frame stamp: 1..32767, then 1 again.
+    void AdvanceFrameStamp();
+    std::int16_t GetFrameStamp() const { return mFrameStamp; }
+    void SetFrameStamp(std::int16_t stamp) { mFrameStamp = stamp; }
+    std::uint32_t GetTriangleCount() const { return mTriangleCount; }
+    void SetCurrentSlot(int slot) { mCurrentSlot = slot; }
+
+    // --- Water (TerrainWater.cpp) ---
+    void SetWaterSettings(float textureScale, float uSpeed, float vSpeed);
+    void SetWaves(const float amplitudes[2], const float frequencies[2], const float phases[2]);
+    void BuildWater();
+    void SetWaterTime(float elapsed);
+    void UpdateWater();
+    void DrawWater();
+    WaterBody* GetWaterBody(int k) { return mWaterBodies[size_t(k)].get(); }
+
+    // --- Debug line sets and the pick ray (TerrainDebugDrawing.cpp) ---
+    TerrainDebugLines& GetDebugLines() { return mDebugLines; }
+    int AllocLineSet() { return mDebugLines.AllocLineSet(); }
+    void ClearLineSets() { mDebugLines.ClearLineSets(); }
+    bool SetLineSet(int set, int count, const Vector3* points) {
+        return mDebugLines.SetLineSet(set, count, points);
+    }
+    bool SetGroundLineSet(int set, int count, const Vector2* points);
+    void ShowObstacles(const ObstacleSet& set);
+    void ShowObstacleSetA();
+    void ShowObstacleSetB();
+    void DrawLineSets();
+    void DrawPickRay();
+    void DrawNormals();
+
+    bool mWireframe = false;
+    bool mRandomVariants = true;
+    bool mDrawWaterOn = true;
+    bool mShowPickRay = false;
+    bool mShowLineSets = true;
+    float mPickLength = 4096.0f;
     Vector3 mEye{0.0f, 0.0f, 0.0f};
     Quat mOrientation;
     Matrix44 mProjection;
@@ -93,12 +198,54 @@ public:
     Vector3 mLastHit{1.0f, 0.0f, 0.0f};
     float mCloudOffset[2] = {0.0f, 0.0f};
     float mCloudSpeed[2] = {0.0f, 0.0f};
-    float mCloudValues[3] = {0.0f, 0.0f, 0.0f}; // set from the scenario, used by the drawing
+    // Set from the scenario, used by the drawing: cloud height above the eye (negative: no
+    // clouds), cloud texture scale, and a value kept as read.
+    float mCloudValues[3] = {-1.0f, 0.0005f, 0.0f};
     float mFogNear = 300.0f;
     float mFogFar = 350.0f;
 
 private:
     void ReleaseMaterials();
+    void RebuildReloadedSlots(const std::uint8_t changed[Atlas::kSlots]);
+    void LinkSlotRoots();
+    bool QuadrantLineOfSight(int quadrant, const Vector3& from, const Vector3& to, Vector3& hit);
+    Vector3 NodeCornerPoint(const TerrainNode* node, int corner) const;
+    void FillLitVertex(Direct3DLitVertex& vertex, int column, int row, const Vector3& texOrigin,
+                       int projection);
+    void DrawFan(const Direct3DLitVertex* vertices, int count);
+    void DrawNormalLine(const Direct3DLitVertex& vertex, int column, int row);
+
+    std::unique_ptr<TerrainMesh> mMeshes[Atlas::kSlots];
+    int mCurrentSlot = 0;
+    std::int16_t mFrameStamp = 0;
+    std::uint32_t mTriangleCount = 0;
+    int mBoundSet = -1;
+    float mLodThreshold = 8.0f;
+    Matrix44 mViewMatrix;
+    Matrix44 mInverseView;
+    Matrix44 mFrustumProjection;
+    Matrix44 mViewProjection;
+    float mHalfFov = -1.0f, mNear = 1.0f, mFar = 500.0f, mAspect = 1.0f;
+    float mFootprint[5][2] = {};
+    int mOutlineCount = 0;
+    int mOutlineIndex[5] = {};
+    float mEyeGround[2] = {0.0f, 0.0f};
+    float mGroundDirection[2] = {1.0f, 0.0f};
+    int mCullingSize[kCullingImages] = {};
+    float mCullingScale[kCullingImages] = {};
+    float mCullingOrigin[2] = {0.0f, 0.0f};
+    bool mTraceEdgeLists = false;
+    PolygonClipper mClipper;
+    std::vector<float> mHorizon;                 // one entry a viewport column, and one more
+    std::vector<platform::TLVertex> mCloudStrip; // two a row, rows from the viewport height
+    std::uint32_t mVariantState = 1;
+    std::unique_ptr<WaterBody> mWaterBodies[3];
+    float mWaterSettings[3] = {1.0f, 0.125f, 0.125f};
+    float mWaveAmplitudes[2] = {1.0f, 1.0f}, mWaveFrequencies[2] = {2.9f, 1.5f},
+          mWavePhases[2] = {0.0f, 0.5f};
+    float mWaterTime = 0.0f;
+    bool mWaterBuiltWithGrid = true;
+    TerrainDebugLines mDebugLines;
 
     std::unique_ptr<Atlas> mAtlas;
     std::unique_ptr<DayNightCycle> mDayNight;

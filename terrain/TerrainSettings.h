@@ -8,6 +8,12 @@ struct TerrainSettings {
     std::string tempPath = ".\\";             // "TempPath": where a ".tgz" terrain expands
     int terrainLod = 3;                       // "TerrainLOD": index into the detail table
     bool shadowsOn = true;                    // "TerrainShadowsOn"
+    bool antiAlias = false;                   // "AntiAlias"
+    bool fogOn = true;                        // "FogOn"
+    bool horizonCullOn = true;                // "HorizonCullOn"
+    bool cloudsOn = true;                     // "CloudsOn"
+    bool mipMapOn = false;                    // "MipMapOn"
+    bool waterOn = true;                      // "WaterOn": animated water grids
 };
 
 extern TerrainSettings gTerrainSettings;

@@ -1,0 +1,128 @@
+// The terrain frame over the demo map at 640 x 480 and the default detail (level selection,
+// occlusion, shading and drawing through the software rasteriser), the worst frame while the
+// viewer crosses a quadrant corner diagonally (the mesh rebuilds included), ground heights for
+// 200 objects, and line-of-sight queries. Run from the build folder: it reads game/.
+
+#include "common/renderer/Renderer.h"
+#include "platform/graphics/GraphicsEnvironment.h"
+#include "terrain/TerrainSettings.h"
+#include "tools/terrain_viewer/DemoTerrainScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+namespace {
+
+uint8_t NoCameras(int32_t, int32_t) {
+    return 1;
+}
+uint8_t NothingToDestroy() {
+    return 1;
+}
+
+// The renderer on the rasteriser and the demo terrain, made once, in the game folder.
+TerrainEngine& Scene() {
+    static std::unique_ptr<TerrainEngine> engine = [] {
+        std::filesystem::current_path("game");
+        platform::ResetGraphicsEnvironment();
+        platform::Graphics().rasterize = true;
+        gRenderer.Initialize(0, nullptr, NoCameras, NothingToDestroy);
+        gRenderer.Window(640, 480);
+        gRenderer.SetNearPlane(4.0f);
+        gRenderer.SetFarPlane(2000.0f);
+        gRenderer.SetFieldOfView(1.0471976f);
+        gRenderer.SetAspectRatio(640.0f / 480.0f);
+        auto made = std::make_unique<TerrainEngine>();
+        demo_scene::LoadDemoTerrain(*made);
+        gTerrainSettings.terrainLod = 3;
+        made->Update(0.0f);
+        gRenderer.BeginScene();
+        return made;
+    }();
+    return *engine;
+}
+
+void Look(TerrainEngine& engine, const Vector3& eye, const Vector3& target) {
+    gRenderer.SetViewFromDirection(eye, target - eye, UnitZ);
+    engine.SetViewpointMatrix(eye, gRenderer.mViewMatrix);
+}
+
+// A moving view, so that selection and occlusion run every frame.
+void BM_TerrainFrame(benchmark::State& state) {
+    TerrainEngine& engine = Scene();
+    std::uint32_t triangles = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        const float s = float(frame++ % 64);
+        Look(engine, Vector3(2700 + s, 2000 + s, 260), Vector3(3400 + s, 2500, 40));
+        gRenderer.ClearViewport();
+        triangles = engine.Render();
+    }
+    state.counters["triangles"] = float(triangles);
+}
+BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond);
+
+// 64 frames a pass across the corner of quadrants (1..2, 1..2); the slowest frame is reported.
+void BM_TerrainFrameCrossingAQuadrantCorner(benchmark::State& state) {
+    TerrainEngine& engine = Scene();
+    double worst = 0.0;
+    for (auto _ : state) {
+        for (int i = 0; i < 64; ++i) {
+            const float t = float(i) * 40.0f;
+            const Vector3 eye(1000 + t, 1000 + t, 300);
+            const auto start = std::chrono::steady_clock::now();
+            Look(engine, eye, eye + Vector3(500, 500, -200));
+            gRenderer.ClearViewport();
+            engine.Render();
+            worst = std::max(worst, std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
+        }
+    }
+    state.counters["worst_ms"] = worst;
+}
+BENCHMARK(BM_TerrainFrameCrossingAQuadrantCorner)->Unit(benchmark::kMillisecond);
+
+void BM_GetHeightFor200Objects(benchmark::State& state) {
+    TerrainEngine& engine = Scene();
+    Look(engine, Vector3(2700, 2000, 260), Vector3(3400, 2500, 40));
+    engine.Render();
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> spread(1200.0f, 4000.0f);
+    std::vector<Vector3> objects;
+    for (int i = 0; i < 200; ++i)
+        objects.emplace_back(spread(random), spread(random), 0.0f);
+    for (auto _ : state)
+        for (const Vector3& p : objects)
+            benchmark::DoNotOptimize(engine.GetHeight(p.x, p.y));
+    state.SetItemsProcessed(state.iterations() * 200);
+}
+BENCHMARK(BM_GetHeightFor200Objects)->Unit(benchmark::kMicrosecond);
+
+void BM_LineOfSight(benchmark::State& state) {
+    TerrainEngine& engine = Scene();
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> spread(500.0f, 5600.0f), along(-600.0f, 600.0f);
+    std::vector<std::pair<Vector3, Vector3>> segments;
+    for (int i = 0; i < 1024; ++i) {
+        const Vector3 a(spread(random), spread(random), 0.0f);
+        const Vector3 b(a.x + along(random), a.y + along(random), 0.0f);
+        segments.emplace_back(Vector3(a.x, a.y, engine.GetFileHeight(a.x, a.y) + 10.0f),
+                              Vector3(b.x, b.y, engine.GetFileHeight(b.x, b.y) + 10.0f));
+    }
+    size_t i = 0;
+    Vector3 hit;
+    for (auto _ : state) {
+        const auto& s = segments[i++ & 1023];
+        benchmark::DoNotOptimize(engine.LineOfSight(s.first, s.second, hit));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LineOfSight);
+
+} // namespace

@@ -1,0 +1,157 @@
+// The nine quadrant meshes that follow the viewpoint, and the normal and height of the surface
+// they draw.
+
+#include "common/math/MathCore.h"
+#include "common/math/Matrix43.h"
+#include "terrain/NormalTable.h"
+#include "terrain/TerrainEngine.h"
+
+#include <cmath>
+
+void TerrainEngine::SetViewpoint(const Vector3& eye, const Quat& orientation) {
+    mOrientation = orientation;
+    Matrix43 placement(orientation);
+    placement.m[3][0] = eye.x;
+    placement.m[3][1] = eye.y;
+    placement.m[3][2] = eye.z;
+    SetViewpointMatrix(eye, Matrix44(Inverse(placement)));
+}
+
+void TerrainEngine::SetViewpointMatrix(const Vector3& eye, const Matrix44& view) {
+    bool differs = false;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            differs = differs || !IsZero(view.m[r][c] - mViewMatrix.m[r][c]);
+    if (differs) {
+        mViewMatrix = view;
+        mInverseView = Inverse(view);
+        mViewChanged = true;
+    }
+    mEye = eye;
+    if (!mAtlas || !mAtlas->IsInitialised())
+        return;
+    std::uint8_t changed[Atlas::kSlots] = {};
+    if (mAtlas->Update(eye, mSlotRecords, changed)) {
+        RebuildReloadedSlots(changed);
+        LinkSlotRoots();
+        mViewChanged = true;
+    }
+    SetupFrustum();
+}
+
+void TerrainEngine::RebuildReloadedSlots(const std::uint8_t changed[Atlas::kSlots]) {
+    const float water = GetWaterLevel();
+    for (int slot = 0; slot < Atlas::kSlots; ++slot) {
+        if (!changed[slot])
+            continue;
+        mCurrentSlot = slot;
+        mMeshes[slot]->Build(mSlotRecords[slot], mAtlas.get(), water);
+    }
+}
+
+// Root links across quadrant borders; a side without a cached neighbour is cleared, so that no
+// link survives into a slot that was reloaded with another quadrant.
+void TerrainEngine::LinkSlotRoots() {
+    for (int slot = 0; slot < Atlas::kSlots; ++slot) {
+        int column = 0, row = 0;
+        mAtlas->GetSlotQuadrant(slot, column, row);
+        if (column == Atlas::kFreeSlot)
+            continue;
+        const int around[4][2] = {
+            {column, row - 1}, {column + 1, row}, {column, row + 1}, {column - 1, row}};
+        TerrainNode* neighbours[4] = {};
+        for (int j = 0; j < 4; ++j) {
+            const int other = mAtlas->GetQuadrantSlot(around[j][0], around[j][1]);
+            if (other >= 0 && mMeshes[other]->IsBuilt())
+                neighbours[j] = mMeshes[other]->GetRoot();
+        }
+        TerrainMesh::LinkNeighbours(mMeshes[slot]->GetRoot(), neighbours);
+    }
+}
+
+void TerrainEngine::GetNormal(float x, float y, Vector3& normal) const {
+    const Vector3 point(x, y, 0.0f);
+    for (int slot = 0; slot < Atlas::kSlots; ++slot) {
+        if (!mMeshes[slot]->IsBuilt())
+            continue;
+        if (GetNodeNormal(mMeshes[slot]->GetRoot(), point, 0, normal))
+            return;
+    }
+    GetFileNormal(x, y, normal);
+}
+
+namespace {
+
+struct NodeSpot {
+    float x0, y0, side;
+    bool lowY; // in the triangle of corners 0, 1, 2
+};
+
+// Where a point falls in a node's square, or false when it is outside.
+bool LocateInNode(const TerrainNode* node, const QuadrantGrid& grid, const Vector3& point,
+                  NodeSpot& spot) {
+    spot.x0 = grid.originX + 16.0f * float(node->mCorners[0][0]);
+    spot.y0 = grid.originY + 16.0f * float(node->mCorners[0][1]);
+    spot.side = 16.0f * float(node->Side());
+    const float dx = point.x - spot.x0, dy = point.y - spot.y0;
+    if (!(dx >= 0.0f && dy >= 0.0f && dx <= spot.side && dy <= spot.side))
+        return false;
+    spot.lowY = dy <= dx;
+    return true;
+}
+
+} // namespace
+
+// A node is drawn whole when it carries this frame's stamp and is drawn at its own level;
+// otherwise the point is looked for in its children that can hold the triangle.
+template <typename Leaf>
+static bool DescendNode(const TerrainNode* node, const QuadrantGrid& grid, const Vector3& point,
+                        int level, std::int16_t stamp, const Leaf& leaf) {
+    NodeSpot spot;
+    if (!LocateInNode(node, grid, point, spot))
+        return false;
+    // Stamp 0 is never a frame's: before the first selection every mesh answers at full depth.
+    const bool subdivided = stamp == 0 || node->mStamp != stamp || node->mDrawLevel > level;
+    if (subdivided && node->mChildren) {
+        static constexpr int kLow[3] = {0, 1, 2}, kHigh[3] = {0, 2, 3};
+        for (int k : spot.lowY ? kLow : kHigh)
+            if (DescendNode(&node->mChildren[k], grid, point, level + 1, stamp, leaf))
+                return true;
+        return false;
+    }
+    leaf(node, spot);
+    return true;
+}
+
+bool TerrainEngine::GetNodeNormal(const TerrainNode* node, const Vector3& point, int level,
+                                  Vector3& normal) const {
+    for (int slot = 0; slot < Atlas::kSlots; ++slot)
+        if (mMeshes[slot]->GetRoot() <= node &&
+            node < mMeshes[slot]->GetRoot() + terrain_format::kNodeCount)
+            return DescendNode(node, mMeshes[slot]->GetGrid(), point, level, mFrameStamp,
+                               [&](const TerrainNode* n, const NodeSpot& spot) {
+                                   normal = NormalTable(spot.lowY ? n->mNormalB : n->mNormalA);
+                               });
+    return false;
+}
+
+bool TerrainEngine::GetNodeHeight(const TerrainNode* node, const Vector3& point, float& height,
+                                  int level) const {
+    for (int slot = 0; slot < Atlas::kSlots; ++slot) {
+        const TerrainMesh& mesh = *mMeshes[slot];
+        if (!(mesh.GetRoot() <= node && node < mesh.GetRoot() + terrain_format::kNodeCount))
+            continue;
+        const QuadrantGrid& grid = mesh.GetGrid();
+        return DescendNode(node, grid, point, level, mFrameStamp,
+                           [&](const TerrainNode* n, const NodeSpot& spot) {
+                               const auto h = [&](int k) {
+                                   return grid.Height(n->mCorners[k][0], n->mCorners[k][1]);
+                               };
+                               const float u = (point.x - spot.x0) / spot.side;
+                               const float v = (point.y - spot.y0) / spot.side;
+                               height = spot.lowY ? h(0) + (h(1) - h(0)) * u + (h(2) - h(1)) * v
+                                                  : h(0) + (h(3) - h(0)) * v + (h(2) - h(3)) * u;
+                           });
+    }
+    return false;
+}

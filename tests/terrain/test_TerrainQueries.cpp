@@ -1,0 +1,268 @@
+// Line of sight, picking, height grids, forced detail, the frustum outline, the culling images
+// and their dumps, water bodies and debug line sets.
+
+#include "terrain/TerrainSettings.h"
+#include "tests/foundation/ContainerTestLog.h"
+#include "tests/terrain/TerrainEngineFixture.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class DemoQueries : public testing::Test {
+protected:
+    void SetUp() override {
+        mEngine = LoadEngine(GeneratedMap("demo.ter"));
+        ASSERT_TRUE(mEngine);
+        mEngine->SetViewpointMatrix(Vector3(2500, 2500, 400),
+                                    LookAtView(Vector3(2500, 2500, 400), Vector3(3000, 2500, 300)));
+    }
+    std::unique_ptr<TerrainEngine> mEngine;
+};
+
+} // namespace
+
+TEST_F(DemoQueries, ALineDownIntoTheLakeIsCutAtTheWater) {
+    const float water = mEngine->GetWaterLevel();
+    Vector3 hit;
+    const Vector3 a(3400, 2250, 120), b(3400, 2500, 0);
+    ASSERT_LT(mEngine->GetFileHeight(3400, 2250), water);
+    ASSERT_TRUE(mEngine->LineOfSight(a, b, hit));
+    EXPECT_FLOAT_EQ(hit.z, water);
+    EXPECT_NEAR(hit.y, 2250.0f + 250.0f * (120.0f - water) / 120.0f, 0.01f);
+    // Both ends above the water and the ground: clear.
+    EXPECT_FALSE(mEngine->LineOfSight(Vector3(3000, 2500, 300), Vector3(3800, 2500, 300), hit));
+}
+
+TEST_F(DemoQueries, TheSteepPlateauBlocksALineAcrossIt) {
+    Vector3 hit;
+    const float z = mEngine->GetFileHeight(1500, 3900) + 20.0f;
+    ASSERT_TRUE(mEngine->LineOfSight(Vector3(1500, 3900, z), Vector3(3100, 3900, z), hit));
+    EXPECT_GT(hit.x, 1800.0f);
+    EXPECT_LT(hit.x, 2300.0f);
+    EXPECT_NEAR(hit.z, z, 1.0f);
+    EXPECT_EQ(mEngine->mLastHit.x, hit.x);
+    // The same line high above the plateau passes.
+    EXPECT_FALSE(mEngine->LineOfSight(Vector3(1500, 3900, 600), Vector3(3100, 3900, 600), hit));
+    // A segment inside one cell is never blocked, even under the ground.
+    EXPECT_FALSE(mEngine->LineOfSight(Vector3(2305, 3905, 0), Vector3(2310, 3908, -5), hit));
+}
+
+TEST_F(DemoQueries, ALineFromOutsideTheMapIsBroughtOntoIt) {
+    Vector3 hit;
+    const float z = mEngine->GetFileHeight(100, 3900) + 20.0f;
+    EXPECT_TRUE(mEngine->LineOfSight(Vector3(-3000, 3900, z), Vector3(3100, 3900, z), hit));
+    EXPECT_GT(hit.x, 1800.0f);
+    EXPECT_LT(hit.x, 2300.0f);
+    // Far outside on every side, towards the ground: no read outside the records.
+    for (const Vector3& from : {Vector3(9000, 9000, 500), Vector3(-9000, 3000, 500),
+                                Vector3(3000, -1e6f, 500), Vector3(6144, 6144, 500)})
+        mEngine->LineOfSight(from, Vector3(3000, 3000, -10), hit);
+}
+
+TEST_F(DemoQueries, PickFollowsTheDirectionFromTheEye) {
+    Vector3 hit;
+    Vector3 direction(1.0f, 0.0f, -1.0f);
+    direction.Normalize();
+    ASSERT_TRUE(mEngine->Pick(direction, hit));
+    EXPECT_NEAR(hit.z, mEngine->GetFileHeight(hit.x, hit.y), 2.0f);
+    EXPECT_NEAR(hit.y, 2500.0f, 0.01f);
+    EXPECT_GT(hit.x, 2500.0f);
+    mEngine->SetPickRay(direction);
+    EXPECT_EQ(mEngine->mPickEye.z, 400.0f);
+    // Straight up hits nothing within the pick length.
+    EXPECT_FALSE(mEngine->Pick(Vector3(0.6f, 0.0f, 0.8f), hit));
+}
+
+TEST_F(DemoQueries, HeightGridsStartAtTheNearestCellCorner) {
+    Vector3 grid[6];
+    mEngine->SampleHeightGrid(Vector3(23, 40, 0), 3, 2, grid);
+    EXPECT_EQ(grid[0].x, 16.0f);
+    EXPECT_EQ(grid[0].y, 48.0f);
+    EXPECT_EQ(grid[5].x, 48.0f);
+    EXPECT_EQ(grid[5].y, 64.0f);
+    EXPECT_EQ(grid[4].z, mEngine->GetFileHeight(32, 64));
+    mEngine->SampleHeightGrid(Vector3(2056, 2040, 0), 1, 1, grid); // halves round away from 0
+    EXPECT_EQ(grid[0].x, 2064.0f);
+    EXPECT_EQ(grid[0].y, 2048.0f);
+    grid[0].x = -1.0f;
+    mEngine->SampleHeightGrid(Vector3(23, 40, 0), 3, 0, grid);
+    EXPECT_EQ(grid[0].x, -1.0f);
+}
+
+TEST_F(DemoQueries, ForcedDetailRaisesTheErrorsOfTheCoveredNodesDownToLevelFive) {
+    const int slot = mEngine->GetAtlas()->GetQuadrantSlot(2, 2);
+    TerrainMesh& mesh = mEngine->GetMesh(slot);
+    mEngine->ForceHighDetail(Vector3(2100, 2100, 0), Vector3(2130, 2120, 0));
+    EXPECT_EQ(mesh.GetRoot()->mError, 1.0e9f);
+    EXPECT_EQ(mesh.GetRoot()->mChildren[0].mError, 1.0e9f);
+    EXPECT_NE(mesh.GetRoot()->mChildren[2].mError, 1.0e9f);
+    for (int i = 0; i < 4096; ++i)
+        EXPECT_NE(mesh.GetLevel(6)[i].mError, 1.0e9f);
+}
+
+TEST(TerrainCulling, ALevelViewOutlinesATriangleAndStraightDownTheFarRectangle) {
+    auto engine = LoadEngine(GeneratedMap("fixture3.ter"));
+    ASSERT_TRUE(engine);
+    int outline[5];
+    const Vector3 eye(1500, 1500, 100);
+    engine->SetViewpointMatrix(eye, LookAtView(eye, eye + Vector3(1, 0, 0)));
+    ASSERT_EQ(engine->GetOutline(outline), 3);
+    EXPECT_EQ(outline[0], 0);
+    engine->SetViewpointMatrix(eye, LookAtView(eye, eye + Vector3(1, 0, -0.3f)));
+    EXPECT_EQ(engine->GetOutline(outline), 5);
+    Matrix43 down;
+    down.LookAt(eye, eye + Vector3(0, 0, -1), Vector3(0, 1, 0));
+    engine->SetViewpointMatrix(eye, Matrix44(down));
+    ASSERT_EQ(engine->GetOutline(outline), 4);
+    EXPECT_EQ(outline[0], 1);
+}
+
+TEST(TerrainCulling, TheImagesMarkTheViewWithItsMarginAndEveryCoarserLevelCoversIt) {
+    auto engine = LoadEngine(GeneratedMap("fixture3.ter"));
+    ASSERT_TRUE(engine);
+    const Vector3 eye(1500, 1500, 100);
+    engine->SetViewpointMatrix(eye, LookAtView(eye, eye + Vector3(1, 0, 0)));
+    EXPECT_EQ(engine->GetCullingOriginX(), 0.0f);
+    EXPECT_FLOAT_EQ(engine->GetCullingScale(6), 1.0f / 16.0f);
+    EXPECT_FLOAT_EQ(engine->GetCullingScale(0), 1.0f / 1024.0f);
+    // Ahead of the eye is marked, behind it is not; the margin keeps cells just behind.
+    EXPECT_TRUE(engine->IsPointVisible(Vector3(1700, 1500, 0)));
+    EXPECT_TRUE(engine->IsPointVisible(Vector3(1500 - 3 * 16, 1510, 0)));
+    EXPECT_FALSE(engine->IsPointVisible(Vector3(1500 - 6 * 16, 1510, 0)));
+    EXPECT_FALSE(engine->IsPointVisible(Vector3(1000, 1500, 0)));
+    EXPECT_FALSE(engine->IsPointVisible(Vector3(-100, 1500, 0)));
+    // Every marked pixel's coarser pixels are marked.
+    for (int k = 6; k > 0; --k) {
+        const int side = engine->GetCullingSize(k);
+        for (int r = 0; r < side; ++r)
+            for (int c = 0; c < side; ++c)
+                if (engine->IsCellVisible(k, c, r)) {
+                    ASSERT_TRUE(engine->IsCellVisible(k - 1, c / 2, r / 2)) << k << " " << c;
+                }
+    }
+    EXPECT_FALSE(engine->IsCellVisible(6, 192, 0));
+    // At the image's upper border the pixels beyond count as unmarked, not wrapped.
+    EXPECT_FALSE(engine->IsCornerVisible(6, 3072.0f, 3072.0f));
+    EXPECT_TRUE(engine->IsSegmentVisible(Vector3(1000, 1500, 0), Vector3(1700, 1500, 0)));
+    EXPECT_FALSE(engine->IsSegmentVisible(Vector3(1000, 1400, 0), Vector3(1000, 1600, 0)));
+}
+
+TEST(TerrainCulling, DumpsWriteGreyBitmapsAndTraceTheNextRasterisation) {
+    auto engine = LoadEngine(GeneratedMap("fixture3.ter"));
+    ASSERT_TRUE(engine);
+    TempDirectory directory;
+    const Vector3 eye(1500, 1500, 100);
+    engine->SetViewpointMatrix(eye, LookAtView(eye, eye + Vector3(1, 0, 0)));
+    ASSERT_TRUE(engine->DumpCullingImages((directory.Path() + "/cull").c_str()));
+    for (int side : {3, 6, 12, 24, 48, 96, 192}) {
+        std::ifstream file(directory.Path() + "/cull" + std::to_string(side) + ".bmp",
+                           std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                              std::istreambuf_iterator<char>()};
+        const size_t stride = size_t((side + 3) & ~3);
+        ASSERT_EQ(bytes.size(), 1078 + stride * size_t(side)) << side;
+        EXPECT_EQ(bytes[0], 'B');
+        EXPECT_EQ(bytes[10], 0x36); // pixels at 1078 = 0x436
+        EXPECT_EQ(bytes[11], 0x04);
+        EXPECT_EQ(bytes[28], 8);
+        EXPECT_EQ(bytes[54 + 4 * 200], 200); // grey palette
+        if (side == 192) {
+            EXPECT_EQ(bytes[1078 + 94 * 192 + 100], 127); // ahead of the eye
+        }
+    }
+    ContainerTestLog log;
+    engine->SetViewpointMatrix(eye, LookAtView(eye, eye + Vector3(1, 0.1f, 0)));
+    ASSERT_FALSE(log.GetRecords().empty());
+    EXPECT_EQ(log.GetRecords()[0], "edge lists (y:l->r)\n");
+    const size_t traced = log.GetRecords().size();
+    engine->SetViewpointMatrix(eye, LookAtView(eye, eye + Vector3(1, 0.2f, 0)));
+    EXPECT_EQ(log.GetRecords().size(), traced); // one shot
+}
+
+TEST(TerrainWater, GridsFollowTheWaterSettingAndTheWavesMoveOnlyInnerVertices) {
+    TerrainEngine engine;
+    gTerrainSettings.waterOn = false;
+    engine.BuildWater();
+    WaterBody* big = engine.GetWaterBody(0);
+    ASSERT_EQ(big->mVertices.size(), 4u);
+    EXPECT_EQ(big->mVertices[3].x, 132.0f);
+    EXPECT_EQ(big->mVertices[3].y, 132.0f);
+    gTerrainSettings.waterOn = true;
+    engine.SetWaterTime(0.1f); // the setting changed: rebuilt
+    WaterBody* small = engine.GetWaterBody(2);
+    ASSERT_EQ(small->mVertices.size(), 9u);
+    EXPECT_EQ(engine.GetWaterBody(0)->mVertices.size(), 81u);
+    const std::vector<Direct3DLitVertex> before = small->mVertices;
+    engine.UpdateWater();
+    for (size_t k = 0; k < 9; ++k) {
+        if (k == 4)
+            EXPECT_NE(small->mVertices[k].z, before[k].z);
+        else
+            EXPECT_EQ(small->mVertices[k].z, before[k].z) << k;
+        EXPECT_FLOAT_EQ(small->mVertices[k].tu, before[k].tu + 0.125f * 0.1f);
+    }
+}
+
+TEST(TerrainWater, BrightnessFollowsTheSkyAndFlatWaterStaysFlat) {
+    WaterBody body;
+    body.BuildGrid(3, 3, 16.0f, 16.0f, 0, nullptr, 0.0f, 0.0f);
+    const float zero[2] = {0.0f, 0.0f}, frequencies[2] = {2.9f, 1.5f}, phases[2] = {0, 0.5f};
+    body.SetWaves(zero, frequencies, phases);
+    body.mBrightnessMin = 25;
+    body.mBrightnessMax = 100;
+    body.Animate(
+        0.5f, [] { return 0.5f; }, nullptr);
+    for (const Direct3DLitVertex& v : body.mVertices) {
+        EXPECT_EQ(v.z, 0.0f);
+        EXPECT_EQ(v.GetColor().GetRed(), 63); // the middle of 25 .. 100
+    }
+    Material* tooMany[4] = {};
+    ContainerTestLog log;
+    body.BuildGrid(2, 2, 1, 1, 4, tooMany, 0, 0);
+    EXPECT_EQ(body.mMaterials.size(), 3u);
+    ASSERT_FALSE(log.GetRecords().empty());
+    EXPECT_EQ(log.GetRecords()[0], "hey! i can only handle 3 water materials...\n");
+}
+
+TEST(TerrainDebugLines, SetsAreHandedOutUpToAThousandInCycledColours) {
+    TerrainDebugLines lines;
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(lines.AllocLineSet(), i);
+    EXPECT_EQ(lines.AllocLineSet(), -1);
+    const Vector3 points[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    EXPECT_TRUE(lines.SetLineSet(0, 3, points));
+    EXPECT_EQ(lines.GetSet(0).size(), 4u);
+    EXPECT_FALSE(lines.SetLineSet(1, 1, points));
+    EXPECT_TRUE(lines.GetSet(1).empty());
+    EXPECT_TRUE(lines.SetGroundPoints(2, 3, points));
+    EXPECT_EQ(lines.GetSet(2).size(), 3u);
+    EXPECT_TRUE(lines.SetLineSet(3, 2, points));
+    EXPECT_EQ(lines.GetSet(0)[0].GetColor().GetWord(), Color(255, 0, 0, 255).GetWord());
+    EXPECT_EQ(lines.GetSet(2)[0].GetColor().GetWord(), Color(255, 0, 0, 255).GetWord());
+    EXPECT_EQ(lines.GetSet(3)[0].GetColor().GetWord(), Color(0, 255, 0, 255).GetWord());
+    EXPECT_FALSE(lines.SetLineSet(1000, 2, points));
+    lines.ClearLineSets();
+    EXPECT_EQ(lines.GetSetCount(), 0);
+    EXPECT_EQ(lines.AllocLineSet(), 0);
+    // The cycle persists over the clearing, goes on through the seven colours and wraps.
+    lines.SetLineSet(0, 2, points);
+    EXPECT_EQ(lines.GetSet(0)[0].GetColor().GetWord(), Color(0, 0, 255, 255).GetWord());
+    for (int i = 0; i < 4; ++i)
+        lines.SetLineSet(0, 2, points);
+    EXPECT_EQ(lines.GetSet(0)[0].GetColor().GetWord(), Color(255, 255, 255, 255).GetWord());
+    lines.SetLineSet(0, 2, points);
+    EXPECT_EQ(lines.GetSet(0)[0].GetColor().GetWord(), Color(255, 0, 0, 255).GetWord());
+}
+
+TEST(TerrainFrameStamp, WrapsToOneAfterItsLargestValue) {
+    TerrainEngine engine;
+    EXPECT_EQ(engine.GetFrameStamp(), 0);
+    engine.AdvanceFrameStamp();
+    EXPECT_EQ(engine.GetFrameStamp(), 1);
+    engine.SetFrameStamp(32767);
+    engine.AdvanceFrameStamp();
+    EXPECT_EQ(engine.GetFrameStamp(), 1);
+}
