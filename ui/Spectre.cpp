@@ -3,6 +3,7 @@
 #include "foundation/Buffer.h"
 #include "platform/Ticks.h"
 #include "server/ServerEnvironment.h"
+#include "server/ServerFront.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
 
@@ -94,6 +95,10 @@ int Spectre::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         ResetOrientation();
         return read ? 1 : 0;
     }
+    case MsgInitVisuals:
+        GameThing::HandleMessage(id, arg1, arg2);
+        mIsLocal = s.mPlayerId == GetLocalPlayer() ? 1 : 0;
+        return 0;
     case MsgTick:
     case MsgClientTick:
         // The per-frame step only on a tick meant for it; never the base's motion.

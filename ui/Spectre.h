@@ -88,6 +88,7 @@ public:
     Vector3 mFollowDirection;
     Quat mOrientation;
     AnimaStore mStore;
+    uint8_t mIsLocal = 0; // the local player's own viewpoint (set by message 19)
     // What the actor base will hold.
     float mTurnRate = 1.0f;
     float mHeading = 0.0f;

@@ -170,6 +170,17 @@ TEST_F(SpectreTest, KeyActionsSetRatesFreeAndFollowing) {
     EXPECT_EQ(spectre.mSwingRate, 0.0f);
 }
 
+TEST_F(SpectreTest, VisualSetUpMarksTheLocalPlayersViewpoint) {
+    Spectre mine;
+    Spectre theirs;
+    mine.s.mPlayerId = 0; // no server: the local player is 0
+    theirs.s.mPlayerId = 2;
+    mine.HandleMessage(MsgInitVisuals, 0, 0);
+    theirs.HandleMessage(MsgInitVisuals, 0, 0);
+    EXPECT_EQ(mine.mIsLocal, 1);
+    EXPECT_EQ(theirs.mIsLocal, 0);
+}
+
 TEST_F(SpectreTest, ReadOrientationLooksDownThirtyFiveDegreesAlongTheHeading) {
     Spectre spectre;
     spectre.mHeading = kPi / 2;
