@@ -1,0 +1,241 @@
+// Spawning, removal, owner change, the hive upgrade and the placing of a new viewpoint.
+
+#include "foundation/Buffer.h"
+#include "foundation/Debugger.h"
+#include "foundation/String.h"
+#include "server/RealServer.h"
+#include "server/ServerEnvironment.h"
+#include "server/ServerMessages.h"
+#include "world/GameThing.h"
+#include "world/ObjectDatabase.h"
+#include "world/ObjectMessages.h"
+#include "world/ObjectTypeBits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kSpawnTriggerSlot = 3;
+constexpr int kWatchTriggerSlot = 1;
+constexpr int32_t kSpawnEventKind = 3;
+constexpr int32_t kScriptArmy = 5;
+constexpr float kViewpointHeightAboveGround = 200.0f;
+
+// The kinds a player's object list holds.
+bool IsListedKind(const GameThing& object, int32_t owner) {
+    const uint32_t bits = object.ObjectTypeBits;
+    return (bits & (type_bits::kBuilding | type_bits::kCreature)) != 0 ||
+           (owner == kScriptArmy && (bits & type_bits::kScenery) != 0);
+}
+
+// The id counter grows and the object takes the new value.
+void GiveNextId(ObjectDatabase& objects, GameThing& object) {
+    int32_t id = objects.GetNextId() + 1;
+    objects.SetNextId(id);
+    object.HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&id), 0);
+}
+
+} // namespace
+
+GameThing* RealServer::SpawnFromTemplate(int32_t army, const GameThing* object,
+                                         const Vector3* position, bool broadcast) {
+    if (!object)
+        return nullptr;
+    PlayerRecord* record = nullptr;
+    if (army != 0) {
+        record = GetRecord(army);
+        if (!record) {
+            LogLine(("ERROR!ERROR!ERROR! cant spawn for army " + std::to_string(army)).c_str());
+            return nullptr;
+        }
+        if (record->mPresent && !record->mInUse)
+            return nullptr;
+        if (!record->mPresent && !record->mInUse)
+            ActivateRecord(*record);
+    }
+    GameThing* spawned = object->Clone();
+    if (!spawned)
+        return nullptr;
+    spawned->SetPlayerId(army);
+    if (position)
+        spawned->SetPosition(*position);
+    else {
+        spawned->s.mPosition.z = 0.0f;
+        spawned->UpdateCollisionCenter();
+    }
+    GiveNextId(*mObjects, *spawned);
+    mObjects->AddObject(spawned);
+    spawned->HandleMessage(MsgInitVisualsOnCreate, 0, 0);
+
+    if (broadcast && IsNetworked()) {
+        auto message = std::make_unique<Buffer>(128);
+        message->WriteU8(kGameMsgSpawned);
+        message->WriteI32(spawned->s.mId);
+        const char* name = object->mName.GetText();
+        message->Write(uint16_t(std::strlen(name) + 1), name);
+        message->WriteI32(army);
+        const Vector3 at = position ? *position : Vector3::Zero();
+        message->WriteF32(at.x);
+        message->WriteF32(at.y);
+        message->WriteF32(at.z);
+        Broadcast(std::move(message));
+    }
+    if (record)
+        KeepSpawnedObject(*record, *spawned);
+    QueueSpawnTriggers(*spawned, army);
+    return spawned;
+}
+
+void RealServer::KeepSpawnedObject(PlayerRecord& record, GameThing& object) {
+    if (IsListedKind(object, record.mNumber)) {
+        record.mObjects.push_front(&object);
+        if (!record.mStatsClosed) {
+            if (object.ObjectTypeBits & type_bits::kCreature)
+                ++record.mStats.mCreaturesGained;
+            else if (object.ObjectTypeBits & type_bits::kBuilding)
+                ++record.mStats.mStructuresGained;
+            // An unknown class counts in no class.
+            const int32_t index = mObjects->FindTemplateIndex(object.mName);
+            if (index >= 0)
+                ++record.mStats.mClassCounts[index % 256];
+        }
+        RecalculatePlayerAnima(record.mNumber);
+    }
+    if ((object.ObjectTypeBits & type_bits::kHiveBld) && object.s.mPlayerId == record.mNumber) {
+        record.mHiveId = object.s.mId;
+        if (record.mNumber == mLocalPlayer)
+            mEnvironment->RefreshCommandBar();
+    }
+    RecountRateLevel(record);
+}
+
+void RealServer::QueueSpawnTriggers(GameThing& object, int32_t army) {
+    const int32_t rule = object.GetTriggerId(kSpawnTriggerSlot);
+    if (rule != -1)
+        mEnvironment->ScriptQueueEvent(rule, object.s.mId, army, kSpawnEventKind);
+    if (object.GetTriggerId(kWatchTriggerSlot) != -1)
+        mEnvironment->ScriptWatchObject(object.s.mId);
+}
+
+GameThing* RealServer::SpawnForArmy(int32_t army, const String& className, const Vector3* position,
+                                    bool broadcast) {
+    const GameThing* object = mObjects->FindTemplate(className);
+    return object ? SpawnFromTemplate(army, object, position, broadcast) : nullptr;
+}
+
+void RealServer::RemoveFromOwnerList(PlayerRecord& record, GameThing* object) {
+    record.mObjects.remove(object);
+}
+
+void RealServer::RemoveObject(int32_t player, int32_t id) {
+    (void)player; // the object's own owner decides
+    GameThing* object = mObjects->Find(id);
+    if (!object)
+        return;
+    if (PlayerRecord* record = GetRecord(object->s.mPlayerId)) {
+        RemoveFromOwnerList(*record, object);
+        if (record->mHiveId == id) {
+            record->mHiveId = 0;
+            if (record->mNumber == mLocalPlayer)
+                mEnvironment->RefreshCommandBar();
+        }
+        RecountRateLevel(*record);
+    }
+    mObjects->MarkForRemoval(object);
+    mEnvironment->OnTaskChanged(id);
+}
+
+void RealServer::ChangeObjectOwner(int32_t id, int32_t newOwner) {
+    GameThing* object = mObjects->Find(id);
+    if (!object)
+        return;
+    if (!IsListedKind(*object, object->s.mPlayerId) && !IsListedKind(*object, newOwner)) {
+        object->SetPlayerId(newOwner);
+        return;
+    }
+    if (PlayerRecord* old = GetRecord(object->s.mPlayerId))
+        RemoveFromOwnerList(*old, object);
+    object->SetPlayerId(newOwner);
+    if (PlayerRecord* record = GetRecord(newOwner))
+        record->mObjects.push_front(object);
+}
+
+void RealServer::UpgradeHive(GameThing* hive) {
+    if (!hive)
+        return;
+    const char* next = nullptr;
+    if (hive->mName == "HiveBld1")
+        next = "HiveBld2";
+    else if (hive->mName == "HiveBld2")
+        next = "HiveBld3";
+    if (!next)
+        return;
+    const GameThing* object = mObjects->FindTemplate(String(next));
+    GameThing* upgraded = object ? object->Clone() : nullptr;
+    if (!upgraded)
+        return;
+    if (GetNumPlayers() > 0 && IsNetworked()) {
+        auto message = std::make_unique<Buffer>(16);
+        message->WriteU8(kGameMsgHiveUpgrade);
+        message->WriteI32(hive->s.mId);
+        message->WriteU8(1);
+        Broadcast(std::move(message));
+    }
+    upgraded->SetPosition(hive->s.mPosition);
+    upgraded->SetPlayerId(hive->s.mPlayerId);
+    int32_t id = hive->s.mId;
+    const int32_t owner = hive->s.mPlayerId;
+    float kept[kAnimaKinds] = {0.0f, 0.0f, 0.0f};
+    if (auto* unit = dynamic_cast<ServerUnit*>(hive))
+        if (const AnimaStore* store = unit->GetAnimaStore())
+            std::copy(std::begin(store->mStored), std::end(store->mStored), kept);
+
+    RemoveObject(owner, id);
+    mObjects->PurgeRemoved(true);
+    upgraded->HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&id), 0);
+    mObjects->AddObject(upgraded);
+    upgraded->HandleMessage(MsgInitVisualsOnCreate, 0, 0);
+    if (auto* unit = dynamic_cast<ServerUnit*>(upgraded))
+        if (AnimaStore* store = unit->GetAnimaStore())
+            for (int kind = 0; kind < kAnimaKinds; ++kind)
+                store->mStored[kind] += kept[kind];
+    if (PlayerRecord* record = GetRecord(owner))
+        KeepSpawnedObject(*record, *upgraded);
+    QueueSpawnTriggers(*upgraded, owner);
+    mObjects->GetCollisionDetector().Rebuild();
+    if (IsNetworked()) {
+        auto message = std::make_unique<Buffer>(4096);
+        message->WriteU8(kGameMsgObjectCreated);
+        message->WriteI32(upgraded->s.mId);
+        Broadcast(std::move(message));
+    }
+}
+
+void RealServer::PlaceViewpoint(GameThing* viewpoint, int32_t player) {
+    auto* view = dynamic_cast<ServerViewpoint*>(viewpoint);
+    PlayerRecord* record = GetRecord(player);
+    if (!view || !record)
+        return;
+    Vector3 position;
+    float heading = 0.0f;
+    if (!mEnvironment->GetObserverPoint(player, position, heading)) {
+        for (GameThing* object : record->mObjects) {
+            if (object != viewpoint && (object->ObjectTypeBits & type_bits::kVObject)) {
+                view->LookAtObject(*object);
+                return;
+            }
+        }
+        position = viewpoint->s.mPosition;
+        position.z =
+            mEnvironment->GetTerrainHeight(position.x, position.y) + kViewpointHeightAboveGround;
+        viewpoint->SetPosition(position);
+        heading = 0.0f;
+    }
+    const Quat rotation = RotationBetween(Vector3(1.0f, 0.0f, 0.0f),
+                                          Vector3(std::cos(heading), std::sin(heading), 0.0f));
+    view->SetPlacement(position, rotation);
+}

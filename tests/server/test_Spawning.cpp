@@ -1,0 +1,197 @@
+#include "ServerTestSupport.h"
+
+#include <numbers>
+
+namespace {
+
+Vector3 ForwardOf(const Quat& orientation) {
+    Vector3 forward;
+    orientation.Rotate(Vector3(1.0f, 0.0f, 0.0f), forward);
+    return forward;
+}
+
+class SpawningTest : public ServerFixture {
+protected:
+    SpawningTest() {
+        AddTemplate("Grunt", type_bits::kCreature);
+        AddTemplate("Barracks", type_bits::kBuilding);
+        AddTemplate("HiveBld1", type_bits::kBuilding | type_bits::kHiveBld);
+        AddTemplate("HiveBld2", type_bits::kBuilding | type_bits::kHiveBld);
+        mServer.AddPlayer(1, -1, "Host");
+        mServer.SetUpPlayers(1);
+    }
+    TestUnit* AddTemplate(const char* name, uint32_t bits) {
+        auto* object = new TestUnit(bits);
+        object->mName = name;
+        mObjects.AddTemplate(object);
+        return object;
+    }
+    GameThing* Spawn(int32_t army, const char* name, const Vector3* at = nullptr) {
+        return mServer.SpawnForArmy(army, String(name), at, true);
+    }
+};
+
+TEST_F(SpawningTest, SpawnKeepsTheOwnersBookkeeping) {
+    GameThing* grunt = Spawn(1, "grunt"); // names are found in any case
+    GameThing* barracks = Spawn(1, "Barracks");
+    ASSERT_NE(grunt, nullptr);
+    ASSERT_NE(barracks, nullptr);
+    EXPECT_EQ(grunt->s.mPlayerId, 1);
+    EXPECT_EQ(mObjects.Find(grunt->s.mId), grunt);
+    EXPECT_NE(grunt->s.mId, barracks->s.mId);
+    EXPECT_EQ(ListOf(1), (std::vector<int32_t>{barracks->s.mId, grunt->s.mId}));
+    const PlayerStats& stats = mServer.GetRecord(1)->mStats;
+    EXPECT_EQ(stats.mCreaturesGained, 1);
+    EXPECT_EQ(stats.mStructuresGained, 1);
+    EXPECT_EQ(stats.mClassCounts[mObjects.FindTemplateIndex(String("Grunt"))], 1);
+    EXPECT_EQ(stats.mClassCounts[mObjects.FindTemplateIndex(String("Barracks"))], 1);
+    EXPECT_EQ(static_cast<ProbeThing*>(grunt)->CountOf(MsgInitVisualsOnCreate), 1);
+}
+
+TEST_F(SpawningTest, SpawnPlacesAtThePositionOrOnZeroHeight) {
+    const Vector3 at(10.0f, 20.0f, 30.0f);
+    EXPECT_EQ(Spawn(1, "Grunt", &at)->s.mPosition, at);
+    EXPECT_EQ(Spawn(1, "Grunt")->s.mPosition.z, 0.0f);
+}
+
+TEST_F(SpawningTest, SpawnForArmyZeroTouchesNoRecord) {
+    const PlayerRecord before = *mServer.GetRecord(0);
+    ASSERT_NE(Spawn(0, "Grunt"), nullptr);
+    EXPECT_TRUE(ListOf(0).empty());
+    EXPECT_EQ(mServer.GetRecord(0)->mStats.mCreaturesGained, before.mStats.mCreaturesGained);
+    EXPECT_FALSE(mServer.GetRecord(0)->mInUse);
+}
+
+TEST_F(SpawningTest, SpawnRefusalsAndActivation) {
+    WorldLogCapture log;
+    EXPECT_EQ(Spawn(9, "Grunt"), nullptr);
+    EXPECT_TRUE(log.Contains("ERROR!ERROR!ERROR! cant spawn for army 9"));
+    EXPECT_EQ(Spawn(1, "NoSuchThing"), nullptr);
+    mServer.GetRecord(4)->mPresent = 1; // a player who left
+    EXPECT_EQ(Spawn(4, "Grunt"), nullptr);
+    EXPECT_NE(Spawn(6, "Grunt"), nullptr); // a fresh record is activated
+    EXPECT_TRUE(mServer.GetRecord(6)->mInUse);
+}
+
+TEST_F(SpawningTest, ClosedStatsCountNothing) {
+    mServer.GetRecord(1)->mStatsClosed = 1;
+    Spawn(1, "Grunt");
+    EXPECT_EQ(mServer.GetRecord(1)->mStats.mCreaturesGained, 0);
+    EXPECT_EQ(ListOf(1).size(), 1u);
+}
+
+TEST_F(SpawningTest, SpawnTriggersReachTheScript) {
+    TestUnit* grunt = static_cast<TestUnit*>(mObjects.FindTemplate(String("Grunt")));
+    grunt->ResetTriggerIds();
+    grunt->SetTriggerId(3, 42);
+    grunt->SetTriggerId(1, 7);
+    GameThing* spawned = Spawn(1, "Grunt");
+    ASSERT_EQ(mEnvironment.mScriptEvents.size(), 1u);
+    EXPECT_EQ(mEnvironment.mScriptEvents[0], (std::vector<int32_t>{42, spawned->s.mId, 1, 3}));
+    EXPECT_EQ(mEnvironment.mWatched, (std::vector<int32_t>{spawned->s.mId}));
+}
+
+TEST_F(SpawningTest, NetworkedSpawnBroadcastsItsMessage) {
+    mEnvironment.mNetworked = true;
+    const Vector3 at(1.0f, 2.0f, 3.0f);
+    GameThing* spawned = Spawn(1, "Grunt", &at);
+    ASSERT_EQ(mEnvironment.mBroadcasts.size(), 1u);
+    const std::string expected =
+        Bytes().U8(17).I32(spawned->s.mId).Text("Grunt").I32(1).Vec(at).str();
+    EXPECT_EQ(mEnvironment.mBroadcasts[0], expected);
+}
+
+TEST_F(SpawningTest, RemovalTakesTheObjectOutOfItsOwnersList) {
+    GameThing* hive = Spawn(1, "HiveBld1");
+    GameThing* grunt = Spawn(1, "Grunt");
+    EXPECT_EQ(mServer.GetRecord(1)->mHiveId, hive->s.mId);
+    mServer.RemoveObject(3, hive->s.mId); // the player argument is not used
+    EXPECT_EQ(ListOf(1), (std::vector<int32_t>{grunt->s.mId}));
+    EXPECT_EQ(mServer.GetRecord(1)->mHiveId, 0);
+    EXPECT_GE(mEnvironment.mCommandBarRefreshes, 2);
+    EXPECT_EQ(mObjects.GetRemovalList().GetCount(), 1);
+    mServer.RemoveObject(1, 12345); // absent: nothing
+}
+
+TEST_F(SpawningTest, OwnerChangeMovesTheListEntryOnly) {
+    GameThing* barracks = Spawn(1, "Barracks");
+    static_cast<TestUnit*>(barracks)->mStore.mStored[0] = 50.0f;
+    mServer.RecalculatePlayerAnima(1);
+    mServer.ChangeObjectOwner(barracks->s.mId, 2);
+    EXPECT_EQ(barracks->s.mPlayerId, 2);
+    EXPECT_TRUE(ListOf(1).empty());
+    EXPECT_EQ(ListOf(2), (std::vector<int32_t>{barracks->s.mId}));
+    EXPECT_EQ(mServer.GetRecord(1)->mAnima[0], 50.0f); // until the next recalculation
+    EXPECT_EQ(mServer.GetRecord(2)->mStats.mStructuresGained, 0);
+
+    auto* rock = Add(99, 1, type_bits::kScenery);
+    mServer.ChangeObjectOwner(99, 3);
+    EXPECT_EQ(rock->s.mPlayerId, 3);
+    EXPECT_TRUE(ListOf(3).empty());
+}
+
+TEST_F(SpawningTest, HiveUpgradeKeepsIdAndStores) {
+    auto* hive = static_cast<TestUnit*>(Spawn(1, "HiveBld1"));
+    const int32_t id = hive->s.mId;
+    hive->mStore.mStored[1] = 25.0f;
+    const Vector3 at(100.0f, 200.0f, 0.0f);
+    hive->SetPosition(at);
+    mServer.UpgradeHive(hive);
+    auto* upgraded = dynamic_cast<TestUnit*>(mObjects.Find(id));
+    ASSERT_NE(upgraded, nullptr);
+    EXPECT_EQ(upgraded->mName, "HiveBld2");
+    EXPECT_EQ(upgraded->s.mPosition, at);
+    EXPECT_EQ(upgraded->s.mPlayerId, 1);
+    EXPECT_EQ(upgraded->mStore.mStored[1], 25.0f);
+    EXPECT_EQ(mServer.GetRecord(1)->mHiveId, id);
+    EXPECT_EQ(ListOf(1), (std::vector<int32_t>{id}));
+    EXPECT_EQ(mServer.GetRecord(1)->mStats.mStructuresGained, 2);
+    EXPECT_EQ(mObjects.GetAllObjects().GetCount(), 2); // the viewpoint and the new hive
+
+    mServer.UpgradeHive(upgraded); // no HiveBld3 template: nothing
+    EXPECT_EQ(mObjects.Find(id), upgraded);
+}
+
+class PlaceViewpointTest : public ServerFixture {
+protected:
+    TestViewpoint* MakeViewpoint() {
+        auto* viewpoint = Add<TestViewpoint>(50, 1);
+        viewpoint->SetPosition(Vector3(300.0f, 400.0f, 0.0f));
+        mServer.SetUpPlayers(1);
+        viewpoint->mPlacements = 0;
+        return viewpoint;
+    }
+};
+
+TEST_F(PlaceViewpointTest, ObserverPointGivesPositionAndHeading) {
+    TestViewpoint* viewpoint = MakeViewpoint();
+    const Vector3 point(10.0f, 20.0f, 30.0f);
+    mEnvironment.mObserverPoints[1] = {point, std::numbers::pi_v<float> / 2};
+    mServer.PlaceViewpoint(viewpoint, 1);
+    EXPECT_EQ(viewpoint->mPlacedAt, point);
+    const Vector3 forward = ForwardOf(viewpoint->mOrientation);
+    EXPECT_NEAR(forward.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(forward.y, 1.0f, 1e-5f);
+}
+
+TEST_F(PlaceViewpointTest, FirstVisibleObjectIsLookedAt) {
+    Add(60, 1, type_bits::kCreature); // not visible
+    TestViewpoint* viewpoint = MakeViewpoint();
+    Add(61, 1, type_bits::kCreature | type_bits::kVObject);
+    mServer.GetRecord(1)->mObjects.push_back(mObjects.Find(61));
+    mServer.PlaceViewpoint(viewpoint, 1);
+    EXPECT_EQ(viewpoint->mLookedAt, 61);
+    EXPECT_EQ(viewpoint->mPlacements, 0);
+}
+
+TEST_F(PlaceViewpointTest, OtherwiseItRisesAboveItsGround) {
+    mEnvironment.mGround = 35.0f;
+    TestViewpoint* viewpoint = MakeViewpoint();
+    mServer.PlaceViewpoint(viewpoint, 1);
+    EXPECT_EQ(viewpoint->mPlacedAt, Vector3(300.0f, 400.0f, 235.0f));
+    EXPECT_EQ(viewpoint->s.mPosition, Vector3(300.0f, 400.0f, 235.0f));
+    const Vector3 forward = ForwardOf(viewpoint->mOrientation);
+    EXPECT_NEAR(forward.x, 1.0f, 1e-5f);
+}
+
+} // namespace

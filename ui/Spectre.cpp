@@ -1,0 +1,339 @@
+#include "ui/Spectre.h"
+
+#include "foundation/Buffer.h"
+#include "platform/Ticks.h"
+#include "server/ServerEnvironment.h"
+#include "server/ServerFront.h"
+#include "world/ObjectMessages.h"
+#include "world/ObjectTypeBits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <istream>
+#include <numbers>
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kPitchUpLimit = kPi / 4;
+constexpr float kPitchDownShallow = -kPi / 12;
+constexpr float kPitchDownLimit = -kPi / 4;
+constexpr float kStrafeSpeed = 33.33f;
+constexpr float kVerticalSpeed = 50.0f;
+constexpr float kForwardSpeed = 100.0f;
+constexpr float kFollowTilt = kPi * 0.19444f;
+constexpr float kLookDistanceCap = 200.0f;
+
+const ServerEnvironment* gEnvironment = nullptr;
+int32_t gCameraMode = 0;
+
+Vector3 Rotated(const Quat& orientation, const Vector3& v) {
+    Vector3 result;
+    orientation.Rotate(v, result);
+    return result;
+}
+
+Vector3 DefaultFollowDirection() {
+    return Normalized(Vector3(2.0f, 2.0f, -1.0f));
+}
+
+bool ReadF32(std::istream& file, float& value) {
+    return bool(file.read(reinterpret_cast<char*>(&value), 4));
+}
+
+bool ReadI32(std::istream& file, int32_t& value) {
+    return bool(file.read(reinterpret_cast<char*>(&value), 4));
+}
+
+bool ReadVector(std::istream& file, Vector3& v) {
+    return ReadF32(file, v.x) && ReadF32(file, v.y) && ReadF32(file, v.z);
+}
+
+} // namespace
+
+Spectre::Spectre() : mFollowDirection(DefaultFollowDirection()) {
+    ObjectTypeBits |= type_bits::kSpectre;
+    std::fill(std::begin(mStore.mCapacity), std::end(mStore.mCapacity), kAnimaCapacity);
+}
+
+Spectre::Spectre(const Spectre& other)
+    : GameThing(other), ServerViewpoint(other), mPitchSpeed(other.mPitchSpeed),
+      mViewDistance(other.mViewDistance), mFollowing(other.mFollowing),
+      mFollowedId(other.mFollowedId), mRecordA(other.mRecordA), mRecordB(other.mRecordB),
+      mForwardAxis(other.mForwardAxis), mSideAxis(other.mSideAxis), mUpAxis(other.mUpAxis),
+      mFollowDirection(DefaultFollowDirection()), mTurnRate(other.mTurnRate),
+      mHeading(other.mHeading) {
+    ObjectTypeBits |= type_bits::kSpectre;
+    std::copy(std::begin(other.mBounds), std::end(other.mBounds), std::begin(mBounds));
+    std::fill(std::begin(mStore.mCapacity), std::end(mStore.mCapacity), kAnimaCapacity);
+}
+
+void Spectre::SetEnvironment(const ServerEnvironment* environment) {
+    gEnvironment = environment;
+}
+
+void Spectre::SetCameraMode(int32_t mode) {
+    gCameraMode = mode;
+}
+
+int Spectre::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
+    switch (id) {
+    case MsgWriteState:
+        GameThing::HandleMessage(id, arg1, arg2);
+        if (arg1)
+            WriteState(*reinterpret_cast<Buffer*>(arg1));
+        return 0;
+    case MsgReadState:
+        GameThing::HandleMessage(id, arg1, arg2);
+        if (arg1 && ReadState(*reinterpret_cast<Buffer*>(arg1)))
+            ResetOrientation();
+        return 0;
+    case MsgRead: {
+        const bool read = GameThing::HandleMessage(id, arg1, arg2) != 0 && arg1 &&
+                          ReadScenario(*reinterpret_cast<std::istream*>(arg1));
+        ResetOrientation();
+        return read ? 1 : 0;
+    }
+    case MsgInitVisuals:
+        GameThing::HandleMessage(id, arg1, arg2);
+        mIsLocal = s.mPlayerId == GetLocalPlayer() ? 1 : 0;
+        return 0;
+    case MsgTick:
+    case MsgClientTick:
+        // The per-frame step only on a tick meant for it; never the base's motion.
+        return 0;
+    default:
+        return GameThing::HandleMessage(id, arg1, arg2);
+    }
+}
+
+void Spectre::WriteState(Buffer& buffer) const {
+    buffer.WriteF32(mPitchSpeed);
+    buffer.WriteF32(mViewDistance);
+    buffer.WriteI32(mFollowing);
+    buffer.WriteI32(mFollowedId);
+    for (const Vector3* v : {&mRecordA, &mRecordB}) {
+        buffer.WriteF32(v->x);
+        buffer.WriteF32(v->y);
+        buffer.WriteF32(v->z);
+    }
+    buffer.WriteU8(mAutoMode);
+    // Saved as the time left, so it means the same after a load at another tick count.
+    const uint32_t now = platform::GetTickCount();
+    const int32_t left =
+        mAutoDeadline == 0 ? 0 : std::max<int32_t>(1, int32_t(mAutoDeadline - now));
+    buffer.WriteI32(left);
+    for (float stored : mStore.mStored)
+        buffer.WriteF32(stored);
+}
+
+bool Spectre::ReadState(Buffer& buffer) {
+    float words[10];
+    for (float& word : words)
+        if (!buffer.ReadF32(word))
+            return false;
+    uint8_t autoMode = 0;
+    int32_t left = 0;
+    float stored[kAnimaKinds];
+    if (!buffer.ReadU8(autoMode) || !buffer.ReadI32(left))
+        return false;
+    for (float& amount : stored)
+        if (!buffer.ReadF32(amount))
+            return false;
+    mPitchSpeed = words[0];
+    mViewDistance = words[1];
+    std::memcpy(&mFollowing, &words[2], 4);
+    std::memcpy(&mFollowedId, &words[3], 4);
+    mRecordA = Vector3(words[4], words[5], words[6]);
+    mRecordB = Vector3(words[7], words[8], words[9]);
+    mAutoMode = autoMode;
+    mAutoDeadline = left == 0 ? 0 : platform::GetTickCount() + uint32_t(std::max(left, 1));
+    std::copy(std::begin(stored), std::end(stored), std::begin(mStore.mStored));
+    return true;
+}
+
+bool Spectre::ReadScenario(std::istream& file) {
+    float pitchDegrees = 0.0f;
+    int32_t following = 0;
+    int32_t followed = 0;
+    Vector3 b, a;
+    if (!ReadF32(file, pitchDegrees) || !ReadF32(file, mViewDistance) ||
+        !ReadI32(file, following) || !ReadI32(file, followed) || !ReadVector(file, b) ||
+        !ReadVector(file, a))
+        return false;
+    mPitchSpeed = pitchDegrees * kPi / 180.0f;
+    mFollowing = following != 0 ? 1 : 0;
+    mFollowedId = followed;
+    mRecordB = b;
+    mRecordA = a;
+    return true;
+}
+
+void Spectre::SetStartView(const float bounds[4]) {
+    mBounds[0] = bounds[0];
+    mBounds[1] = bounds[1];
+    mBounds[3] = bounds[2];
+    mBounds[4] = bounds[3];
+}
+
+bool Spectre::ClampToBounds(Vector3& point) const {
+    const Vector3 before = point;
+    point.x = std::min(point.x, mBounds[3]);
+    point.y = std::min(point.y, mBounds[4]);
+    point.x = std::max(point.x, mBounds[0]);
+    point.y = std::max(point.y, mBounds[1]);
+    return !(point == before);
+}
+
+bool Spectre::ClampHeight(Vector3& point) const {
+    float ground = 0.0f;
+    if (gEnvironment)
+        ground = std::max(gEnvironment->GetTerrainHeight(point.x, point.y),
+                          gEnvironment->GetWaterLevel());
+    const float before = point.z;
+    point.z = std::max(point.z, ground + mBounds[2]);
+    point.z = std::min(point.z, mBounds[5]);
+    return point.z != before;
+}
+
+bool Spectre::LimitPitch(Quat& orientation) const {
+    Vector3 f = Rotated(orientation, mForwardAxis);
+    const float horizontal = std::sqrt(f.x * f.x + f.y * f.y);
+    const float pitch = std::atan2(f.z, horizontal);
+    const float lower = kPitchDownLimit;
+    const float upper =
+        mFollowing ? kPitchUpLimit : (gCameraMode != 0 ? kPitchDownShallow : kPitchUpLimit);
+    if (pitch >= lower && pitch <= upper)
+        return false;
+    // Lands exactly on the limit: the horizontal part keeps its heading and takes cos(limit).
+    const float limit = pitch < lower ? lower : upper;
+    const float scale = horizontal > 0.0f ? std::cos(limit) / horizontal : 0.0f;
+    f = Vector3(f.x * scale, f.y * scale, std::sin(limit));
+    if (horizontal <= 0.0f)
+        f.x = std::cos(limit); // straight up or down: any heading will do
+    orientation = RotationBetween(mForwardAxis, f);
+    return true;
+}
+
+Vector3 Spectre::GetViewDirection() const {
+    return Rotated(mOrientation, mForwardAxis);
+}
+
+void Spectre::SetPlacement(const Vector3& position, const Quat& orientation) {
+    Vector3 placed = position;
+    ClampToBounds(placed);
+    ClampHeight(placed);
+    SetPosition(placed);
+    Quat limited = orientation;
+    LimitPitch(limited);
+    mOrientation = limited;
+    UpdateCollisionCenter();
+}
+
+void Spectre::ResetOrientation() {
+    const Vector3 tilted = Rotated(Quat(mSideAxis, kFollowTilt), mForwardAxis);
+    const Vector3 direction = Rotated(Quat(Vector3(0.0f, 0.0f, 1.0f), mHeading), tilted);
+    Quat orientation = RotationBetween(mForwardAxis, direction);
+    LimitPitch(orientation);
+    mOrientation = orientation;
+    UpdateCollisionCenter();
+}
+
+void Spectre::LookAtObject(GameThing& object) {
+    // Only the stationary case until movers exist: keep the view direction and step back.
+    mViewDistance = std::min(mViewDistance, kLookDistanceCap);
+    StopFollowing();
+    Quat orientation = mOrientation;
+    LimitPitch(orientation);
+    const Vector3 f = Rotated(orientation, mForwardAxis);
+    Vector3 position = object.s.mPosition - f * mViewDistance;
+    ClampToBounds(position);
+    ClampHeight(position);
+    SetPlacement(position, mOrientation);
+}
+
+void Spectre::StopFollowing() {
+    mFollowing = 0;
+    mPitchRate = 0.0f;
+    mSwingRate = 0.0f;
+}
+
+void Spectre::FollowObject(int32_t id) {
+    if (mFollowing && mFollowedId == id)
+        return;
+    mFollowedId = id;
+    mFollowing = 1;
+}
+
+void Spectre::CameraForward() {
+    if (mFollowing)
+        mPitchRate = -mPitchSpeed;
+    else
+        mForwardSpeed = kForwardSpeed;
+}
+
+void Spectre::CameraBackward() {
+    if (mFollowing)
+        mPitchRate = mPitchSpeed;
+    else
+        mForwardSpeed = -kForwardSpeed;
+}
+
+void Spectre::CameraUp() {
+    if (mFollowing)
+        mForwardSpeed = kForwardSpeed;
+    else
+        mVerticalSpeed = kVerticalSpeed;
+}
+
+void Spectre::CameraDown() {
+    if (mFollowing)
+        mForwardSpeed = -kForwardSpeed;
+    else
+        mVerticalSpeed = -kVerticalSpeed;
+}
+
+void Spectre::CameraStrafeLeft() {
+    if (mFollowing)
+        CameraSwingRight();
+    else
+        mStrafeSpeed = kStrafeSpeed;
+}
+
+void Spectre::CameraStrafeRight() {
+    if (mFollowing)
+        CameraSwingLeft();
+    else
+        mStrafeSpeed = -kStrafeSpeed;
+}
+
+void Spectre::CameraPitchUp() {
+    if (mFollowing)
+        mForwardSpeed = -kForwardSpeed;
+    else
+        mPitchRate = -mPitchSpeed;
+}
+
+void Spectre::CameraPitchDown() {
+    if (mFollowing)
+        mForwardSpeed = kForwardSpeed;
+    else
+        mPitchRate = mPitchSpeed;
+}
+
+void Spectre::StopPitch() {
+    (mFollowing ? mForwardSpeed : mPitchRate) = 0.0f;
+}
+
+void Spectre::StopForward() {
+    (mFollowing ? mPitchRate : mForwardSpeed) = 0.0f;
+}
+
+void Spectre::StopStrafe() {
+    (mFollowing ? mSwingRate : mStrafeSpeed) = 0.0f;
+}
+
+void Spectre::StopVertical() {
+    (mFollowing ? mForwardSpeed : mVerticalSpeed) = 0.0f;
+}
