@@ -1,14 +1,13 @@
 #include "app/Application.h"
 
-#include "app/settings/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/Subsystems.h"
 #include "app/frontend/MenuPage.h"
 #include "app/frontend/MoviePlayer.h"
-#include "app/saves/SaveIndex.h"
 #include "app/frontend/ScreenManager.h"
+#include "app/saves/SaveIndex.h"
+#include "app/settings/CommandLine.h"
 #include "app/settings/Settings.h"
-#include "app/SoundManager.h"
-#include "app/Subsystems.h"
 #include "common/renderer/FontManager.h"
 #include "common/renderer/Renderer.h"
 #include "common/renderer/TimedAnimSprite.h"
@@ -16,6 +15,7 @@
 #include "foundation/FileFinder.h"
 #include "platform/PhysicalMemory.h"
 #include "platform/window/Window.h"
+#include "sound/SoundManager.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"
 #include "standins/InputHandlerStandin.h"
@@ -128,22 +128,22 @@ void Application::ApplyCommandLine(const CommandLineOptions& options) {
     gRenderer.mSoftwareOnly = options.rendererSoftwareOnly ? 1 : 0;
 
     if (options.scenarioFile)
-        CopyText(mScenarioFile, sizeof mScenarioFile, *options.scenarioFile);
-    CopyIfGiven(options.gameKind, mGameKind);
-    CopyIfGiven(options.host, mHost);
-    CopyIfGiven(options.campaign, mCampaign);
-    CopyIfGiven(options.startAtOnce, mStartAtOnce);
-    CopyIfGiven(options.loadSavedGame, mLoadSavedGame);
-    CopyIfGiven(options.defaultObjects, mDefaultObjects);
-    CopyIfGiven(options.startingAnima, mStartingAnima);
-    CopyIfGiven(options.armies, mArmies);
-    CopyIfGiven(options.victoryConditions, mVictoryConditions);
-    CopyIfGiven(options.campaignMission, mCampaignMission);
-    CopyIfGiven(options.timeLimit, mTimeLimit);
+        CopyText(mSetup.scenarioFile, sizeof mSetup.scenarioFile, *options.scenarioFile);
+    CopyIfGiven(options.gameKind, mSetup.gameKind);
+    CopyIfGiven(options.host, mSetup.host);
+    CopyIfGiven(options.campaign, mSetup.campaign);
+    CopyIfGiven(options.startAtOnce, mSetup.startAtOnce);
+    CopyIfGiven(options.loadSavedGame, mSetup.loadSavedGame);
+    CopyIfGiven(options.defaultObjects, mSetup.defaultObjects);
+    CopyIfGiven(options.startingAnima, mSetup.startingAnima);
+    CopyIfGiven(options.armies, mSetup.armies);
+    CopyIfGiven(options.victoryConditions, mSetup.victoryConditions);
+    CopyIfGiven(options.campaignMission, mSetup.campaignMission);
+    CopyIfGiven(options.timeLimit, mSetup.timeLimit);
     if (options.hostAddress)
         mHostAddress = options.hostAddress->c_str();
     if (options.gameName)
-        CopyText(mGameName, sizeof mGameName, *options.gameName);
+        CopyText(mSetup.gameName, sizeof mSetup.gameName, *options.gameName);
 }
 
 void Application::EndGame() {

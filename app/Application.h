@@ -2,6 +2,7 @@
 // The one Application: it owns the settings, the window, the front end's screens, the
 // renderer's lazy start, the start and end of the game interface and the orderly shutdown.
 
+#include "app/saves/GameSetup.h"
 #include "foundation/String.h"
 
 #include <cstdint>
@@ -119,23 +120,8 @@ public:
     SaveGameSections* mSaveSections = nullptr; // the running game's save sections; not owned
     platform::Window* mWindow = nullptr;
     MenuPage* mMenuPage = nullptr;
-    char mScenarioFile[kPathSize] = {};
-    char mLocalPlayerName[kNameSize] = {};
-    char mGameName[kNameSize] = {};
+    GameSetup mSetup; // how the next or running game is started; a save keeps one
     String mHostAddress;
-    int32_t mGameKind = 0; // 1 network; 0 or 2 this machine alone
-    int32_t mVictoryConditions = 3;
-    int32_t mCampaignMission = -1;
-    int32_t mTimeLimit = -1;
-    uint8_t mStartAtOnce = 0;
-    uint8_t mHost = 0;
-    uint8_t mCampaign = 0;
-    uint8_t mLoadSavedGame = 0;
-    char mSavedGameFile[kPathSize] = {};
-    int32_t mDefaultObjects = 1;
-    int32_t mStartingAnima = 0;
-    int32_t mArmies = 4;
-    uint8_t mLocalGame = 0;
     String mLastError;
     std::vector<int32_t> mSharedObjects;
     uint8_t mActive = 0;

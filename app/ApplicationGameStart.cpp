@@ -3,18 +3,18 @@
 
 #include "app/Application.h"
 #include "app/ApplicationSaveSections.h"
-#include "app/saves/CampaignFile.h"
-#include "app/saves/CampaignState.h"
 #include "app/GameStart.h"
-#include "app/frontend/LoadingScreen.h"
-#include "app/saves/SaveGameBytes.h"
-#include "app/saves/SaveGameLoader.h"
-#include "app/frontend/ScreenManager.h"
-#include "app/settings/Settings.h"
-#include "app/SoundManager.h"
 #include "app/StringTable.h"
 #include "app/Subsystems.h"
+#include "app/frontend/LoadingScreen.h"
+#include "app/frontend/ScreenManager.h"
+#include "app/saves/CampaignFile.h"
+#include "app/saves/CampaignState.h"
+#include "foundation/SaveGameBytes.h"
+#include "app/saves/SaveGameLoader.h"
+#include "app/settings/Settings.h"
 #include "foundation/Debugger.h"
+#include "sound/SoundManager.h"
 #include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/ScenarioReaderStandin.h"
@@ -66,8 +66,8 @@ void Application::StartGame() {
         EndGame();
         return;
     }
-    const bool loading = mLoadSavedGame != 0;
-    if (!ReadScenarioFile(mScenarioFile, mObjects, mTerrain, gScenarioScript, !loading,
+    const bool loading = mSetup.loadSavedGame != 0;
+    if (!ReadScenarioFile(mSetup.scenarioFile, mObjects, mTerrain, gScenarioScript, !loading,
                           kScenarioReadFlags)) {
         EndGame();
         ShowError(*this, GetString("ERR_KAVReaderFailed"));
@@ -80,30 +80,30 @@ void Application::StartGame() {
     if (loading) {
         if (!LoadSavedGameBody(saved))
             return;
-    } else if (!mCampaign && mObjects) {
+    } else if (!mSetup.campaign && mObjects) {
         // Every fresh game that chose its armies plays with that many, not only network games.
-        RemoveExtraArmies(*mObjects, mArmies, mDefaultObjects != 0);
+        RemoveExtraArmies(*mObjects, mSetup.armies, mSetup.defaultObjects != 0);
     }
 
     if (!mTerrain || !mSettings || !mObjects) {
         LogLine("HEY! Something broken! ");
         return;
     }
-    if (!HostGame(mGameKind == 1)) {
+    if (!HostGame(mSetup.gameKind == 1)) {
         // The loading screen's failure path shows the last error: it must be this one.
         mLastError = GetString("ERR_HostGameFailed");
         return;
     }
     mFlags |= kGameRunning;
     mSaveSections = &GetApplicationSaveSections();
-    if (!mCampaign && mStartingAnima != 0)
-        ::GiveStartingAnima(mStartingAnima);
+    if (!mSetup.campaign && mSetup.startingAnima != 0)
+        ::GiveStartingAnima(mSetup.startingAnima);
     if (loading)
         ApplySavedPlayers(saved);
 }
 
 bool Application::LoadSavedGameBody(SavedGame& saved) {
-    if (!LoadSaveGame(mSavedGameFile, GetApplicationSaveSections(), saved)) {
+    if (!LoadSaveGame(mSetup.savedGameFile, GetApplicationSaveSections(), saved)) {
         EndGame();
         mLastError = GetString("ERR_LoadGameFailed");
         return false;
@@ -122,12 +122,12 @@ void Application::ApplySavedPlayers(const SavedGame& saved) {
 
 void Application::MakeGame() {
     const int32_t volume = SendToAllQuietly(*this, kMakeGameMessage);
-    const bool loading = mLoadSavedGame != 0;
+    const bool loading = mSetup.loadSavedGame != 0;
     const uint32_t gameTime = mGameTime;
     ResetClock();
     if (loading)
         mGameTime = gameTime;
-    mLoadSavedGame = 0; // a fresh game would start its scenario script here
+    mSetup.loadSavedGame = 0; // a fresh game would start its scenario script here
     AttachLocalSpectre(!loading);
     RestoreSound(*this, volume, mLocalSpectre != nullptr); // also after a failed start
 }
@@ -154,9 +154,9 @@ namespace {
 // What both forms of joining share once the front knows whom to join.
 template <typename Join>
 void JoinGame(Application& app, Join&& join, bool showErrorOnMessageScreen) {
-    app.mGameKind = 1;
-    app.mHost = 0;
-    app.mCampaign = 0;
+    app.mSetup.gameKind = 1;
+    app.mSetup.host = 0;
+    app.mSetup.campaign = 0;
     app.EndGame();
     if (!StartGameInterface()) {
         app.EndGame();
@@ -192,20 +192,20 @@ void Application::JoinListedGame(int32_t) {
 }
 
 void Application::StartCampaign(int32_t mission) {
-    CopyFieldText(mScenarioFile, "Vorlanx.kav");
-    mGameName[0] = '\0';
+    CopyFieldText(mSetup.scenarioFile, "Vorlanx.kav");
+    mSetup.gameName[0] = '\0';
     mHostAddress = "";
-    mStartAtOnce = 0;
-    mLoadSavedGame = 0;
-    mHost = 1;
-    mCampaign = 1;
-    mDefaultObjects = 1;
-    mStartingAnima = 0;
-    mArmies = 4;
-    mVictoryConditions = 2;
-    mCampaignMission = mission;
-    mTimeLimit = -1;
-    mGameKind = 0;
+    mSetup.startAtOnce = 0;
+    mSetup.loadSavedGame = 0;
+    mSetup.host = 1;
+    mSetup.campaign = 1;
+    mSetup.defaultObjects = 1;
+    mSetup.startingAnima = 0;
+    mSetup.armies = 4;
+    mSetup.victoryConditions = 2;
+    mSetup.campaignMission = mission;
+    mSetup.timeLimit = -1;
+    mSetup.gameKind = 0;
     std::string scenario;
     switch (FindCampaignScenario(kCampaignFileName, mission, scenario)) {
     case CampaignLookup::CannotOpen:
@@ -216,12 +216,12 @@ void Application::StartCampaign(int32_t mission) {
     case CampaignLookup::Found:
         break;
     }
-    CopyFieldText(mScenarioFile, scenario);
+    CopyFieldText(mSetup.scenarioFile, scenario);
     ShowLoadingScreen(ScreenManager::kLoadedGame);
 }
 
 void Application::SaveCampaignState() {
-    if (!WriteCampaignState(kCampaignStateFileName, mCampaignMission))
+    if (!WriteCampaignState(kCampaignStateFileName, mSetup.campaignMission))
         LogLine("Couldn't open campaign save file");
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/Application.h"
 #include "app/frontend/LoadingScreen.h"
-#include "app/saves/SaveGameFile.h"
+#include "foundation/SaveGameFile.h"
 #include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/TerrainEngineStandin.h"

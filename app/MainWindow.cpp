@@ -3,11 +3,11 @@
 #include "app/Application.h"
 #include "app/MainLoop.h"
 #include "app/settings/Settings.h"
-#include "app/SoundManager.h"
 #include "common/renderer/Renderer.h"
 #include "foundation/Debugger.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
+#include "sound/SoundManager.h"
 #include "standins/GameServerStandin.h"
 #include "standins/InputHandlerStandin.h"
 

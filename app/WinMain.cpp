@@ -4,8 +4,8 @@
 #include "app/ErrorBoxes.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
-#include "app/frontend/ScreenManager.h"
 #include "app/Subsystems.h"
+#include "app/frontend/ScreenManager.h"
 #include "common/renderer/Renderer.h"
 #include "foundation/Debugger.h"
 #include "platform/QuitSignals.h"
@@ -24,12 +24,12 @@ platform::InstanceLockHandle gInstanceLock = platform::kNoInstanceLock;
 void ChooseFirstScreen() {
     Application& app = gApplication;
     ScreenManager& screens = *app.mScreens;
-    if (!app.mStartAtOnce) {
+    if (!app.mSetup.startAtOnce) {
         screens.SetScreen((app.mFlags & Application::kSkipIntroMovies) ? ScreenManager::kMainMenu
                                                                        : ScreenManager::kLogoMovie);
-    } else if (app.mGameKind != 1) {
+    } else if (app.mSetup.gameKind != 1) {
         screens.SetScreen(ScreenManager::kSinglePlayerGame);
-    } else if (app.mHost) {
+    } else if (app.mSetup.host) {
         // A host that cannot start its interface has nothing to show in the lobby: it shows
         // the error instead.
         if (StartGameInterface())

@@ -1,6 +1,7 @@
 # Every folder is one static library built from the sources it holds, so adding a file
 # needs no edit here. app/main.cpp is the game's entry and stays out of its library.
 set(QV_ALL_LIBRARIES "" CACHE INTERNAL "")
+include(${CMAKE_CURRENT_LIST_DIR}/QvLayers.cmake)
 
 function(qv_library name folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -16,6 +17,10 @@ function(qv_library name folder)
         target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     endif()
     set(QV_ALL_LIBRARIES ${QV_ALL_LIBRARIES} ${name} CACHE INTERNAL "")
+    # What the layer check and the link sets of tests and tools are worked out from.
+    set_property(GLOBAL APPEND PROPERTY QV_LAYER_LIBRARIES ${name})
+    set_property(GLOBAL PROPERTY QV_FOLDER_OF_${name} ${folder})
+    set_property(GLOBAL PROPERTY QV_DEPS_OF_${name} ${ARGN})
 endfunction()
 
 # Each tools/<name>/ with a CMakeLists.txt is one tool.
@@ -27,24 +32,38 @@ function(qv_add_subdirectories folder)
     endforeach()
 endfunction()
 
-# A tool that generates game data: builds tools/<name>/*.cpp into an executable that
-# links the whole game library stack, and registers the data it writes.
-#   qv_data_tool(<name> OUTPUTS <files in the game folder...> [ARGS <args...>])
+# A tool that generates game data: builds tools/<name>/*.cpp into an executable that links
+# the libraries its sources include, and registers the data it writes. The data is written
+# again only when the tool's own sources change (or the files named by DEPENDS), not whenever
+# a library it links is rebuilt.
+#   qv_data_tool(<name> OUTPUTS <files in the game folder...> [ARGS <args...>] [DEPENDS <files...>])
 function(qv_data_tool name)
-    cmake_parse_arguments(T "" "" "OUTPUTS;ARGS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE qv_app qv_options)
+    cmake_parse_arguments(T "" "" "OUTPUTS;ARGS;DEPENDS" ${ARGN})
+    qv_tool(${name})
     if(T_OUTPUTS)
+        file(GLOB own_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+        # Naming the tool's target in COMMAND orders the build without making its binary a
+        # file dependency of the data.
         add_custom_command(OUTPUT ${T_OUTPUTS}
             COMMAND ${name} ${T_ARGS}
             WORKING_DIRECTORY ${QV_GAME_DIR}
-            DEPENDS ${name}
+            DEPENDS ${own_sources} ${T_DEPENDS}
             COMMENT "Generating data with ${name}")
         add_custom_target(${name}_data ALL DEPENDS ${T_OUTPUTS})
         add_dependencies(${name}_data game_data)
         add_dependencies(quorvane ${name}_data)
+        set_property(GLOBAL APPEND PROPERTY QV_DATA_TARGETS ${name}_data)
     endif()
+endfunction()
+
+# A tool built from tools/<name>/*.cpp, linking only the libraries its sources include.
+function(qv_tool name)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_executable(${name} ${sources})
+    qv_libraries_included(libraries ${sources} ${headers})
+    target_link_libraries(${name} PRIVATE ${libraries} qv_options)
 endfunction()
 
 # tests/<folder>/ holds the tests of one folder; each becomes one GoogleTest program.
@@ -53,6 +72,7 @@ function(qv_add_tests)
     # Shared by every test program, not a folder's tests of its own.
     set(headless ${CMAKE_SOURCE_DIR}/tests/HeadlessDrivers.cpp)
     list(REMOVE_ITEM test_sources ${headless})
+    get_property(data_targets GLOBAL PROPERTY QV_DATA_TARGETS)
     set(groups "")
     foreach(src ${test_sources})
         get_filename_component(dir ${src} DIRECTORY)
@@ -64,10 +84,20 @@ function(qv_add_tests)
         string(REPLACE "/" "_" target "test_${rel}")
         file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
         add_executable(${target} ${sources} ${headless})
-        target_link_libraries(${target} PRIVATE qv_app qv_options GTest::gtest GTest::gmock GTest::gtest_main)
+        # Only the tested folder's library and what lies below it.
+        qv_library_of_path("${rel}" library)
+        if(NOT library)
+            # Tests of something outside the libraries (a tool): what they include.
+            qv_libraries_included(library ${sources})
+        endif()
+        target_link_libraries(${target} PRIVATE ${library} qv_options GTest::gtest GTest::gmock GTest::gtest_main)
         target_compile_definitions(${target} PRIVATE QV_TEST_DATA_DIR="${dir}/data")
-        # Tests that run the whole game need its generated data in the runtime folder.
-        add_dependencies(${target} quorvane)
+        # Tests that run the game or read its files need the generated data in the runtime
+        # folder; only the shell's tests need the game itself.
+        add_dependencies(${target} game_data ${data_targets})
+        if(library STREQUAL "qv_app")
+            add_dependencies(${target} quorvane)
+        endif()
         gtest_discover_tests(${target}
             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
             DISCOVERY_TIMEOUT 60)
@@ -80,6 +110,7 @@ function(qv_add_benchmarks)
     foreach(src ${bench_sources})
         get_filename_component(stem ${src} NAME_WE)
         add_executable(bench_${stem} ${src})
-        target_link_libraries(bench_${stem} PRIVATE qv_app qv_options benchmark::benchmark benchmark::benchmark_main)
+        qv_libraries_included(libraries ${src})
+        target_link_libraries(bench_${stem} PRIVATE ${libraries} qv_options benchmark::benchmark benchmark::benchmark_main)
     endforeach()
 endfunction()

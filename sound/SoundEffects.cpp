@@ -1,101 +1,17 @@
 #include "sound/SoundEffects.h"
 
-uint16_t gSoundCancel, gSoundMenuChange, gSoundClick, gSoundOrder, gSoundChat, gSoundMinimap,
-    gSoundNoCanDo, gSoundBackButton;
-uint16_t gSoundTeleport, gSoundHealingLoop, gSoundHiveUnderAttack, gSoundPlantSeed,
-    gSoundRuneAcquire;
-uint16_t gSoundRuneBattle[3], gSoundRuneTransform[3], gSoundRuneWill[3], gSoundRuneTransport[3],
-    gSoundRuneMayhem[3], gSoundRuneProsper[3];
-uint16_t gSoundLaserLaunch, gSoundLaserImpact, gSoundPlasmaCharge, gSoundPlasmaLaunch,
-    gSoundPlasmaImpact, gSoundWBlasterCharge, gSoundWBlasterLaunch, gSoundWBlasterImpact,
-    gSoundSuckRayCharge, gSoundSuckRayLaunch, gSoundSuckRayImpact, gSoundVulcanSteady,
-    gSoundVulcanEnd, gSoundVulcanImpact, gSoundMissileLaunch, gSoundMissileImpact,
-    gSoundBeamShotCharge, gSoundBeamShotLaunch, gSoundEBallShotCharge, gSoundEBallShotLaunch,
-    gSoundEWaveBlastCharge, gSoundEWaveBlastLaunch, gSoundLightShotCharge, gSoundLightShotLaunch,
-    gSoundNapalmShotLaunch, gSoundNapalmShotCharge, gSoundAcidShotImpact, gSoundBeamShotImpact,
-    gSoundEBallShotImpact, gSoundEWaveBlastImpact, gSoundLightShotImpact, gSoundNapalmShotImpact;
-uint16_t gSoundCreatureHitObject[3], gSoundCreatureHitCreature[3], gSoundCreatureHitHive[3];
-uint16_t gSoundScary, gSoundQuake, gSoundEat;
-
-namespace {
-constexpr SoundEffectKind kInterface = SoundEffectKind::Interface;
-constexpr SoundEffectKind kPositional = SoundEffectKind::Positional;
-} // namespace
+#define QV_SOUND_EFFECT(variable, spec, kind) uint16_t variable;
+#define QV_SOUND_EFFECT_GRADES(array, spec1, spec2, spec3, kind) uint16_t array[3];
+#include "sound/SoundEffectList.h"
+#undef QV_SOUND_EFFECT
+#undef QV_SOUND_EFFECT_GRADES
 
 const SoundEffect kSoundEffects[kSoundEffectCount] = {
-    {"cancel.wav", &gSoundCancel, kInterface},
-    {"menuchange.wav", &gSoundMenuChange, kInterface},
-    {"click.wav", &gSoundClick, kInterface},
-    {"order.wav", &gSoundOrder, kInterface},
-    {"chat.wav", &gSoundChat, kInterface},
-    {"minimap.wav", &gSoundMinimap, kInterface},
-    {"nocando.wav", &gSoundNoCanDo, kInterface},
-    {"backbutton.wav", &gSoundBackButton, kInterface},
-    {"teleport.wav", &gSoundTeleport, kPositional},
-    {"healingloop.wav", &gSoundHealingLoop, kPositional},
-    {"hiveunderattack.wav", &gSoundHiveUnderAttack, kPositional},
-    {"plantseed.wav", &gSoundPlantSeed, kPositional},
-    {"runeacquire$50$1000", &gSoundRuneAcquire, kPositional},
-    {"runebattle1.wav", &gSoundRuneBattle[0], kPositional},
-    {"runebattle2.wav", &gSoundRuneBattle[1], kPositional},
-    {"runebattle3.wav", &gSoundRuneBattle[2], kPositional},
-    {"runetransform1.wav", &gSoundRuneTransform[0], kPositional},
-    {"runetransform2.wav", &gSoundRuneTransform[1], kPositional},
-    {"runetransform3.wav", &gSoundRuneTransform[2], kPositional},
-    {"runewill1.wav", &gSoundRuneWill[0], kPositional},
-    {"runewill2.wav", &gSoundRuneWill[1], kPositional},
-    {"runewill3.wav", &gSoundRuneWill[2], kPositional},
-    {"runetransport1.wav", &gSoundRuneTransport[0], kPositional},
-    {"runetransport2.wav", &gSoundRuneTransport[1], kPositional},
-    {"runetransport3.wav", &gSoundRuneTransport[2], kPositional},
-    {"runemayhem1.wav", &gSoundRuneMayhem[0], kPositional},
-    {"runemayhem2.wav", &gSoundRuneMayhem[1], kPositional},
-    {"runemayhem3.wav", &gSoundRuneMayhem[2], kPositional},
-    {"runeprosper1.wav", &gSoundRuneProsper[0], kPositional},
-    {"runeprosper2.wav", &gSoundRuneProsper[1], kPositional},
-    {"runeprosper3.wav", &gSoundRuneProsper[2], kPositional},
-    {"laserlnch.wav", &gSoundLaserLaunch, kPositional},
-    {"laserimpact.wav", &gSoundLaserImpact, kPositional},
-    {"plasmachg.wav", &gSoundPlasmaCharge, kPositional},
-    {"plasmalnch.wav", &gSoundPlasmaLaunch, kPositional},
-    {"plasmaimpact.wav", &gSoundPlasmaImpact, kPositional},
-    {"wblasterchg.wav", &gSoundWBlasterCharge, kPositional},
-    {"wblasterlnch.wav", &gSoundWBlasterLaunch, kPositional},
-    {"wblasterimpact.wav", &gSoundWBlasterImpact, kPositional},
-    {"asuckraychg.wav", &gSoundSuckRayCharge, kPositional},
-    {"asuckraylnch.wav", &gSoundSuckRayLaunch, kPositional},
-    {"asuckrayimpact.wav", &gSoundSuckRayImpact, kPositional},
-    {"vulcanstdy.wav", &gSoundVulcanSteady, kPositional},
-    {"vulcanend.wav", &gSoundVulcanEnd, kPositional},
-    {"vulcanimpact.wav", &gSoundVulcanImpact, kPositional},
-    {"missilelnch.wav", &gSoundMissileLaunch, kPositional},
-    {"missileimpact.wav", &gSoundMissileImpact, kPositional},
-    {"beamshotchg.wav", &gSoundBeamShotCharge, kPositional},
-    {"beamshotlnch.wav", &gSoundBeamShotLaunch, kPositional},
-    {"eballshotchg.wav", &gSoundEBallShotCharge, kPositional},
-    {"eballshotlnch.wav", &gSoundEBallShotLaunch, kPositional},
-    {"ewaveblastchg.wav", &gSoundEWaveBlastCharge, kPositional},
-    {"ewaveblastlnch.wav", &gSoundEWaveBlastLaunch, kPositional},
-    {"lightshotchg.wav", &gSoundLightShotCharge, kPositional},
-    {"lightshotlnch.wav", &gSoundLightShotLaunch, kPositional},
-    {"napalmshotlnch.wav", &gSoundNapalmShotLaunch, kPositional},
-    {"napalmshotchg.wav", &gSoundNapalmShotCharge, kPositional},
-    {"acidshotimpact.wav", &gSoundAcidShotImpact, kPositional},
-    {"beamshotimpact.wav", &gSoundBeamShotImpact, kPositional},
-    {"eballshotimpact.wav", &gSoundEBallShotImpact, kPositional},
-    {"ewaveblastimpact.wav", &gSoundEWaveBlastImpact, kPositional},
-    {"lightshotimpact.wav", &gSoundLightShotImpact, kPositional},
-    {"napalmshotimpact.wav", &gSoundNapalmShotImpact, kPositional},
-    {"creaturehithobj1$50$1000", &gSoundCreatureHitObject[0], kPositional},
-    {"creaturehithobj2$100$1500", &gSoundCreatureHitObject[1], kPositional},
-    {"creaturehithobj3$150$2000", &gSoundCreatureHitObject[2], kPositional},
-    {"creaturehitcreat1$50$1000", &gSoundCreatureHitCreature[0], kPositional},
-    {"creaturehitcreat2$100$1500", &gSoundCreatureHitCreature[1], kPositional},
-    {"creaturehitcreat3$150$2000", &gSoundCreatureHitCreature[2], kPositional},
-    {"creaturehithive1$50$1000", &gSoundCreatureHitHive[0], kPositional},
-    {"creaturehithive2$100$1500", &gSoundCreatureHitHive[1], kPositional},
-    {"creaturehithive3$150$2000", &gSoundCreatureHitHive[2], kPositional},
-    {"scary$50$500", &gSoundScary, kPositional},
-    {"quake$250$3000", &gSoundQuake, kPositional},
-    {"aaaeat.wav", &gSoundEat, kPositional},
+#define QV_SOUND_EFFECT(variable, spec, kind) {spec, &variable, SoundEffectKind::kind},
+#define QV_SOUND_EFFECT_GRADES(array, spec1, spec2, spec3, kind)                                   \
+    {spec1, &array[0], SoundEffectKind::kind}, {spec2, &array[1], SoundEffectKind::kind},          \
+        {spec3, &array[2], SoundEffectKind::kind},
+#include "sound/SoundEffectList.h"
+#undef QV_SOUND_EFFECT
+#undef QV_SOUND_EFFECT_GRADES
 };

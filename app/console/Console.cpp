@@ -1,38 +1,12 @@
 #include "app/console/Console.h"
 
+#include "foundation/ConsoleCommand.h"
+
 #include <cstring>
 #include <strings.h>
 
-namespace {
-
-// The rest of the line being dispatched; handlers read their arguments from it.
-char* gCursor = nullptr;
-
-bool IsDelimiter(char c) {
-    return c == ' ' || c == '\t';
-}
-
-} // namespace
-
-const char* NextConsoleWord() {
-    if (!gCursor)
-        return nullptr;
-    while (IsDelimiter(*gCursor))
-        ++gCursor;
-    if (*gCursor == '\0') {
-        gCursor = nullptr;
-        return nullptr;
-    }
-    char* word = gCursor;
-    while (*gCursor != '\0' && !IsDelimiter(*gCursor))
-        ++gCursor;
-    if (*gCursor != '\0')
-        *gCursor++ = '\0';
-    return word;
-}
-
 bool ExecuteConsoleCommand(char* line) {
-    gCursor = line;
+    BeginConsoleWords(line);
     const char* name = NextConsoleWord();
     if (!name)
         return false;
@@ -40,8 +14,10 @@ bool ExecuteConsoleCommand(char* line) {
         const ConsoleCommand& command = kConsoleCommandTable[i];
         if (!command.handler || strcasecmp(command.name, kConsoleTerminatorName) == 0)
             return false;
-        if (strcasecmp(name, command.name) == 0)
-            return command.handler();
+        if (strcasecmp(name, command.name) == 0) {
+            const ConsoleHandler handedIn = FindConsoleHandler(command.name);
+            return handedIn ? handedIn() : command.handler();
+        }
     }
     return false;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The console's command table and dispatcher. The in-game interface hands each typed line to
 // ExecuteConsoleCommand; handlers pull their arguments from the same line with
-// NextConsoleWord, so one line is dispatched at a time.
+// NextConsoleWord, so one line is dispatched at a time. The table holds every command, in its
+// order; a library that owns what a command acts on hands its handler in through
+// foundation/ConsoleCommand.h, and that handler then runs in place of the table's own.
+
+#include "foundation/ConsoleCommand.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-using ConsoleHandler = bool (*)();
 
 struct ConsoleCommand {
     ConsoleHandler handler; // null in the terminating entry
@@ -27,9 +29,6 @@ extern const ConsoleCommand kConsoleCommandTable[kConsoleCommandCount + 1];
 bool ExecuteConsoleCommand(char* line);
 // The same for a line that must stay as it is: a copy is dispatched.
 bool ExecuteConsoleCommand(const char* line);
-
-// The next blank- or tab-separated word of the line being dispatched; null when it is used up.
-const char* NextConsoleWord();
 
 // Runs each line of a script in turn and returns the results; blank lines count as commands
 // (they give false) so that results line up with the script's lines.

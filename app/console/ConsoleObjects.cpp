@@ -1,9 +1,9 @@
 // Console commands that make, remove, order and tune game objects.
 #include "app/Application.h"
+#include "app/StringTable.h"
 #include "app/console/Console.h"
 #include "app/console/ConsoleCommands.h"
 #include "app/console/ConsoleSupport.h"
-#include "app/StringTable.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerOrdersStandin.h"
 #include "standins/GameServerStandin.h"
@@ -149,7 +149,7 @@ bool SetAlliance() {
     int32_t a = 0, b = 0, kind = 0;
     if (!NextInt(a) || !NextInt(b) || !NextInt(kind))
         return false;
-    if (gApplication.mGameKind != 1 || !gApplication.mHost)
+    if (gApplication.mSetup.gameKind != 1 || !gApplication.mSetup.host)
         return false;
     if (!IsArmy(a) || !IsArmy(b) || kind < 0 || kind > 3)
         return false;

@@ -6,8 +6,8 @@
 #include "app/frontend/MenuFlow.h"
 #include "app/frontend/MenuPageDrawing.h"
 #include "app/frontend/ScreenManager.h"
-#include "sound/SoundEffects.h"
 #include "platform/Ticks.h"
+#include "sound/SoundEffects.h"
 #include "standins/GameServerStandin.h"
 
 #include <memory>
@@ -48,8 +48,8 @@ void Act(EndGameScreen::Action action) {
         if (AllPlayersReady(nullptr, nullptr) && app.mScreens)
             app.mScreens->SetScreen(ScreenManager::kMainMenu, true);
     } else if (action == EndGameScreen::Action::Replay) {
-        app.mLoadSavedGame = 0;
-        app.StartCampaign(app.mCampaignMission);
+        app.mSetup.loadSavedGame = 0;
+        app.StartCampaign(app.mSetup.campaignMission);
     }
 }
 
@@ -57,9 +57,9 @@ void Act(EndGameScreen::Action action) {
 
 void ShowEndGame(bool victory) {
     const Application& app = gApplication;
-    gEndGame = std::make_unique<EndGameScreen>(victory, app.mCampaign != 0, ReadServerSources(),
-                                               app.GetScreenWidth(), app.GetScreenHeight(),
-                                               PlayEndGameSound);
+    gEndGame = std::make_unique<EndGameScreen>(victory, app.mSetup.campaign != 0,
+                                               ReadServerSources(), app.GetScreenWidth(),
+                                               app.GetScreenHeight(), PlayEndGameSound);
     gEndGame->CreatePicture();
 }
 

@@ -71,6 +71,6 @@ void StartGameOverScene(bool victory) {
         viewpoint->DelayAutoStep(kSceneDelayMs);
         viewpoint->FollowArmy(GameOverFollowedArmy(victory, creatures, local), kSceneFollowRate);
     }
-    if (victory && app.mCampaign)
+    if (victory && app.mSetup.campaign)
         app.SaveCampaignState();
 }

@@ -1,13 +1,13 @@
 #include "app/frontend/LoadingScreen.h"
 
 #include "app/Application.h"
+#include "app/StringTable.h"
 #include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/MenuPage.h"
 #include "app/frontend/MenuPageDrawing.h"
 #include "app/frontend/MenuPageFonts.h"
 #include "app/frontend/ScreenManager.h"
 #include "app/settings/Settings.h"
-#include "app/StringTable.h"
 #include "common/renderer/Renderer.h"
 #include "common/renderer/Surface.h"
 #include "standins/GameServerStandin.h"
@@ -31,8 +31,8 @@ std::string ReadBriefingName() {
     const Settings* settings = app.mSettings;
     if (!settings)
         return {};
-    const char* directory = app.mCampaign ? settings->CampaignPath : settings->ScenarioPath;
-    return MakeBriefingFileName(directory, app.mScenarioFile, settings->Language,
+    const char* directory = app.mSetup.campaign ? settings->CampaignPath : settings->ScenarioPath;
+    return MakeBriefingFileName(directory, app.mSetup.scenarioFile, settings->Language,
                                 app.GetScreenWidth());
 }
 

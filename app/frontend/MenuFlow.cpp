@@ -10,9 +10,9 @@
 #include "app/frontend/MenuPage.h"
 #include "app/frontend/ScreenManager.h"
 #include "app/settings/Settings.h"
-#include "sound/SoundEffects.h"
-#include "app/SoundManager.h"
 #include "platform/Ticks.h"
+#include "sound/SoundEffects.h"
+#include "sound/SoundManager.h"
 #include "standins/GameServerStandin.h"
 
 namespace {
@@ -237,7 +237,7 @@ void ActivateLeaveGameConfirm(int32_t selection) {
         Back();
     } else if (selection == 0) {
         if (app.mNextScreen != SM::kMainMenu) {
-            app.mLoadSavedGame = 0;
+            app.mSetup.loadSavedGame = 0;
             app.ShowLoadingScreen(SM::kLoadedGame);
         } else {
             app.EndGame();

@@ -18,7 +18,7 @@ std::string FrontEndNetwork::GetGameName(int32_t) {
 bool FrontEndNetwork::GetPlayerInfo(int32_t slot, std::string& name, uint8_t& flag) {
     if (slot != 0)
         return false;
-    name = gApplication.mLocalPlayerName;
+    name = gApplication.mSetup.localPlayerName;
     flag = 0;
     return true;
 }

@@ -1,16 +1,16 @@
 #include "app/frontend/MenuFlowPages.h"
 
 #include "app/Application.h"
+#include "app/StringTable.h"
 #include "app/frontend/MenuFlow.h"
 #include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/MenuMarkup.h"
 #include "app/frontend/MenuPage.h"
-#include "app/saves/SaveGameBytes.h"
 #include "app/frontend/ScreenManager.h"
+#include "foundation/SaveGameBytes.h"
 #include "app/settings/Settings.h"
-#include "app/SoundManager.h"
-#include "app/StringTable.h"
 #include "foundation/Debugger.h"
+#include "sound/SoundManager.h"
 #include "standins/GameServerStandin.h"
 
 #include <algorithm>
@@ -61,7 +61,7 @@ void ShowValue(int32_t index, int32_t valueIndex) {
 void SetScenarioFromItem(Application& app, int32_t index) {
     std::string name = ItemText(index);
     std::replace(name.begin(), name.end(), ' ', '_');
-    CopyFieldText(app.mScenarioFile, name + ".KAV");
+    CopyFieldText(app.mSetup.scenarioFile, name + ".KAV");
 }
 
 void SetPort(int32_t& setting, int32_t value, const char* name) {
@@ -95,33 +95,33 @@ int32_t GammaChoiceIndex(float gamma) {
 }
 
 void ResetMenuGameParameters(Application& app) {
-    CopyFieldText(app.mScenarioFile, "Vorlanx.kav");
-    app.mGameName[0] = '\0';
+    CopyFieldText(app.mSetup.scenarioFile, "Vorlanx.kav");
+    app.mSetup.gameName[0] = '\0';
     app.mHostAddress = "";
-    app.mGameKind = 2;
-    app.mVictoryConditions = 3;
-    app.mTimeLimit = -1;
-    app.mCampaignMission = -1;
-    app.mDefaultObjects = 1;
-    app.mStartingAnima = 0;
-    app.mArmies = 4;
-    app.mCampaign = 0;
-    app.mLoadSavedGame = 0;
-    app.mLocalGame = 1;
-    app.mStartAtOnce = 0;
+    app.mSetup.gameKind = 2;
+    app.mSetup.victoryConditions = 3;
+    app.mSetup.timeLimit = -1;
+    app.mSetup.campaignMission = -1;
+    app.mSetup.defaultObjects = 1;
+    app.mSetup.startingAnima = 0;
+    app.mSetup.armies = 4;
+    app.mSetup.campaign = 0;
+    app.mSetup.loadSavedGame = 0;
+    app.mSetup.localGame = 1;
+    app.mSetup.startAtOnce = 0;
 }
 
 void ApplyInstantActionPage() {
     Application& app = gApplication;
     ResetMenuGameParameters(app);
-    app.mGameKind = 0;
-    app.mHost = 1;
-    app.mCampaign = 0;
-    app.mArmies = ItemNumber(2);
-    app.mTimeLimit = ItemValue(4) != 0 ? ItemNumber(4) : -1;
-    app.mDefaultObjects = ItemValue(6) != 2 ? 1 : 0;
-    app.mStartingAnima = std::clamp(ItemValue(8), 0, kStartingAnimaRows - 1);
-    app.mVictoryConditions = ItemValue(10);
+    app.mSetup.gameKind = 0;
+    app.mSetup.host = 1;
+    app.mSetup.campaign = 0;
+    app.mSetup.armies = ItemNumber(2);
+    app.mSetup.timeLimit = ItemValue(4) != 0 ? ItemNumber(4) : -1;
+    app.mSetup.defaultObjects = ItemValue(6) != 2 ? 1 : 0;
+    app.mSetup.startingAnima = std::clamp(ItemValue(8), 0, kStartingAnimaRows - 1);
+    app.mSetup.victoryConditions = ItemValue(10);
     SetScenarioFromItem(app, 12);
 }
 
@@ -129,19 +129,19 @@ void ApplyHostGamePage() {
     Application& app = gApplication;
     Settings& settings = *app.mSettings;
     ResetMenuGameParameters(app);
-    app.mGameKind = 1;
-    app.mHost = 1;
-    app.mCampaign = 0;
-    app.mLocalGame = 0;
-    CopyFieldText(app.mLocalPlayerName, ItemText(2));
+    app.mSetup.gameKind = 1;
+    app.mSetup.host = 1;
+    app.mSetup.campaign = 0;
+    app.mSetup.localGame = 0;
+    CopyFieldText(app.mSetup.localPlayerName, ItemText(2));
     CopyFieldText(settings.PlayerName, ItemText(2));
-    CopyFieldText(app.mGameName, ItemText(4));
+    CopyFieldText(app.mSetup.gameName, ItemText(4));
     CopyFieldText(settings.GameName, ItemText(4));
-    app.mArmies = ItemNumber(6);
-    app.mTimeLimit = ItemValue(8) != 0 ? ItemNumber(8) : -1;
-    app.mDefaultObjects = ItemValue(10) == 0 ? 1 : 0;
-    app.mStartingAnima = std::clamp(ItemValue(12), 0, kStartingAnimaRows - 1);
-    app.mVictoryConditions = ItemValue(14) == 2 ? 3 : ItemValue(14);
+    app.mSetup.armies = ItemNumber(6);
+    app.mSetup.timeLimit = ItemValue(8) != 0 ? ItemNumber(8) : -1;
+    app.mSetup.defaultObjects = ItemValue(10) == 0 ? 1 : 0;
+    app.mSetup.startingAnima = std::clamp(ItemValue(12), 0, kStartingAnimaRows - 1);
+    app.mSetup.victoryConditions = ItemValue(14) == 2 ? 3 : ItemValue(14);
     SetScenarioFromItem(app, 16);
     settings.SaveSettings();
 }
@@ -149,10 +149,10 @@ void ApplyHostGamePage() {
 void ApplyMultiplayerOptionsPage() {
     Application& app = gApplication;
     Settings& settings = *app.mSettings;
-    CopyFieldText(app.mLocalPlayerName, ItemText(2));
+    CopyFieldText(app.mSetup.localPlayerName, ItemText(2));
     CopyFieldText(settings.PlayerName, ItemText(2));
-    GetFrontEndNetwork().SetLocalPlayerName(app.mLocalPlayerName);
-    CopyFieldText(app.mGameName, ItemText(4));
+    GetFrontEndNetwork().SetLocalPlayerName(app.mSetup.localPlayerName);
+    CopyFieldText(app.mSetup.gameName, ItemText(4));
     CopyFieldText(settings.GameName, ItemText(4));
     SetPort(settings.ConnectPort, ItemNumber(6), "connect port");
     SetPort(settings.AnnouncePort, ItemNumber(8), "announce port");
@@ -254,7 +254,7 @@ void ConfirmGraphicsChange() {
 void JoinFromManualPage() {
     Application& app = gApplication;
     Settings& settings = *app.mSettings;
-    app.mLocalGame = 0;
+    app.mSetup.localGame = 0;
     SetPort(settings.ConnectPort, ItemNumber(4), "connect port");
     CopyFieldText(settings.LastIPAddr, ItemText(2));
     settings.SaveSettings();

@@ -12,10 +12,6 @@ class MarkupText;
 // The sub-slot the in-game pages use.
 constexpr int32_t kMenuSaveSubSlot = 1;
 
-SaveSetup MakeSaveSetup(const Application& app);
-// Copies the set-up into the application's game parameters; its address stays untouched.
-void ApplySaveSetup(const SaveSetup& setup, Application& app);
-
 // Appends the slot list of the running save index (screens 11 and 13).
 void AppendSaveSlots(MarkupText& buffer, bool loadForm);
 // Screen 13: saves the running game into the selected slot under the selected item's text.

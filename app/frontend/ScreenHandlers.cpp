@@ -1,12 +1,13 @@
 #include "app/frontend/ScreenHandlers.h"
 
 #include "app/Application.h"
+#include "app/ErrorBoxes.h"
+#include "app/MainWindow.h"
+#include "app/StringTable.h"
 #include "app/frontend/CreditsScreen.h"
 #include "app/frontend/EndGameScreenLive.h"
-#include "app/ErrorBoxes.h"
 #include "app/frontend/GameOverScene.h"
 #include "app/frontend/LoadingScreen.h"
-#include "app/MainWindow.h"
 #include "app/frontend/MenuFlow.h"
 #include "app/frontend/MenuFlowBindings.h"
 #include "app/frontend/MenuFlowNetwork.h"
@@ -17,8 +18,7 @@
 #include "app/frontend/MenuPage.h"
 #include "app/frontend/ScreenManager.h"
 #include "app/settings/Settings.h"
-#include "app/SoundManager.h"
-#include "app/StringTable.h"
+#include "sound/SoundManager.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"
 #include "standins/TerrainEngineStandin.h"
@@ -149,7 +149,7 @@ void EnterMainMenu(int32_t) {
 void EnterGameScreen(int32_t) {
     Application& app = gApplication;
     const int32_t entered = Screens().GetCurrentScreen();
-    if (entered == SM::kSinglePlayerGame && !GameRunning() && app.mStartAtOnce) {
+    if (entered == SM::kSinglePlayerGame && !GameRunning() && app.mSetup.startAtOnce) {
         app.StartGame();
         if (!GameRunning()) {
             ShowFailedStart();
@@ -393,7 +393,7 @@ void EnterWithoutInput(int32_t) {
 void OpenInGameMenu(int32_t keyCode, int32_t) {
     if (keyCode != kKeyEscape || !gApplication.mScreens)
         return;
-    const bool network = gApplication.mGameKind == 1;
+    const bool network = gApplication.mSetup.gameKind == 1;
     gApplication.mScreens->SetScreen(network ? SM::kMultiplayerInGameMenu : SM::kInGameMenu);
 }
 

@@ -1,6 +1,6 @@
 #include "app/saves/CampaignFile.h"
 
-#include "app/saves/SaveGameLog.h"
+#include "foundation/SaveGameLog.h"
 #include "platform/FileSystem.h"
 
 #include <cstdio>

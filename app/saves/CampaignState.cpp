@@ -1,6 +1,6 @@
 #include "app/saves/CampaignState.h"
 
-#include "app/saves/SaveGameFile.h"
+#include "foundation/SaveGameFile.h"
 #include "foundation/Debugger.h"
 
 #include <limits>

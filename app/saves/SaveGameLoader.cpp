@@ -1,7 +1,7 @@
 #include "app/saves/SaveGameLoader.h"
 
-#include "app/saves/SaveGameFile.h"
-#include "app/saves/SaveGameLog.h"
+#include "foundation/SaveGameFile.h"
+#include "foundation/SaveGameLog.h"
 
 #include <string>
 
@@ -34,7 +34,7 @@ bool ReadPlayerRecords(SaveGameFile& file, SavedPlayerRecords& players) {
 
 } // namespace
 
-bool ReadSaveSetup(std::string_view fileName, SaveSetup& setup) {
+bool ReadSaveSetup(std::string_view fileName, GameSetup& setup) {
     SaveGameFile file;
     SaveSetupBlock block;
     return OpenSaveGame(file, fileName) && file.Read(block.data(), block.size()) &&

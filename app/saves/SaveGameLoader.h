@@ -22,7 +22,7 @@ struct SavedGame {
 
 // Reads the set-up block of a save file. False (logged) for a missing, short or foreign
 // file; the set-up is then untouched.
-bool ReadSaveSetup(std::string_view fileName, SaveSetup& setup);
+bool ReadSaveSetup(std::string_view fileName, GameSetup& setup);
 
 // Reads the clock and the players into `game` and hands every other section to `sections`,
 // reporting progress 0.1, 0.2 and 0.3 on the way. False (logged) when the file cannot be

@@ -1,6 +1,6 @@
 #include "app/saves/SaveGameSections.h"
 
-#include "app/saves/SaveGameFile.h"
+#include "foundation/SaveGameFile.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "app/saves/SaveGameSetup.h"
 
-#include "app/saves/SaveGameBytes.h"
-#include "app/saves/SaveGameLog.h"
+#include "foundation/SaveGameBytes.h"
+#include "foundation/SaveGameLog.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr std::size_t kArmies = 624;
 constexpr std::size_t kLocalGame = 628; // then 3 zero bytes
 
 static_assert(kHostAddress + 12 == kGameKind);
-static_assert(kSavedGameFile + SaveSetup::kPathSize == kDefaultObjects);
+static_assert(kSavedGameFile + GameSetup::kPathSize == kDefaultObjects);
 static_assert(kLocalGame + 4 == kSaveSetupSize);
 
 // A text field keeps its terminating NUL inside the field.
@@ -41,7 +41,7 @@ void LoadText(const SaveSetupBlock& block, std::size_t offset, char (&text)[N]) 
 
 } // namespace
 
-SaveSetupBlock EncodeSaveSetup(const SaveSetup& setup) {
+SaveSetupBlock EncodeSaveSetup(const GameSetup& setup) {
     SaveSetupBlock block{};
     uint8_t* bytes = block.data();
     StoreText(block, kScenarioFile, setup.scenarioFile);
@@ -63,10 +63,10 @@ SaveSetupBlock EncodeSaveSetup(const SaveSetup& setup) {
     return block;
 }
 
-bool DecodeSaveSetup(const SaveSetupBlock& block, SaveSetup& setup) {
+bool DecodeSaveSetup(const SaveSetupBlock& block, GameSetup& setup) {
     const uint8_t* bytes = block.data();
     const int32_t startingAnima = LoadLeI32(bytes + kStartingAnima);
-    if (startingAnima < 0 || startingAnima >= SaveSetup::kStartingAnimaChoices) {
+    if (startingAnima < 0 || startingAnima >= GameSetup::kStartingAnimaChoices) {
         LogSaveRecord("Saved game set-up has an unknown starting anima choice ", startingAnima);
         return false;
     }

@@ -1,6 +1,6 @@
 #include "app/saves/SaveGameWriter.h"
 
-#include "app/saves/SaveGameFile.h"
+#include "foundation/SaveGameFile.h"
 #include "app/saves/SaveGameSections.h"
 
 bool WriteSaveGame(SaveGameFile& file, const SaveGameContent& game) {

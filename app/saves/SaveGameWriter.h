@@ -10,7 +10,7 @@ class SaveGameSections;
 
 // What one save holds: the set-up and clock from the Application, the rest from the sections.
 struct SaveGameContent {
-    SaveSetup setup;
+    GameSetup setup;
     uint32_t gameTime = 0; // milliseconds
     SaveGameSections* sections = nullptr;
 };

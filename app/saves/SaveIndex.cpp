@@ -1,8 +1,8 @@
 #include "app/saves/SaveIndex.h"
 
-#include "app/saves/SaveGameBytes.h"
-#include "app/saves/SaveGameFile.h"
-#include "app/saves/SaveGameLog.h"
+#include "foundation/SaveGameBytes.h"
+#include "foundation/SaveGameFile.h"
+#include "foundation/SaveGameLog.h"
 #include "foundation/String.h"
 
 #include <cstdio>

@@ -4,14 +4,16 @@
 // shutdown and by the options screens. Plain data, so screens can copy it as a working copy.
 
 #include "app/settings/KeyBindings.h"
+#include "sound/SoundSettings.h"
 
 #include <cstdint>
 
-class Settings {
+class Settings : public SoundSettings {
 public:
     static constexpr const char* kDefaultFileName = "QuorvaneDemo.ini";
     static constexpr const char* kSection = "QuorvaneTellmar";
     static constexpr int kPathSize = 260;
+    static_assert(kPathSize == kSoundPathSize);
     static constexpr int kNameSize = 32;
     static constexpr int kDetailCustom = -1;
     static constexpr int kDetailPresetCount = 10;
@@ -49,11 +51,9 @@ public:
     char CampaignPath[kPathSize];
     char ScenarioPath[kPathSize];
     char SavePath[kPathSize];
-    char SoundPath[kPathSize];
     char TerrainPath[kPathSize];
     char MoviePath[kPathSize];
     char ModelPath[kPathSize];
-    char TempPath[kPathSize];
     char LowRes[kPathSize];
     char HiRes[kPathSize];
 
@@ -64,9 +64,7 @@ public:
     int32_t ConnectPort;
     int32_t AnnouncePort;
     int32_t Language;
-    int32_t MusicOn;
-    int32_t SoundVolume; // 0..10
-    int32_t MouseSpeed;  // 1..10, 5 neutral
+    int32_t MouseSpeed; // 1..10, 5 neutral
     int32_t CameraMode;
     int32_t InvertMouse;
     int32_t DetailLevel; // 1..10, or -1 for custom
@@ -87,7 +85,6 @@ public:
     int32_t ExtraGore;
     uint8_t WaterOn;
     uint8_t AntiAlias;
-    uint8_t AmbientSound;
     int32_t DeadReckon;
     int32_t ForceAlpha;
     int32_t SubSample; // 0 automatic, 1 full size, 2 half, other values quarter

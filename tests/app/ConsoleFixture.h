@@ -40,10 +40,11 @@ protected:
     }
 
     void SetUp() override {
-        mSaved = {gApplication.mSettings,   gApplication.mLocalSpectre, gApplication.mTerrain,
-                  gApplication.mGameIntf,   gApplication.mObjects,      gApplication.mInput,
-                  gApplication.mMainCamera, gApplication.mFlags,        gApplication.mGameKind,
-                  gApplication.mHost};
+        mSaved = {gApplication.mSettings,       gApplication.mLocalSpectre,
+                  gApplication.mTerrain,        gApplication.mGameIntf,
+                  gApplication.mObjects,        gApplication.mInput,
+                  gApplication.mMainCamera,     gApplication.mFlags,
+                  gApplication.mSetup.gameKind, gApplication.mSetup.host};
         mSettings = std::make_unique<Settings>();
         mCamera = std::make_unique<Camera>();
         mCamera->mViewport = new Viewport();
@@ -73,8 +74,8 @@ protected:
         gApplication.mInput = mSaved.input;
         gApplication.mMainCamera = mSaved.camera;
         gApplication.mFlags = mSaved.flags;
-        gApplication.mGameKind = mSaved.gameKind;
-        gApplication.mHost = mSaved.host;
+        gApplication.mSetup.gameKind = mSaved.gameKind;
+        gApplication.mSetup.host = mSaved.host;
         ResetServerStandin();
         ResetServerOrdersRecord();
     }

@@ -31,9 +31,9 @@ protected:
     void SetUp() override {
         // One process runs many games here: forget what an earlier command line asked for.
         gApplication.mFlags = Application().mFlags;
-        gApplication.mStartAtOnce = 0;
-        gApplication.mGameKind = 0;
-        gApplication.mHost = 0;
+        gApplication.mSetup.startAtOnce = 0;
+        gApplication.mSetup.gameKind = 0;
+        gApplication.mSetup.host = 0;
         Boxes().clear();
         platform::SetInstanceLockDirectory(mDir.Path().c_str());
         platform::SetMessageBoxSink(RecordBox);

@@ -1,6 +1,6 @@
-#include "sound/CdAudio.h"
 #include "app/settings/Settings.h"
-#include "app/SoundManager.h"
+#include "sound/CdAudio.h"
+#include "sound/SoundManager.h"
 #include "tests/sound/test_SoundFixtures.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <set>
 #include <sstream>
+#include <string>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -188,6 +190,32 @@ TEST_F(ConsoleTest, SinglePlayerGamesRunTheSharedCommands) {
     }
     gPlayerFactor = 1.1f;
     gExtraGore = 0;
+}
+
+// A library that owns what a command acts on hands its handler in; the table keeps the name
+// and its place, and dispatch runs the library's handler with the line's words.
+std::vector<std::string> gHandedInWords;
+
+bool RecordWords() {
+    gHandedInWords.clear();
+    while (const char* word = NextConsoleWord())
+        gHandedInWords.emplace_back(word);
+    return true;
+}
+
+TEST(ConsoleDispatchTest, AHandedInHandlerRunsInPlaceOfTheTablesOwn) {
+    ASSERT_TRUE(SetConsoleHandler("Fog", RecordWords));
+    EXPECT_TRUE(ExecuteConsoleCommand(" fOG 10\t200"));
+    EXPECT_EQ(gHandedInWords, (std::vector<std::string>{"10", "200"}));
+    SetConsoleHandler("Fog", nullptr);
+}
+
+TEST(ConsoleDispatchTest, AHandedInNameOutsideTheTableIsNoCommand) {
+    ASSERT_TRUE(SetConsoleHandler("NotInTheTable", RecordWords));
+    gHandedInWords = {"untouched"};
+    EXPECT_FALSE(ExecuteConsoleCommand("NotInTheTable 1"));
+    EXPECT_EQ(gHandedInWords, (std::vector<std::string>{"untouched"}));
+    SetConsoleHandler("NotInTheTable", nullptr);
 }
 
 } // namespace

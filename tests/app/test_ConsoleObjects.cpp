@@ -82,8 +82,8 @@ TEST_F(ConsoleTest, SuckerCountTellsTheDrawersOfATeam) {
 
 TEST_F(ConsoleTest, SetAllianceOnlyOnTheHostOfANetworkGame) {
     EXPECT_FALSE(ExecuteConsoleCommand("SetAlliance 1 2 0"));
-    gApplication.mGameKind = 1;
-    gApplication.mHost = 1;
+    gApplication.mSetup.gameKind = 1;
+    gApplication.mSetup.host = 1;
     SetNetworked(true);
     for (const char* line :
          {"SetAlliance 1 5 0", "SetAlliance 0 2 0", "SetAlliance 1 2 4", "SetAlliance 1 2 -1"})

@@ -1,9 +1,9 @@
 // The whole front end, driven like a player: keys through the platform's event queue, frame by
 // frame, offscreen. A screenshot of every screen goes into "walk_shots" beside the tests.
 
+#include "app/frontend/ScreenManager.h"
 #include "app/saves/SaveGameLoader.h"
 #include "app/saves/SaveIndex.h"
-#include "app/frontend/ScreenManager.h"
 #include "tests/app/WalkFixture.h"
 
 #include <string>
@@ -95,7 +95,7 @@ TEST_F(WholeFrontEndWalk, FromStartThroughAGameSaveAndLoadToTheCredits) {
     EXPECT_EQ(used, 1);
     EXPECT_STREQ(name.GetText(), "walk");
     // The slot's own file holds the game that was saved and loaded again.
-    SaveSetup setup;
+    GameSetup setup;
     EXPECT_TRUE(ReadSaveSetup(saves.GetSaveFileName(1, 1), setup));
     EXPECT_EQ(setup.campaign, 1);
     EXPECT_EQ(setup.campaignMission, 0);

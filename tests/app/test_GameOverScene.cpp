@@ -53,15 +53,15 @@ protected:
     void SetUp() override {
         ResetServerStandin();
         ASSERT_TRUE(HostGame(false)); // army 1 plays on this machine
-        mSaved = {gApplication.mObjects, gApplication.mLocalSpectre, gApplication.mCampaign};
+        mSaved = {gApplication.mObjects, gApplication.mLocalSpectre, gApplication.mSetup.campaign};
         gApplication.mObjects = &mObjects;
         gApplication.mLocalSpectre = &mViewpoint;
-        gApplication.mCampaign = 0;
+        gApplication.mSetup.campaign = 0;
     }
     void TearDown() override {
         gApplication.mObjects = mSaved.objects;
         gApplication.mLocalSpectre = mSaved.viewpoint;
-        gApplication.mCampaign = mSaved.campaign;
+        gApplication.mSetup.campaign = mSaved.campaign;
         ShutdownServer();
         ResetServerStandin();
     }

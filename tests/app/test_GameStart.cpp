@@ -5,7 +5,7 @@
 #include "app/saves/SaveGameLoader.h"
 #include "app/saves/SaveIndex.h"
 #include "app/settings/Settings.h"
-#include "app/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/TerrainEngineStandin.h"
 #include "tests/platform/TempDirectory.h"
@@ -86,14 +86,14 @@ TEST_F(GameStart, StartingAnimaReplacesTheScenarioAmounts) {
 TEST_F(GameStart, MissingCampaignFileShowsItsError) {
     mApp.StartCampaign(0);
     EXPECT_EQ(mApp.mScreens->GetCurrentScreen(), SM::kMessage);
-    EXPECT_EQ(mApp.mCampaign, 1);
-    EXPECT_EQ(mApp.mVictoryConditions, 2);
+    EXPECT_EQ(mApp.mSetup.campaign, 1);
+    EXPECT_EQ(mApp.mSetup.victoryConditions, 2);
 }
 
 TEST_F(GameStart, CampaignMissionStartsItsScenarioBehindTheLoadingScreen) {
     WriteFile("VoreVUverer.cam", "2\r\nFirst\r\nSecond");
     mApp.StartCampaign(1);
-    EXPECT_STREQ(mApp.mScenarioFile, "Second.KAV");
+    EXPECT_STREQ(mApp.mSetup.scenarioFile, "Second.KAV");
     EXPECT_EQ(mApp.mNextScreen, SM::kLoadedGame);
     EXPECT_EQ(mApp.mScreens->GetCurrentScreen(), SM::kLoading);
     EXPECT_EQ(mApp.mScreens->GetHistoryCount(), 0) << "the loading screen records no history";
@@ -108,12 +108,12 @@ TEST_F(GameStart, MissionBeyondTheCampaignStartsNothing) {
 
 TEST_F(GameStart, CampaignContinuesAfterTheSavedMission) {
     WriteFile("VoreVUverer.cam", "2\nFirst\nSecond\nThird\n");
-    mApp.mCampaignMission = 1;
+    mApp.mSetup.campaignMission = 1;
     mApp.SaveCampaignState();
-    mApp.mCampaignMission = -1;
+    mApp.mSetup.campaignMission = -1;
     mApp.ContinueCampaign();
-    EXPECT_EQ(mApp.mCampaignMission, 2);
-    EXPECT_STREQ(mApp.mScenarioFile, "Third.KAV");
+    EXPECT_EQ(mApp.mSetup.campaignMission, 2);
+    EXPECT_STREQ(mApp.mSetup.scenarioFile, "Third.KAV");
 }
 
 TEST_F(GameStart, SectionsRoundTripThroughASaveSlot) {

@@ -12,15 +12,15 @@ class LoadingScreenTest : public MenuScreensTest {
 protected:
     void SetUp() override {
         MenuScreensTest::SetUp();
-        mSavedScenario = gApplication.mScenarioFile;
-        mSavedCampaign = gApplication.mCampaign;
+        mSavedScenario = gApplication.mSetup.scenarioFile;
+        mSavedCampaign = gApplication.mSetup.campaign;
         gApplication.mFlags &= ~Application::kMenuPointer;
     }
     void TearDown() override {
         DestroyLoadingScreen();
-        std::snprintf(gApplication.mScenarioFile, sizeof gApplication.mScenarioFile, "%s",
-                      mSavedScenario.c_str());
-        gApplication.mCampaign = mSavedCampaign;
+        std::snprintf(gApplication.mSetup.scenarioFile, sizeof gApplication.mSetup.scenarioFile,
+                      "%s", mSavedScenario.c_str());
+        gApplication.mSetup.campaign = mSavedCampaign;
         MenuScreensTest::TearDown();
     }
 
@@ -64,7 +64,8 @@ TEST_F(LoadingScreenTest, ASinglePlayerGameReadsItsBriefingFromTheRightFolder) {
     std::snprintf(mSettings->CampaignPath, sizeof mSettings->CampaignPath, ".\\Campaign\\");
     std::snprintf(mSettings->ScenarioPath, sizeof mSettings->ScenarioPath, ".\\Scenarios\\");
     mSettings->Language = 0;
-    std::snprintf(gApplication.mScenarioFile, sizeof gApplication.mScenarioFile, "Mission01.KAV");
+    std::snprintf(gApplication.mSetup.scenarioFile, sizeof gApplication.mSetup.scenarioFile,
+                  "Mission01.KAV");
     struct Case {
         int32_t mode;
         uint8_t campaign;
@@ -73,7 +74,7 @@ TEST_F(LoadingScreenTest, ASinglePlayerGameReadsItsBriefingFromTheRightFolder) {
     for (const Case& c : {Case{LoadingScreen::kSinglePlayer, 1, "Campaign words"},
                           Case{LoadingScreen::kSinglePlayer, 0, "Scenario words"},
                           Case{LoadingScreen::kJoining, 1, nullptr}}) {
-        gApplication.mCampaign = c.campaign;
+        gApplication.mSetup.campaign = c.campaign;
         CreateLoadingScreen(c.mode);
         const Briefing& briefing = GetLoadingScreen()->GetBriefing();
         if (!c.firstLine) {

@@ -154,9 +154,9 @@ TEST_F(MenuDrawing, TheBriefingWrapsBesideItsPictureWithTheStartButton) {
     for (int32_t width : {640, 320}) {
         StartDisplay(width, width * 3 / 4);
         std::snprintf(mSettings->CampaignPath, sizeof mSettings->CampaignPath, ".\\Campaign\\");
-        std::snprintf(gApplication.mScenarioFile, sizeof gApplication.mScenarioFile,
+        std::snprintf(gApplication.mSetup.scenarioFile, sizeof gApplication.mSetup.scenarioFile,
                       "Mission01.KAV");
-        gApplication.mCampaign = 1;
+        gApplication.mSetup.campaign = 1;
         CreateLoadingScreen(LoadingScreen::kSinglePlayer);
         ASSERT_FALSE(GetLoadingScreen()->GetBriefing().IsEmpty());
         SetLoadingProgress(2, 0.5f);

@@ -1,4 +1,4 @@
-#include "app/saves/SaveGameFile.h"
+#include "foundation/SaveGameFile.h"
 #include "app/saves/SaveGameLoader.h"
 #include "app/saves/SaveGameWriter.h"
 
@@ -128,7 +128,7 @@ TEST_F(SaveGameBodyTest, SaveWithoutSectionsFails) {
 
 TEST_F(SaveGameBodyTest, ReadSaveSetupTakesTheHeadOfTheFile) {
     ASSERT_TRUE(Save());
-    SaveSetup setup;
+    GameSetup setup;
     ASSERT_TRUE(ReadSaveSetup(mPath, setup));
     EXPECT_STREQ(setup.scenarioFile, "Mission01.KAV");
     EXPECT_STREQ(setup.localPlayerName, "Ilsabet");
@@ -150,12 +150,12 @@ TEST_F(SaveGameBodyTest, ReadSaveSetupRefusesBadFilesAndLeavesTheSetup) {
     for (const BadFileCase& c : cases) {
         SCOPED_TRACE(c.name);
         WriteAllBytes(mPath, c.bytes);
-        SaveSetup setup;
+        GameSetup setup;
         std::strcpy(setup.scenarioFile, "untouched");
         EXPECT_FALSE(ReadSaveSetup(mPath, setup));
         EXPECT_STREQ(setup.scenarioFile, "untouched");
     }
-    SaveSetup setup;
+    GameSetup setup;
     EXPECT_FALSE(ReadSaveSetup(mDir.Path() + "/Save99.sav", setup));
 }
 

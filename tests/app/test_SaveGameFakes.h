@@ -2,7 +2,7 @@
 // Game sections for save tests: each writes recognisable bytes of the size the real
 // subsystem writes, reads them back into fields the tests compare, and can be made to fail.
 
-#include "app/saves/SaveGameFile.h"
+#include "foundation/SaveGameFile.h"
 #include "app/saves/SaveGameSections.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/saves/SaveGameFile.h"
+#include "foundation/SaveGameFile.h"
 
 #include "tests/app/test_SaveGameFakes.h"
 #include "tests/foundation/ContainerTestLog.h"

@@ -12,8 +12,8 @@
 
 namespace {
 
-SaveSetup MakeSetup() {
-    SaveSetup setup;
+GameSetup MakeSetup() {
+    GameSetup setup;
     std::strcpy(setup.scenarioFile, "Scenarios\\Mission02.KAV");
     std::strcpy(setup.localPlayerName, "Ilsabet");
     std::strcpy(setup.gameName, "Night raid");
@@ -44,7 +44,7 @@ bool AllZero(const std::vector<uint8_t>& bytes, std::size_t offset, std::size_t 
     return true;
 }
 
-void ExpectSameSetup(const SaveSetup& a, const SaveSetup& b) {
+void ExpectSameSetup(const GameSetup& a, const GameSetup& b) {
     EXPECT_STREQ(a.scenarioFile, b.scenarioFile);
     EXPECT_STREQ(a.localPlayerName, b.localPlayerName);
     EXPECT_STREQ(a.gameName, b.gameName);
@@ -88,8 +88,8 @@ TEST(SaveGameSetup, BlockLayoutByteForByte) {
 }
 
 TEST(SaveGameSetup, DecodesWhatItEncodes) {
-    const SaveSetup original = MakeSetup();
-    SaveSetup decoded;
+    const GameSetup original = MakeSetup();
+    GameSetup decoded;
     ASSERT_TRUE(DecodeSaveSetup(EncodeSaveSetup(original), decoded));
     ExpectSameSetup(decoded, original);
 }
@@ -97,14 +97,14 @@ TEST(SaveGameSetup, DecodesWhatItEncodes) {
 TEST(SaveGameSetup, HostAddressBytesInAFileAreIgnored) {
     SaveSetupBlock block = EncodeSaveSetup(MakeSetup());
     std::memset(block.data() + 324, 0xCD, 12);
-    SaveSetup decoded;
+    GameSetup decoded;
     ASSERT_TRUE(DecodeSaveSetup(block, decoded));
     ExpectSameSetup(decoded, MakeSetup());
 }
 
 TEST(SaveGameSetup, TextsThatFillTheirFieldsStayTerminated) {
     // In memory: texts without a NUL. On disk they keep one.
-    SaveSetup setup;
+    GameSetup setup;
     std::memset(setup.scenarioFile, 'S', sizeof setup.scenarioFile);
     std::memset(setup.localPlayerName, 'P', sizeof setup.localPlayerName);
     std::memset(setup.gameName, 'G', sizeof setup.gameName);
@@ -121,7 +121,7 @@ TEST(SaveGameSetup, TextsThatFillTheirFieldsStayTerminated) {
     std::memset(block.data() + 260, 'P', 32);
     std::memset(block.data() + 292, 'G', 32);
     std::memset(block.data() + 356, 'F', 260);
-    SaveSetup decoded;
+    GameSetup decoded;
     ASSERT_TRUE(DecodeSaveSetup(block, decoded));
     EXPECT_EQ(std::string(decoded.scenarioFile), std::string(259, 'S'));
     EXPECT_EQ(std::string(decoded.localPlayerName), std::string(31, 'P'));
@@ -134,9 +134,9 @@ TEST(SaveGameSetup, RefusesAStartingAnimaChoiceOutsideItsTable) {
     for (int32_t choice : {-1, 4, INT_MIN, INT_MAX}) {
         SCOPED_TRACE(choice);
         ContainerTestLog log;
-        SaveSetup hostile = MakeSetup();
+        GameSetup hostile = MakeSetup();
         hostile.startingAnima = choice;
-        SaveSetup setup;
+        GameSetup setup;
         std::strcpy(setup.gameName, "untouched");
         EXPECT_FALSE(DecodeSaveSetup(EncodeSaveSetup(hostile), setup));
         EXPECT_STREQ(setup.gameName, "untouched");

@@ -253,7 +253,7 @@ TEST_F(SaveIndexTest, SlotsOutOfRangeAreRefused) {
 TEST_F(SaveIndexTest, SavedGameLoadsBack) {
     mContent.gameTime = 4242;
     ASSERT_TRUE(mIndex.SaveGame(6, 1, "Round trip", mContent));
-    SaveSetup setup;
+    GameSetup setup;
     ASSERT_TRUE(ReadSaveSetup(mIndex.GetSaveFileName(6, 1), setup));
     FakeSaveSections target;
     SavedGame game;

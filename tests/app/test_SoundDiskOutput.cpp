@@ -4,9 +4,9 @@
 // process.
 
 #include "app/settings/Settings.h"
-#include "sound/SoundEffects.h"
-#include "app/SoundManager.h"
 #include "platform/audio/Mixer.h"
+#include "sound/SoundEffects.h"
+#include "sound/SoundManager.h"
 #include "tests/sound/test_SoundFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app/settings/Settings.h"
 #include "sound/SoundEffects.h"
-#include "app/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "sound/SoundSpec.h"
 #include "tests/sound/test_SoundFixtures.h"
 

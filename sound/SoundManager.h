@@ -6,10 +6,10 @@
 // the CD-audio playlist. When the device failed to start every operation does nothing and
 // every query answers 0, null, an empty text or the zero vector.
 
-#include "sound/SoundDevice.h"
 #include "common/math/Quat.h"
 #include "common/math/Vector3.h"
 #include "platform/audio/MediaNotify.h"
+#include "sound/SoundDevice.h"
 
 #include <cstdint>
 #include <map>
@@ -19,7 +19,7 @@
 namespace platform {
 class Window;
 }
-class Settings;
+struct SoundSettings;
 
 // Where the game objects that sounds follow are; the object database answers in the game.
 class SoundObjectLocator {
@@ -49,8 +49,8 @@ public:
     static constexpr int kBufferTableSlots = 731;
     static constexpr int32_t kNoTrack = -1;
 
-    // Reads and writes the given settings; without them, the application's.
-    explicit SoundManager(Settings* settings = nullptr);
+    // Reads and writes the given settings; without them the sound stays off.
+    explicit SoundManager(SoundSettings* settings);
     ~SoundManager();
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
@@ -135,7 +135,7 @@ private:
     int32_t mPlaylistIndex = 0;
     int32_t mPlaylist[kPlaylistSize];
 
-    Settings* mSettings;
+    SoundSettings* mSettings;
     const SoundObjectLocator* mObjects = nullptr;
     platform::audio::MediaNotifyTarget mMusicNotify;
     TickSource mTicks;

@@ -1,7 +1,7 @@
-#include "app/saves/SaveGameFile.h"
+#include "foundation/SaveGameFile.h"
 
-#include "app/saves/SaveGameBytes.h"
-#include "app/saves/SaveGameLog.h"
+#include "foundation/SaveGameBytes.h"
+#include "foundation/SaveGameLog.h"
 #include "platform/FileSystem.h"
 
 #include <cerrno>

@@ -1,11 +1,10 @@
-#include "app/SoundManager.h"
+#include "sound/SoundManager.h"
 
-#include "app/Application.h"
-#include "app/settings/Settings.h"
-#include "sound/SoundEffects.h"
-#include "sound/SoundSpec.h"
 #include "foundation/Debugger.h"
 #include "platform/Ticks.h"
+#include "sound/SoundEffects.h"
+#include "sound/SoundSettings.h"
+#include "sound/SoundSpec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,8 +24,8 @@ Sound3DBuffer* As3D(SoundBuffer* buffer) {
 
 } // namespace
 
-SoundManager::SoundManager(Settings* settings)
-    : mSettings(settings ? settings : gApplication.mSettings), mTicks(&platform::GetTickCount) {
+SoundManager::SoundManager(SoundSettings* settings)
+    : mSettings(settings), mTicks(&platform::GetTickCount) {
     std::fill(std::begin(mPlaylist), std::end(mPlaylist), kNoTrack);
     if (!gSoundManager)
         gSoundManager = this;

@@ -1,0 +1,19 @@
+#pragma once
+// What a library needs to give the console commands for what it owns, without knowing the
+// console: the handler type, the words of the line being run, and the place to hand its
+// handlers in. The console (app/console) keeps the one table of command names, in its order,
+// and dispatches each line; a name whose handler a library has handed in runs that handler in
+// place of the console's own.
+
+using ConsoleHandler = bool (*)();
+
+// The next blank- or tab-separated word of the line being dispatched; null when it is used up.
+const char* NextConsoleWord();
+// Starts handing out the words of `line`, which is cut into words in place; null ends it.
+void BeginConsoleWords(char* line);
+
+// Hands in the handler of the named command, or with null takes it back. Names match without
+// regard to case. False for an empty name.
+bool SetConsoleHandler(const char* name, ConsoleHandler handler);
+// The handler a library handed in for the name, or null.
+ConsoleHandler FindConsoleHandler(const char* name);
