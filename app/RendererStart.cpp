@@ -15,6 +15,7 @@
 #include "common/renderer/TextureManager.h"
 #include "common/renderer/Viewport.h"
 #include "foundation/Debugger.h"
+#include "models/ModelDataManager.h"
 #include "sound/SoundManager.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
@@ -66,8 +67,13 @@ uint8_t DestroyMainCamera() {
     return 1;
 }
 
+// Every start gets a fresh model manager: the materials its models held are made anew.
 bool InitializeRendererWith(uint8_t flags) {
-    return gRenderer.Initialize(flags, gApplication.mWindow, CreateMainCamera, DestroyMainCamera);
+    ReleaseModelDataManager();
+    if (!gRenderer.Initialize(flags, gApplication.mWindow, CreateMainCamera, DestroyMainCamera))
+        return false;
+    GetModelDataManager();
+    return true;
 }
 
 // Builds the device, full screen or in a window, at the game's screen size.

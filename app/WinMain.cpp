@@ -8,6 +8,7 @@
 #include "app/frontend/ScreenManager.h"
 #include "common/renderer/Renderer.h"
 #include "foundation/Debugger.h"
+#include "models/ModelDataManager.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "platform/window/VideoDriver.h"
@@ -57,6 +58,7 @@ int RunPass(const char* commandLine) {
     MainLoop();
     gApplication.Shutdown();
     gRenderer.ReleaseAll();
+    ReleaseModelDataManager();
     DestroyMainWindow();
     return -1;
 }
