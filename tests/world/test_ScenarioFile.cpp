@@ -2,6 +2,7 @@
 #include "tests/platform/TempDirectory.h"
 #include "tests/terrain/TerrainTestMaps.h"
 #include "tests/world/ScenarioTestRecords.h"
+#include "world/KeyPoint.h"
 #include "world/PlaceholderThing.h"
 #include "world/ScenarioFile.h"
 #include "world/ScenarioRecordSizes.h"
@@ -369,4 +370,24 @@ TEST(ScenarioRecordSizes, PlaceholdersStepOverTheirWholeRecord) {
             EXPECT_EQ(thing.HandleMessage(MsgRead, reinterpret_cast<intptr_t>(&shortRecord), 0), 0);
         }
     }
+}
+
+TEST_F(ScenarioFileTest, KeyShapesAreMirroredByTheTerrainExtent) {
+    KavParts parts;
+    parts.templates =
+        Bytes().U32(1).Field("Zone").Field("KeyRect").Raw(ThingRecord(0, 0, 0).F32(0).F32(0).str());
+    parts.layers = Bytes()
+                       .U32(1)
+                       .Field("Main", 256)
+                       .I32(1)
+                       .I32(0)
+                       .Field("KeyRect")
+                       .Raw(ThingRecord(5, 100.0f, 200.0f).F32(300.0f).F32(1000.0f).str())
+                       .U32(0);
+    ASSERT_EQ(Read(parts.Build()), 1);
+    auto* rect = dynamic_cast<KeyRect*>(mObjects.Find(5));
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->s.mPosition.y, 4096.0f - 200.0f);
+    EXPECT_EQ(rect->mCornerY, 4096.0f - 1000.0f);
+    EXPECT_STREQ(rect->mName.GetText(), "Zone");
 }
