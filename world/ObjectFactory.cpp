@@ -1,7 +1,9 @@
 #include "world/ObjectFactory.h"
 
 #include "world/GameThing.h"
+#include "world/KeyPoint.h"
 #include "world/PlaceholderThing.h"
+#include "world/RandomSound.h"
 
 #include <cstring>
 #include <new>
@@ -29,9 +31,6 @@ QV_PLACEHOLDER(Mover)
 QV_PLACEHOLDER(Rune)
 QV_PLACEHOLDER(Actor)
 QV_PLACEHOLDER(Creature)
-QV_PLACEHOLDER(KeyPoint)
-QV_PLACEHOLDER(ObserverPoint)
-QV_PLACEHOLDER(SpawnPoint)
 QV_PLACEHOLDER(SpecialFx)
 QV_PLACEHOLDER(Foliage)
 QV_PLACEHOLDER(Scenery)
@@ -40,9 +39,6 @@ QV_PLACEHOLDER(Crawler)
 QV_PLACEHOLDER(Strider)
 QV_PLACEHOLDER(Floater)
 QV_PLACEHOLDER(DyingThing)
-QV_PLACEHOLDER(KeyRect)
-QV_PLACEHOLDER(KeyRadius)
-QV_PLACEHOLDER(KeyPath)
 QV_PLACEHOLDER(Projectile)
 QV_PLACEHOLDER(Explosion1)
 QV_PLACEHOLDER(Fireball)
@@ -69,7 +65,6 @@ QV_PLACEHOLDER(Spectre)
 QV_PLACEHOLDER(BuildingProj)
 QV_PLACEHOLDER(ObjectLauncher)
 QV_PLACEHOLDER(RandomThing)
-QV_PLACEHOLDER(RandomSound)
 QV_PLACEHOLDER(FountainSpray)
 QV_PLACEHOLDER(MotherShip)
 QV_PLACEHOLDER(Gibs)
@@ -94,9 +89,9 @@ constexpr FactoryEntry kFactoryTable[] = {
     kRuneEntry,
     kActorEntry,
     kCreatureEntry,
-    kKeyPointEntry,
-    kObserverPointEntry,
-    kSpawnPointEntry,
+    {Make<KeyPoint>, "KeyPoint"},
+    {Make<ObserverPoint>, "ObserverPoint"},
+    {Make<SpawnPoint>, "SpawnPoint"},
     kSpecialFxEntry,
     kFoliageEntry,
     kSceneryEntry,
@@ -105,9 +100,9 @@ constexpr FactoryEntry kFactoryTable[] = {
     kStriderEntry,
     kFloaterEntry,
     kDyingThingEntry,
-    kKeyRectEntry,
-    kKeyRadiusEntry,
-    kKeyPathEntry,
+    {Make<KeyRect>, "KeyRect"},
+    {Make<KeyRadius>, "KeyRadius"},
+    {Make<KeyPath>, "KeyPath"},
     kProjectileEntry,
     kExplosion1Entry,
     kFireballEntry,
@@ -134,7 +129,7 @@ constexpr FactoryEntry kFactoryTable[] = {
     kBuildingProjEntry,
     kObjectLauncherEntry,
     kRandomThingEntry,
-    kRandomSoundEntry,
+    {Make<RandomSound>, "RandomSound"},
     kFountainSprayEntry,
     kMotherShipEntry,
     kGibsEntry,

@@ -1,0 +1,33 @@
+#include "world/ScenarioRecordSizes.h"
+
+#include <strings.h>
+
+namespace {
+
+struct RecordSize {
+    const char* className;
+    std::int32_t bytes;
+};
+
+// Each class adds its own part to its base's: a visible object 296 bytes to the base's 92, a
+// mover 24 to that, an actor 24 more, and so on.
+constexpr RecordSize kRecordSizes[] = {
+    {"GameThing", 92},       {"KeyPoint", 92},     {"SpawnPoint", 92},   {"ObserverPoint", 96},
+    {"KeyRect", 100},        {"KeyRadius", 100},   {"RandomSound", 128}, {"KeyPath", 136},
+    {"ObjectLauncher", 196}, {"RandomThing", 232}, {"Mover", 412},       {"DyingThing", 420},
+    {"Actor", 436},          {"Spectre", 476},     {"Scenery", 492},     {"Foliage", 492},
+    {"AnimaCrystal", 500},   {"Rune", 516},        {"MarkerRelic", 524}, {"Fountain", 572},
+    {"MotherShip", 596},     {"Building", 820},    {"Creature", 868},
+};
+
+} // namespace
+
+std::int32_t GetScenarioRecordSize(const char* className) {
+    if (!className)
+        return -1;
+    for (const RecordSize& entry : kRecordSizes) {
+        if (strcasecmp(entry.className, className) == 0)
+            return entry.bytes;
+    }
+    return -1;
+}
