@@ -1,0 +1,30 @@
+#pragma once
+// A listening TCP socket bound to the address its owner gives (all interfaces in the game,
+// loopback in tests). A port of 0 lets the system choose; GetAddress then holds the port in use.
+
+#include "net/NetAddress.h"
+#include "platform/net/Sockets.h"
+
+#include <cstddef>
+#include <memory>
+
+class TcpStream;
+
+class TcpListener {
+public:
+    static constexpr int kBacklog = 5;
+
+    explicit TcpListener(const NetAddress& address);
+    ~TcpListener();
+    TcpListener(const TcpListener&) = delete;
+    TcpListener& operator=(const TcpListener&) = delete;
+
+    bool IsValid() const { return mHandle != platform::net::kNoSocket; }
+    const NetAddress& GetAddress() const { return mAddress; }
+    // One pending connection as a connected stream, or null when none is waiting.
+    std::unique_ptr<TcpStream> Accept(size_t receiveSize, size_t sendSize);
+
+private:
+    NetAddress mAddress;
+    platform::net::SocketHandle mHandle = platform::net::kNoSocket;
+};
