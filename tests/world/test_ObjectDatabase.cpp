@@ -1,0 +1,347 @@
+#include "world/ObjectDatabase.h"
+
+#include "WorldTestSupport.h"
+#include "world/ObjectTypeBits.h"
+
+namespace {
+
+using ObjectDatabaseTest = WorldFixture;
+
+TEST_F(ObjectDatabaseTest, RemovedMessageArrivesOnceAtTheNextUpdate) {
+    ProbeThing* probe = AddProbe(4);
+    int removed = 0;
+    probe->mOnRemoved = [&] { ++removed; };
+    mObjects.MarkForRemoval(probe);
+    mObjects.MarkForRemoval(probe); // queued once
+    EXPECT_EQ(probe->s.mbActive, 0);
+    // Still reachable, and in every list, until the next update.
+    EXPECT_EQ(mObjects.Find(4), probe);
+    EXPECT_EQ(mObjects.GetRemovalList().GetCount(), 1);
+    EXPECT_EQ(removed, 0);
+    mObjects.Update(0.0f);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(mObjects.Find(4), nullptr);
+    EXPECT_EQ(mObjects.GetAllObjects().GetCount(), 0);
+    EXPECT_EQ(mObjects.GetRemovalList().GetCount(), 0);
+    mObjects.Update(0.0f); // nothing left to purge
+}
+
+// The frame as the host runs it: the tick through SendToAll, then the database's update.
+TEST_F(ObjectDatabaseTest, ObjectWhoseLifetimeEndsIsGoneAfterTheNextUpdate) {
+    ProbeThing* shortLived = AddProbe(3);
+    shortLived->s.mDuration = 0.05f;
+    ProbeThing* lasting = AddProbe(4);
+    int removed = 0;
+    shortLived->mOnRemoved = [&] { ++removed; };
+    float elapsed = 0.04f;
+    for (int frame = 0; frame < 3; ++frame) {
+        mObjects.SendToAll(MsgTick, reinterpret_cast<intptr_t>(&elapsed), 0);
+        mObjects.Update(elapsed);
+    }
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(mObjects.Find(3), nullptr);
+    EXPECT_EQ(mObjects.Find(4), lasting);
+    EXPECT_EQ(lasting->CountOf(MsgTick), 3);
+}
+
+TEST_F(ObjectDatabaseTest, MarkingAnInactiveOrForeignObjectDoesNothing) {
+    ProbeThing* probe = AddProbe(4);
+    probe->s.mbActive = 0;
+    mObjects.MarkForRemoval(probe);
+    mObjects.MarkForRemoval(nullptr);
+    ProbeThing stranger;
+    stranger.s.mId = 5;
+    mObjects.MarkForRemoval(&stranger);
+    EXPECT_EQ(mObjects.GetRemovalList().GetCount(), 0);
+    mObjects.PurgeRemoved(true);
+    EXPECT_EQ(mObjects.Find(4), probe);
+    EXPECT_EQ(stranger.s.mbActive, -1);
+}
+
+TEST_F(ObjectDatabaseTest, RemovalsMadeWhilePurgingGoInTheSamePurge) {
+    ProbeThing* first = AddProbe(1);
+    ProbeThing* second = AddProbe(2);
+    ProbeThing* third = AddProbe(3);
+    std::vector<int32_t> order;
+    first->mOnRemoved = [&] {
+        order.push_back(1);
+        mObjects.MarkForRemoval(third);
+    };
+    third->mOnRemoved = [&] {
+        order.push_back(3);
+        mObjects.MarkForRemoval(second);
+    };
+    second->mOnRemoved = [&] { order.push_back(2); };
+    mObjects.MarkForRemoval(first);
+    mObjects.Update(0.0f);
+    EXPECT_EQ(order, (std::vector<int32_t>{1, 3, 2}));
+    EXPECT_EQ(mObjects.GetAllObjects().GetCount(), 0);
+}
+
+TEST_F(ObjectDatabaseTest, PurgeWithoutTheFlagSendsNothing) {
+    ProbeThing* probe = AddProbe(9);
+    int removed = 0;
+    probe->mOnRemoved = [&] { ++removed; };
+    mObjects.MarkForRemoval(probe);
+    mObjects.PurgeRemoved(false);
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(mObjects.Find(9), nullptr);
+}
+
+TEST_F(ObjectDatabaseTest, AddingTwiceDoesNothing) {
+    ProbeThing* probe = AddProbe(12);
+    EXPECT_FALSE(mObjects.AddObject(probe));
+    EXPECT_FALSE(mObjects.AddObject(nullptr));
+    EXPECT_EQ(mObjects.GetAllObjects().GetCount(), 1);
+    mObjects.MarkForRemoval(probe);
+    mObjects.Update(0.0f);
+    EXPECT_EQ(mObjects.Find(12), nullptr);
+}
+
+TEST_F(ObjectDatabaseTest, ClassListsFollowTheBitsAndKeepTheirOrderOnRemoval) {
+    auto make = [&](int32_t id, uint32_t bits, int32_t collision) {
+        auto* probe = new ProbeThing;
+        probe->s.mId = id;
+        probe->ObjectTypeBits |= bits;
+        probe->s.mCollisionType = collision;
+        mObjects.AddObject(probe);
+        return probe;
+    };
+    using namespace type_bits;
+    ProbeThing* a = make(1, kActor | kVObject, collision_bits::kCollidable);
+    ProbeThing* b = make(2, kActor | kCreature | kVObject, collision_bits::kActiveCollider);
+    ProbeThing* c = make(3, kActor | kFountain, collision_bits::kCollidable);
+    make(4, kSpectre | kActor, collision_bits::kCollidable | collision_bits::kActiveCollider);
+    auto ids = [](const ObjectList& list) {
+        std::vector<int32_t> out;
+        for (const GameThing* object : list)
+            out.push_back(object->s.mId);
+        return out;
+    };
+    EXPECT_EQ(ids(mObjects.GetActors()), (std::vector<int32_t>{4, 3, 2, 1}));
+    EXPECT_EQ(ids(mObjects.GetVisibleObjects()), (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(ids(mObjects.GetCreatures()), (std::vector<int32_t>{2}));
+    EXPECT_EQ(ids(mObjects.GetFountains()), (std::vector<int32_t>{3}));
+    EXPECT_EQ(ids(mObjects.GetCollidables()), (std::vector<int32_t>{3, 1}));
+    EXPECT_EQ(ids(mObjects.GetColliders()), (std::vector<int32_t>{2}));
+    mObjects.MarkForRemoval(b);
+    mObjects.Update(0.0f);
+    EXPECT_EQ(ids(mObjects.GetActors()), (std::vector<int32_t>{4, 3, 1}));
+    EXPECT_EQ(ids(mObjects.GetVisibleObjects()), (std::vector<int32_t>{1}));
+    EXPECT_TRUE(mObjects.GetCreatures().IsEmpty());
+    EXPECT_TRUE(mObjects.GetColliders().IsEmpty());
+    EXPECT_EQ(AllIds(), (std::vector<int32_t>{4, 3, 1}));
+    (void)a, (void)c;
+}
+
+TEST_F(ObjectDatabaseTest, SendToAllGoesNewestFirstAndSkipsObjectsAddedOnTheWay) {
+    std::vector<int32_t> visited;
+    struct Spawner : ProbeThing {
+        std::function<void()> onTick;
+        int HandleMessage(int id, intptr_t a, intptr_t b) override {
+            if (id == 69 && onTick)
+                onTick();
+            return ProbeThing::HandleMessage(id, a, b);
+        }
+    };
+    for (int32_t id : {1, 2, 3}) {
+        auto* spawner = new Spawner;
+        spawner->s.mId = id;
+        spawner->onTick = [&, id] {
+            visited.push_back(id);
+            if (id == 2)
+                AddProbe(50);
+        };
+        mObjects.AddObject(spawner);
+    }
+    mObjects.SendToAll(69, 0, 0);
+    EXPECT_EQ(visited, (std::vector<int32_t>{3, 2, 1}));
+    EXPECT_EQ(static_cast<ProbeThing*>(mObjects.Find(50))->CountOf(69), 0);
+}
+
+TEST_F(ObjectDatabaseTest, PurgeDuringSendToAllKeepsTheWalkOnLiveObjects) {
+    struct Purger : ProbeThing {
+        ObjectDatabase* objects = nullptr;
+        int HandleMessage(int id, intptr_t a, intptr_t b) override {
+            if (id == 69 && objects)
+                objects->PurgeRemoved(true);
+            return ProbeThing::HandleMessage(id, a, b);
+        }
+    };
+    ProbeThing* oldest = AddProbe(1);
+    ProbeThing* doomed = AddProbe(2);
+    auto* purger = new Purger;
+    purger->s.mId = 3;
+    purger->objects = &mObjects;
+    mObjects.AddObject(purger);
+    mObjects.MarkForRemoval(doomed);
+    mObjects.SendToAll(69, 0, 0);
+    EXPECT_EQ(mObjects.Find(2), nullptr);
+    EXPECT_EQ(oldest->CountOf(69), 1);
+    EXPECT_EQ(purger->CountOf(69), 1);
+}
+
+// The grid is rebuilt on the first update, then whenever more than 3 s have gathered.
+TEST_F(ObjectDatabaseTest, CellGridIsRebuiltPeriodically) {
+    ProbeThing* probe = AddProbe(8, Vector3(1500.0f, 1500.0f, 0.0f));
+    auto filedAt = [&](int32_t column, int32_t row) {
+        CellIterator it;
+        for (mObjects.GetCellGrid().BeginNeighbourhood(column, row, it); !it.IsDone();
+             it.Next(mObjects.GetCellGrid())) {
+            if (it.GetId(mObjects.GetCellGrid()) == 8)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(mObjects.GetCellGrid().GetCell(1, 1) >= 0, true);
+    probe->SetPosition(Vector3(5500.0f, 5500.0f, 0.0f));
+    mObjects.Update(0.0f);
+    EXPECT_EQ(mObjects.GetCellGrid().GetCell(1, 1), -1);
+    EXPECT_TRUE(filedAt(5, 5));
+
+    probe->SetPosition(Vector3(9000.0f, 9000.0f, 0.0f));
+    mObjects.Update(3.0f); // not more than 3 s
+    EXPECT_EQ(mObjects.GetCellGrid().GetCell(8, 8), -1);
+    mObjects.Update(0.001f);
+    EXPECT_GE(mObjects.GetCellGrid().GetCell(8, 8), 0);
+    EXPECT_EQ(mObjects.GetCellGrid().GetCell(5, 5), -1);
+}
+
+struct BroadcastCase {
+    int32_t players;
+    bool server;
+    bool networked;
+    int32_t id;
+    bool broadcast;
+};
+
+class RemovalBroadcast : public WorldFixture,
+                         public ::testing::WithParamInterface<BroadcastCase> {};
+
+TEST_P(RemovalBroadcast, OnlyANetworkedHostAnnouncesPositiveIds) {
+    const BroadcastCase& c = GetParam();
+    mServer.mPlayers = c.players;
+    mServer.mServer = c.server;
+    mServer.mNetworked = c.networked;
+    ProbeThing* probe = AddProbe(c.id);
+    mObjects.MarkForRemoval(probe);
+    mObjects.Update(0.0f);
+    if (!c.broadcast) {
+        EXPECT_TRUE(mServer.mMessages.empty());
+        return;
+    }
+    ASSERT_EQ(mServer.mMessages.size(), 1u);
+    EXPECT_EQ(mServer.mMessages[0], Bytes().U8(22).I32(c.id).U8(0).str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RemovalBroadcast,
+                         ::testing::Values(BroadcastCase{2, true, true, 1, true},
+                                           BroadcastCase{2, true, true, 70000, true},
+                                           BroadcastCase{2, true, true, -3, false},
+                                           BroadcastCase{0, true, true, 5, false},
+                                           BroadcastCase{2, true, false, 5, false}));
+
+TEST_F(ObjectDatabaseTest, DeletingTheWholeWorldBroadcastsNothing) {
+    mServer.mPlayers = 2;
+    mServer.mNetworked = true;
+    AddProbe(5);
+    AddProbe(6);
+    mObjects.MarkForRemoval(mObjects.Find(6));
+    mObjects.DeleteAllObjects();
+    EXPECT_TRUE(mServer.mMessages.empty());
+    EXPECT_EQ(mObjects.GetAllObjects().GetCount(), 0);
+    EXPECT_TRUE(mObjects.GetRemovalList().IsEmpty());
+    mObjects.Update(0.0f);
+}
+
+// A client's purge broadcasts nothing, even networked: the host decides removals.
+TEST_F(ObjectDatabaseTest, ClientPurgeBroadcastsNothing) {
+    mServer.mPlayers = 2;
+    mServer.mNetworked = true;
+    mServer.mServer = false;
+    ProbeThing* probe = AddProbe(5);
+    mObjects.MarkForRemoval(probe);
+    mObjects.Update(0.0f);
+    EXPECT_TRUE(mServer.mMessages.empty());
+}
+
+class TemplateTest : public WorldFixture {
+protected:
+    TemplateTest() {
+        for (const char* name : {"Rock", "Gibs", "gibs"}) {
+            auto* object = new ProbeThing;
+            object->mName = name;
+            object->mParentName = "GameThing";
+            object->s.mCollisionRadius = 12.0f;
+            object->s.mCollisionCenter = Vector3(0.0f, 0.0f, 5.0f);
+            object->s.mPlayerId = 3;
+            mObjects.AddTemplate(object);
+        }
+    }
+};
+
+TEST_F(TemplateTest, FindIgnoresCaseAndIndexDoesNot) {
+    EXPECT_EQ(mObjects.FindTemplate("GIBS"), mObjects.GetTemplateAt(1));
+    EXPECT_EQ(mObjects.FindTemplate("gibs"), mObjects.GetTemplateAt(1));
+    EXPECT_EQ(mObjects.FindTemplateIndex("gibs"), 2);
+    EXPECT_EQ(mObjects.FindTemplateIndex("Gibs"), 1);
+    EXPECT_EQ(mObjects.FindTemplateIndex("GIBS"), -1);
+    EXPECT_EQ(mObjects.FindTemplate("Tree"), nullptr);
+    EXPECT_EQ(mObjects.GetTemplateAt(-1), nullptr);
+    EXPECT_EQ(mObjects.GetTemplateAt(3), nullptr);
+    EXPECT_NE(mObjects.GetTemplateAt(2), nullptr);
+}
+
+TEST_F(TemplateTest, CreateFromTemplateGivesLocalIdsAndSetsUpTheCopy) {
+    mObjects.SetNextId(7);
+    GameThing* rock = mObjects.GetTemplateAt(0);
+    auto* first =
+        static_cast<ProbeThing*>(mObjects.CreateFromTemplate(rock, Vector3(10.0f, 20.0f, 30.0f)));
+    auto* second = static_cast<ProbeThing*>(mObjects.CreateFromTemplate(rock, Vector3::Zero()));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->s.mId, -7);
+    EXPECT_EQ(second->s.mId, -8);
+    EXPECT_EQ(mObjects.GetNextId(), 9);
+    EXPECT_EQ(first->s.mPlayerId, 0);
+    EXPECT_EQ(first->mName, "Rock");
+    EXPECT_FLOAT_EQ(first->mWorldCollisionCenter.z, 35.0f);
+    EXPECT_EQ(first->mReceived, (std::vector<int>{MsgSetId, MsgInitVisualsOnCreate}));
+    EXPECT_EQ(mObjects.Find(-7), first);
+    EXPECT_EQ(mObjects.CreateFromTemplate(nullptr, Vector3::Zero()), nullptr);
+    // A template can never be queued for removal.
+    mObjects.MarkForRemoval(rock);
+    mObjects.Update(0.0f);
+    EXPECT_EQ(mObjects.GetTemplateAt(0), rock);
+}
+
+TEST_F(ObjectDatabaseTest, UpdateNextIdFollowsTheLargestPositiveId) {
+    AddProbe(-40);
+    mObjects.UpdateNextId();
+    EXPECT_EQ(mObjects.GetNextId(), 1);
+    AddProbe(17);
+    AddProbe(3);
+    mObjects.UpdateNextId();
+    EXPECT_EQ(mObjects.GetNextId(), 18);
+    AddProbe(INT32_MAX);
+    mObjects.UpdateNextId();
+    EXPECT_EQ(mObjects.GetNextId(), INT32_MAX);
+}
+
+TEST_F(ObjectDatabaseTest, DumpWritesEveryObjectNewestFirst) {
+    ProbeThing* older = AddProbe(1);
+    older->mName = "Older";
+    ProbeThing* newer = AddProbe(2);
+    newer->mName = "Newer";
+    WorldLogCapture log;
+    mObjects.DumpObjects();
+    const std::string text = log.GetText();
+    const size_t newerAt = text.find("\n********** Object : Newer  *************\ns.mPosition : ");
+    const size_t olderAt = text.find("\n********** Object : Older  *************\ns.mPosition : ");
+    ASSERT_NE(newerAt, std::string::npos) << text;
+    ASSERT_NE(olderAt, std::string::npos) << text;
+    EXPECT_LT(newerAt, olderAt);
+    EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+}
+
+} // namespace

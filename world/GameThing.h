@@ -1,0 +1,113 @@
+#pragma once
+// The root of every object in the world: position, collision sphere, id, owner, lifetime, the
+// state flags, the three names, the class bits and the script hooks. All talk with an object
+// goes through HandleMessage (id, arg1, arg2); each class handles its own ids and passes the
+// rest to its base, down to GameThing, which answers 0 for what it does not know.
+
+#include "common/math/Vector3.h"
+#include "foundation/String.h"
+#include "world/ObjectList.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+
+class Buffer;
+class Debugger;
+
+class GameThing {
+public:
+    // The state block: written and read as one unit by the state records, field by field.
+    struct State {
+        Vector3 mPosition = Vector3::Zero();
+        int32_t mRsrcType = 0; // 0 none, 1-2 sprites, 3 static model, 4 animated model
+        float mCollisionRadius = 0.0f;
+        Vector3 mCollisionCenter = Vector3::Zero(); // offset from mPosition, object space
+        int32_t mId = 0;
+        float mDuration = 0.0f; // seconds left to live; 0 or less: until removed
+        int32_t mPlayerId = 0;
+        // The flags word.
+        int32_t mCollisionType : 13 = 0;
+        int32_t mbActive : 1 = -1; // reads -1 when set
+        uint32_t mbTargetable : 1 = 0;
+        uint32_t mbAvailable : 1 = 0;
+    };
+    static constexpr int kStateBlockSize = 60;
+    static constexpr int kScenarioRecordSize = 92;
+    static constexpr int kNameFieldSize = 32;
+    static constexpr int kTriggerSlots = 8;
+    static constexpr int kCollisionTypeMask = 0x1FFF;
+
+    GameThing();
+    GameThing(const GameThing& other);
+    GameThing& operator=(const GameThing&) = delete;
+    virtual ~GameThing();
+
+    // Slot 1: a new object of the same class made by its copy constructor.
+    virtual GameThing* Clone() const;
+    // Slot 2.
+    virtual int HandleMessage(int id, intptr_t arg1, intptr_t arg2);
+    virtual const Vector3* GetVelocity() const;
+    virtual float GetMass() const { return 1e9f; } // immovable
+    virtual float GetCollisionRadius() const { return s.mCollisionRadius; }
+    virtual float GetSecondRadius() const { return s.mCollisionRadius; }
+    virtual float GetCenterHeight() const { return s.mCollisionCenter.z; }
+    virtual void UpdateCollisionCenter() {
+        mWorldCollisionCenter = s.mPosition + s.mCollisionCenter;
+    }
+    virtual bool IsCollidable() const;
+    virtual void SetVelocity(const Vector3&) {}
+    virtual void SetPlayerId(int32_t player);
+
+    void SetPosition(const Vector3& position);
+    void ResetTriggerIds();
+    void SetTriggerId(int slot, int32_t handler);
+    int32_t GetTriggerId(int slot) const;
+    bool HasTriggerIds() const { return mTriggerIds != nullptr; }
+
+    // The flags word as stored: collision type in bits 0-12, then active, targetable, available.
+    uint32_t GetFlagsWord() const;
+    void SetFlagsWord(uint32_t flags);
+
+    State s;
+    Vector3 mWorldCollisionCenter = Vector3::Zero(); // s.mPosition + offset; in the state block
+    String mName;                                    // instance name (an instance's template name)
+    String mParentName;                              // factory class name
+    String mRsrcName;                                // where the visuals come from
+    uint32_t ObjectTypeBits = 0;
+    uint32_t mTypeBits2 = 0;
+    int32_t mScriptIndex = -1;
+    uint16_t mQueryStamp = 0; // visit stamp of the collision queries
+
+protected:
+    // The pieces of the protocol that subclasses extend; each returns HandleMessage's result.
+    int Tick(float elapsedSeconds);
+    int ReadScenarioRecord(std::istream& file);
+    void WriteNetworkRecord(Buffer& buffer) const;
+    void ReadNetworkRecord(Buffer& buffer);
+    void WriteSavedRecord(Buffer& buffer) const;
+    void ReadSavedRecord(Buffer& buffer);
+    void WriteStateBlock(Buffer& buffer) const;
+    void ReadStateBlock(Buffer& buffer);
+    void Dump(Debugger& log) const;
+
+private:
+    friend class ObjectList;
+    friend class ObjectIdHash;
+
+    std::unique_ptr<int32_t[]> mTriggerIds; // 8 handlers, -1 = none; made on first use
+    // Owned by the object database: the object's place in its lists and its hash chain.
+    ObjectListLink mListLinks[kObjectListKinds];
+    GameThing* mHashNext = nullptr;
+    int32_t mHashBucket = 0;
+};
+
+// Reads a 32-byte sound name; an empty one succeeds and leaves `out` alone, another becomes
+// the name with ".wav". False on a short read.
+bool ReadSoundFileName(std::istream& file, String& out);
+// Reads up to 32 bytes of name into a new block returned in `out` (null on failure). At least
+// one byte must come; the block is always terminated.
+bool ReadFixedName(std::istream& file, std::unique_ptr<char[]>& out);
+// Reads a fixed name field of `size` bytes, terminated within the field; false when not one
+// byte of it can be read.
+bool ReadNameField(std::istream& file, int size, String& out);

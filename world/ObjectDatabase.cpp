@@ -1,0 +1,169 @@
+#include "world/ObjectDatabase.h"
+
+#include "foundation/Buffer.h"
+#include "foundation/Debugger.h"
+#include "world/GameThing.h"
+#include "world/ObjectMessages.h"
+#include "world/ObjectTypeBits.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr uint8_t kObjectRemovedMessage = 22;
+constexpr uint16_t kObjectRemovedSize = 6;
+
+bool IsSpectre(const GameThing& object) {
+    return (object.ObjectTypeBits & type_bits::kSpectre) != 0;
+}
+
+} // namespace
+
+ObjectDatabase::ObjectDatabase() : mCollisionDetector(std::make_unique<WorldCollisionDetector>()) {
+    mCellGrid.SetQuadrantsPerSide(mTerrain->GetQuadrantsPerSide());
+}
+
+ObjectDatabase::~ObjectDatabase() {
+    mCollisionDetector.reset();
+    DeleteAllObjects();
+    mCellGrid.Clear();
+}
+
+void ObjectDatabase::SetTerrain(const WorldTerrain* terrain) {
+    mTerrain = terrain ? terrain : &mFlatTerrain;
+    mCellGrid.SetQuadrantsPerSide(mTerrain->GetQuadrantsPerSide());
+}
+
+void ObjectDatabase::SetCollisionDetector(std::unique_ptr<WorldCollisionDetector> detector) {
+    mCollisionDetector =
+        detector ? std::move(detector) : std::make_unique<WorldCollisionDetector>();
+}
+
+void ObjectDatabase::DeleteAllObjects() {
+    mTemplates.clear();
+    // Unlinked quietly: the whole world goes, there is nobody to tell about each object.
+    while (GameThing* object = mIdHash.GetAll().GetHead()) {
+        Unlink(object);
+        delete object;
+    }
+    // Objects queued for removal are gone with the rest.
+    mRemovalList.RemoveAll();
+}
+
+bool ObjectDatabase::AddObject(GameThing* object) {
+    if (!mIdHash.Insert(object))
+        return false;
+    mCellGrid.Insert(mTerrain->WorldToQuadrant(object->s.mPosition.x),
+                     mTerrain->WorldToQuadrant(object->s.mPosition.y), object->s.mId);
+    const uint32_t bits = object->ObjectTypeBits;
+    if (bits & type_bits::kVObject)
+        mVisibleObjects.Prepend(object);
+    if (bits & type_bits::kFountain)
+        mFountains.Prepend(object);
+    if (bits & type_bits::kCreature)
+        mCreatures.Prepend(object);
+    if (bits & type_bits::kActor)
+        mActors.Prepend(object);
+    if (!IsSpectre(*object)) {
+        if (object->IsCollidable())
+            mCollidables.Prepend(object);
+        if (object->s.mCollisionType & collision_bits::kActiveCollider)
+            mColliders.Prepend(object);
+    }
+    return true;
+}
+
+void ObjectDatabase::MarkForRemoval(GameThing* object) {
+    // Only objects of this database: a template or a stranger must never reach the purge.
+    if (!object || !object->s.mbActive || !mIdHash.GetAll().Contains(object))
+        return;
+    object->s.mbActive = 0;
+    mRemovalList.Append(object);
+}
+
+void ObjectDatabase::PurgeRemoved(bool sendRemovedMessage) {
+    // Handlers of 137 may queue further objects; they go in the same purge.
+    while (GameThing* object = mRemovalList.GetHead()) {
+        mRemovalList.Remove(object);
+        if (sendRemovedMessage)
+            object->HandleMessage(MsgRemoved, 0, 0);
+        RemoveObject(object);
+        delete object;
+    }
+}
+
+bool ObjectDatabase::Unlink(GameThing* object) {
+    if (object == mWalkNext)
+        mWalkNext = mIdHash.GetAll().GetNext(object);
+    const bool wasHere = mIdHash.Remove(object);
+    mVisibleObjects.Remove(object);
+    mFountains.Remove(object);
+    mCreatures.Remove(object);
+    mActors.Remove(object);
+    mCollidables.Remove(object);
+    mColliders.Remove(object);
+    mRemovalList.Remove(object);
+    return wasHere;
+}
+
+void ObjectDatabase::RemoveObject(GameThing* object) {
+    if (!object)
+        return;
+    const bool wasHere = Unlink(object);
+    WorldServerFront& server = GetServerFront();
+    if (!wasHere || object->s.mId < 1 || server.GetNumPlayers() < 1 || !server.IsServer() ||
+        !server.IsNetworked())
+        return;
+    auto message = std::make_unique<Buffer>(kObjectRemovedSize);
+    message->WriteU8(kObjectRemovedMessage);
+    message->WriteU32(uint32_t(object->s.mId));
+    message->WriteU8(0);
+    server.Broadcast(std::move(message));
+}
+
+void ObjectDatabase::Update(float elapsedSeconds) {
+    PurgeRemoved(true);
+    mPeriodicTime += elapsedSeconds;
+    if (mPeriodicTime > kGridRebuildSeconds) {
+        RebuildCellGrid();
+        mPeriodicTime = 0.0f;
+    }
+}
+
+void ObjectDatabase::RebuildCellGrid() {
+    mCellGrid.Rebuild(mIdHash.GetAll(), *mTerrain);
+}
+
+void ObjectDatabase::SendToAll(int id, intptr_t arg1, intptr_t arg2) {
+    // The next object is kept where Unlink can see it, so a handler that purges (a hive
+    // replaced during its own tick) never leaves the walk on a deleted object.
+    GameThing* const outerNext = mWalkNext;
+    const ObjectList& all = mIdHash.GetAll();
+    for (GameThing* object = all.GetHead(); object; object = mWalkNext) {
+        mWalkNext = all.GetNext(object);
+        object->HandleMessage(id, arg1, arg2);
+    }
+    mWalkNext = outerNext;
+}
+
+void ObjectDatabase::DumpObjects() {
+    DumpObjects(gDebugger);
+}
+
+void ObjectDatabase::DumpObjects(Debugger& log) {
+    for (GameThing* object : mIdHash.GetAll()) {
+        log << '\n' << "********** Object : " << object->mName << "  *************" << '\n';
+        object->HandleMessage(MsgDump, reinterpret_cast<intptr_t>(&log), 0);
+        log << std::flush;
+    }
+    log << '\n' << '\n' << std::flush;
+    log.Flush();
+}
+
+void ObjectDatabase::UpdateNextId() {
+    int32_t largest = 0;
+    for (const GameThing* object : mIdHash.GetAll())
+        largest = std::max(largest, object->s.mId);
+    mNextId = largest < INT32_MAX ? largest + 1 : INT32_MAX;
+}

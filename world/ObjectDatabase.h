@@ -1,0 +1,134 @@
+#pragma once
+// The one registry of the game world: it owns every game object and every class template of the
+// running scenario, finds objects by id, keeps lists of objects by class, defers removal to a
+// safe point of the frame, files objects in the cell grid and saves and restores them.
+
+#include "world/ObjectCellGrid.h"
+#include "world/ObjectIdHash.h"
+#include "world/ObjectList.h"
+#include "world/WorldLinks.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <vector>
+
+class Debugger;
+class GameThing;
+class String;
+struct Vector3;
+
+// The collision detector the database owns. The stand-in does nothing; the real detector
+// derives from it.
+class WorldCollisionDetector {
+public:
+    virtual ~WorldCollisionDetector() = default;
+    virtual void Update() {}
+    virtual void Rebuild() {}
+    virtual void MarkStale() {}
+};
+
+class ObjectDatabase {
+public:
+    static constexpr float kCollisionWorldExtent = 65536.0f;
+    static constexpr float kGridRebuildSeconds = 3.0f;
+    static constexpr int32_t kMaxRecordSize = 4096; // one saved object, both ways
+
+    ObjectDatabase();
+    ObjectDatabase(const ObjectDatabase&) = delete;
+    ObjectDatabase& operator=(const ObjectDatabase&) = delete;
+    virtual ~ObjectDatabase();
+
+    // The terrain quadrants objects are filed by; null restores the stand-in flat map.
+    void SetTerrain(const WorldTerrain* terrain);
+    const WorldTerrain& GetTerrain() const { return *mTerrain; }
+    void SetCollisionDetector(std::unique_ptr<WorldCollisionDetector> detector);
+    WorldCollisionDetector& GetCollisionDetector() { return *mCollisionDetector; }
+
+    void DeleteAllObjects();
+
+    // Takes the object over. An object already here is left as it is (false).
+    bool AddObject(GameThing* object);
+    // Deferred removal: clears the active bit and queues the object once.
+    void MarkForRemoval(GameThing* object);
+    // Sends 137 (when asked), unlinks and deletes every queued object, including those queued
+    // by the handlers of 137 on the way.
+    void PurgeRemoved(bool sendRemovedMessage);
+    // Immediate unlink from the hash, the lists and the grid's users; broadcasts the removal of
+    // an announced object from a networked host. The caller owns the object afterwards.
+    void RemoveObject(GameThing* object);
+    // The per-frame step: the purge, then the periodic grid rebuild.
+    void Update(float elapsedSeconds);
+
+    GameThing* Find(int32_t id) const { return mIdHash.Find(id); }
+    // HandleMessage on every object, newest first. Objects added meanwhile are not visited.
+    void SendToAll(int id, intptr_t arg1, intptr_t arg2);
+    void DumpObjects();
+    void DumpObjects(Debugger& log);
+
+    // Templates, in file order.
+    int32_t ReadTemplates(std::istream& file);
+    bool ReadTemplate(std::istream& file);
+    void SendToTemplates(int id, intptr_t arg1, intptr_t arg2);
+    GameThing* GetTemplateAt(int32_t index) const;
+    GameThing* FindTemplate(const String& name) const;   // any case
+    int32_t FindTemplateIndex(const String& name) const; // exact
+    int32_t GetTemplateCount() const { return int32_t(mTemplates.size()); }
+    // Takes the template over and appends it.
+    void AddTemplate(GameThing* object);
+    // A copy of the template at the position, with the next local (negative) id; null when
+    // the template cannot be copied.
+    GameThing* CreateFromTemplate(const GameThing* object, const Vector3& position);
+
+    // Scenario instances.
+    int32_t ReadInstances(std::istream& file, float progressBase, float progressSpan);
+    GameThing* ReadInstance(std::istream& file);
+    void UpdateNextId();
+
+    // The objects' section of a save game. Each returns false (logged) when it fails; a load
+    // keeps the objects it restored before the failure.
+    bool SaveObjects(std::ostream& file);
+    bool LoadObjects(std::istream& file);
+
+    const ObjectList& GetAllObjects() const { return mIdHash.GetAll(); }
+    const ObjectList& GetActors() const { return mActors; }
+    const ObjectList& GetCreatures() const { return mCreatures; }
+    const ObjectList& GetColliders() const { return mColliders; }
+    const ObjectList& GetCollidables() const { return mCollidables; }
+    const ObjectList& GetRemovalList() const { return mRemovalList; }
+    const ObjectList& GetVisibleObjects() const { return mVisibleObjects; }
+    const ObjectList& GetFountains() const { return mFountains; }
+    const ObjectCellGrid& GetCellGrid() const { return mCellGrid; }
+    ObjectCellGrid& GetCellGrid() { return mCellGrid; }
+    // Files every object in the grid again (also the game server's world set-up).
+    void RebuildCellGrid();
+    int32_t GetNextId() const { return mNextId; }
+    void SetNextId(int32_t id) { mNextId = id; }
+
+private:
+    // Takes the object out of the hash and every list; false when it was not registered.
+    bool Unlink(GameThing* object);
+    // Takes a read or loaded object in; refuses (logs and deletes) a repeated id.
+    bool AdmitReadObject(GameThing* object, const char* what);
+    // The save record of one object into the buffer; false when it does not fit.
+    bool WriteSaveRecord(GameThing& object, std::vector<uint8_t>& record);
+    // One record of a save; false stops the load.
+    bool LoadSaveRecord(std::istream& file);
+
+    ObjectList mActors{ObjectListKind::Actors};
+    ObjectList mCreatures{ObjectListKind::Creatures};
+    ObjectList mColliders{ObjectListKind::Colliders};
+    ObjectList mCollidables{ObjectListKind::Collidables};
+    ObjectList mRemovalList{ObjectListKind::Removal};
+    std::vector<std::unique_ptr<GameThing>> mTemplates;
+    int32_t mNextId = 1;
+    ObjectIdHash mIdHash;
+    float mPeriodicTime = 1e7f; // the first update rebuilds the grid
+    ObjectList mVisibleObjects{ObjectListKind::Visible};
+    std::unique_ptr<WorldCollisionDetector> mCollisionDetector;
+    ObjectCellGrid mCellGrid;
+    ObjectList mFountains{ObjectListKind::Fountains};
+    FlatWorldTerrain mFlatTerrain;
+    const WorldTerrain* mTerrain = &mFlatTerrain;
+    GameThing* mWalkNext = nullptr; // the next object of a SendToAll walk
+};

@@ -1,0 +1,188 @@
+#include "world/ObjectFactory.h"
+
+#include "world/GameThing.h"
+#include "world/PlaceholderThing.h"
+
+#include <cstring>
+#include <new>
+#include <strings.h>
+
+namespace {
+
+template <typename T>
+GameThing* Make() {
+    return new (std::nothrow) T();
+}
+
+// A class whose own code is not built yet: a placeholder standing for it by name.
+template <const char* Name>
+GameThing* MakePlaceholder() {
+    return new (std::nothrow) PlaceholderThing(Name);
+}
+
+#define QV_PLACEHOLDER(name)                                                                       \
+    constexpr char k##name[] = #name;                                                              \
+    constexpr FactoryEntry k##name##Entry{MakePlaceholder<k##name>, k##name};
+
+QV_PLACEHOLDER(Fountain)
+QV_PLACEHOLDER(Mover)
+QV_PLACEHOLDER(Rune)
+QV_PLACEHOLDER(Actor)
+QV_PLACEHOLDER(Creature)
+QV_PLACEHOLDER(KeyPoint)
+QV_PLACEHOLDER(ObserverPoint)
+QV_PLACEHOLDER(SpawnPoint)
+QV_PLACEHOLDER(SpecialFx)
+QV_PLACEHOLDER(Foliage)
+QV_PLACEHOLDER(Scenery)
+QV_PLACEHOLDER(MarkerRelic)
+QV_PLACEHOLDER(Crawler)
+QV_PLACEHOLDER(Strider)
+QV_PLACEHOLDER(Floater)
+QV_PLACEHOLDER(DyingThing)
+QV_PLACEHOLDER(KeyRect)
+QV_PLACEHOLDER(KeyRadius)
+QV_PLACEHOLDER(KeyPath)
+QV_PLACEHOLDER(Projectile)
+QV_PLACEHOLDER(Explosion1)
+QV_PLACEHOLDER(Fireball)
+QV_PLACEHOLDER(AcidBlob)
+QV_PLACEHOLDER(AcidExplosion)
+QV_PLACEHOLDER(EnergyBallExplosion)
+QV_PLACEHOLDER(EnergyBall)
+QV_PLACEHOLDER(EnergySpiral)
+QV_PLACEHOLDER(Lightning)
+QV_PLACEHOLDER(Lightning2)
+QV_PLACEHOLDER(Lightning2Explosion)
+QV_PLACEHOLDER(PlasmaBall)
+QV_PLACEHOLDER(PlasmaSpiral)
+QV_PLACEHOLDER(AnimaCrystal)
+QV_PLACEHOLDER(Building)
+QV_PLACEHOLDER(HiveBld)
+QV_PLACEHOLDER(AnimaPlant)
+QV_PLACEHOLDER(StorageBldg)
+QV_PLACEHOLDER(Fence)
+QV_PLACEHOLDER(RadarBuilding)
+QV_PLACEHOLDER(GunTower)
+QV_PLACEHOLDER(Mine)
+QV_PLACEHOLDER(Spectre)
+QV_PLACEHOLDER(BuildingProj)
+QV_PLACEHOLDER(ObjectLauncher)
+QV_PLACEHOLDER(RandomThing)
+QV_PLACEHOLDER(RandomSound)
+QV_PLACEHOLDER(FountainSpray)
+QV_PLACEHOLDER(MotherShip)
+QV_PLACEHOLDER(Gibs)
+QV_PLACEHOLDER(BloodyBits)
+QV_PLACEHOLDER(Debris)
+QV_PLACEHOLDER(AnimaBurst)
+QV_PLACEHOLDER(Zots)
+QV_PLACEHOLDER(Missile)
+QV_PLACEHOLDER(LaserBolt)
+QV_PLACEHOLDER(Vulcan)
+QV_PLACEHOLDER(SuckRay)
+QV_PLACEHOLDER(EnergyBeam)
+QV_PLACEHOLDER(Halo)
+
+#undef QV_PLACEHOLDER
+
+// In index order; the order decides between names equal but for case (none are).
+constexpr FactoryEntry kFactoryTable[] = {
+    {Make<GameThing>, "GameThing"},
+    kFountainEntry,
+    kMoverEntry,
+    kRuneEntry,
+    kActorEntry,
+    kCreatureEntry,
+    kKeyPointEntry,
+    kObserverPointEntry,
+    kSpawnPointEntry,
+    kSpecialFxEntry,
+    kFoliageEntry,
+    kSceneryEntry,
+    kMarkerRelicEntry,
+    kCrawlerEntry,
+    kStriderEntry,
+    kFloaterEntry,
+    kDyingThingEntry,
+    kKeyRectEntry,
+    kKeyRadiusEntry,
+    kKeyPathEntry,
+    kProjectileEntry,
+    kExplosion1Entry,
+    kFireballEntry,
+    kAcidBlobEntry,
+    kAcidExplosionEntry,
+    kEnergyBallExplosionEntry,
+    kEnergyBallEntry,
+    kEnergySpiralEntry,
+    kLightningEntry,
+    kLightning2Entry,
+    kLightning2ExplosionEntry,
+    kPlasmaBallEntry,
+    kPlasmaSpiralEntry,
+    kAnimaCrystalEntry,
+    kBuildingEntry,
+    kHiveBldEntry,
+    kAnimaPlantEntry,
+    kStorageBldgEntry,
+    kFenceEntry,
+    kRadarBuildingEntry,
+    kGunTowerEntry,
+    kMineEntry,
+    kSpectreEntry,
+    kBuildingProjEntry,
+    kObjectLauncherEntry,
+    kRandomThingEntry,
+    kRandomSoundEntry,
+    kFountainSprayEntry,
+    kMotherShipEntry,
+    kGibsEntry,
+    kBloodyBitsEntry,
+    kDebrisEntry,
+    kAnimaBurstEntry,
+    kZotsEntry,
+    kMissileEntry,
+    kLaserBoltEntry,
+    kVulcanEntry,
+    kSuckRayEntry,
+    kEnergyBeamEntry,
+    kHaloEntry,
+    {nullptr, "TERMINATOR"},
+};
+
+// Counted once, as the entries before the terminator (at most 100000).
+const int32_t gClassCount = [] {
+    int32_t count = 0;
+    while (count < 100000 && std::strcmp(kFactoryTable[count].name, "TERMINATOR") != 0)
+        ++count;
+    return count;
+}();
+
+} // namespace
+
+int32_t GetClassCount() {
+    return gClassCount;
+}
+
+const char* GetClassName(int32_t index) {
+    return index >= 0 && index < gClassCount ? kFactoryTable[index].name : nullptr;
+}
+
+GameThing* CreateObject(int32_t index) {
+    return index >= 0 && index < gClassCount ? kFactoryTable[index].create() : nullptr;
+}
+
+int32_t FindClassIndex(const char* name) {
+    if (!name)
+        return -1;
+    for (int32_t index = 0; index < gClassCount; ++index) {
+        if (strcasecmp(name, kFactoryTable[index].name) == 0)
+            return index;
+    }
+    return -1;
+}
+
+GameThing* CreateObjectByName(const char* name) {
+    return CreateObject(FindClassIndex(name));
+}

@@ -1,0 +1,50 @@
+#include "world/ObjectIdHash.h"
+
+#include "world/GameThing.h"
+
+int32_t ObjectIdHash::GetBucket(int32_t id) {
+    // The magnitude in unsigned arithmetic: |INT_MIN| does not fit an int.
+    const uint32_t magnitude = id < 0 ? 0u - uint32_t(id) : uint32_t(id);
+    return int32_t(magnitude % uint32_t(kBucketCount));
+}
+
+bool ObjectIdHash::Insert(GameThing* object) {
+    if (!object || !mAll.Prepend(object))
+        return false;
+    object->mHashBucket = GetBucket(object->s.mId);
+    GameThing*& head = mBuckets[size_t(object->mHashBucket)];
+    object->mHashNext = head;
+    head = object;
+    return true;
+}
+
+GameThing* ObjectIdHash::Find(int32_t id) const {
+    if (id == 0)
+        return nullptr;
+    for (GameThing* object = mBuckets[size_t(GetBucket(id))]; object; object = object->mHashNext) {
+        if (object->s.mId == id)
+            return object;
+    }
+    return nullptr;
+}
+
+bool ObjectIdHash::Remove(GameThing* object) {
+    if (!mAll.Remove(object))
+        return false;
+    // The bucket it was filed in: its id may have changed since (messages 2, 76 and 87).
+    for (GameThing** link = &mBuckets[size_t(object->mHashBucket)]; *link;
+         link = &(*link)->mHashNext) {
+        if (*link == object) {
+            *link = object->mHashNext;
+            break;
+        }
+    }
+    object->mHashNext = nullptr;
+    object->mHashBucket = 0;
+    return true;
+}
+
+void ObjectIdHash::Clear() {
+    while (GameThing* object = mAll.GetHead())
+        Remove(object);
+}
