@@ -1,3 +1,4 @@
+#include "foundation/HuffmanEncoder.h"
 #include "foundation/HuffmanExpander.h"
 
 #include "tests/foundation/ContainerTestLog.h"
@@ -12,149 +13,10 @@
 #include <string>
 #include <vector>
 
-// A test-only encoder, written from the coded layout: presence, then for each present symbol
-// a width bit, the length field and the code, then the data codes and the end symbol's code.
+// The encoder is the project's own (foundation/HuffmanEncoder.h), written from the coded layout.
+using namespace huffman_coding;
+
 namespace {
-
-constexpr int kEnd = 256;
-constexpr int kSymbols = 257;
-
-using Bytes = std::vector<uint8_t>;
-using Code = std::vector<bool>; // first bit first; empty when the symbol is absent
-using CodeTable = std::array<Code, kSymbols>;
-using Lengths = std::array<int, kSymbols>;
-
-class BitWriter {
-public:
-    void Bit(bool bit) {
-        if (mUsed == 8) {
-            mBytes.push_back(0);
-            mUsed = 0;
-        }
-        if (bit)
-            mBytes.back() |= uint8_t(0x80 >> mUsed);
-        ++mUsed;
-    }
-    void Bits(uint32_t value, int count) {
-        for (int i = count - 1; i >= 0; --i)
-            Bit((value >> i) & 1);
-    }
-    void Code(const ::Code& code) {
-        for (bool bit : code)
-            Bit(bit);
-    }
-    const Bytes& Get() const { return mBytes; } // the last byte padded with zero bits
-
-private:
-    Bytes mBytes;
-    int mUsed = 8;
-};
-
-enum class Presence { Auto, AllBits, List };
-
-void WriteTable(BitWriter& out, const CodeTable& codes, Presence presence) {
-    std::vector<int> listed;
-    for (int symbol = 0; symbol < kEnd; ++symbol) {
-        if (!codes[symbol].empty())
-            listed.push_back(symbol);
-    }
-    if (presence == Presence::Auto)
-        presence = !listed.empty() && listed.size() <= 32 ? Presence::List : Presence::AllBits;
-    if (presence == Presence::AllBits) {
-        out.Bit(true);
-        for (int symbol = 0; symbol < kEnd; ++symbol)
-            out.Bit(!codes[symbol].empty());
-    } else {
-        out.Bit(false);
-        out.Bits(uint32_t(listed.size() - 1), 5);
-        for (int symbol : listed)
-            out.Bits(uint32_t(symbol), 8);
-    }
-    for (const Code& code : codes) {
-        if (code.empty())
-            continue;
-        const bool wide = code.size() > 32;
-        out.Bit(wide);
-        out.Bits(uint32_t(code.size() - 1), wide ? 8 : 5);
-        out.Code(code);
-    }
-}
-
-Bytes Encode(const Bytes& data, const CodeTable& codes, Presence presence = Presence::Auto) {
-    BitWriter out;
-    WriteTable(out, codes, presence);
-    for (uint8_t byte : data)
-        out.Code(codes[byte]);
-    out.Code(codes[kEnd]);
-    return out.Get();
-}
-
-// Canonical codes: by length, then symbol; each code is the previous one plus one, widened.
-CodeTable CanonicalCodes(const Lengths& lengths) {
-    std::vector<int> order;
-    for (int symbol = 0; symbol < kSymbols; ++symbol) {
-        if (lengths[symbol] > 0)
-            order.push_back(symbol);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return lengths[a] < lengths[b]; });
-    CodeTable codes;
-    Code code;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0) {
-            size_t bit = code.size();
-            while (bit > 0 && code[bit - 1]) // add one
-                code[--bit] = false;
-            if (bit > 0)
-                code[bit - 1] = true;
-        }
-        code.resize(size_t(lengths[order[i]]), false);
-        codes[order[i]] = code;
-    }
-    return codes;
-}
-
-// Huffman code lengths from the data's byte counts, the end symbol counted once.
-Lengths HuffmanLengths(const Bytes& data) {
-    std::vector<long> weight(kSymbols, 0);
-    for (uint8_t byte : data)
-        ++weight[byte];
-    weight[kEnd] = 1;
-    std::vector<int> parent;
-    using Item = std::pair<long, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
-    std::vector<int> leaf(kSymbols, -1);
-    for (int symbol = 0; symbol < kSymbols; ++symbol) {
-        if (weight[symbol] > 0) {
-            leaf[symbol] = int(parent.size());
-            parent.push_back(-1);
-            queue.push({weight[symbol], leaf[symbol]});
-        }
-    }
-    while (queue.size() > 1) {
-        const Item a = queue.top();
-        queue.pop();
-        const Item b = queue.top();
-        queue.pop();
-        const int joined = int(parent.size());
-        parent.push_back(-1);
-        parent[size_t(a.second)] = parent[size_t(b.second)] = joined;
-        queue.push({a.first + b.first, joined});
-    }
-    Lengths lengths{};
-    for (int symbol = 0; symbol < kSymbols; ++symbol) {
-        for (int node = leaf[symbol]; node >= 0 && parent[size_t(node)] >= 0;
-             node = parent[size_t(node)])
-            ++lengths[symbol];
-        if (leaf[symbol] >= 0 && lengths[symbol] == 0)
-            lengths[symbol] = 1; // a lone symbol still needs one bit
-    }
-    return lengths;
-}
-
-Bytes EncodeWithHuffmanCodes(const Bytes& data, Presence presence = Presence::Auto) {
-    return Encode(data, CanonicalCodes(HuffmanLengths(data)), presence);
-}
 
 // A unary code: symbol k of the list has length k + 1, the last two share the longest length.
 Lengths ChainLengths(const std::vector<int>& symbols) {

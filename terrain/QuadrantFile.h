@@ -1,0 +1,83 @@
+#pragma once
+// One terrain file, mapped read-only and read in place: quadrant records, heights, normals
+// and light masks at any point, the light directions, both obstacle sets, the water level and
+// the water patches of every quadrant.
+
+#include "common/math/Vector3.h"
+#include "foundation/DynamicArray.h"
+#include "platform/MappedFile.h"
+#include "terrain/ObstacleSet.h"
+#include "terrain/TerrainFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class QuadrantFile {
+public:
+    QuadrantFile() = default;
+    ~QuadrantFile();
+    QuadrantFile(const QuadrantFile&) = delete;
+    QuadrantFile& operator=(const QuadrantFile&) = delete;
+
+    // Maps the named file and reads everything; false, with log lines, when it cannot be
+    // mapped or is refused.
+    bool Open(const char* fileName);
+    // The same over bytes the caller keeps alive while the file is open.
+    bool OpenMemory(const std::uint8_t* data, std::size_t size);
+    void Close(bool freeGraphs);
+
+    // Logs every mismatch; true when none.
+    static bool CheckHeader(const TerrainFileHeader& header);
+
+    // Column and row clamped to the map; null when nothing is loaded.
+    const std::uint8_t* GetRecord(int column, int row) const;
+    const std::uint8_t* GetRecordByNumber(int quadrant) const;
+    Vector3 GetVertex(int column, int row, int quadrant) const;
+    float GetHeight(float x, float y) const;
+    float GetHeight(const Vector3& point) const { return GetHeight(point.x, point.y); }
+    Vector3 GetNormal(float x, float y) const;
+    Vector3 GetNormal(const Vector3& point) const { return GetNormal(point.x, point.y); }
+    std::uint8_t GetLightMask(float x, float y) const;
+    std::uint8_t GetLightMask(const Vector3& point) const { return GetLightMask(point.x, point.y); }
+    Vector3 GetLightDirection(int k) const;
+    const DynamicArray<WaterPatch>* GetWaterPatches(int quadrant) const;
+
+    bool IsLoaded() const { return mLoaded; }
+    int GetColumns() const { return mHeader.columns; }
+    int GetRows() const { return mHeader.rows; }
+    int GetCellsPerRow() const { return mCellsPerRow; }
+    int GetCellsPerColumn() const { return mCellsPerColumn; }
+    float GetWorldSize() const { return mWorldSize; }
+    float GetWaterLevel() const { return mWaterLevel; }
+    float GetReservedValue() const { return mReservedValue; }
+    const TerrainFileHeader& GetHeader() const { return mHeader; }
+
+    ObstacleSet mObstacleSetA;
+    ObstacleSet mObstacleSetB;
+    bool mUseObstacles = true; // flipped by the console's "Path"
+
+private:
+    // Where a point falls: quadrant record, cell, and its offsets inside the cell (0..16).
+    struct CellSpot {
+        const std::uint8_t* record;
+        int cx, cy;
+        float fx, fy;
+    };
+    bool Parse(const std::uint8_t* data, std::size_t size);
+    bool ReadSequentialSection(const std::uint8_t* data, std::size_t size);
+    CellSpot Locate(float x, float y) const;
+
+    TerrainFileHeader mHeader;
+    const std::uint8_t* mRecords = nullptr;
+    float mReservedValue = 0.0f; // kept for the AI, which reads it as a height
+    float mWaterLevel = -1.0f;
+    std::vector<DynamicArray<WaterPatch>> mWaterPatches;
+    float mWorldSize = 0.0f;
+    int mCellsPerRow = 0;
+    int mCellsPerColumn = 0;
+    platform::MappedFile mMapping;
+    bool mLoaded = false;
+    bool mMapped = false;
+    bool mNotReady = true;
+};

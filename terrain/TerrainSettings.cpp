@@ -1,0 +1,3 @@
+#include "terrain/TerrainSettings.h"
+
+TerrainSettings gTerrainSettings;

@@ -1,0 +1,299 @@
+#include "terrain/NormalTable.h"
+#include "terrain/QuadrantFile.h"
+#include "tests/foundation/ContainerTestLog.h"
+#include "tests/platform/TempDirectory.h"
+#include "tests/terrain/TerrainTestMaps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+using namespace terrain_format;
+
+namespace {
+
+// Opens a private copy of exactly these bytes, so that any read past them is caught.
+struct OpenedCopy {
+    explicit OpenedCopy(const std::vector<std::uint8_t>& bytes, size_t size)
+        : data(new std::uint8_t[size ? size : 1]) {
+        std::memcpy(data.get(), bytes.data(), size);
+        ok = file.OpenMemory(data.get(), size);
+    }
+    std::unique_ptr<std::uint8_t[]> data;
+    QuadrantFile file;
+    bool ok = false;
+};
+
+const size_t kSectionStart = RecordOffset(9);
+
+// Quadrant (1, 1) holds one hand-set cell at (10, 20); (0, 0) and (2, 2) mark the map's corners.
+TerrainFileBuilder HandMadeMap() {
+    TerrainFileBuilder map = MakeFlatMap();
+    QuadrantRecord& middle = map.records[4];
+    middle.SetHeightByte(10, 20, 10);
+    middle.SetHeightByte(11, 20, 20);
+    middle.SetHeightByte(11, 21, 30);
+    middle.SetHeightByte(10, 21, 40);
+    middle.SetLightMask(10, 20, 0xA5);
+    middle.SetHeightByte(30, 30, 0); // a cliff: cell (30, 30) rises 510 units along x
+    middle.SetHeightByte(31, 30, 255);
+    middle.SetHeightByte(31, 31, 255);
+    middle.SetHeightByte(30, 31, 0);
+    map.records[0].SetHeightByte(0, 0, 50);
+    map.records[8].SetHeightByte(64, 64, 70);
+    map.header.lightDirections[3][0] = 0.6f;
+    map.header.lightDirections[3][2] = 0.8f;
+    AddSquareObstacles(map.obstacleSetA);
+    AddSquareObstacles(map.obstacleSetB);
+    map.waterLevel = 30.0f;
+    map.waterPatches.resize(9);
+    map.waterPatches[4] = {{1100.0f, 1200.0f, 0}, {1300.0f, 1200.0f, 2}};
+    return map;
+}
+
+float CellX(float fx) {
+    return 1024.0f + 10 * 16.0f + fx;
+}
+float CellY(float fy) {
+    return 1024.0f + 20 * 16.0f + fy;
+}
+
+} // namespace
+
+TEST(QuadrantFileHeader, ReportsEveryMismatchAndRefusesTheFile) {
+    struct Case {
+        int columns, rows, quadrantSize, recordSize;
+        float version;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {3,
+         3,
+         32,
+         60000,
+         1.1f,
+         {"quadrant size has changed since this file was created",
+          "quadrant format has changed since this file was created",
+          "this file was created from version number 1.1"}},
+        {65, 3, 64, 60604, 1.2f, {" this file has 65 quadrants per row "}},
+        {3, 2, 64, 60604, 1.2f, {" this file has 2 rows"}},
+        {3, 3, 64, 60604, 1.2f, {}},
+    };
+    for (const Case& c : cases) {
+        TerrainFileHeader header = TerrainFileBuilder::MakeHeader(c.columns, c.rows);
+        header.quadrantSize = c.quadrantSize;
+        header.recordSize = c.recordSize;
+        header.version = c.version;
+        ContainerTestLog log;
+        EXPECT_EQ(QuadrantFile::CheckHeader(header), c.lines.empty());
+        ASSERT_EQ(log.GetRecords().size(), c.lines.size());
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(log.GetRecords()[i], c.lines[i] + "\n");
+    }
+}
+
+TEST(QuadrantFile, AHandMadeMapOpensWithItsSectionsAndPatches) {
+    const std::vector<std::uint8_t> bytes = HandMadeMap().Build();
+    ContainerTestLog log;
+    OpenedCopy map(bytes, bytes.size());
+    ASSERT_TRUE(map.ok);
+    EXPECT_NE(log.GetText().find("...file initialized"), std::string::npos);
+    EXPECT_EQ(map.file.GetWorldSize(), 3072.0f);
+    EXPECT_EQ(map.file.GetCellsPerRow(), 192);
+    EXPECT_EQ(map.file.GetWaterLevel(), 30.0f);
+    EXPECT_EQ(map.file.mObstacleSetA.GetPolygonCount(), 2);
+    EXPECT_EQ(map.file.mObstacleSetB.GetRootCount(), 1);
+    EXPECT_EQ(map.file.mObstacleSetA.GetPolygon(0).GetGraphNodeCount(), 3);
+    ASSERT_NE(map.file.GetWaterPatches(4), nullptr);
+    EXPECT_EQ(map.file.GetWaterPatches(4)->GetCount(), 2);
+    EXPECT_EQ(map.file.GetWaterPatches(0)->GetCount(), 0);
+    EXPECT_EQ(map.file.GetWaterPatches(9), nullptr);
+    EXPECT_EQ(map.file.GetWaterPatches(-1), nullptr);
+}
+
+TEST(QuadrantFile, HeightsFollowTheCellTrianglesTheEdgesAndTheCliffs) {
+    const std::vector<std::uint8_t> bytes = HandMadeMap().Build();
+    OpenedCopy map(bytes, bytes.size());
+    ASSERT_TRUE(map.ok);
+    struct Case {
+        float x, y, height;
+    };
+    const Case cases[] = {
+        {CellX(12), CellY(4), 40.0f}, // low-y triangle
+        {CellX(4), CellY(12), 60.0f}, // high-y triangle
+        {CellX(8), CellY(8), 40.0f},  // on the diagonal
+        {CellX(0), CellY(0), 20.0f},  // a corner
+        {-500.0f, 0.0f, 100.0f},      // off the map: the edge quadrant's edge
+        {-1e30f, -3.0f, 100.0f},      // far off the map
+        {5000.0f, 5000.0f, 140.0f},   // beyond the far corner
+        {1024.0f + 30 * 16 + 15, 1024.0f + 30 * 16 + 1, 478.125f}, // nearly vertical
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(map.file.GetHeight(c.x, c.y), c.height) << c.x << ", " << c.y;
+}
+
+TEST(QuadrantFile, NormalsTakeTheHighYTriangleOnTheDiagonal) {
+    const std::vector<std::uint8_t> bytes = HandMadeMap().Build();
+    OpenedCopy map(bytes, bytes.size());
+    ASSERT_TRUE(map.ok);
+    const Vector3 lowY = Normalized(Vector3(-320.0f, -320.0f, 256.0f));
+    const Vector3 highY = Normalized(Vector3(320.0f, -960.0f, 256.0f));
+    const Vector3 flat(0.0f, 0.0f, 1.0f);
+    struct Case {
+        float x, y;
+        Vector3 normal;
+    };
+    const Case cases[] = {{CellX(12), CellY(4), lowY},
+                          {CellX(8), CellY(8), highY},
+                          {CellX(4), CellY(12), highY},
+                          {-100.0f, 5000.0f, flat}};
+    for (const Case& c : cases) {
+        const Vector3 n = map.file.GetNormal(c.x, c.y);
+        EXPECT_NEAR(n.x, c.normal.x, 1e-5f);
+        EXPECT_NEAR(n.y, c.normal.y, 1e-5f);
+        EXPECT_NEAR(n.z, c.normal.z, 1e-5f);
+    }
+}
+
+TEST(QuadrantFile, LightMasksDirectionsVerticesAndRecordsClampToTheMap) {
+    const std::vector<std::uint8_t> bytes = HandMadeMap().Build();
+    QuadrantFile closed;
+    EXPECT_EQ(closed.GetRecord(0, 0), nullptr);
+    EXPECT_EQ(closed.GetLightDirection(0).z, 1.0f);
+    EXPECT_EQ(closed.GetWaterLevel(), -1.0f);
+    OpenedCopy map(bytes, bytes.size());
+    ASSERT_TRUE(map.ok);
+    EXPECT_EQ(map.file.GetLightMask(CellX(15.9f), CellY(0.1f)), 0xA5);
+    EXPECT_EQ(map.file.GetLightMask(CellX(16.1f), CellY(0.1f)), 0);
+    EXPECT_FLOAT_EQ(map.file.GetLightDirection(3).x, 0.6f);
+    EXPECT_EQ(map.file.GetLightDirection(8).z, 1.0f);
+    EXPECT_EQ(map.file.GetLightDirection(-1).z, 1.0f);
+    EXPECT_EQ(map.file.GetRecord(-4, 1), map.file.GetRecord(0, 1));
+    EXPECT_EQ(map.file.GetRecord(7, 9), map.file.GetRecord(2, 2));
+    const Vector3 v = map.file.GetVertex(11, 21, 4);
+    EXPECT_EQ(v.x, 1024.0f + 176.0f);
+    EXPECT_EQ(v.y, 1024.0f + 336.0f);
+    EXPECT_EQ(v.z, 60.0f);
+    EXPECT_EQ(map.file.GetVertex(64, 64, 99).z, 140.0f); // the quadrant number clamps too
+    EXPECT_EQ(map.file.GetVertex(-5, 0, 0).z, 100.0f);
+}
+
+TEST(QuadrantFile, EveryTruncationIsRefusedWithALogLine) {
+    const std::vector<std::uint8_t> bytes = HandMadeMap().Build();
+    std::vector<size_t> sizes = {0, 1, 123, 124, 125, kSectionStart - 1};
+    for (size_t size = kSectionStart; size < bytes.size(); ++size)
+        sizes.push_back(size);
+    for (size_t size : sizes) {
+        ContainerTestLog log;
+        OpenedCopy map(bytes, size);
+        EXPECT_FALSE(map.ok) << size;
+        EXPECT_FALSE(map.file.IsLoaded());
+        EXPECT_NE(log.GetText().find("***"), std::string::npos) << size;
+    }
+}
+
+TEST(QuadrantFile, SectionsThatPointOutsideThemselvesAreRefused) {
+    struct Case {
+        const char* what;
+        void (*spoil)(TerrainFileBuilder&);
+    };
+    const Case cases[] = {
+        {"child",
+         [](TerrainFileBuilder& m) { m.obstacleSetA.mPolygons.GetData()[0].mChildren.Append(7); }},
+        {"root", [](TerrainFileBuilder& m) { m.obstacleSetB.mRoots.Append(-1); }},
+        {"node polygon",
+         [](TerrainFileBuilder& m) {
+             m.obstacleSetA.mPolygons.GetData()[0].SetGraph({{5, 0}, {1, 1}, {1, 2}});
+         }},
+        {"node vertex",
+         [](TerrainFileBuilder& m) {
+             m.obstacleSetA.mPolygons.GetData()[0].SetGraph({{1, 5}, {1, 1}, {1, 2}});
+         }},
+        {"link",
+         [](TerrainFileBuilder& m) {
+             std::vector<VisibilityGraphNode> nodes = {{1, 0}, {1, 1}, {1, 2}};
+             nodes[2].mLinks.Append({3, 1.0f});
+             m.obstacleSetB.mPolygons.GetData()[0].SetGraph(nodes);
+         }},
+    };
+    for (const Case& c : cases) {
+        TerrainFileBuilder map = HandMadeMap();
+        c.spoil(map);
+        const std::vector<std::uint8_t> bytes = map.Build();
+        ContainerTestLog log;
+        OpenedCopy opened(bytes, bytes.size());
+        EXPECT_FALSE(opened.ok) << c.what;
+        EXPECT_NE(log.GetText().find("***"), std::string::npos) << c.what;
+    }
+}
+
+TEST(QuadrantFile, HugeCountsAreRefusedBeforeUse) {
+    const std::vector<std::uint8_t> good = HandMadeMap().Build();
+    const size_t offsets[] = {kSectionStart + 4,         // polygon count of set A
+                              kSectionStart + 8,         // point count of its first polygon
+                              good.size() - 9 * 4 - 18}; // patch count of the last quadrant
+    for (size_t offset : offsets) {
+        for (std::int32_t value : {0x7FFFFFFF, 0x40000000, 100000}) {
+            std::vector<std::uint8_t> bytes = good;
+            PutI32(bytes, offset, value);
+            OpenedCopy map(bytes, bytes.size());
+            EXPECT_FALSE(map.ok) << offset << " " << value;
+        }
+    }
+}
+
+TEST(QuadrantFile, EmptyOrNegativePatchListsAndStrayBodiesAreSkipped) {
+    TerrainFileBuilder map = HandMadeMap();
+    map.waterPatches[7] = {{10.0f, 20.0f, 3}, {30.0f, 40.0f, 1}};
+    std::vector<std::uint8_t> bytes = map.Build();
+    // The counts of quadrants 0..3 lead the patch lists: make quadrant 0's negative.
+    const size_t patchBytes = 4 * 9 + 2 * 9 + 2 * 9;
+    PutI32(bytes, bytes.size() - patchBytes, -5);
+    ContainerTestLog log;
+    OpenedCopy opened(bytes, bytes.size());
+    ASSERT_TRUE(opened.ok);
+    EXPECT_EQ(opened.file.GetWaterPatches(0)->GetCount(), 0);
+    EXPECT_EQ(opened.file.GetWaterPatches(4)->GetCount(), 2);
+    ASSERT_EQ(opened.file.GetWaterPatches(7)->GetCount(), 1);
+    EXPECT_EQ(opened.file.GetWaterPatches(7)->GetData()[0].body, 1);
+    EXPECT_NE(log.GetText().find("*** water patch of quadrant 7 names water body 3; dropped"),
+              std::string::npos);
+}
+
+TEST(QuadrantFile, OpensAMappedFileAndLogsAMissingOne) {
+    TempDirectory directory;
+    const std::string path = directory.Path() + "/hand.ter";
+    ASSERT_TRUE(HandMadeMap().WriteTo(path));
+    {
+        ContainerTestLog log;
+        QuadrantFile file;
+        ASSERT_TRUE(file.Open(path.c_str()));
+        EXPECT_EQ(log.GetRecords().front(), "opening memory mapped file: " + path + "\n");
+        EXPECT_EQ(log.GetRecords()[1], "creating mapping... \n");
+        EXPECT_FLOAT_EQ(file.GetHeight(CellX(12), CellY(4)), 40.0f);
+        file.Close(true);
+        EXPECT_EQ(file.GetRecord(0, 0), nullptr);
+        EXPECT_EQ(file.mObstacleSetA.GetPolygon(0).GetGraphNodeCount(), 0);
+    }
+    ContainerTestLog log;
+    QuadrantFile file;
+    EXPECT_FALSE(file.Open((directory.Path() + "/none.ter").c_str()));
+    EXPECT_NE(log.GetText().find("*** error opening file: "), std::string::npos);
+}
+
+TEST(NormalTable, EntriesFollowAzimuthAndElevationSteps) {
+    const double step = 2.8125 * M_PI / 180.0;
+    EXPECT_EQ(NormalTable(0).z, 1.0f);
+    EXPECT_NEAR(NormalTable(33).x, std::cos(step), 1e-6);
+    EXPECT_NEAR(NormalTable(33).y, std::sin(step), 1e-6);
+    EXPECT_NEAR(NormalTable(33).z, 0.0, 1e-6);
+    EXPECT_NEAR(NormalTable(32).z, std::sin(31 * step), 1e-6); // 87.1875 degrees up
+    EXPECT_NEAR(NormalTable(32).x, std::cos(31 * step), 1e-6);
+    EXPECT_NEAR(NormalTable(1).x, 1.0, 1e-6);
+    EXPECT_EQ(NormalTable(4097).z, 1.0f); // beyond the table: straight up
+    EXPECT_EQ(NormalTable(65535).z, 1.0f);
+    for (std::uint16_t index : {0, 1, 33, 32, 700, 4096})
+        EXPECT_EQ(QuantizeNormal(NormalTable(index)), index);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The pictures that go with the demo terrain: two terrain texture sets (4 variants and 8
+// transitions each) with their texture list, the cloud and water bitmaps, the scenario's
+// top-down map picture, and the texture map the scenario carries.
+
+#include "tools/mkdemo/TerrainShape.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mkdemo {
+
+// The 12 material names of terrain texture set s: variants 0..3, then transitions 1..8.
+std::vector<std::string> TerrainTextureNames(int set);
+
+bool WriteTerrainTextures(); // "Bitmaps\..." and "Bitmaps\terrain.cxp"
+bool WriteSkyAndWater();     // "Bitmaps\clouds.bmp", "Bitmaps\water.bmp", "Bitmaps\water.cxp"
+
+// One byte per 2 x 2 cells: texture set + 1, rows from the highest y down.
+std::vector<std::uint8_t> BuildTextureMap(const DemoLayout& layout, const HeightGrid& grid);
+bool WriteTopDownPicture(const DemoLayout& layout, const HeightGrid& grid,
+                         const std::vector<std::uint8_t>& textureMap, const std::string& path);
+
+} // namespace mkdemo

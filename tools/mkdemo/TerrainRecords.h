@@ -1,0 +1,26 @@
+#pragma once
+// The parts of the demo terrain file: quadrant records with quantised normals, light masks
+// marched toward the eight light directions and node errors; the obstacle sets; the water
+// patches.
+
+#include "terrain/TerrainFileBuilder.h"
+#include "tools/mkdemo/TerrainShape.h"
+
+#include <vector>
+
+namespace mkdemo {
+
+std::vector<QuadrantRecord> BuildQuadrantRecords(const DemoLayout& layout, const HeightGrid& grid);
+
+// Region inside the map edge, holes round the plateau and the lake, and a visibility graph
+// over the hole corners. False when some graph node is left without a link.
+bool BuildObstacles(const DemoLayout& layout, ObstacleSet& set);
+
+std::vector<std::vector<WaterPatch>> BuildWaterPatches(const DemoLayout& layout,
+                                                       const HeightGrid& grid);
+
+// The whole file.
+bool BuildDemoTerrain(const DemoLayout& layout, const HeightGrid& grid,
+                      TerrainFileBuilder& builder);
+
+} // namespace mkdemo
