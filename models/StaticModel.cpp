@@ -1,0 +1,310 @@
+#include "models/StaticModel.h"
+
+#include "common/renderer/Material.h"
+#include "common/renderer/Renderer.h"
+#include "common/renderer/Texture.h"
+#include "models/BinaryStream.h"
+#include "models/ModelData.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+constexpr uint32_t kMaxIndexedVertices = 65535;
+constexpr uint32_t kMinVertexLimit = 6;
+
+bool IsTranslucent(const Material* material) {
+    return material &&
+           (material->mAlpha < 255 || (material->mTexture && material->mTexture->mHasAlpha));
+}
+
+uint64_t PairKey(int32_t vertex, int32_t attribute) {
+    return uint64_t(uint32_t(vertex)) << 32 | uint32_t(attribute);
+}
+
+} // namespace
+
+StaticModel::~StaticModel() {
+    StaticModel::ReleaseMeshes();
+}
+
+uint32_t StaticModel::DeviceVertexLimit() {
+    const DeviceRecord* device = gRenderer.GetCurrentDevice();
+    uint32_t limit =
+        device && device->mDesc.maxVertexCount ? device->mDesc.maxVertexCount : kMaxIndexedVertices;
+    return std::clamp(limit, kMinVertexLimit, kMaxIndexedVertices);
+}
+
+bool StaticModel::DeviceIsHardware() {
+    return gRenderer.IsHardwareDevice();
+}
+
+void StaticModel::ReleaseMeshes() {
+    mOpaqueMeshes.clear();
+    mTranslucentMeshes.clear();
+}
+
+bool StaticModel::Build(ModelData* model, FaceFilter filter) {
+    return BuildWithCopies(model, filter, nullptr, nullptr);
+}
+
+bool StaticModel::BuildWithCopies(ModelData* model, FaceFilter filter, VertexCopyMap* vertexCopies,
+                                  VertexCopyMap* attributeCopies) {
+    StaticModel::ReleaseMeshes(); // the copy maps being filled stay
+    mBounds.Reset();
+    if (!model)
+        return false;
+    const int faceCount = model->mFaces.GetCount();
+    std::vector<uint8_t> consumed(size_t(faceCount), 0);
+    std::vector<Material*> faceMaterials(static_cast<size_t>(faceCount));
+    for (int f = 0; f < faceCount; ++f)
+        faceMaterials[size_t(f)] = model->mFaces.GetData()[f].GetMaterial();
+    for (int f = 0; f < faceCount; ++f) {
+        if (consumed[size_t(f)])
+            continue;
+        const Face& face = model->mFaces.GetData()[f];
+        if (filter && !filter(model, face.group))
+            continue;
+        Material* material = faceMaterials[size_t(f)];
+        if (material) {
+            if (material->mTexture && material->mTexture->mHasColorKey)
+                mColorKeyed = 1;
+            if (IsTranslucent(material))
+                mTranslucent = 1;
+        }
+        BuildMeshes(model, material, f, filter, faceMaterials, consumed, vertexCopies,
+                    attributeCopies);
+    }
+    mBuilt = 1;
+    mName = model->mFileName;
+    return true;
+}
+
+void StaticModel::BuildMeshes(ModelData* model, Material* material, int start, FaceFilter filter,
+                              const std::vector<Material*>& faceMaterials,
+                              std::vector<uint8_t>& consumed, VertexCopyMap* vertexCopies,
+                              VertexCopyMap* attributeCopies) {
+    const bool translucent = IsTranslucent(material);
+    const bool doubled = material && material->mTwoSided && !DeviceIsHardware();
+    const uint32_t limit = DeviceVertexLimit();
+    const int faceCount = model->mFaces.GetCount();
+    Face* faces = model->mFaces.GetData();
+    VertexAttributes* attributes = model->mAttributes.GetData();
+    const Vector3* positions = model->mPositions.GetData();
+
+    std::vector<VertexMapping> mappings;
+    std::unordered_map<uint64_t, int32_t> mappingOf;
+    std::vector<int> meshFaces;        // the faces this mesh takes, in order
+    std::vector<int32_t> cornerLookup; // their corners' mapping numbers
+    for (;;) {
+        mappings.clear();
+        mappingOf.clear();
+        meshFaces.clear();
+        cornerLookup.clear();
+        bool more = false;
+        int f = start;
+        uint32_t triangles = 0;
+        for (; f < faceCount; ++f) {
+            if (consumed[size_t(f)] || faceMaterials[size_t(f)] != material)
+                continue;
+            const Face& face = faces[f];
+            if (filter && !filter(model, face.group))
+                continue;
+            triangles += doubled ? 2 : 1;
+            meshFaces.push_back(f);
+            for (int c = 0; c < 3; ++c) {
+                const auto [at, added] = mappingOf.try_emplace(
+                    PairKey(face.vertex[c], face.attribute[c]), int32_t(mappings.size()));
+                if (added)
+                    mappings.push_back({face.vertex[c], face.attribute[c], at->second});
+                cornerLookup.push_back(at->second);
+                if (translucent)
+                    attributes[face.attribute[c]].color.SetAlpha(material->mAlpha);
+            }
+            if (mappings.size() + 3 >= limit) {
+                more = true;
+                break;
+            }
+        }
+        const int end = std::min(f + 1, faceCount);
+
+        auto mesh = std::make_unique<Direct3DMesh>();
+        mesh->mVertexCount = uint32_t(mappings.size());
+        mesh->mVertices.resize(mappings.size());
+        mesh->mTriangleCount = triangles;
+        mesh->mTriangles.reserve(size_t(triangles) * 3);
+        mesh->mMaterial = material;
+        for (size_t j = 0; j < mappings.size(); ++j) {
+            Direct3DLitVertex& vertex = mesh->mVertices[j];
+            const Vector3& p = positions[mappings[j].mVertex];
+            const VertexAttributes& a = attributes[mappings[j].mAttribute];
+            vertex.Set(p.x, p.y, p.z, a.u, a.v);
+            vertex.SetColor(a.color);
+            vertex.SetSpecular(Color(0, 0, 0, 255));
+            mBounds.Add(p);
+        }
+        if (vertexCopies && attributeCopies)
+            for (size_t j = 0; j < mappings.size(); ++j) {
+                (*vertexCopies)[size_t(mappings[j].mVertex)].push_back(&mesh->mVertices[j]);
+                (*attributeCopies)[size_t(mappings[j].mAttribute)].push_back(&mesh->mVertices[j]);
+            }
+        for (size_t k = 0; k < meshFaces.size(); ++k) {
+            const int32_t* corner = &cornerLookup[k * 3];
+            mesh->mTriangles.insert(
+                mesh->mTriangles.end(),
+                {uint16_t(corner[0]), uint16_t(corner[1]), uint16_t(corner[2])});
+            if (doubled)
+                mesh->mTriangles.insert(
+                    mesh->mTriangles.end(),
+                    {uint16_t(corner[0]), uint16_t(corner[2]), uint16_t(corner[1])});
+            consumed[size_t(meshFaces[k])] = 1;
+        }
+        (translucent ? mTranslucentMeshes : mOpaqueMeshes).push_back(std::move(mesh));
+        if (!more || end >= faceCount)
+            break;
+        start = end;
+    }
+}
+
+bool StaticModel::Render(uint32_t, uint32_t passes) {
+    gRenderer.mBindTextureWithMaterial = mTextured;
+    RenderStates& states = gRenderer.mRenderStates;
+    if ((passes & kOpaquePass) && !mOpaqueMeshes.empty()) {
+        if (mColorKeyed) {
+            states.Push(kMaskColorKey);
+            states.SetColorKey(ColorKeyOn);
+        }
+        for (const auto& mesh : mOpaqueMeshes)
+            Draw(*mesh, mesh->mMaterial);
+        if (mColorKeyed)
+            states.Pop();
+    }
+    if ((passes & kTranslucentPass) && !mTranslucentMeshes.empty()) {
+        const bool push = mTranslucent || mColorKeyed;
+        if (push)
+            states.Push(kMaskColorKey | kMaskAlphaBlend | kMaskAlphaBlendSourceMode |
+                        kMaskAlphaBlendDestinationMode | kMaskZBufferWriteEnable);
+        if (mTranslucent) {
+            states.SetAlphaBlend(AlphaBlendOn);
+            states.SetAlphaBlendSourceMode(SourceSrcAlpha);
+            states.SetAlphaBlendDestinationMode(DestinationInvSrcAlpha);
+            states.SetZBufferWriteEnable(ZWriteOff);
+        }
+        if (mColorKeyed)
+            states.SetColorKey(ColorKeyOn);
+        for (const auto& mesh : mTranslucentMeshes)
+            Draw(*mesh, mesh->mMaterial);
+        if (push)
+            states.Pop();
+    }
+    return true;
+}
+
+bool StaticModel::Draw(const Direct3DMesh& mesh, Material* material) {
+    if (!material)
+        return true;
+    RenderStates& states = gRenderer.mRenderStates;
+    const RenderStateCull cull = states.mCull;
+    const RenderStateTextureFilter filter = states.mTextureFilter;
+    if (material->mTwoSided)
+        states.SetCull(CullNone);
+    if (material->mMipMapped)
+        states.SetTextureFilter(FilterMipLinear);
+    gRenderer.SetMaterial(material);
+    const platform::HResult result =
+        gRenderer.DrawIndexedTriangles(mesh.mVertices.data(), mesh.mVertexCount,
+                                       mesh.mTriangles.data(), mesh.mTriangleCount * 3, 0);
+    if (material->mTwoSided)
+        states.SetCull(cull);
+    if (material->mMipMapped)
+        states.SetTextureFilter(filter);
+    return !platform::Failed(result);
+}
+
+void StaticModel::SetMaterial(Material* material) {
+    for (auto* list : {&mOpaqueMeshes, &mTranslucentMeshes})
+        for (const auto& mesh : *list)
+            mesh->mMaterial = material;
+}
+
+void StaticModel::SetColor(Color color) {
+    for (auto* list : {&mOpaqueMeshes, &mTranslucentMeshes})
+        for (const auto& mesh : *list)
+            for (Direct3DLitVertex& vertex : mesh->mVertices)
+                vertex.SetColor(color);
+}
+
+void StaticModel::FlipFaceWinding() {
+    for (auto* list : {&mOpaqueMeshes, &mTranslucentMeshes})
+        for (const auto& mesh : *list)
+            for (size_t t = 0; t + 2 < mesh->mTriangles.size(); t += 3)
+                std::swap(mesh->mTriangles[t], mesh->mTriangles[t + 2]);
+}
+
+void StaticModel::ComputeBounds() {
+    mBounds.Reset();
+    for (auto* list : {&mOpaqueMeshes, &mTranslucentMeshes})
+        for (const auto& mesh : *list)
+            for (const Direct3DLitVertex& vertex : mesh->mVertices)
+                mBounds.Add(Vector3(vertex.x, vertex.y, vertex.z));
+}
+
+bool StaticModel::Write(std::ostream& stream) const {
+    for (auto* list : {&mOpaqueMeshes, &mTranslucentMeshes}) {
+        binary::Put(stream, uint32_t(list->size()));
+        for (const auto& mesh : *list) {
+            String::WriteBinary(stream, mesh->mMaterial ? mesh->mMaterial->mName : Filename());
+            binary::Put(stream, mesh->mVertexCount);
+            for (const Direct3DLitVertex& v : mesh->mVertices) {
+                binary::Put(stream, v.x);
+                binary::Put(stream, v.y);
+                binary::Put(stream, v.z);
+                binary::Put(stream, v.color);
+                binary::Put(stream, v.specular);
+                binary::Put(stream, v.tu);
+                binary::Put(stream, v.tv);
+            }
+            binary::Put(stream, mesh->mTriangleCount);
+            for (uint16_t index : mesh->mTriangles)
+                binary::Put(stream, index);
+        }
+    }
+    Boundbox::WriteBinary(stream, mBounds);
+    return true;
+}
+
+bool StaticModel::Read(std::istream& stream) {
+    ReleaseMeshes();
+    for (auto* list : {&mOpaqueMeshes, &mTranslucentMeshes}) {
+        int32_t meshes = 0;
+        if (!binary::GetCount(stream, meshes, 12))
+            return false;
+        for (int m = 0; m < meshes; ++m) {
+            auto mesh = std::make_unique<Direct3DMesh>();
+            String material;
+            int32_t count = 0;
+            if (!binary::GetString(stream, material) || !binary::GetCount(stream, count, 28) ||
+                uint32_t(count) > kMaxIndexedVertices)
+                return false;
+            mesh->mVertexCount = uint32_t(count);
+            mesh->mVertices.resize(size_t(count));
+            for (Direct3DLitVertex& v : mesh->mVertices)
+                if (!(binary::Get(stream, v.x) && binary::Get(stream, v.y) &&
+                      binary::Get(stream, v.z) && binary::Get(stream, v.color) &&
+                      binary::Get(stream, v.specular) && binary::Get(stream, v.tu) &&
+                      binary::Get(stream, v.tv)))
+                    return false;
+            if (!binary::GetCount(stream, count, 6))
+                return false;
+            mesh->mTriangleCount = uint32_t(count);
+            mesh->mTriangles.resize(size_t(count) * 3);
+            for (uint16_t& index : mesh->mTriangles)
+                if (!binary::Get(stream, index) || index >= mesh->mVertexCount)
+                    return false;
+            mesh->mMaterial = gRenderer.GetMaterial(material, true);
+            list->push_back(std::move(mesh));
+        }
+    }
+    return bool(Boundbox::ReadBinary(stream, mBounds));
+}
