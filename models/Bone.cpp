@@ -170,6 +170,9 @@ void Bone::Evaluate(const PoseSource& source, int model, bool skin) {
     if (!source.motion || mTrack < 0)
         return;
     Vector3 position = mPosition;
+    // Past the last frame with a motion queued, the final partial frame fades into its start.
+    const float last = float(source.motion->GetFrameCount() - 1);
+    const float partial = source.factor > 0.0f || source.frame <= last ? 0.0f : source.frame - last;
     if (!mParent) {
         if (!source.motion->EvaluateRoot(source.frame, position))
             return;
@@ -177,6 +180,8 @@ void Bone::Evaluate(const PoseSource& source, int model, bool skin) {
         if (source.factor > 0.0f && source.queued &&
             source.queued->EvaluateRoot(source.queuedFrame, queued))
             position = position + (queued - position) * source.factor;
+        else if (source.queued && partial > 0.0f && source.queued->EvaluateRoot(0.0f, queued))
+            position = position + (queued - position) * partial;
     }
     Quat rotation;
     if (!source.motion->EvaluateTrack(mTrack, source.frame, rotation))
@@ -185,6 +190,8 @@ void Bone::Evaluate(const PoseSource& source, int model, bool skin) {
     if (source.factor > 0.0f && source.queued &&
         source.queued->EvaluateTrack(mTrack, source.queuedFrame, queued))
         rotation = Lerp(rotation, queued, source.factor);
+    else if (source.queued && partial > 0.0f && source.queued->EvaluateTrack(mTrack, 0.0f, queued))
+        rotation = Lerp(rotation, queued, partial);
     mAnimRotation = rotation;
     if (mOverrideWeight > 0.0f)
         mAnimRotation = Lerp(mAnimRotation, mOverrideRotation, mOverrideWeight);

@@ -76,6 +76,24 @@ public:
     // This bone, its children, then its following siblings, all from one source.
     void EvaluateTree(const PoseSource& source, int model, bool skin);
 
+    // Playback (BonePlayback.cpp). A motion queued on a bone drives it and, through their own
+    // tracks, its descendants that play nothing of their own.
+    struct PlaybackSettings {
+        int model = 0;
+        bool evaluate = true;
+        bool skin = true;
+        bool backward = false;
+        bool step = false; // move to the next whole frame instead of by the clock
+    };
+    void QueueMotion(const MotionData* motion, bool loop, float frames, float offset);
+    void QueueMotionNow(const MotionData* motion, bool loop, float frames, bool lock, float offset,
+                        bool noRestart);
+    // The tree update from this bone: time is the owner's clock in seconds, fps the rate.
+    void Update(float time, float fps, const PoseSource& inherited,
+                const PlaybackSettings& settings, bool reset);
+    int GetMotionLength() const;
+    float GetMotionTime() const;
+
     // SKL form: the bone count, then the tree. Read refuses, with a log line, a tree larger than
     // its count or 255 bones, two bones of one name, a name over 255 characters, or a short
     // file.
@@ -100,7 +118,27 @@ public:
     Vector3 mScaleValue{1, 1, 1};
     BoneBounds mBounds;
 
+    // Playback state.
+    std::uint8_t mAnimated = 0; // plays, or has queued, a motion of its own
+    const MotionData* mPreviousMotion = nullptr;
+    const MotionData* mCurrentMotion = nullptr;
+    const MotionData* mQueuedMotion = nullptr;
+    std::uint8_t mLoops = 0;
+    std::uint8_t mQueuedLoops = 0;
+    std::uint8_t mLocked = 0; // descendants' own motions are cancelled while this one plays
+    float mFrame = 0.0f;
+    float mLastTime = 0.0f;
+    float mBlendLength = 0.0f;
+    float mBlendProgress = 0.0f;
+    std::uint8_t mBlending = 0;
+
 private:
+    bool Advance(float time, float fps, const PoseSource& inherited,
+                 const PlaybackSettings& settings, bool reset);
+    void PromoteQueued();
+    void EvaluateOwn(float time, float fps, const PoseSource& inherited,
+                     const PlaybackSettings& settings, bool reset);
+
     void BindOne(ModelData* data, const VertexCopyMap* copies, int model);
     void ComputeBounds();
     void WriteRecord(std::ostream& stream) const;
