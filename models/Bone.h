@@ -135,6 +135,7 @@ public:
 private:
     bool Advance(float time, float fps, const PoseSource& inherited,
                  const PlaybackSettings& settings, bool reset);
+    void SetQueued(const MotionData* motion, bool loop, float frames, float offset);
     void PromoteQueued();
     void EvaluateOwn(float time, float fps, const PoseSource& inherited,
                      const PlaybackSettings& settings, bool reset);

@@ -18,9 +18,7 @@ float MotionFrames(const MotionData* motion) {
 
 } // namespace
 
-void Bone::QueueMotion(const MotionData* motion, bool loop, float frames, float offset) {
-    if (mAnimated && mBlending)
-        return;
+void Bone::SetQueued(const MotionData* motion, bool loop, float frames, float offset) {
     mAnimated = 1;
     mQueuedLoops = loop ? 1 : 0;
     mBlendProgress = offset;
@@ -30,18 +28,18 @@ void Bone::QueueMotion(const MotionData* motion, bool loop, float frames, float 
         mBlendLength = kBlendCap * MotionFrames(motion);
 }
 
+void Bone::QueueMotion(const MotionData* motion, bool loop, float frames, float offset) {
+    if (mAnimated && mBlending)
+        return;
+    SetQueued(motion, loop, frames, offset);
+}
+
 void Bone::QueueMotionNow(const MotionData* motion, bool loop, float frames, bool lock,
                           float offset, bool noRestart) {
     if (noRestart &&
         ((motion == mCurrentMotion && !mBlending) || (mBlending && motion == mQueuedMotion)))
         return;
-    mAnimated = 1;
-    mQueuedLoops = loop ? 1 : 0;
-    mBlendProgress = offset;
-    mQueuedMotion = motion;
-    mBlendLength = frames + offset;
-    if (mBlendLength > MotionFrames(motion))
-        mBlendLength = kBlendCap * MotionFrames(motion);
+    SetQueued(motion, loop, frames, offset);
     mLocked = lock ? 1 : 0;
     mBlending = 1;
 }
