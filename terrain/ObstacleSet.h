@@ -25,6 +25,23 @@ public:
     int GetRootCount() const { return mRoots.GetCount(); }
     int GetRoot(int i) const { return mRoots.GetData()[i]; }
 
+    // Helpers of the path search and the passability test (PathSearch.cpp). A region is a
+    // polygon index; its holes are its children.
+    bool FindRegion(const Vector2& point, int& root) const;
+    bool FindHole(const Vector2& point, int region, int& hole) const;
+    bool IsClear(int region, float radius, const Vector2& point) const;
+    // Just off the nearest edge: 0.5 into open ground, kept away from the edge's ends.
+    bool PushOutOfRegions(const Vector2& point, int& root, Vector2& out) const;
+    bool PushOutOfPolygon(const Vector2& point, int polygon, Vector2& out) const;
+    bool FirstCrossingInRegion(int region, const Vector2& start, const Vector2& end, float& t,
+                               int& polygon, int& edge, Vector2& point) const;
+    bool SegmentClear(int region, const Vector2& start, const Vector2& end) const;
+    // The first crossing of from -> to, moved on by distance along the segment.
+    bool ClipToRoots(const Vector2& from, const Vector2& to, int& root, Vector2& point,
+                     float distance) const;
+    bool ClipToPolygon(const Vector2& from, const Vector2& to, int polygon, Vector2& point,
+                       float distance) const;
+
     DynamicArray<Polyline2> mPolygons{1};
     DynamicArray<int> mRoots{1};
 

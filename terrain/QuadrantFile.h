@@ -53,6 +53,10 @@ public:
     float GetReservedValue() const { return mReservedValue; }
     const TerrainFileHeader& GetHeader() const { return mHeader; }
 
+    // Routes and passability against set A (useSetA) or set B; see PathSearch.cpp.
+    bool FindPath(const Vector2& from, const Vector2& to, Polyline2& path, bool useSetA) const;
+    bool IsPassable(const Vector2& point, float radius, bool useSetA) const;
+
     ObstacleSet mObstacleSetA;
     ObstacleSet mObstacleSetB;
     bool mUseObstacles = true; // flipped by the console's "Path"

@@ -1,0 +1,146 @@
+// Routes across the generated demo map: FindPath between points on opposite sides of the lake
+// and the plateau, so that each search runs through the visibility graph, and the passability
+// test of a standing unit. Run from the build folder, which holds the game folder. Then a crowd
+// of 100 creatures of 10 bones and 300 vertices, each posed from its own frame of a motion and
+// skinned into its lit vertices: one iteration is one game frame.
+
+#include "common/renderer/Direct3DLitVertex.h"
+#include "models/Bone.h"
+#include "models/ModelData.h"
+#include "models/MotionData.h"
+#include "terrain/QuadrantFile.h"
+
+#include <cmath>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct DemoMap {
+    DemoMap() { ok = file.Open("game/Terrain/demo.ter"); }
+    QuadrantFile file;
+    bool ok = false;
+};
+
+DemoMap& TheMap() {
+    static DemoMap map;
+    return map;
+}
+
+// Each pair's straight line crosses the lake or the plateau.
+const std::vector<std::pair<Vector2, Vector2>> kCrossings = {
+    {{4850, 1300}, {1300, 4850}}, {{1300, 2600}, {4850, 2500}}, {{3400, 1300}, {3400, 4850}},
+    {{2300, 4850}, {2300, 2900}}, {{1300, 3900}, {3300, 3900}}, {{4850, 2500}, {2900, 2500}},
+    {{1300, 4850}, {4850, 1300}}, {{3000, 2100}, {3800, 2900}},
+};
+
+void FindPathAcrossTheDemoMap(benchmark::State& state) {
+    DemoMap& map = TheMap();
+    if (!map.ok) {
+        state.SkipWithError("game/Terrain/demo.ter not found: run from the build folder");
+        return;
+    }
+    Polyline2 path;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [from, to] = kCrossings[i % kCrossings.size()];
+        benchmark::DoNotOptimize(map.file.FindPath(from, to, path, true));
+        ++i;
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()));
+}
+BENCHMARK(FindPathAcrossTheDemoMap)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void IsPassableOnTheDemoMap(benchmark::State& state) {
+    DemoMap& map = TheMap();
+    if (!map.ok) {
+        state.SkipWithError("game/Terrain/demo.ter not found: run from the build folder");
+        return;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Vector2& point = kCrossings[i % kCrossings.size()].first;
+        benchmark::DoNotOptimize(map.file.IsPassable(point, 20.0f, true));
+        ++i;
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()));
+}
+BENCHMARK(IsPassableOnTheDemoMap);
+
+constexpr int kBones = 10;
+constexpr int kVerticesPerBone = 30;
+constexpr int kCreatures = 100;
+
+// A chain of ten bones, each 10 above the one before, with 30 vertices round each.
+struct Creature {
+    Creature() {
+        root = std::make_unique<Bone>();
+        root->mName = "Bone0";
+        root->mTrack = 0;
+        Bone* last = root.get();
+        for (int b = 1; b < kBones; ++b) {
+            auto bone = std::make_unique<Bone>();
+            bone->mName = ("Bone" + std::to_string(b)).c_str();
+            bone->mTrack = b;
+            bone->mPosition = {0, 0, 10};
+            last = last->AddChild(std::move(bone));
+        }
+        root->AllocateModelLinks(1);
+        lit.resize(kBones * kVerticesPerBone);
+        copies.resize(lit.size());
+        Bone* bone = root.get();
+        for (int b = 0; b < kBones; ++b, bone = bone->GetChild()) {
+            for (int v = 0; v < kVerticesPerBone; ++v) {
+                const float angle = float(v) * 0.21f;
+                const int index =
+                    data.AppendVertex(Vector3(4.0f * std::cos(angle), 4.0f * std::sin(angle),
+                                              float(b) * 10.0f + float(v % 5)));
+                bone->AddVertex(index, 0);
+                copies[std::size_t(index)].push_back(&lit[std::size_t(index)]);
+            }
+        }
+        root->Bind(&data, &copies, 0);
+    }
+    std::unique_ptr<Bone> root;
+    ModelData data;
+    std::vector<Direct3DLitVertex> lit;
+    VertexCopyMap copies;
+};
+
+// A 60-frame sway with a key every 6 frames on every bone.
+MotionData Sway() {
+    MotionData motion(kBones, 60);
+    motion.InitRootTrack(1);
+    motion.SetRootKey(0, 0, {0, 0, 0});
+    for (int t = 0; t < kBones; ++t) {
+        motion.InitTrack(t, 10);
+        for (int k = 0; k < 10; ++k)
+            motion.SetTrackKey(t, k * 6, k, Quat(Vector3(1, 0, 0), 0.2f * std::sin(float(k + t))));
+    }
+    return motion;
+}
+
+void AnimateAndSkinACrowd(benchmark::State& state) {
+    std::vector<Creature> crowd(kCreatures);
+    const MotionData motion = Sway();
+    float time = 0.0f;
+    for (auto _ : state) {
+        for (int c = 0; c < kCreatures; ++c) {
+            const float frame = std::fmod(time + float(c) * 0.7f, 59.0f);
+            crowd[std::size_t(c)].root->EvaluateTree({&motion, frame}, 0, true);
+        }
+        benchmark::DoNotOptimize(crowd[0].lit[5].x);
+        time += 0.5f;
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * kCreatures);
+}
+BENCHMARK(AnimateAndSkinACrowd)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace

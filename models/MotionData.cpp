@@ -1,0 +1,120 @@
+#include "models/MotionData.h"
+
+#include "foundation/Debugger.h"
+#include "models/BinaryStream.h"
+#include "models/VectorBinary.h"
+
+#include <istream>
+#include <ostream>
+
+namespace {
+
+template <class Value>
+void WriteTrack(std::ostream& stream, const KeyTrack<Value>& track) {
+    binary::Put(stream, track.mFrameCount);
+    for (std::uint16_t key : track.mFrameKeys)
+        binary::Put(stream, key);
+    binary::Put(stream, track.mKeyCount);
+    for (const TrackKey<Value>& key : track.mKeys) {
+        binary::Put(stream, key.frame);
+        binary::PutValue(stream, key.value);
+    }
+}
+
+// A track must cover the motion's frames; its counts must fit in what is left of the stream.
+template <class Value>
+bool ReadTrack(std::istream& stream, KeyTrack<Value>& track, int frameCount) {
+    std::int32_t frames = 0, keys = 0;
+    if (!binary::GetCount(stream, frames, 2) || frames != frameCount)
+        return false;
+    track.Init(frames, 0);
+    for (std::uint16_t& key : track.mFrameKeys) {
+        if (!binary::Get(stream, key))
+            return false;
+    }
+    if (!binary::GetCount(stream, keys, 4 + std::int64_t(sizeof(Value))))
+        return false;
+    track.mKeyCount = keys;
+    track.mKeys.assign(std::size_t(keys), TrackKey<Value>{});
+    for (TrackKey<Value>& key : track.mKeys) {
+        if (!binary::Get(stream, key.frame) || !binary::GetValue(stream, key.value))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+MotionData::MotionData(int trackCount, int frameCount)
+    : mTrackCount(trackCount < 0 ? 0 : trackCount), mFrameCount(frameCount < 0 ? 0 : frameCount),
+      mTracks(std::size_t(mTrackCount)) {}
+
+bool MotionData::InitRootTrack(int keys) {
+    if (keys < 0 || keys > mFrameCount)
+        return false;
+    mRootTrack.Init(mFrameCount, keys);
+    return true;
+}
+
+bool MotionData::InitTrack(int track, int keys) {
+    if (track < 0 || track >= mTrackCount || keys < 0 || keys > mFrameCount)
+        return false;
+    mTracks[std::size_t(track)].Init(mFrameCount, keys);
+    return true;
+}
+
+bool MotionData::SetRootKey(int frame, int key, const Vector3& value) {
+    if (key < 0 || key >= mFrameCount)
+        return false;
+    return mRootTrack.SetKey(value, key, frame);
+}
+
+bool MotionData::SetTrackKey(int track, int frame, int key, const Quat& value) {
+    if (track < 0 || track >= mTrackCount || key < 0 || key >= mFrameCount)
+        return false;
+    return mTracks[std::size_t(track)].SetKey(value, key, frame);
+}
+
+bool MotionData::EvaluateRoot(float t, Vector3& out) const {
+    if (!(t >= 0.0f) || t >= float(mFrameCount))
+        return false;
+    return mRootTrack.Evaluate(t, out);
+}
+
+bool MotionData::EvaluateTrack(int track, float t, Quat& out) const {
+    if (track < 0 || track >= mTrackCount || !(t >= 0.0f) || t >= float(mFrameCount))
+        return false;
+    return mTracks[std::size_t(track)].Evaluate(t, out);
+}
+
+void MotionData::Write(std::ostream& stream) const {
+    binary::Put(stream, mTrackCount);
+    binary::Put(stream, mFrameCount);
+    WriteTrack(stream, mRootTrack);
+    for (const RotationKeyTrack& track : mTracks)
+        WriteTrack(stream, track);
+    String::WriteBinary(stream, mName);
+    binary::PutValue(stream, mUnused0);
+    binary::PutValue(stream, mUnused1);
+}
+
+bool MotionData::Read(std::istream& stream) {
+    std::int32_t tracks = 0, frames = 0;
+    // Each track holds at least its two counts.
+    bool ok = binary::Get(stream, tracks) && tracks >= 0 && tracks <= kMaxTracks &&
+              binary::GetCount(stream, frames, 2) &&
+              int64_t(tracks + 1) * 8 <= binary::BytesLeft(stream);
+    if (ok) {
+        *this = MotionData(tracks, frames);
+        ok = ReadTrack(stream, mRootTrack, frames);
+        for (RotationKeyTrack& track : mTracks)
+            ok = ok && ReadTrack(stream, track, frames);
+        ok = ok && binary::GetString(stream, mName) && binary::GetValue(stream, mUnused0) &&
+             binary::GetValue(stream, mUnused1);
+    }
+    if (!ok) {
+        LogLine("*** motion cache is cut short or its counts are out of range");
+        *this = MotionData();
+    }
+    return ok;
+}

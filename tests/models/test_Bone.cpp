@@ -1,0 +1,195 @@
+// Skeletons: binding, posing and skinning, and the SKL and CRP cache forms.
+
+#include "common/renderer/Direct3DLitVertex.h"
+#include "models/Bone.h"
+#include "models/ModelData.h"
+#include "models/MotionData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numbers>
+#include <sstream>
+
+namespace {
+
+Quat AboutZ(float degrees) {
+    return Quat(Vector3(0, 0, 1), degrees * std::numbers::pi_v<float> / 180.0f);
+}
+
+// A root at the origin, a spine 10 up and a head 10 above that; vertex 0 on the root, 1 and 2
+// on the spine, 3 on the head. Each position has two lit copies.
+struct Rig {
+    Rig() {
+        root = std::make_unique<Bone>();
+        root->mName = "Root";
+        root->mTrack = 0;
+        auto spine = std::make_unique<Bone>();
+        spine->mName = "Spine";
+        spine->mTrack = 1;
+        spine->mPosition = {0, 0, 10};
+        auto head = std::make_unique<Bone>();
+        head->mName = "Head";
+        head->mTrack = 2;
+        head->mPosition = {0, 0, 10};
+        spine->AddChild(std::move(head));
+        root->AddChild(std::move(spine));
+        for (const Vector3& p :
+             {Vector3(1, 0, 0), Vector3(5, 0, 10), Vector3(0, 5, 12), Vector3(0, 0, 25)})
+            data.AppendVertex(p);
+        lit.resize(8);
+        copies.resize(4);
+        for (std::size_t i = 0; i < 8; ++i)
+            copies[i / 2].push_back(&lit[i]);
+        EXPECT_TRUE(root->AllocateModelLinks(1));
+        root->AddVertex(0, 0);
+        root->Find("Spine")->AddVertex(1, 0);
+        root->Find("Spine")->AddVertex(2, 0);
+        root->Find("Head")->AddVertex(3, 0);
+        root->Bind(&data, &copies, 0);
+    }
+    Vector3 Lit(int i) const { return {lit[size_t(i)].x, lit[size_t(i)].y, lit[size_t(i)].z}; }
+
+    std::unique_ptr<Bone> root;
+    ModelData data;
+    std::vector<Direct3DLitVertex> lit;
+    VertexCopyMap copies;
+};
+
+// The root stays at the origin; the spine turns by spineDegrees about z at frame 1.
+MotionData TurnSpine(float spineDegrees) {
+    MotionData motion(3, 2);
+    EXPECT_TRUE(motion.InitRootTrack(1));
+    EXPECT_TRUE(motion.SetRootKey(0, 0, {0, 0, 0}));
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_TRUE(motion.InitTrack(t, 2));
+        EXPECT_TRUE(motion.SetTrackKey(t, 0, 0, Quat()));
+        EXPECT_TRUE(motion.SetTrackKey(t, 1, 1, t == 1 ? AboutZ(spineDegrees) : Quat()));
+    }
+    return motion;
+}
+
+void ExpectNear(const Vector3& a, const Vector3& b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+} // namespace
+
+TEST(Bone, BindingWithIdentityOrientationsOffsetsFromTheWorldPosition) {
+    Rig rig;
+    const Bone* spine = rig.root->Find("Spine");
+    ExpectNear(spine->mWorldPosition, {0, 0, 10});
+    ExpectNear(spine->mLinks[0].offsets[0], {5, 0, 0});
+    ExpectNear(spine->mLinks[0].offsets[1], {0, 5, 2});
+    ExpectNear(rig.root->Find("Head")->mLinks[0].offsets[0], {0, 0, 5});
+    EXPECT_EQ(rig.root->CountTree(), 3);
+    EXPECT_FALSE(rig.root->AllocateModelLinks(2)); // once per tree
+    EXPECT_FALSE(rig.root->AddVertex(0, 1));
+    EXPECT_GT(rig.root->Find("Head")->mBounds.radius, 0.0f);
+}
+
+TEST(Bone, PosingTurnsTheSubtreeAndSkinsEveryCopy) {
+    Rig rig;
+    const MotionData motion = TurnSpine(90);
+    rig.root->EvaluateTree({&motion, 1.0f}, 0, true);
+    // The spine's (5, 0) offset turns to (0, 5); the head above it turns with it.
+    ExpectNear(rig.Lit(2), {0, 5, 10});
+    ExpectNear(rig.Lit(3), {0, 5, 10});
+    ExpectNear(rig.Lit(4), {-5, 0, 12});
+    ExpectNear(rig.Lit(6), {0, 0, 25});
+    ExpectNear(rig.Lit(0), {1, 0, 0});
+    // Halfway, the interpolated rotation is 45 degrees (not renormalised, so a little short).
+    rig.root->EvaluateTree({&motion, 0.5f}, 0, true);
+    EXPECT_NEAR(rig.Lit(2).x, rig.Lit(2).y, 1e-4f);
+}
+
+TEST(Bone, WithoutTheSkinFlagBonesMoveButVerticesDoNot) {
+    Rig rig;
+    const MotionData motion = TurnSpine(90);
+    rig.root->EvaluateTree({&motion, 0.0f}, 0, true);
+    const Vector3 before = rig.Lit(2);
+    rig.root->EvaluateTree({&motion, 1.0f}, 0, false);
+    ExpectNear(rig.Lit(2), before);
+    const Vector3 head = rig.root->Find("Head")->mWorldPosition;
+    ExpectNear(head, {0, 0, 20});
+    // A frame outside the motion leaves the previous pose.
+    rig.root->EvaluateTree({&motion, 5.0f}, 0, true);
+    ExpectNear(rig.Lit(2), before);
+}
+
+TEST(Bone, ABlendFadesTowardTheQueuedMotion) {
+    Rig rig;
+    const MotionData still = TurnSpine(0), turned = TurnSpine(90);
+    rig.root->EvaluateTree({&still, 1.0f, &turned, 1.0f, 1.0f}, 0, true);
+    ExpectNear(rig.Lit(2), {0, 5, 10});
+    rig.root->EvaluateTree({&still, 1.0f, &turned, 1.0f, 0.0f}, 0, true);
+    ExpectNear(rig.Lit(2), {5, 0, 10});
+}
+
+TEST(Bone, TheSklAndCrpCachesGiveIdenticalSkinnedVertices) {
+    Rig rig;
+    std::ostringstream skeleton, links;
+    rig.root->WriteSkeleton(skeleton);
+    rig.root->WriteModelLinks(links, 0);
+
+    std::istringstream skeletonIn(skeleton.str()), linksIn(links.str());
+    std::unique_ptr<Bone> read = Bone::ReadSkeleton(skeletonIn);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->CountTree(), 3);
+    ASSERT_TRUE(read->AllocateModelLinks(1));
+    ASSERT_TRUE(read->ReadModelLinks(linksIn, 0, rig.data.mPositions.GetCount()));
+    std::vector<Direct3DLitVertex> lit(8);
+    VertexCopyMap copies(4);
+    for (std::size_t i = 0; i < 8; ++i)
+        copies[i / 2].push_back(&lit[i]);
+    read->AttachModel(&rig.data, &copies, 0);
+    std::ostringstream again;
+    read->WriteSkeleton(again);
+    EXPECT_EQ(again.str(), skeleton.str());
+
+    const MotionData motion = TurnSpine(37);
+    for (float frame : {0.0f, 0.3f, 1.0f}) {
+        rig.root->EvaluateTree({&motion, frame}, 0, true);
+        read->EvaluateTree({&motion, frame}, 0, true);
+        for (std::size_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(lit[i].x, rig.lit[i].x);
+            EXPECT_EQ(lit[i].y, rig.lit[i].y);
+            EXPECT_EQ(lit[i].z, rig.lit[i].z);
+        }
+    }
+}
+
+TEST(Bone, DamagedCachesAreRefused) {
+    Rig rig;
+    std::ostringstream skeleton, links;
+    rig.root->WriteSkeleton(skeleton);
+    rig.root->WriteModelLinks(links, 0);
+    const std::string bytes = skeleton.str();
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        std::istringstream in(bytes.substr(0, cut));
+        EXPECT_FALSE(Bone::ReadSkeleton(in)) << cut;
+    }
+    // A count that does not match the tree, and more than 255 bones.
+    for (std::uint32_t count : {2u, 4u, 256u}) {
+        std::string other = bytes;
+        std::memcpy(&other[0], &count, 4);
+        std::istringstream in(other);
+        EXPECT_FALSE(Bone::ReadSkeleton(in)) << count;
+    }
+    // Vertex indices must lie inside the model.
+    std::unique_ptr<Bone> read;
+    {
+        std::istringstream in(bytes);
+        read = Bone::ReadSkeleton(in);
+    }
+    ASSERT_TRUE(read && read->AllocateModelLinks(1));
+    std::istringstream linksIn(links.str());
+    EXPECT_FALSE(read->ReadModelLinks(linksIn, 0, 3));
+    const std::string linkBytes = links.str();
+    for (std::size_t cut = 0; cut < linkBytes.size(); ++cut) {
+        std::istringstream in(linkBytes.substr(0, cut));
+        EXPECT_FALSE(read->ReadModelLinks(in, 0, 4)) << cut;
+    }
+}

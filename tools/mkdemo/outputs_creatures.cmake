@@ -1,0 +1,10 @@
+# The creatures' motions and the motion list (CreatureMotions.cpp).
+list(APPEND QV_MKDEMO_OUTPUTS ${QV_GAME_DIR}/Models/motions.dat)
+foreach(creature crawler strider floater)
+    string(SUBSTRING ${creature} 0 1 first)
+    string(TOUPPER ${first} first)
+    string(SUBSTRING ${creature} 1 -1 rest)
+    foreach(action walk attack attack2 idle idle2 hurt turn die cheer)
+        list(APPEND QV_MKDEMO_OUTPUTS ${QV_GAME_DIR}/Models/${first}${rest}/${creature}_${action}.mot)
+    endforeach()
+endforeach()
