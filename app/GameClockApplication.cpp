@@ -3,8 +3,8 @@
 
 #include "app/Application.h"
 #include "app/GameClock.h"
-#include "app/frontend/ScreenManager.h"
 #include "app/StringTable.h"
+#include "app/frontend/ScreenManager.h"
 #include "foundation/Buffer.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"

@@ -3,8 +3,8 @@
 // attenuation. The values stay stored so that a reload (after eviction, or the first play of a
 // lazily made sound) applies them again.
 
-#include "sound/SoundBuffer.h"
 #include "common/math/Vector3.h"
+#include "sound/SoundBuffer.h"
 
 class Sound3DBuffer : public SoundBuffer {
 public:

@@ -3,9 +3,9 @@
 // evicted: its mixer buffer is freed and its data kept on disk (a temporary copy, or the WAV
 // file itself), to be read again by the next Play.
 
-#include "sound/WavFile.h"
 #include "foundation/Filename.h"
 #include "platform/audio/AudioBuffer.h"
+#include "sound/WavFile.h"
 
 #include <cstdint>
 #include <memory>

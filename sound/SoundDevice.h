@@ -4,17 +4,17 @@
 // file name) and up to five streamed sounds. Every half second, buffers that have stayed idle
 // long enough have their data moved out of the mixer into temporary files.
 
-#include "sound/CdAudio.h"
-#include "sound/Sound3DBuffer.h"
-#include "sound/SoundBuffer.h"
-#include "sound/SoundListener.h"
-#include "sound/StreamedSound.h"
 #include "common/math/Quat.h"
 #include "common/math/Vector3.h"
 #include "foundation/HashTable.h"
 #include "foundation/String.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/MediaNotify.h"
+#include "sound/CdAudio.h"
+#include "sound/Sound3DBuffer.h"
+#include "sound/SoundBuffer.h"
+#include "sound/SoundListener.h"
+#include "sound/StreamedSound.h"
 
 #include <memory>
 

@@ -7,10 +7,10 @@
 // buffer and also signals the stop event itself, so the worker always hears it, and the worker's
 // waits are bounded, so Release (which joins the worker before taking the lock) cannot hang.
 
-#include "sound/SoundBuffer.h"
-#include "sound/WavFile.h"
 #include "platform/audio/AutoResetEvents.h"
 #include "platform/audio/ProgressCounter.h"
+#include "sound/SoundBuffer.h"
+#include "sound/WavFile.h"
 
 #include <atomic>
 #include <chrono>

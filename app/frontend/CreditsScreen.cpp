@@ -1,11 +1,11 @@
 #include "app/frontend/CreditsScreen.h"
 
 #include "app/Application.h"
+#include "app/StringTable.h"
 #include "app/frontend/CreditsScreenLayout.h"
 #include "app/frontend/MenuPage.h"
 #include "app/frontend/MenuPageDrawing.h"
 #include "app/frontend/MenuPageFonts.h"
-#include "app/StringTable.h"
 #include "common/renderer/Surface.h"
 #include "platform/Ticks.h"
 

@@ -2,11 +2,11 @@
 // surface, the icons the reveal adds to it, and the numbers and title drawn over it each frame.
 #include "app/frontend/EndGameScreen.h"
 
+#include "app/StringTable.h"
 #include "app/frontend/EndGameScreenLayout.h"
 #include "app/frontend/MenuPage.h"
 #include "app/frontend/MenuPageDrawing.h"
 #include "app/frontend/MenuPageFonts.h"
-#include "app/StringTable.h"
 #include "common/renderer/Surface.h"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "app/frontend/MenuLists.h"
 
+#include "app/StringTable.h"
 #include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/MenuMarkup.h"
 #include "app/frontend/MenuPage.h"
-#include "app/StringTable.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>

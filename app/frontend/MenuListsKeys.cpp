@@ -1,9 +1,9 @@
 #include "app/frontend/MenuListsKeys.h"
 
-#include "app/settings/KeyBindings.h"
-#include "app/frontend/MenuMarkup.h"
-#include "app/settings/Settings.h"
 #include "app/StringTable.h"
+#include "app/frontend/MenuMarkup.h"
+#include "app/settings/KeyBindings.h"
+#include "app/settings/Settings.h"
 
 #include <iterator>
 

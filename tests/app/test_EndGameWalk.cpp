@@ -1,8 +1,8 @@
 // The end of a campaign mission walked in the real program: the victory scene, the statistics
 // revealed icon by icon, the campaign state saved, and back to the main menu.
 
-#include "app/saves/CampaignState.h"
 #include "app/frontend/GameStatistics.h"
+#include "app/saves/CampaignState.h"
 #include "tests/app/WalkFixture.h"
 
 #include "standins/GameServerStandin.h"

@@ -4,11 +4,11 @@
 // the application for the test and taken out again.
 
 #include "app/Application.h"
+#include "app/StringTable.h"
 #include "app/frontend/MenuFlow.h"
 #include "app/frontend/MenuPage.h"
 #include "app/frontend/ScreenManager.h"
 #include "app/settings/Settings.h"
-#include "app/StringTable.h"
 #include "standins/InputHandlerStandin.h"
 #include "tests/app/GameDirectory.h"
 #include "tests/platform/TempDirectory.h"

@@ -1,6 +1,6 @@
 #include "app/Application.h"
-#include "app/settings/Settings.h"
 #include "app/Subsystems.h"
+#include "app/settings/Settings.h"
 #include "common/renderer/Camera.h"
 #include "common/renderer/MaterialManager.h"
 #include "common/renderer/Renderer.h"

@@ -3,9 +3,9 @@
 // sound device on the offline output whose mixer runs only when the test renders it, and a
 // way to watch the log.
 
-#include "sound/SoundDevice.h"
 #include "platform/DebugOutput.h"
 #include "platform/audio/AudioDevice.h"
+#include "sound/SoundDevice.h"
 #include "tests/platform/TempDirectory.h"
 
 #include <cstring>
