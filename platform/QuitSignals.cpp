@@ -22,6 +22,10 @@ void InstallQuitSignalHandlers() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+bool QuitSignalPending() {
+    return gQuitSignalled != 0;
+}
+
 bool TakeQuitSignal() {
     if (!gQuitSignalled)
         return false;

@@ -8,5 +8,7 @@ namespace platform {
 void InstallQuitSignalHandlers();
 // True once per signal received since the last call.
 bool TakeQuitSignal();
+// True while a signal waits to be taken; leaves it for TakeQuitSignal.
+bool QuitSignalPending();
 
 } // namespace platform

@@ -1,0 +1,112 @@
+#include "platform/BoxProcess.h"
+#include "platform/MessageBox.h"
+#include "platform/QuitSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using platform::BoxEnd;
+using platform::MessageBoxIcon;
+using platform::RunBoxInChild;
+using Clock = std::chrono::steady_clock;
+
+int gPidPipe[2] = {-1, -1};
+Clock::time_point gQuitAt;
+
+bool QuitAfterAWhile() {
+    return Clock::now() >= gQuitAt;
+}
+
+bool NeverQuit() {
+    return false;
+}
+
+// Stands for a box nobody clicks that has started a helper of its own, as SDL's X11 box does.
+void BlockWithAHelper(const char*, const char*, MessageBoxIcon) {
+    const pid_t helper = fork();
+    if (helper == 0) {
+        for (;;)
+            pause();
+    }
+    const pid_t pids[2] = {getpid(), helper};
+    if (write(gPidPipe[1], pids, sizeof pids) != sizeof pids)
+        _exit(3);
+    for (;;)
+        pause();
+}
+
+void SignalParentThenBlock(const char*, const char*, MessageBoxIcon) {
+    kill(getppid(), SIGTERM);
+    for (;;)
+        pause();
+}
+
+void ReturnAtOnce(const char*, const char*, MessageBoxIcon) {}
+
+// Waits, within a bound, for a process that is (now) our child to end; true if a signal ended it.
+bool EndsBySignal(pid_t pid) {
+    for (int i = 0; i < 150; ++i) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFSIGNALED(status);
+        if (r < 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    return false;
+}
+
+TEST(BoxProcess, AQuitEndsABoxNobodyClicksAndEverythingItStarted) {
+    // The helper is orphaned when the box ends; as subreaper this test inherits and reaps it.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    ASSERT_EQ(pipe(gPidPipe), 0);
+    gQuitAt = Clock::now() + std::chrono::milliseconds(300);
+    const auto start = Clock::now();
+    const BoxEnd end = RunBoxInChild(BlockWithAHelper, "text", "title", MessageBoxIcon::Exclamation,
+                                     QuitAfterAWhile);
+    const auto took = Clock::now() - start;
+    close(gPidPipe[1]); // so the read below cannot wait for ever
+    pid_t pids[2] = {0, 0};
+    const ssize_t got = read(gPidPipe[0], pids, sizeof pids);
+    close(gPidPipe[0]);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof pids));
+
+    EXPECT_EQ(end, BoxEnd::EndedByQuit);
+    EXPECT_GE(took, std::chrono::milliseconds(300));
+    EXPECT_LT(took, std::chrono::milliseconds(1000)); // ended by SIGTERM, not the SIGKILL fallback
+    errno = 0;
+    EXPECT_EQ(kill(pids[0], 0), -1); // the box's process is gone and reaped
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_TRUE(EndsBySignal(pids[1]));
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+TEST(BoxProcess, ASigtermWhileTheBoxShowsEndsItAndIsLeftForTheNormalQuit) {
+    platform::InstallQuitSignalHandlers();
+    while (platform::TakeQuitSignal()) {
+    }
+    const auto start = Clock::now();
+    const BoxEnd end = RunBoxInChild(SignalParentThenBlock, "text", "title",
+                                     MessageBoxIcon::Information, platform::QuitSignalPending);
+    EXPECT_EQ(end, BoxEnd::EndedByQuit);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(platform::TakeQuitSignal()); // the event pump still turns it into a close
+}
+
+TEST(BoxProcess, AClickedBoxReturnsWithoutAQuit) {
+    EXPECT_EQ(RunBoxInChild(ReturnAtOnce, "text", "title", MessageBoxIcon::Information, NeverQuit),
+              BoxEnd::Dismissed);
+}
+
+} // namespace
