@@ -15,6 +15,7 @@ qv_install_packages() {
     fi
 }
 
+# QV_JOBS caps the build and test jobs on a machine shared with other builds.
 qv_jobs() {
-    nproc 2>/dev/null || echo 2
+    if [ -n "${QV_JOBS:-}" ]; then echo "$QV_JOBS"; else nproc 2>/dev/null || echo 2; fi
 }
