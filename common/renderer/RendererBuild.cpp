@@ -227,4 +227,7 @@ void Renderer::ReleaseAll() {
     ReleaseInterface(mDirect3D);
     ReleaseInterface(mDirectDraw2);
     ReleaseInterface(mDirectDraw);
+    // Released, the renderer is as it was constructed: empty managers that materials can be
+    // asked of again, not none.
+    CreateManagers();
 }
