@@ -5,6 +5,7 @@
 // reader supplies them, the cloud and water values live here.
 
 #include "common/renderer/Renderer.h"
+#include "foundation/FileFinder.h"
 #include "terrain/TerrainEngine.h"
 
 #include <cstdio>
@@ -44,9 +45,20 @@ inline DayNightValues DemoDayNight() {
     return v;
 }
 
+// Programs without the shell's bitmap finder (the viewer, the benchmark) look where the game
+// keeps its bitmaps; the shell's own finder stays as it is.
+inline void FindBitmapsInTheGameFolder() {
+    static FileFinder finder;
+    if (gFileFinder)
+        return;
+    finder.AddPath(".\\bitmaps\\");
+    gFileFinder = &finder;
+}
+
 // 0 on success, as the engine's Load. Textures load as 16-bit 565 (or 555) surfaces, which
 // the software rasteriser samples.
 inline int LoadDemoTerrain(TerrainEngine& engine) {
+    FindBitmapsInTheGameFolder();
     if (!gRenderer.SetTextureFormat(2))
         gRenderer.SetTextureFormat(3);
     std::ifstream file("Terrain/demo.tmap", std::ios::binary);
@@ -60,7 +72,7 @@ inline int LoadDemoTerrain(TerrainEngine& engine) {
         engine.GetDayNight()->Setup(DemoDayNight());
     // Clouds 600 units above the eye, one texture repeat every 1600 units, drifting slowly.
     engine.SetCloudMaterial("clouds.bmp", nullptr);
-    engine.mCloudValues[0] = 600.0f;
+    engine.mCloudValues[2] = 600.0f;
     engine.mCloudValues[1] = 1.0f / 1600.0f;
     engine.mCloudSpeed[0] = 0.02f;
     engine.mCloudSpeed[1] = 0.01f;

@@ -311,7 +311,7 @@ void TerrainEngine::DrawTransitionNode(TerrainNode* node, int level) {
 }
 
 void TerrainEngine::DrawClouds(const Vector3& eye, const Vector3& ahead) {
-    const float cloudHeight = mCloudValues[0];
+    const float cloudHeight = mCloudValues[2];
     Viewport* viewport = gRenderer.mCurrentViewport;
     if (cloudHeight < 0.0f || !viewport || !gRenderer.mDevice)
         return;

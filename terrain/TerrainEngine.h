@@ -215,9 +215,9 @@ public:
     Vector3 mLastHit{1.0f, 0.0f, 0.0f};
     float mCloudOffset[2] = {0.0f, 0.0f};
     float mCloudSpeed[2] = {0.0f, 0.0f};
-    // Set from the scenario, used by the drawing: cloud height above the eye (negative: no
-    // clouds), cloud texture scale, and a value kept as read.
-    float mCloudValues[3] = {-1.0f, 0.0005f, 0.0f};
+    // Set from the scenario in its order, used by the drawing: a value kept as read, the cloud
+    // texture scale, and the cloud height above the eye (negative: no clouds).
+    float mCloudValues[3] = {0.0f, 0.0005f, -1.0f};
     float mFogNear = 300.0f;
     float mFogFar = 350.0f;
 

@@ -179,14 +179,14 @@ TEST(DemoTerrainFiles, TheCodedCopyExpandsToTheSameBytesAndTheTexturesAreThere) 
     ASSERT_EQ(textures.size(), 192u * 192u);
     for (std::uint8_t byte : textures)
         ASSERT_TRUE(byte == 1 || byte == 2);
-    std::ifstream list("game/Bitmaps/terrain.cxp");
+    std::ifstream list("game/bitmaps/terrain.cxp");
     const std::string text{std::istreambuf_iterator<char>(list), std::istreambuf_iterator<char>()};
     for (const char* name : {"tgrass0.bmp", "tgrass_t8.bmp", "trock3.bmp", "trock_t1.bmp"}) {
         EXPECT_NE(text.find(std::string("material ") + name), std::string::npos);
-        EXPECT_TRUE(std::filesystem::exists(std::string("game/Bitmaps/") + name));
+        EXPECT_TRUE(std::filesystem::exists(std::string("game/bitmaps/") + name));
     }
     for (const char* name :
-         {"game/Bitmaps/clouds.bmp", "game/Bitmaps/water.bmp", "game/Bitmaps/water.cxp",
+         {"game/bitmaps/clouds.bmp", "game/bitmaps/water.bmp", "game/bitmaps/water.cxp",
           "game/Scenarios/demo.bmp", "game/Terrain/fixture3.ter"})
         EXPECT_TRUE(std::filesystem::exists(name)) << name;
 }

@@ -112,6 +112,16 @@ protected:
         return Collect(mRecorder);
     }
 
+    // The clouds alone, seen as the renderer and the terrain both see them from eye.
+    void DrawCloudsFrom(const Vector3& eye, const Vector3& target) {
+        Frame(3, eye, target);
+        Matrix43 view;
+        view.LookAt(eye, target, Vector3(0.0f, 0.0f, 1.0f));
+        gRenderer.SetViewMatrix(view);
+        mRecorder.Clear();
+        mEngine->DrawClouds(eye, target);
+    }
+
     std::unique_ptr<TerrainEngine> mEngine;
     std::uint32_t mTriangles = 0;
 };
@@ -178,4 +188,77 @@ TEST_F(TerrainDrawingTest, FogFollowsTheSkyAndTheSettings) {
     Frame(3, Vector3(2500, 2500, 301), Vector3(3100, 2800, 100));
     gTerrainSettings.fogOn = true;
     EXPECT_EQ(mRecorder.LastRenderState(platform::D3DRENDERSTATE_FOGENABLE), 0);
+}
+
+// The cloud strips drawn: screen-space vertices in a triangle strip.
+std::vector<std::vector<platform::TLVertex>> CloudStrips(const platform::CallRecorder& recorder) {
+    std::vector<std::vector<platform::TLVertex>> strips;
+    for (const DeviceCall& call : recorder.Calls()) {
+        if (call.kind != DeviceCallKind::DrawPrimitive || call.value != platform::D3DVT_TLVERTEX ||
+            call.state != platform::D3DPT_TRIANGLESTRIP)
+            continue;
+        std::vector<platform::TLVertex> strip(call.vertexCount);
+        std::memcpy(strip.data(), call.vertices.data(), strip.size() * sizeof(platform::TLVertex));
+        strips.push_back(strip);
+    }
+    return strips;
+}
+
+TEST_F(TerrainDrawingTest, CloudsAreDrawnAboveTheHorizonFromTheCloudHeight) {
+    mEngine->mCloudValues[0] = 500.0f; // the scenario's kept value: never the height
+    mEngine->mCloudValues[1] = 1.0f / 1600.0f;
+    struct Case {
+        const char* view;
+        float height;
+        Vector3 target;
+        bool drawn;
+    };
+    const Vector3 eye(2500, 2500, 300);
+    for (const Case& c : {Case{"level, no cloud height", -1.0f, Vector3(3500, 2500, 300), false},
+                          Case{"level", 600.0f, Vector3(3500, 2500, 300), true},
+                          Case{"down a little", 600.0f, Vector3(3500, 2500, 100), true},
+                          Case{"steeply down", 600.0f, Vector3(2600, 2500, -1000), false}}) {
+        SCOPED_TRACE(c.view);
+        mEngine->mCloudValues[2] = c.height;
+        DrawCloudsFrom(eye, c.target);
+        const auto strips = CloudStrips(mRecorder);
+        ASSERT_EQ(strips.size(), c.drawn ? 1u : 0u);
+        if (!c.drawn)
+            continue;
+        const std::vector<platform::TLVertex>& strip = strips[0];
+        // Two vertices a row, one row for every 32 screen rows down to the horizon.
+        ASSERT_GE(strip.size(), 4u);
+        ASSERT_EQ(strip.size() % 2, 0u);
+        const float horizon = strip.back().sy;
+        EXPECT_LE(horizon, 240.0f);
+        EXPECT_EQ(int(strip.size()) / 2, std::max(2, int(horizon + 1.01f) / 32));
+        for (size_t i = 0; i < strip.size(); ++i) {
+            EXPECT_EQ(strip[i].sx, i % 2 == 0 ? 1.01f : 640.0f - 1.01f);
+            EXPECT_GT(strip[i].rhw, 0.0f);
+        }
+        // The layer thins out towards the horizon, where it lies further away.
+        EXPECT_GT(strip.front().specular >> 24, strip.back().specular >> 24);
+        // The top row looks up at the layer near the eye; the horizon row meets it far ahead.
+        const float overEye = eye.x / 1600.0f;
+        EXPECT_LT(std::fabs(strip.front().tu - overEye), std::fabs(strip.back().tu - overEye));
+    }
+}
+
+TEST_F(TerrainDrawingTest, CloudTextureCoordinatesScrollWithTheOffsets) {
+    const Vector3 eye(2500, 2500, 300), target(3500, 2500, 300);
+    mEngine->mCloudValues[2] = 600.0f;
+    mEngine->mCloudValues[1] = 1.0f / 1600.0f;
+    DrawCloudsFrom(eye, target);
+    const auto before = CloudStrips(mRecorder);
+    mEngine->mCloudOffset[0] = 0.25f;
+    mEngine->mCloudOffset[1] = 0.5f;
+    DrawCloudsFrom(eye, target);
+    const auto after = CloudStrips(mRecorder);
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(after.size(), 1u);
+    ASSERT_EQ(before[0].size(), after[0].size());
+    for (size_t i = 0; i < before[0].size(); ++i) {
+        EXPECT_NEAR(after[0][i].tu - before[0][i].tu, 0.25f, 1e-3f);
+        EXPECT_NEAR(after[0][i].tv - before[0][i].tv, 0.5f, 1e-3f);
+    }
 }

@@ -91,6 +91,11 @@ std::vector<std::string> TerrainTextureNames(int set) {
     return names;
 }
 
+// The folder the game searches for its bitmaps (".\\bitmaps\\"), spelt as the other
+// generators spell it: on a case-sensitive file system a "Bitmaps" beside it would be a second
+// folder the game never looks in.
+constexpr const char* kBitmapFolder = "bitmaps/";
+
 bool WriteTerrainTextures() {
     std::string list = "// terrain.cxp - the terrain texture sets of the demo map.\n";
     bool ok = true;
@@ -98,12 +103,12 @@ bool WriteTerrainTextures() {
         const std::vector<std::string> names = TerrainTextureNames(set);
         for (int i = 0; i < 12; ++i) {
             const bool* corners = i < 4 ? nullptr : kTransitionCorners[i - 4];
-            ok = ok && SaveBmp("Bitmaps/" + names[size_t(i)], kTextureSide, kTextureSide,
+            ok = ok && SaveBmp(kBitmapFolder + names[size_t(i)], kTextureSide, kTextureSide,
                                TexturePixels(set, i, corners));
             list += "material " + names[size_t(i)] + "\nend\n";
         }
     }
-    std::ofstream("Bitmaps/terrain.cxp") << list;
+    std::ofstream(std::string(kBitmapFolder) + "terrain.cxp") << list;
     return ok;
 }
 
@@ -122,9 +127,10 @@ bool WriteSkyAndWater() {
             water.push_back({int(20 + 30 * n), int(60 + 50 * n), int(140 + 70 * n)});
         }
     }
-    const bool ok = SaveBmp("Bitmaps/clouds.bmp", 128, 128, clouds) &&
-                    SaveBmp("Bitmaps/water.bmp", 64, 64, water);
-    std::ofstream("Bitmaps/water.cxp")
+    const std::string folder = kBitmapFolder;
+    const bool ok = SaveBmp(folder + "clouds.bmp", 128, 128, clouds) &&
+                    SaveBmp(folder + "water.bmp", 64, 64, water);
+    std::ofstream(folder + "water.cxp")
         << "// water.cxp - the demo water.\nmaterial water.bmp\nend\n";
     return ok;
 }

@@ -14,8 +14,8 @@ namespace mkdemo {
 // The 12 material names of terrain texture set s: variants 0..3, then transitions 1..8.
 std::vector<std::string> TerrainTextureNames(int set);
 
-bool WriteTerrainTextures(); // "Bitmaps\..." and "Bitmaps\terrain.cxp"
-bool WriteSkyAndWater();     // "Bitmaps\clouds.bmp", "Bitmaps\water.bmp", "Bitmaps\water.cxp"
+bool WriteTerrainTextures(); // "bitmaps\..." and "bitmaps\terrain.cxp"
+bool WriteSkyAndWater();     // "bitmaps\clouds.bmp", "bitmaps\water.bmp", "bitmaps\water.cxp"
 
 // One byte per 2 x 2 cells: texture set + 1, rows from the highest y down.
 std::vector<std::uint8_t> BuildTextureMap(const DemoLayout& layout, const HeightGrid& grid);
