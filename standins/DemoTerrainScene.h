@@ -70,9 +70,11 @@ inline int LoadDemoTerrain(TerrainEngine& engine) {
         return result;
     if (engine.GetDayNight())
         engine.GetDayNight()->Setup(DemoDayNight());
-    // Clouds 600 units above the eye, one texture repeat every 1600 units, drifting slowly.
+    // Clouds 1200 units above the eye, one texture repeat every 1600 units, drifting slowly:
+    // at that height the layer meets the horizon about as far away as it fades out
+    // completely, so it thins into the sky instead of ending in an edge.
     engine.SetCloudMaterial("clouds.bmp", nullptr);
-    engine.mCloudValues[2] = 600.0f;
+    engine.mCloudValues[2] = 1200.0f;
     engine.mCloudValues[1] = 1.0f / 1600.0f;
     engine.mCloudSpeed[0] = 0.02f;
     engine.mCloudSpeed[1] = 0.01f;
