@@ -5,8 +5,8 @@
 
 #include "common/renderer/Renderer.h"
 #include "platform/graphics/GraphicsEnvironment.h"
-#include "terrain/TerrainSettings.h"
 #include "standins/DemoTerrainScene.h"
+#include "terrain/TerrainSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +37,7 @@ TerrainEngine& Scene() {
         gRenderer.SetFarPlane(2000.0f);
         gRenderer.SetFieldOfView(1.0471976f);
         gRenderer.SetAspectRatio(640.0f / 480.0f);
+        demo_scene::FindBitmapsInTheGameFolder();
         auto made = std::make_unique<TerrainEngine>();
         demo_scene::LoadDemoTerrain(*made);
         gTerrainSettings.terrainLod = 3;

@@ -45,8 +45,8 @@ inline DayNightValues DemoDayNight() {
     return v;
 }
 
-// Programs without the shell's bitmap finder (the viewer, the benchmark) look where the game
-// keeps its bitmaps; the shell's own finder stays as it is.
+// For programs without the shell's bitmap finder (the viewer, the benchmark), called once in the
+// game folder: they look where the game keeps its bitmaps. The shell's own finder stays.
 inline void FindBitmapsInTheGameFolder() {
     static FileFinder finder;
     if (gFileFinder)
@@ -58,7 +58,6 @@ inline void FindBitmapsInTheGameFolder() {
 // 0 on success, as the engine's Load. Textures load as 16-bit 565 (or 555) surfaces, which
 // the software rasteriser samples.
 inline int LoadDemoTerrain(TerrainEngine& engine) {
-    FindBitmapsInTheGameFolder();
     if (!gRenderer.SetTextureFormat(2))
         gRenderer.SetTextureFormat(3);
     std::ifstream file("Terrain/demo.tmap", std::ios::binary);

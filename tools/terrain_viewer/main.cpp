@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     gRenderer.SetFieldOfView(std::numbers::pi_v<float> / 3.0f);
     gRenderer.SetAspectRatio(float(kWidth) / float(kHeight));
 
+    demo_scene::FindBitmapsInTheGameFolder();
     auto terrain = std::make_unique<TerrainEngine>();
     if (demo_scene::LoadDemoTerrain(*terrain) != 0) {
         std::fprintf(stderr, "Could not load the demo terrain.\n");
