@@ -5,6 +5,8 @@
 
 #include "platform/graphics/SpanPixelOps.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -58,26 +60,46 @@ inline __m128i Div255x8(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
+// Channel c of n bits sitting at bit 16 - n (or anywhere with the bits below cleared) widened to
+// eight bits by repeating its top bits: the high half of one multiply by the constant that
+// shifts c into place and adds its copy, exactly as the scalar Unpack does.
+inline __m128i Widen(__m128i field, int constant) {
+    return _mm_mulhi_epu16(field, _mm_set1_epi16(static_cast<short>(constant)));
+}
+
+// One 8-bit channel (0 red, 1 green, 2 blue) of eight texels.
+template <PixelKind K, int Channel>
+inline __m128i Channel8(__m128i p) {
+    if constexpr (K == PixelKind::Rgb565) {
+        if constexpr (Channel == 0)
+            return Widen(_mm_and_si128(p, Mask16(0xF800)), 264); // r5 << 11: r5 * 33 / 4
+        else if constexpr (Channel == 1)
+            return Widen(_mm_and_si128(p, Mask16(0x07E0)), 8320); // g6 << 5: g6 * 65 / 16
+        else
+            return Widen(_mm_slli_epi16(p, 11), 264); // b5 << 11
+    } else if constexpr (K == PixelKind::Rgb555 || K == PixelKind::Argb1555) {
+        if constexpr (Channel == 0)
+            return Widen(_mm_and_si128(p, Mask16(0x7C00)), 528); // r5 << 10
+        else if constexpr (Channel == 1)
+            return Widen(_mm_and_si128(p, Mask16(0x03E0)), 16896); // g5 << 5
+        else
+            return Widen(_mm_slli_epi16(p, 11), 264); // b5 << 11
+    } else {
+        if constexpr (Channel == 0)
+            return Widen(_mm_and_si128(p, Mask16(0x0F00)), 17 << 8); // r4 << 8: r4 * 17
+        else if constexpr (Channel == 1)
+            return _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(p, 4), Mask16(15)),
+                                   _mm_set1_epi16(17));
+        else
+            return _mm_mullo_epi16(_mm_and_si128(p, Mask16(15)), _mm_set1_epi16(17));
+    }
+}
+
 template <PixelKind K>
 inline void Unpack8(__m128i p, __m128i& r, __m128i& g, __m128i& b) {
-    if constexpr (K == PixelKind::Rgb565) {
-        r = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 8), Mask16(0xF8)), _mm_srli_epi16(p, 13));
-        g = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 3), Mask16(0xFC)),
-                         _mm_and_si128(_mm_srli_epi16(p, 9), Mask16(3)));
-    } else if constexpr (K == PixelKind::Rgb555 || K == PixelKind::Argb1555) {
-        r = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 7), Mask16(0xF8)),
-                         _mm_and_si128(_mm_srli_epi16(p, 12), Mask16(7)));
-        g = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 2), Mask16(0xF8)),
-                         _mm_and_si128(_mm_srli_epi16(p, 7), Mask16(7)));
-    } else {
-        const __m128i seventeen = _mm_set1_epi16(17), nibble = Mask16(15);
-        r = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(p, 8), nibble), seventeen);
-        g = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(p, 4), nibble), seventeen);
-        b = _mm_mullo_epi16(_mm_and_si128(p, nibble), seventeen);
-        return;
-    }
-    b = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(p, 3), Mask16(0xF8)),
-                     _mm_and_si128(_mm_srli_epi16(p, 2), Mask16(7)));
+    r = Channel8<K, 0>(p);
+    g = Channel8<K, 1>(p);
+    b = Channel8<K, 2>(p);
 }
 
 inline __m128i Pack565x8(__m128i r, __m128i g, __m128i b) {
@@ -227,12 +249,34 @@ struct Sse2Kernel {
             8);
     }
 
-    // Bilinear samples as Bilinear gives them: the four texel indices and the weights of each
-    // pixel, then the blend of all eight at once.
+    // Two neighbouring texels of a row in one 32-bit lane, the left one low.
+    static __m128i Pair(const std::uint16_t* at) {
+        std::uint32_t both;
+        std::memcpy(&both, at, sizeof both);
+        return _mm_cvtsi32_si128(static_cast<int>(both));
+    }
+
+    // The texels at eight indices and their right neighbours, each set in 16-bit lanes: one
+    // load per pair, then the pairs split into their halves.
+    static void Pairs(const std::uint16_t* texels, const std::uint32_t* index, __m128i& left,
+                      __m128i& right) {
+        auto four = [&](const std::uint32_t* k) {
+            return _mm_unpacklo_epi64(_mm_unpacklo_epi32(Pair(texels + k[0]), Pair(texels + k[1])),
+                                      _mm_unpacklo_epi32(Pair(texels + k[2]), Pair(texels + k[3])));
+        };
+        const __m128i lo = four(index), hi = four(index + 4);
+        // Sign-extended first so that the saturating pack keeps every 16-bit value.
+        left = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16),
+                               _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
+        right = _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+    }
+
+    // Bilinear samples as Bilinear gives them: the four texels and the weights of each pixel,
+    // then the blend of all eight at once.
     static void Filtered(const SpanShader::FastChunk& c, int i, const Lanes& u, const Lanes& v,
                          __m128i& r, __m128i& g, __m128i& b, __m128i& raw) {
         const TextureLevel& t = *c.texture;
-        alignas(16) std::uint32_t index[4][8];
+        __m128i q[4]; // upper left, upper right, lower left, lower right
         __m128i fx, fy;
         if constexpr (Pow2) {
             // Half a texel back, wrapping in the 0.32 fraction; whole texels above the shift,
@@ -244,23 +288,39 @@ struct Sse2Kernel {
             const __m128i uShift = _mm_cvtsi32_si128(static_cast<int>(t.uShift));
             const __m128i vShift = _mm_cvtsi32_si128(static_cast<int>(t.vShift));
             const __m128i pitchShift = _mm_cvtsi32_si128(static_cast<int>(t.pitchShift));
-            const __m128i one = _mm_set1_epi32(1);
             const __m128i lastX = _mm_set1_epi32(static_cast<int>(t.width - 1));
             const __m128i lastY = _mm_set1_epi32(static_cast<int>(t.height - 1));
-            auto corners = [&](__m128i uu, __m128i vv, int half) {
+            alignas(16) std::uint32_t upper[8], lower[8];
+            __m128i lastColumn = _mm_setzero_si128();
+            auto rows = [&](__m128i uu, __m128i vv, int half) {
                 const __m128i x0 = _mm_srl_epi32(uu, uShift);
-                const __m128i x1 = _mm_and_si128(_mm_add_epi32(x0, one), lastX);
                 const __m128i y0 = _mm_srl_epi32(vv, vShift);
-                const __m128i y1 = _mm_and_si128(_mm_add_epi32(y0, one), lastY);
-                const __m128i row0 = _mm_sll_epi32(y0, pitchShift);
-                const __m128i row1 = _mm_sll_epi32(y1, pitchShift);
-                const __m128i at[4] = {_mm_or_si128(row0, x0), _mm_or_si128(row0, x1),
-                                       _mm_or_si128(row1, x0), _mm_or_si128(row1, x1)};
-                for (int k = 0; k < 4; ++k)
-                    _mm_store_si128(reinterpret_cast<__m128i*>(index[k] + 4 * half), at[k]);
+                const __m128i y1 = _mm_and_si128(_mm_add_epi32(y0, _mm_set1_epi32(1)), lastY);
+                _mm_store_si128(reinterpret_cast<__m128i*>(upper + 4 * half),
+                                _mm_or_si128(_mm_sll_epi32(y0, pitchShift), x0));
+                _mm_store_si128(reinterpret_cast<__m128i*>(lower + 4 * half),
+                                _mm_or_si128(_mm_sll_epi32(y1, pitchShift), x0));
+                lastColumn = _mm_or_si128(lastColumn, _mm_cmpeq_epi32(x0, lastX));
             };
-            corners(ulo, vlo, 0);
-            corners(uhi, vhi, 1);
+            rows(ulo, vlo, 0);
+            rows(uhi, vhi, 1);
+            if (_mm_movemask_epi8(lastColumn) == 0) {
+                Pairs(t.texels, upper, q[0], q[1]);
+                Pairs(t.texels, lower, q[2], q[3]);
+            } else {
+                // The right neighbour of the last column wraps to the first: one texel at a
+                // time. Rows start at multiples of the width, so the column is the low bits.
+                const std::uint32_t last = t.width - 1;
+                alignas(16) std::uint32_t upperRight[8], lowerRight[8];
+                for (int k = 0; k < 8; ++k) {
+                    upperRight[k] = (upper[k] & ~last) | ((upper[k] + 1) & last);
+                    lowerRight[k] = (lower[k] & ~last) | ((lower[k] + 1) & last);
+                }
+                q[0] = Gather(t.texels, upper);
+                q[1] = Gather(t.texels, upperRight);
+                q[2] = Gather(t.texels, lower);
+                q[3] = Gather(t.texels, lowerRight);
+            }
             const __m128i uFraction = _mm_cvtsi32_si128(static_cast<int>(t.uShift - 8));
             const __m128i vFraction = _mm_cvtsi32_si128(static_cast<int>(t.vShift - 8));
             const __m128i byte = _mm_set1_epi32(0xFF);
@@ -269,6 +329,7 @@ struct Sse2Kernel {
             fy = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(vlo, vFraction), byte),
                                  _mm_and_si128(_mm_srl_epi32(vhi, vFraction), byte));
         } else {
+            alignas(16) std::uint32_t index[4][8];
             alignas(16) std::uint16_t wx[8], wy[8];
             std::uint32_t uu = c.u + static_cast<std::uint32_t>(i) * c.du;
             std::uint32_t vv = c.v + static_cast<std::uint32_t>(i) * c.dv;
@@ -281,21 +342,21 @@ struct Sse2Kernel {
                 wx[k] = static_cast<std::uint16_t>(taps.fx);
                 wy[k] = static_cast<std::uint16_t>(taps.fy);
             }
+            for (int k = 0; k < 4; ++k)
+                q[k] = Gather(t.texels, index[k]);
             fx = _mm_load_si128(reinterpret_cast<const __m128i*>(wx));
             fy = _mm_load_si128(reinterpret_cast<const __m128i*>(wy));
         }
-        __m128i q[4][3];
-        for (int k = 0; k < 4; ++k)
-            Unpack8<K>(Gather(t.texels, index[k]), q[k][0], q[k][1], q[k][2]);
         const __m128i full = _mm_set1_epi16(256);
         const __m128i ix = _mm_sub_epi16(full, fx), iy = _mm_sub_epi16(full, fy);
-        __m128i out[3];
-        for (int ch = 0; ch < 3; ++ch)
-            out[ch] =
-                Lerp8(Lerp8(q[0][ch], q[1][ch], fx, ix), Lerp8(q[2][ch], q[3][ch], fx, ix), fy, iy);
-        r = out[0];
-        g = out[1];
-        b = out[2];
+        // A channel at a time, so that the texels stay in registers.
+        auto blend = [&](auto channel) {
+            return Lerp8(Lerp8(channel(q[0]), channel(q[1]), fx, ix),
+                         Lerp8(channel(q[2]), channel(q[3]), fx, ix), fy, iy);
+        };
+        r = blend(Channel8<K, 0>);
+        g = blend(Channel8<K, 1>);
+        b = blend(Channel8<K, 2>);
         raw = Keyed ? NearestRaw8(c, i, u, v) : _mm_setzero_si128();
     }
 

@@ -65,5 +65,37 @@ TEST(RasterTexelFormats, EachFormatDecodesItsOwnChannelsOnEveryPath) {
                     << static_cast<int>(path);
 }
 
+// Every 16-bit value of every format, drawn one texel to one pixel: each path must give the 565
+// pixel of the format's own 8-bit channels.
+TEST(RasterTexelFormats, EveryTexelValueDecodesAlikeOnEveryPath) {
+    std::vector<std::uint16_t> all(65536);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<std::uint16_t>(i);
+    PixelFormat (*const formats[])() = {&MakeRgb565Format, &MakeRgb555Format, &MakeArgb1555Format,
+                                        &MakeArgb4444Format};
+    for (auto format : formats) {
+        const PixelKind kind = ClassifyFormat(format());
+        for (Path path : {Path::Vector, Path::ScalarReference, Path::GeneralPipeline}) {
+            GraphicsTestScene scene(256, 256);
+            Graphics().vectorKernels = path == Path::Vector;
+            Device3D& d = *scene.device;
+            d.SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,
+                             scene.MakeTexture(256, 256, all, format()));
+            d.SetRenderState(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE);
+            d.SetRenderState(D3DRENDERSTATE_SPECULARENABLE, path == Path::GeneralPipeline);
+            scene.DrawRect(0, 0, 256, 256, 0.5f, 0xFFFFFFFF);
+            Graphics().vectorKernels = true;
+            int wrong = 0;
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x) {
+                    const Rgba8 c = UnpackPixel(kind, all[static_cast<std::size_t>(y * 256 + x)]);
+                    wrong += scene.Pixel(x, y) != PackRgb565(c.r, c.g, c.b);
+                }
+            EXPECT_EQ(wrong, 0) << "kind " << static_cast<int>(kind) << " path "
+                                << static_cast<int>(path);
+        }
+    }
+}
+
 } // namespace
 } // namespace platform::test
