@@ -384,16 +384,56 @@ struct Sse2Kernel {
     }
 };
 
+// Eight pixels of a chunk from pixel i over eight of the frame buffer.
+inline __m128i AlphaOver8(const Chunk& c, int i, __m128i under) {
+    auto load = [&](const std::uint16_t* p) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(p + i));
+    };
+    __m128i r, g, b;
+    Unpack8<PixelKind::Rgb565>(under, r, g, b);
+    const __m128i a = load(c.a), inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    auto over = [&](__m128i src, __m128i old) {
+        return Div255x8(_mm_add_epi16(_mm_mullo_epi16(src, a), _mm_mullo_epi16(old, inv)));
+    };
+    const __m128i p = Pack565x8(over(load(c.r), r), over(load(c.g), g), over(load(c.b), b));
+    return Select(load(c.keep), p, under);
+}
+
+// The chunk's arrays are kChunk long, so the last group reads lanes past n but writes only n.
+void WriteAlphaOverSse2(Chunk& c, std::uint16_t* dst, const SpanShader&) {
+    int i = 0;
+    for (; i + 8 <= c.n; i += 8) {
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        _mm_storeu_si128(out, AlphaOver8(c, i, _mm_loadu_si128(out)));
+    }
+    if (i < c.n) {
+        const auto rest = static_cast<std::size_t>(c.n - i) * sizeof(std::uint16_t);
+        alignas(16) std::uint16_t under[8] = {};
+        std::memcpy(under, dst + i, rest);
+        _mm_store_si128(reinterpret_cast<__m128i*>(under),
+                        AlphaOver8(c, i, _mm_load_si128(reinterpret_cast<const __m128i*>(under))));
+        std::memcpy(dst + i, under, rest);
+    }
+}
+
 } // namespace
 
 SpanShader::FastFn PickVectorKernel(PixelKind kind, CmpFunc func, const FastChoice& choice) {
     return KernelPicker<Sse2Kernel>::Pick(kind, func, choice);
 }
 
+SpanShader::WriteFn VectorAlphaOver() {
+    return &WriteAlphaOverSse2;
+}
+
 #else
 
 SpanShader::FastFn PickVectorKernel(PixelKind kind, CmpFunc func, const FastChoice& choice) {
     return KernelPicker<ScalarKernel>::Pick(kind, func, choice);
+}
+
+SpanShader::WriteFn VectorAlphaOver() {
+    return &WriteAlphaOver;
 }
 
 #endif

@@ -7,18 +7,6 @@
 
 namespace platform::raster {
 
-constexpr int kChunk = 16;
-
-struct Chunk {
-    int n = 0;
-    alignas(32) std::uint16_t keep[kChunk];
-    alignas(32) std::uint16_t z[kChunk];
-    alignas(32) std::uint16_t tr[kChunk], tg[kChunk], tb[kChunk], ta[kChunk];
-    alignas(32) std::uint16_t dr[kChunk], dg[kChunk], db[kChunk], da[kChunk];
-    alignas(32) std::uint16_t sr[kChunk], sg[kChunk], sb[kChunk], fog[kChunk];
-    alignas(32) std::uint16_t r[kChunk], g[kChunk], b[kChunk], a[kChunk];
-};
-
 namespace {
 
 // ---- depth test ------------------------------------------------------------------------------
@@ -40,14 +28,11 @@ bool DepthTest(Chunk& c, const std::uint16_t* zrow, std::int32_t z, std::int32_t
 // ---- texel fetch -------------------------------------------------------------------------------
 
 // Texture coordinates are fractions of the texture in 0.32 fixed point, so wrapping is free.
-template <PixelKind K, bool Keyed>
+template <PixelKind K, bool Keyed, bool Pow2>
 void FetchNearest(Chunk& c, const TextureLevel& t, std::uint32_t u, std::uint32_t du,
                   std::uint32_t v, std::uint32_t dv, std::uint16_t key) {
-    const std::uint64_t w = t.width, h = t.height;
     for (int i = 0; i < c.n; ++i) {
-        const std::uint32_t tx = static_cast<std::uint32_t>((u * w) >> 32);
-        const std::uint32_t ty = static_cast<std::uint32_t>((v * h) >> 32);
-        const std::uint32_t p = t.texels[ty * t.pitch + tx];
+        const std::uint32_t p = t.texels[TexelIndex<Pow2>(t, u, v)];
         if constexpr (Keyed)
             c.keep[i] &= p == key ? 0 : 0xFFFF;
         Unpack<K>(p, c.tr[i], c.tg[i], c.tb[i], c.ta[i]);
@@ -67,22 +52,24 @@ void FetchLinear(Chunk& c, const TextureLevel& t, std::uint32_t u, std::uint32_t
 }
 
 template <PixelKind K>
-SpanShader::FetchFn PickFetch(bool linear, bool keyed) {
+SpanShader::FetchFn PickFetch(bool linear, bool keyed, bool pow2) {
     if (linear)
         return keyed ? &FetchLinear<K, true> : &FetchLinear<K, false>;
-    return keyed ? &FetchNearest<K, true> : &FetchNearest<K, false>;
+    if (pow2)
+        return keyed ? &FetchNearest<K, true, true> : &FetchNearest<K, false, true>;
+    return keyed ? &FetchNearest<K, true, false> : &FetchNearest<K, false, false>;
 }
 
-SpanShader::FetchFn PickFetch(PixelKind kind, bool linear, bool keyed) {
+SpanShader::FetchFn PickFetch(PixelKind kind, bool linear, bool keyed, bool pow2) {
     switch (kind) {
     case PixelKind::Rgb565:
-        return PickFetch<PixelKind::Rgb565>(linear, keyed);
+        return PickFetch<PixelKind::Rgb565>(linear, keyed, pow2);
     case PixelKind::Rgb555:
-        return PickFetch<PixelKind::Rgb555>(linear, keyed);
+        return PickFetch<PixelKind::Rgb555>(linear, keyed, pow2);
     case PixelKind::Argb1555:
-        return PickFetch<PixelKind::Argb1555>(linear, keyed);
+        return PickFetch<PixelKind::Argb1555>(linear, keyed, pow2);
     case PixelKind::Argb4444:
-        return PickFetch<PixelKind::Argb4444>(linear, keyed);
+        return PickFetch<PixelKind::Argb4444>(linear, keyed, pow2);
     default:
         return nullptr;
     }
@@ -138,24 +125,6 @@ SpanShader::CombineFn PickCombine(bool textureAlpha) {
 void WriteOpaque(Chunk& c, std::uint16_t* dst, const SpanShader&) {
     for (int i = 0; i < c.n; ++i) {
         const std::uint16_t p = Pack565(c.r[i], c.g[i], c.b[i]);
-        dst[i] = static_cast<std::uint16_t>((p & c.keep[i]) | (dst[i] & ~c.keep[i]));
-    }
-}
-
-inline void Unpack565(std::uint16_t p, std::uint32_t& r, std::uint32_t& g, std::uint32_t& b) {
-    r = ((p >> 8) & 0xF8) | (p >> 13);
-    g = ((p >> 3) & 0xFC) | ((p >> 9) & 3);
-    b = ((p << 3) & 0xF8) | ((p >> 2) & 7);
-}
-
-// Source alpha over the frame buffer: the pair used for shadows, glass and effects.
-void WriteAlphaOver(Chunk& c, std::uint16_t* dst, const SpanShader&) {
-    for (int i = 0; i < c.n; ++i) {
-        std::uint32_t r, g, b;
-        Unpack565(dst[i], r, g, b);
-        const std::uint32_t a = c.a[i], inv = 255 - a;
-        const std::uint16_t p = Pack565(Div255(c.r[i] * a + r * inv), Div255(c.g[i] * a + g * inv),
-                                        Div255(c.b[i] * a + b * inv));
         dst[i] = static_cast<std::uint16_t>((p & c.keep[i]) | (dst[i] & ~c.keep[i]));
     }
 }
@@ -287,10 +256,13 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
     const bool textured = tex && tex->levelCount > 0 && tex->kind != PixelKind::Unknown;
     fetchMag_ = fetchMin_ = nullptr;
     mipmapped_ = false;
+    bool pow2 = true;
     if (textured) {
+        for (int l = 0; l < tex->levelCount; ++l)
+            pow2 = pow2 && tex->levels[l].pow2;
         const bool keyed = state.colorKey && tex->hasKey;
-        fetchMag_ = PickFetch(tex->kind, IsLinear(state.magFilter), keyed);
-        fetchMin_ = PickFetch(tex->kind, IsLinear(state.minFilter), keyed);
+        fetchMag_ = PickFetch(tex->kind, IsLinear(state.magFilter), keyed, pow2);
+        fetchMin_ = PickFetch(tex->kind, IsLinear(state.minFilter), keyed, pow2);
         mipmapped_ = IsMip(state.minFilter) && tex->levelCount > 1;
     }
     const bool textureAlpha = textured && HasAlpha(tex->kind);
@@ -324,7 +296,7 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
         write_ = &WriteOpaque;
     else if ((src_ == D3DBLEND_SRCALPHA && dst_ == D3DBLEND_INVSRCALPHA) ||
              src_ == D3DBLEND_BOTHSRCALPHA)
-        write_ = &WriteAlphaOver;
+        write_ = state.vectorKernels ? VectorAlphaOver() : &WriteAlphaOver;
     else if (src_ == D3DBLEND_ONE && dst_ == D3DBLEND_ZERO)
         write_ = &WriteOpaque;
     else
@@ -337,9 +309,6 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
     if (textured && modulate && write_ == &WriteOpaque && !state.specular &&
         linear == IsLinear(state.minFilter)) {
         const bool depth = state.zEnable && target.depth;
-        bool pow2 = true;
-        for (int l = 0; l < tex->levelCount; ++l)
-            pow2 = pow2 && tex->levels[l].pow2;
         const FastChoice choice{depth && state.zWrite, state.colorKey && tex->hasKey, pow2,
                                 state.fog, linear};
         const CmpFunc func = depth ? state.zFunc : D3DCMP_ALWAYS;
