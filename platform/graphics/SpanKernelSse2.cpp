@@ -112,6 +112,29 @@ inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
+// What bilinear sampling of a power-of-two texture reads of it for every group of pixels.
+struct Sampler {
+    __m128i halfU, halfV;               // half a texel in the 0.32 fractions
+    __m128i uShift, vShift, pitchShift; // whole texels, rows
+    __m128i uFraction, vFraction;       // the weight's eight bits
+    __m128i lastX, pitch, lastIndex;    // last column, one row, the last index of the last row
+
+    static Sampler For(const TextureLevel& t) {
+        auto shift = [](std::uint32_t n) { return _mm_cvtsi32_si128(static_cast<int>(n)); };
+        auto all = [](std::uint32_t n) { return _mm_set1_epi32(static_cast<int>(n)); };
+        return {all(1u << (t.uShift - 1)),
+                all(1u << (t.vShift - 1)),
+                shift(t.uShift),
+                shift(t.vShift),
+                shift(t.pitchShift),
+                shift(t.uShift - 8),
+                shift(t.vShift - 8),
+                all(t.width - 1),
+                all(t.pitch),
+                all((t.height << t.pitchShift) - 1)};
+    }
+};
+
 constexpr int kShortestVectorRun = 6;
 
 template <PixelKind K, CmpFunc F, bool DepthWrite, bool Keyed, bool Pow2, bool Fog, bool Linear>
@@ -141,6 +164,9 @@ struct Sse2Kernel {
         const __m128i fogR = _mm_set1_epi16(static_cast<short>(c.fogR));
         const __m128i fogG = _mm_set1_epi16(static_cast<short>(c.fogG));
         const __m128i fogB = _mm_set1_epi16(static_cast<short>(c.fogB));
+        Sampler sampler{};
+        if constexpr (Linear && Pow2)
+            sampler = Sampler::For(*c.texture);
         for (int i = 0; i < c.n; i += 8, z.Advance(), r.Advance(), g.Advance(), b.Advance(),
                  fog.Advance(), u.Advance(), v.Advance()) {
             const int left = c.n - i;
@@ -164,32 +190,37 @@ struct Sse2Kernel {
                     continue;
             }
 
-            __m128i tr, tg, tb, key;
-            if constexpr (Linear)
-                Filtered(c, i, u, v, tr, tg, tb, key);
-            else
-                Nearest(c, i, u, v, tr, tg, tb, key);
-            if constexpr (Keyed) {
-                pass = _mm_andnot_si128(_mm_cmpeq_epi16(key, keyValue), pass);
-                if (_mm_movemask_epi8(pass) == 0)
-                    continue;
-            }
-
-            tr = Mul255x8(tr, r.Whole16());
-            tg = Mul255x8(tg, g.Whole16());
-            tb = Mul255x8(tb, b.Whole16());
-            if constexpr (Fog) {
-                const __m128i keep = fog.Whole16();
+            // Each channel from texel to shaded value in one go, so that fewer values are live.
+            auto finish = [&](const auto& texels) {
+                if constexpr (Keyed) {
+                    pass = _mm_andnot_si128(_mm_cmpeq_epi16(texels.raw, keyValue), pass);
+                    if (_mm_movemask_epi8(pass) == 0)
+                        return;
+                }
+                const __m128i keep = Fog ? fog.Whole16() : _mm_setzero_si128();
                 const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), keep);
-                tr = Div255x8(_mm_add_epi16(_mm_mullo_epi16(tr, keep), _mm_mullo_epi16(fogR, inv)));
-                tg = Div255x8(_mm_add_epi16(_mm_mullo_epi16(tg, keep), _mm_mullo_epi16(fogG, inv)));
-                tb = Div255x8(_mm_add_epi16(_mm_mullo_epi16(tb, keep), _mm_mullo_epi16(fogB, inv)));
-            }
-            __m128i* color = reinterpret_cast<__m128i*>(c.color + i);
-            _mm_storeu_si128(color, Select(pass, Pack565x8(tr, tg, tb), _mm_loadu_si128(color)));
-            if constexpr (DepthWrite)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(c.depth + i),
-                                 Select(pass, depth, stored));
+                auto shade = [&](__m128i texel, const Lanes& diffuse, __m128i fogColor) {
+                    const __m128i lit = Mul255x8(texel, diffuse.Whole16());
+                    if constexpr (Fog) {
+                        return Div255x8(_mm_add_epi16(_mm_mullo_epi16(lit, keep),
+                                                      _mm_mullo_epi16(fogColor, inv)));
+                    } else {
+                        return lit;
+                    }
+                };
+                const __m128i out = Pack565x8(shade(texels.template Get<0>(), r, fogR),
+                                              shade(texels.template Get<1>(), g, fogG),
+                                              shade(texels.template Get<2>(), b, fogB));
+                __m128i* color = reinterpret_cast<__m128i*>(c.color + i);
+                _mm_storeu_si128(color, Select(pass, out, _mm_loadu_si128(color)));
+                if constexpr (DepthWrite)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(c.depth + i),
+                                     Select(pass, depth, stored));
+            };
+            if constexpr (Linear)
+                finish(Filtered(c, sampler, i, u, v));
+            else
+                finish(Nearest(c, i, u, v));
         }
     }
 
@@ -235,10 +266,17 @@ struct Sse2Kernel {
         return Gather(t.texels, index);
     }
 
-    static void Nearest(const SpanShader::FastChunk& c, int i, const Lanes& u, const Lanes& v,
-                        __m128i& r, __m128i& g, __m128i& b, __m128i& raw) {
-        raw = NearestRaw8(c, i, u, v);
-        Unpack8<K>(raw, r, g, b);
+    // Eight nearest texels; their channels on demand.
+    struct NearestTexels {
+        __m128i raw;
+        template <int Channel>
+        __m128i Get() const {
+            return Channel8<K, Channel>(raw);
+        }
+    };
+    static NearestTexels Nearest(const SpanShader::FastChunk& c, int i, const Lanes& u,
+                                 const Lanes& v) {
+        return {NearestRaw8(c, i, u, v)};
     }
 
     // (a * (256 - f) + b * f + 128) >> 8: one direction of the bilinear blend.
@@ -273,34 +311,39 @@ struct Sse2Kernel {
 
     // Bilinear samples as Bilinear gives them: the four texels and the weights of each pixel,
     // then the blend of all eight at once.
-    static void Filtered(const SpanShader::FastChunk& c, int i, const Lanes& u, const Lanes& v,
-                         __m128i& r, __m128i& g, __m128i& b, __m128i& raw) {
-        const TextureLevel& t = *c.texture;
+    // The four texels around eight pixels and their weights; each channel blended on demand.
+    struct FilteredTexels {
         __m128i q[4]; // upper left, upper right, lower left, lower right
+        __m128i fx, ix, fy, iy, raw;
+        template <int Channel>
+        __m128i Get() const {
+            return Lerp8(Lerp8(Channel8<K, Channel>(q[0]), Channel8<K, Channel>(q[1]), fx, ix),
+                         Lerp8(Channel8<K, Channel>(q[2]), Channel8<K, Channel>(q[3]), fx, ix), fy,
+                         iy);
+        }
+    };
+    static FilteredTexels Filtered(const SpanShader::FastChunk& c, const Sampler& s, int i,
+                                   const Lanes& u, const Lanes& v) {
+        const TextureLevel& t = *c.texture;
+        FilteredTexels out;
+        __m128i* q = out.q;
         __m128i fx, fy;
         if constexpr (Pow2) {
             // Half a texel back, wrapping in the 0.32 fraction; whole texels above the shift,
             // the weight in the eight bits below.
-            const __m128i halfU = _mm_set1_epi32(static_cast<int>(1u << (t.uShift - 1)));
-            const __m128i halfV = _mm_set1_epi32(static_cast<int>(1u << (t.vShift - 1)));
-            const __m128i ulo = _mm_sub_epi32(u.lo, halfU), uhi = _mm_sub_epi32(u.hi, halfU);
-            const __m128i vlo = _mm_sub_epi32(v.lo, halfV), vhi = _mm_sub_epi32(v.hi, halfV);
-            const __m128i uShift = _mm_cvtsi32_si128(static_cast<int>(t.uShift));
-            const __m128i vShift = _mm_cvtsi32_si128(static_cast<int>(t.vShift));
-            const __m128i pitchShift = _mm_cvtsi32_si128(static_cast<int>(t.pitchShift));
-            const __m128i lastX = _mm_set1_epi32(static_cast<int>(t.width - 1));
-            const __m128i lastY = _mm_set1_epi32(static_cast<int>(t.height - 1));
+            const __m128i ulo = _mm_sub_epi32(u.lo, s.halfU), uhi = _mm_sub_epi32(u.hi, s.halfU);
+            const __m128i vlo = _mm_sub_epi32(v.lo, s.halfV), vhi = _mm_sub_epi32(v.hi, s.halfV);
             alignas(16) std::uint32_t upper[8], lower[8];
             __m128i lastColumn = _mm_setzero_si128();
             auto rows = [&](__m128i uu, __m128i vv, int half) {
-                const __m128i x0 = _mm_srl_epi32(uu, uShift);
-                const __m128i y0 = _mm_srl_epi32(vv, vShift);
-                const __m128i y1 = _mm_and_si128(_mm_add_epi32(y0, _mm_set1_epi32(1)), lastY);
-                _mm_store_si128(reinterpret_cast<__m128i*>(upper + 4 * half),
-                                _mm_or_si128(_mm_sll_epi32(y0, pitchShift), x0));
+                const __m128i x0 = _mm_srl_epi32(uu, s.uShift);
+                const __m128i at =
+                    _mm_or_si128(_mm_sll_epi32(_mm_srl_epi32(vv, s.vShift), s.pitchShift), x0);
+                _mm_store_si128(reinterpret_cast<__m128i*>(upper + 4 * half), at);
+                // One row down, from the last row back to the first.
                 _mm_store_si128(reinterpret_cast<__m128i*>(lower + 4 * half),
-                                _mm_or_si128(_mm_sll_epi32(y1, pitchShift), x0));
-                lastColumn = _mm_or_si128(lastColumn, _mm_cmpeq_epi32(x0, lastX));
+                                _mm_and_si128(_mm_add_epi32(at, s.pitch), s.lastIndex));
+                lastColumn = _mm_or_si128(lastColumn, _mm_cmpeq_epi32(x0, s.lastX));
             };
             rows(ulo, vlo, 0);
             rows(uhi, vhi, 1);
@@ -321,13 +364,11 @@ struct Sse2Kernel {
                 q[2] = Gather(t.texels, lower);
                 q[3] = Gather(t.texels, lowerRight);
             }
-            const __m128i uFraction = _mm_cvtsi32_si128(static_cast<int>(t.uShift - 8));
-            const __m128i vFraction = _mm_cvtsi32_si128(static_cast<int>(t.vShift - 8));
             const __m128i byte = _mm_set1_epi32(0xFF);
-            fx = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(ulo, uFraction), byte),
-                                 _mm_and_si128(_mm_srl_epi32(uhi, uFraction), byte));
-            fy = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(vlo, vFraction), byte),
-                                 _mm_and_si128(_mm_srl_epi32(vhi, vFraction), byte));
+            fx = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(ulo, s.uFraction), byte),
+                                 _mm_and_si128(_mm_srl_epi32(uhi, s.uFraction), byte));
+            fy = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(vlo, s.vFraction), byte),
+                                 _mm_and_si128(_mm_srl_epi32(vhi, s.vFraction), byte));
         } else {
             alignas(16) std::uint32_t index[4][8];
             alignas(16) std::uint16_t wx[8], wy[8];
@@ -348,16 +389,12 @@ struct Sse2Kernel {
             fy = _mm_load_si128(reinterpret_cast<const __m128i*>(wy));
         }
         const __m128i full = _mm_set1_epi16(256);
-        const __m128i ix = _mm_sub_epi16(full, fx), iy = _mm_sub_epi16(full, fy);
-        // A channel at a time, so that the texels stay in registers.
-        auto blend = [&](auto channel) {
-            return Lerp8(Lerp8(channel(q[0]), channel(q[1]), fx, ix),
-                         Lerp8(channel(q[2]), channel(q[3]), fx, ix), fy, iy);
-        };
-        r = blend(Channel8<K, 0>);
-        g = blend(Channel8<K, 1>);
-        b = blend(Channel8<K, 2>);
-        raw = Keyed ? NearestRaw8(c, i, u, v) : _mm_setzero_si128();
+        out.fx = fx;
+        out.fy = fy;
+        out.ix = _mm_sub_epi16(full, fx);
+        out.iy = _mm_sub_epi16(full, fy);
+        out.raw = Keyed ? NearestRaw8(c, i, u, v) : _mm_setzero_si128();
+        return out;
     }
 
     static void Tail(const SpanShader::FastChunk& c, int from) {
