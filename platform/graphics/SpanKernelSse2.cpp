@@ -5,6 +5,8 @@
 
 #include "platform/graphics/SpanPixelOps.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -58,26 +60,46 @@ inline __m128i Div255x8(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
+// Channel c of n bits sitting at bit 16 - n (or anywhere with the bits below cleared) widened to
+// eight bits by repeating its top bits: the high half of one multiply by the constant that
+// shifts c into place and adds its copy, exactly as the scalar Unpack does.
+inline __m128i Widen(__m128i field, int constant) {
+    return _mm_mulhi_epu16(field, _mm_set1_epi16(static_cast<short>(constant)));
+}
+
+// One 8-bit channel (0 red, 1 green, 2 blue) of eight texels.
+template <PixelKind K, int Channel>
+inline __m128i Channel8(__m128i p) {
+    if constexpr (K == PixelKind::Rgb565) {
+        if constexpr (Channel == 0)
+            return Widen(_mm_and_si128(p, Mask16(0xF800)), 264); // r5 << 11: r5 * 33 / 4
+        else if constexpr (Channel == 1)
+            return Widen(_mm_and_si128(p, Mask16(0x07E0)), 8320); // g6 << 5: g6 * 65 / 16
+        else
+            return Widen(_mm_slli_epi16(p, 11), 264); // b5 << 11
+    } else if constexpr (K == PixelKind::Rgb555 || K == PixelKind::Argb1555) {
+        if constexpr (Channel == 0)
+            return Widen(_mm_and_si128(p, Mask16(0x7C00)), 528); // r5 << 10
+        else if constexpr (Channel == 1)
+            return Widen(_mm_and_si128(p, Mask16(0x03E0)), 16896); // g5 << 5
+        else
+            return Widen(_mm_slli_epi16(p, 11), 264); // b5 << 11
+    } else {
+        if constexpr (Channel == 0)
+            return Widen(_mm_and_si128(p, Mask16(0x0F00)), 17 << 8); // r4 << 8: r4 * 17
+        else if constexpr (Channel == 1)
+            return _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(p, 4), Mask16(15)),
+                                   _mm_set1_epi16(17));
+        else
+            return _mm_mullo_epi16(_mm_and_si128(p, Mask16(15)), _mm_set1_epi16(17));
+    }
+}
+
 template <PixelKind K>
 inline void Unpack8(__m128i p, __m128i& r, __m128i& g, __m128i& b) {
-    if constexpr (K == PixelKind::Rgb565) {
-        r = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 8), Mask16(0xF8)), _mm_srli_epi16(p, 13));
-        g = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 3), Mask16(0xFC)),
-                         _mm_and_si128(_mm_srli_epi16(p, 9), Mask16(3)));
-    } else if constexpr (K == PixelKind::Rgb555 || K == PixelKind::Argb1555) {
-        r = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 7), Mask16(0xF8)),
-                         _mm_and_si128(_mm_srli_epi16(p, 12), Mask16(7)));
-        g = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 2), Mask16(0xF8)),
-                         _mm_and_si128(_mm_srli_epi16(p, 7), Mask16(7)));
-    } else {
-        const __m128i seventeen = _mm_set1_epi16(17), nibble = Mask16(15);
-        r = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(p, 8), nibble), seventeen);
-        g = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(p, 4), nibble), seventeen);
-        b = _mm_mullo_epi16(_mm_and_si128(p, nibble), seventeen);
-        return;
-    }
-    b = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(p, 3), Mask16(0xF8)),
-                     _mm_and_si128(_mm_srli_epi16(p, 2), Mask16(7)));
+    r = Channel8<K, 0>(p);
+    g = Channel8<K, 1>(p);
+    b = Channel8<K, 2>(p);
 }
 
 inline __m128i Pack565x8(__m128i r, __m128i g, __m128i b) {
@@ -89,6 +111,29 @@ inline __m128i Pack565x8(__m128i r, __m128i g, __m128i b) {
 inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
+
+// What bilinear sampling of a power-of-two texture reads of it for every group of pixels.
+struct Sampler {
+    __m128i halfU, halfV;               // half a texel in the 0.32 fractions
+    __m128i uShift, vShift, pitchShift; // whole texels, rows
+    __m128i uFraction, vFraction;       // the weight's eight bits
+    __m128i lastX, pitch, lastIndex;    // last column, one row, the last index of the last row
+
+    static Sampler For(const TextureLevel& t) {
+        auto shift = [](std::uint32_t n) { return _mm_cvtsi32_si128(static_cast<int>(n)); };
+        auto all = [](std::uint32_t n) { return _mm_set1_epi32(static_cast<int>(n)); };
+        return {all(1u << (t.uShift - 1)),
+                all(1u << (t.vShift - 1)),
+                shift(t.uShift),
+                shift(t.vShift),
+                shift(t.pitchShift),
+                shift(t.uShift - 8),
+                shift(t.vShift - 8),
+                all(t.width - 1),
+                all(t.pitch),
+                all((t.height << t.pitchShift) - 1)};
+    }
+};
 
 constexpr int kShortestVectorRun = 6;
 
@@ -119,6 +164,9 @@ struct Sse2Kernel {
         const __m128i fogR = _mm_set1_epi16(static_cast<short>(c.fogR));
         const __m128i fogG = _mm_set1_epi16(static_cast<short>(c.fogG));
         const __m128i fogB = _mm_set1_epi16(static_cast<short>(c.fogB));
+        Sampler sampler{};
+        if constexpr (Linear && Pow2)
+            sampler = Sampler::For(*c.texture);
         for (int i = 0; i < c.n; i += 8, z.Advance(), r.Advance(), g.Advance(), b.Advance(),
                  fog.Advance(), u.Advance(), v.Advance()) {
             const int left = c.n - i;
@@ -142,32 +190,37 @@ struct Sse2Kernel {
                     continue;
             }
 
-            __m128i tr, tg, tb, key;
-            if constexpr (Linear)
-                Filtered(c, i, u, v, tr, tg, tb, key);
-            else
-                Nearest(c, i, u, v, tr, tg, tb, key);
-            if constexpr (Keyed) {
-                pass = _mm_andnot_si128(_mm_cmpeq_epi16(key, keyValue), pass);
-                if (_mm_movemask_epi8(pass) == 0)
-                    continue;
-            }
-
-            tr = Mul255x8(tr, r.Whole16());
-            tg = Mul255x8(tg, g.Whole16());
-            tb = Mul255x8(tb, b.Whole16());
-            if constexpr (Fog) {
-                const __m128i keep = fog.Whole16();
+            // Each channel from texel to shaded value in one go, so that fewer values are live.
+            auto finish = [&](const auto& texels) {
+                if constexpr (Keyed) {
+                    pass = _mm_andnot_si128(_mm_cmpeq_epi16(texels.raw, keyValue), pass);
+                    if (_mm_movemask_epi8(pass) == 0)
+                        return;
+                }
+                const __m128i keep = Fog ? fog.Whole16() : _mm_setzero_si128();
                 const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), keep);
-                tr = Div255x8(_mm_add_epi16(_mm_mullo_epi16(tr, keep), _mm_mullo_epi16(fogR, inv)));
-                tg = Div255x8(_mm_add_epi16(_mm_mullo_epi16(tg, keep), _mm_mullo_epi16(fogG, inv)));
-                tb = Div255x8(_mm_add_epi16(_mm_mullo_epi16(tb, keep), _mm_mullo_epi16(fogB, inv)));
-            }
-            __m128i* color = reinterpret_cast<__m128i*>(c.color + i);
-            _mm_storeu_si128(color, Select(pass, Pack565x8(tr, tg, tb), _mm_loadu_si128(color)));
-            if constexpr (DepthWrite)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(c.depth + i),
-                                 Select(pass, depth, stored));
+                auto shade = [&](__m128i texel, const Lanes& diffuse, __m128i fogColor) {
+                    const __m128i lit = Mul255x8(texel, diffuse.Whole16());
+                    if constexpr (Fog) {
+                        return Div255x8(_mm_add_epi16(_mm_mullo_epi16(lit, keep),
+                                                      _mm_mullo_epi16(fogColor, inv)));
+                    } else {
+                        return lit;
+                    }
+                };
+                const __m128i out = Pack565x8(shade(texels.template Get<0>(), r, fogR),
+                                              shade(texels.template Get<1>(), g, fogG),
+                                              shade(texels.template Get<2>(), b, fogB));
+                __m128i* color = reinterpret_cast<__m128i*>(c.color + i);
+                _mm_storeu_si128(color, Select(pass, out, _mm_loadu_si128(color)));
+                if constexpr (DepthWrite)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(c.depth + i),
+                                     Select(pass, depth, stored));
+            };
+            if constexpr (Linear)
+                finish(Filtered(c, sampler, i, u, v));
+            else
+                finish(Nearest(c, i, u, v));
         }
     }
 
@@ -213,10 +266,17 @@ struct Sse2Kernel {
         return Gather(t.texels, index);
     }
 
-    static void Nearest(const SpanShader::FastChunk& c, int i, const Lanes& u, const Lanes& v,
-                        __m128i& r, __m128i& g, __m128i& b, __m128i& raw) {
-        raw = NearestRaw8(c, i, u, v);
-        Unpack8<K>(raw, r, g, b);
+    // Eight nearest texels; their channels on demand.
+    struct NearestTexels {
+        __m128i raw;
+        template <int Channel>
+        __m128i Get() const {
+            return Channel8<K, Channel>(raw);
+        }
+    };
+    static NearestTexels Nearest(const SpanShader::FastChunk& c, int i, const Lanes& u,
+                                 const Lanes& v) {
+        return {NearestRaw8(c, i, u, v)};
     }
 
     // (a * (256 - f) + b * f + 128) >> 8: one direction of the bilinear blend.
@@ -227,48 +287,90 @@ struct Sse2Kernel {
             8);
     }
 
-    // Bilinear samples as Bilinear gives them: the four texel indices and the weights of each
-    // pixel, then the blend of all eight at once.
-    static void Filtered(const SpanShader::FastChunk& c, int i, const Lanes& u, const Lanes& v,
-                         __m128i& r, __m128i& g, __m128i& b, __m128i& raw) {
+    // Two neighbouring texels of a row in one 32-bit lane, the left one low.
+    static __m128i Pair(const std::uint16_t* at) {
+        std::uint32_t both;
+        std::memcpy(&both, at, sizeof both);
+        return _mm_cvtsi32_si128(static_cast<int>(both));
+    }
+
+    // The texels at eight indices and their right neighbours, each set in 16-bit lanes: one
+    // load per pair, then the pairs split into their halves.
+    static void Pairs(const std::uint16_t* texels, const std::uint32_t* index, __m128i& left,
+                      __m128i& right) {
+        auto four = [&](const std::uint32_t* k) {
+            return _mm_unpacklo_epi64(_mm_unpacklo_epi32(Pair(texels + k[0]), Pair(texels + k[1])),
+                                      _mm_unpacklo_epi32(Pair(texels + k[2]), Pair(texels + k[3])));
+        };
+        const __m128i lo = four(index), hi = four(index + 4);
+        // Sign-extended first so that the saturating pack keeps every 16-bit value.
+        left = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16),
+                               _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
+        right = _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+    }
+
+    // Bilinear samples as Bilinear gives them: the four texels and the weights of each pixel,
+    // then the blend of all eight at once.
+    // The four texels around eight pixels and their weights; each channel blended on demand.
+    struct FilteredTexels {
+        __m128i q[4]; // upper left, upper right, lower left, lower right
+        __m128i fx, ix, fy, iy, raw;
+        template <int Channel>
+        __m128i Get() const {
+            return Lerp8(Lerp8(Channel8<K, Channel>(q[0]), Channel8<K, Channel>(q[1]), fx, ix),
+                         Lerp8(Channel8<K, Channel>(q[2]), Channel8<K, Channel>(q[3]), fx, ix), fy,
+                         iy);
+        }
+    };
+    static FilteredTexels Filtered(const SpanShader::FastChunk& c, const Sampler& s, int i,
+                                   const Lanes& u, const Lanes& v) {
         const TextureLevel& t = *c.texture;
-        alignas(16) std::uint32_t index[4][8];
+        FilteredTexels out;
+        __m128i* q = out.q;
         __m128i fx, fy;
         if constexpr (Pow2) {
             // Half a texel back, wrapping in the 0.32 fraction; whole texels above the shift,
             // the weight in the eight bits below.
-            const __m128i halfU = _mm_set1_epi32(static_cast<int>(1u << (t.uShift - 1)));
-            const __m128i halfV = _mm_set1_epi32(static_cast<int>(1u << (t.vShift - 1)));
-            const __m128i ulo = _mm_sub_epi32(u.lo, halfU), uhi = _mm_sub_epi32(u.hi, halfU);
-            const __m128i vlo = _mm_sub_epi32(v.lo, halfV), vhi = _mm_sub_epi32(v.hi, halfV);
-            const __m128i uShift = _mm_cvtsi32_si128(static_cast<int>(t.uShift));
-            const __m128i vShift = _mm_cvtsi32_si128(static_cast<int>(t.vShift));
-            const __m128i pitchShift = _mm_cvtsi32_si128(static_cast<int>(t.pitchShift));
-            const __m128i one = _mm_set1_epi32(1);
-            const __m128i lastX = _mm_set1_epi32(static_cast<int>(t.width - 1));
-            const __m128i lastY = _mm_set1_epi32(static_cast<int>(t.height - 1));
-            auto corners = [&](__m128i uu, __m128i vv, int half) {
-                const __m128i x0 = _mm_srl_epi32(uu, uShift);
-                const __m128i x1 = _mm_and_si128(_mm_add_epi32(x0, one), lastX);
-                const __m128i y0 = _mm_srl_epi32(vv, vShift);
-                const __m128i y1 = _mm_and_si128(_mm_add_epi32(y0, one), lastY);
-                const __m128i row0 = _mm_sll_epi32(y0, pitchShift);
-                const __m128i row1 = _mm_sll_epi32(y1, pitchShift);
-                const __m128i at[4] = {_mm_or_si128(row0, x0), _mm_or_si128(row0, x1),
-                                       _mm_or_si128(row1, x0), _mm_or_si128(row1, x1)};
-                for (int k = 0; k < 4; ++k)
-                    _mm_store_si128(reinterpret_cast<__m128i*>(index[k] + 4 * half), at[k]);
+            const __m128i ulo = _mm_sub_epi32(u.lo, s.halfU), uhi = _mm_sub_epi32(u.hi, s.halfU);
+            const __m128i vlo = _mm_sub_epi32(v.lo, s.halfV), vhi = _mm_sub_epi32(v.hi, s.halfV);
+            alignas(16) std::uint32_t upper[8], lower[8];
+            __m128i lastColumn = _mm_setzero_si128();
+            auto rows = [&](__m128i uu, __m128i vv, int half) {
+                const __m128i x0 = _mm_srl_epi32(uu, s.uShift);
+                const __m128i at =
+                    _mm_or_si128(_mm_sll_epi32(_mm_srl_epi32(vv, s.vShift), s.pitchShift), x0);
+                _mm_store_si128(reinterpret_cast<__m128i*>(upper + 4 * half), at);
+                // One row down, from the last row back to the first.
+                _mm_store_si128(reinterpret_cast<__m128i*>(lower + 4 * half),
+                                _mm_and_si128(_mm_add_epi32(at, s.pitch), s.lastIndex));
+                lastColumn = _mm_or_si128(lastColumn, _mm_cmpeq_epi32(x0, s.lastX));
             };
-            corners(ulo, vlo, 0);
-            corners(uhi, vhi, 1);
-            const __m128i uFraction = _mm_cvtsi32_si128(static_cast<int>(t.uShift - 8));
-            const __m128i vFraction = _mm_cvtsi32_si128(static_cast<int>(t.vShift - 8));
+            rows(ulo, vlo, 0);
+            rows(uhi, vhi, 1);
+            if (_mm_movemask_epi8(lastColumn) == 0) {
+                Pairs(t.texels, upper, q[0], q[1]);
+                Pairs(t.texels, lower, q[2], q[3]);
+            } else {
+                // The right neighbour of the last column wraps to the first: one texel at a
+                // time. Rows start at multiples of the width, so the column is the low bits.
+                const std::uint32_t last = t.width - 1;
+                alignas(16) std::uint32_t upperRight[8], lowerRight[8];
+                for (int k = 0; k < 8; ++k) {
+                    upperRight[k] = (upper[k] & ~last) | ((upper[k] + 1) & last);
+                    lowerRight[k] = (lower[k] & ~last) | ((lower[k] + 1) & last);
+                }
+                q[0] = Gather(t.texels, upper);
+                q[1] = Gather(t.texels, upperRight);
+                q[2] = Gather(t.texels, lower);
+                q[3] = Gather(t.texels, lowerRight);
+            }
             const __m128i byte = _mm_set1_epi32(0xFF);
-            fx = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(ulo, uFraction), byte),
-                                 _mm_and_si128(_mm_srl_epi32(uhi, uFraction), byte));
-            fy = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(vlo, vFraction), byte),
-                                 _mm_and_si128(_mm_srl_epi32(vhi, vFraction), byte));
+            fx = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(ulo, s.uFraction), byte),
+                                 _mm_and_si128(_mm_srl_epi32(uhi, s.uFraction), byte));
+            fy = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(vlo, s.vFraction), byte),
+                                 _mm_and_si128(_mm_srl_epi32(vhi, s.vFraction), byte));
         } else {
+            alignas(16) std::uint32_t index[4][8];
             alignas(16) std::uint16_t wx[8], wy[8];
             std::uint32_t uu = c.u + static_cast<std::uint32_t>(i) * c.du;
             std::uint32_t vv = c.v + static_cast<std::uint32_t>(i) * c.dv;
@@ -281,22 +383,18 @@ struct Sse2Kernel {
                 wx[k] = static_cast<std::uint16_t>(taps.fx);
                 wy[k] = static_cast<std::uint16_t>(taps.fy);
             }
+            for (int k = 0; k < 4; ++k)
+                q[k] = Gather(t.texels, index[k]);
             fx = _mm_load_si128(reinterpret_cast<const __m128i*>(wx));
             fy = _mm_load_si128(reinterpret_cast<const __m128i*>(wy));
         }
-        __m128i q[4][3];
-        for (int k = 0; k < 4; ++k)
-            Unpack8<K>(Gather(t.texels, index[k]), q[k][0], q[k][1], q[k][2]);
         const __m128i full = _mm_set1_epi16(256);
-        const __m128i ix = _mm_sub_epi16(full, fx), iy = _mm_sub_epi16(full, fy);
-        __m128i out[3];
-        for (int ch = 0; ch < 3; ++ch)
-            out[ch] =
-                Lerp8(Lerp8(q[0][ch], q[1][ch], fx, ix), Lerp8(q[2][ch], q[3][ch], fx, ix), fy, iy);
-        r = out[0];
-        g = out[1];
-        b = out[2];
-        raw = Keyed ? NearestRaw8(c, i, u, v) : _mm_setzero_si128();
+        out.fx = fx;
+        out.fy = fy;
+        out.ix = _mm_sub_epi16(full, fx);
+        out.iy = _mm_sub_epi16(full, fy);
+        out.raw = Keyed ? NearestRaw8(c, i, u, v) : _mm_setzero_si128();
+        return out;
     }
 
     static void Tail(const SpanShader::FastChunk& c, int from) {
@@ -323,16 +421,56 @@ struct Sse2Kernel {
     }
 };
 
+// Eight pixels of a chunk from pixel i over eight of the frame buffer.
+inline __m128i AlphaOver8(const Chunk& c, int i, __m128i under) {
+    auto load = [&](const std::uint16_t* p) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(p + i));
+    };
+    __m128i r, g, b;
+    Unpack8<PixelKind::Rgb565>(under, r, g, b);
+    const __m128i a = load(c.a), inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    auto over = [&](__m128i src, __m128i old) {
+        return Div255x8(_mm_add_epi16(_mm_mullo_epi16(src, a), _mm_mullo_epi16(old, inv)));
+    };
+    const __m128i p = Pack565x8(over(load(c.r), r), over(load(c.g), g), over(load(c.b), b));
+    return Select(load(c.keep), p, under);
+}
+
+// The chunk's arrays are kChunk long, so the last group reads lanes past n but writes only n.
+void WriteAlphaOverSse2(Chunk& c, std::uint16_t* dst, const SpanShader&) {
+    int i = 0;
+    for (; i + 8 <= c.n; i += 8) {
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        _mm_storeu_si128(out, AlphaOver8(c, i, _mm_loadu_si128(out)));
+    }
+    if (i < c.n) {
+        const auto rest = static_cast<std::size_t>(c.n - i) * sizeof(std::uint16_t);
+        alignas(16) std::uint16_t under[8] = {};
+        std::memcpy(under, dst + i, rest);
+        _mm_store_si128(reinterpret_cast<__m128i*>(under),
+                        AlphaOver8(c, i, _mm_load_si128(reinterpret_cast<const __m128i*>(under))));
+        std::memcpy(dst + i, under, rest);
+    }
+}
+
 } // namespace
 
 SpanShader::FastFn PickVectorKernel(PixelKind kind, CmpFunc func, const FastChoice& choice) {
     return KernelPicker<Sse2Kernel>::Pick(kind, func, choice);
 }
 
+SpanShader::WriteFn VectorAlphaOver() {
+    return &WriteAlphaOverSse2;
+}
+
 #else
 
 SpanShader::FastFn PickVectorKernel(PixelKind kind, CmpFunc func, const FastChoice& choice) {
     return KernelPicker<ScalarKernel>::Pick(kind, func, choice);
+}
+
+SpanShader::WriteFn VectorAlphaOver() {
+    return &WriteAlphaOver;
 }
 
 #endif

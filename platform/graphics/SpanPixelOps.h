@@ -13,6 +13,19 @@ namespace platform::raster {
 constexpr int kZFraction = 14; // depth is stepped as 16.14 fixed point
 constexpr int kColorFraction = 16;
 
+constexpr int kChunk = 16;
+
+// Up to kChunk pixels of the general pipeline, one array per channel and step.
+struct Chunk {
+    int n = 0;
+    alignas(32) std::uint16_t keep[kChunk];
+    alignas(32) std::uint16_t z[kChunk];
+    alignas(32) std::uint16_t tr[kChunk], tg[kChunk], tb[kChunk], ta[kChunk];
+    alignas(32) std::uint16_t dr[kChunk], dg[kChunk], db[kChunk], da[kChunk];
+    alignas(32) std::uint16_t sr[kChunk], sg[kChunk], sb[kChunk], fog[kChunk];
+    alignas(32) std::uint16_t r[kChunk], g[kChunk], b[kChunk], a[kChunk];
+};
+
 // a*b/255 for a, b in 0..255, within one unit; exact at 0 and 255.
 inline std::uint16_t Mul255(std::uint32_t a, std::uint32_t b) {
     return static_cast<std::uint16_t>((a * (b + 1)) >> 8);
@@ -127,6 +140,31 @@ inline std::uint32_t NearestRaw(const TextureLevel& t, std::uint32_t u, std::uin
 inline std::uint16_t Pack565(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return static_cast<std::uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
 }
+
+inline void Unpack565(std::uint16_t p, std::uint32_t& r, std::uint32_t& g, std::uint32_t& b) {
+    r = ((p >> 8) & 0xF8) | (p >> 13);
+    g = ((p >> 3) & 0xFC) | ((p >> 9) & 3);
+    b = ((p << 3) & 0xF8) | ((p >> 2) & 7);
+}
+
+// Source alpha over the frame buffer: the pair used for shadows, glass and effects. Pixels
+// from..n-1 of the chunk.
+inline void WriteAlphaOverFrom(const Chunk& c, std::uint16_t* dst, int from) {
+    for (int i = from; i < c.n; ++i) {
+        std::uint32_t r, g, b;
+        Unpack565(dst[i], r, g, b);
+        const std::uint32_t a = c.a[i], inv = 255 - a;
+        const std::uint16_t p = Pack565(Div255(c.r[i] * a + r * inv), Div255(c.g[i] * a + g * inv),
+                                        Div255(c.b[i] * a + b * inv));
+        dst[i] = static_cast<std::uint16_t>((p & c.keep[i]) | (dst[i] & ~c.keep[i]));
+    }
+}
+inline void WriteAlphaOver(Chunk& c, std::uint16_t* dst, const SpanShader&) {
+    WriteAlphaOverFrom(c, dst, 0);
+}
+
+// The same eight pixels at a time where the machine has vectors.
+SpanShader::WriteFn VectorAlphaOver();
 
 // Texel index of a 0.32 coordinate pair: shifts for power-of-two sizes, else multiplies.
 template <bool Pow2>

@@ -7,18 +7,6 @@
 
 namespace platform::raster {
 
-constexpr int kChunk = 16;
-
-struct Chunk {
-    int n = 0;
-    alignas(32) std::uint16_t keep[kChunk];
-    alignas(32) std::uint16_t z[kChunk];
-    alignas(32) std::uint16_t tr[kChunk], tg[kChunk], tb[kChunk], ta[kChunk];
-    alignas(32) std::uint16_t dr[kChunk], dg[kChunk], db[kChunk], da[kChunk];
-    alignas(32) std::uint16_t sr[kChunk], sg[kChunk], sb[kChunk], fog[kChunk];
-    alignas(32) std::uint16_t r[kChunk], g[kChunk], b[kChunk], a[kChunk];
-};
-
 namespace {
 
 // ---- depth test ------------------------------------------------------------------------------
@@ -40,14 +28,11 @@ bool DepthTest(Chunk& c, const std::uint16_t* zrow, std::int32_t z, std::int32_t
 // ---- texel fetch -------------------------------------------------------------------------------
 
 // Texture coordinates are fractions of the texture in 0.32 fixed point, so wrapping is free.
-template <PixelKind K, bool Keyed>
+template <PixelKind K, bool Keyed, bool Pow2>
 void FetchNearest(Chunk& c, const TextureLevel& t, std::uint32_t u, std::uint32_t du,
                   std::uint32_t v, std::uint32_t dv, std::uint16_t key) {
-    const std::uint64_t w = t.width, h = t.height;
     for (int i = 0; i < c.n; ++i) {
-        const std::uint32_t tx = static_cast<std::uint32_t>((u * w) >> 32);
-        const std::uint32_t ty = static_cast<std::uint32_t>((v * h) >> 32);
-        const std::uint32_t p = t.texels[ty * t.pitch + tx];
+        const std::uint32_t p = t.texels[TexelIndex<Pow2>(t, u, v)];
         if constexpr (Keyed)
             c.keep[i] &= p == key ? 0 : 0xFFFF;
         Unpack<K>(p, c.tr[i], c.tg[i], c.tb[i], c.ta[i]);
@@ -67,22 +52,24 @@ void FetchLinear(Chunk& c, const TextureLevel& t, std::uint32_t u, std::uint32_t
 }
 
 template <PixelKind K>
-SpanShader::FetchFn PickFetch(bool linear, bool keyed) {
+SpanShader::FetchFn PickFetch(bool linear, bool keyed, bool pow2) {
     if (linear)
         return keyed ? &FetchLinear<K, true> : &FetchLinear<K, false>;
-    return keyed ? &FetchNearest<K, true> : &FetchNearest<K, false>;
+    if (pow2)
+        return keyed ? &FetchNearest<K, true, true> : &FetchNearest<K, false, true>;
+    return keyed ? &FetchNearest<K, true, false> : &FetchNearest<K, false, false>;
 }
 
-SpanShader::FetchFn PickFetch(PixelKind kind, bool linear, bool keyed) {
+SpanShader::FetchFn PickFetch(PixelKind kind, bool linear, bool keyed, bool pow2) {
     switch (kind) {
     case PixelKind::Rgb565:
-        return PickFetch<PixelKind::Rgb565>(linear, keyed);
+        return PickFetch<PixelKind::Rgb565>(linear, keyed, pow2);
     case PixelKind::Rgb555:
-        return PickFetch<PixelKind::Rgb555>(linear, keyed);
+        return PickFetch<PixelKind::Rgb555>(linear, keyed, pow2);
     case PixelKind::Argb1555:
-        return PickFetch<PixelKind::Argb1555>(linear, keyed);
+        return PickFetch<PixelKind::Argb1555>(linear, keyed, pow2);
     case PixelKind::Argb4444:
-        return PickFetch<PixelKind::Argb4444>(linear, keyed);
+        return PickFetch<PixelKind::Argb4444>(linear, keyed, pow2);
     default:
         return nullptr;
     }
@@ -138,24 +125,6 @@ SpanShader::CombineFn PickCombine(bool textureAlpha) {
 void WriteOpaque(Chunk& c, std::uint16_t* dst, const SpanShader&) {
     for (int i = 0; i < c.n; ++i) {
         const std::uint16_t p = Pack565(c.r[i], c.g[i], c.b[i]);
-        dst[i] = static_cast<std::uint16_t>((p & c.keep[i]) | (dst[i] & ~c.keep[i]));
-    }
-}
-
-inline void Unpack565(std::uint16_t p, std::uint32_t& r, std::uint32_t& g, std::uint32_t& b) {
-    r = ((p >> 8) & 0xF8) | (p >> 13);
-    g = ((p >> 3) & 0xFC) | ((p >> 9) & 3);
-    b = ((p << 3) & 0xF8) | ((p >> 2) & 7);
-}
-
-// Source alpha over the frame buffer: the pair used for shadows, glass and effects.
-void WriteAlphaOver(Chunk& c, std::uint16_t* dst, const SpanShader&) {
-    for (int i = 0; i < c.n; ++i) {
-        std::uint32_t r, g, b;
-        Unpack565(dst[i], r, g, b);
-        const std::uint32_t a = c.a[i], inv = 255 - a;
-        const std::uint16_t p = Pack565(Div255(c.r[i] * a + r * inv), Div255(c.g[i] * a + g * inv),
-                                        Div255(c.b[i] * a + b * inv));
         dst[i] = static_cast<std::uint16_t>((p & c.keep[i]) | (dst[i] & ~c.keep[i]));
     }
 }
@@ -287,10 +256,13 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
     const bool textured = tex && tex->levelCount > 0 && tex->kind != PixelKind::Unknown;
     fetchMag_ = fetchMin_ = nullptr;
     mipmapped_ = false;
+    bool pow2 = true;
     if (textured) {
+        for (int l = 0; l < tex->levelCount; ++l)
+            pow2 = pow2 && tex->levels[l].pow2;
         const bool keyed = state.colorKey && tex->hasKey;
-        fetchMag_ = PickFetch(tex->kind, IsLinear(state.magFilter), keyed);
-        fetchMin_ = PickFetch(tex->kind, IsLinear(state.minFilter), keyed);
+        fetchMag_ = PickFetch(tex->kind, IsLinear(state.magFilter), keyed, pow2);
+        fetchMin_ = PickFetch(tex->kind, IsLinear(state.minFilter), keyed, pow2);
         mipmapped_ = IsMip(state.minFilter) && tex->levelCount > 1;
     }
     const bool textureAlpha = textured && HasAlpha(tex->kind);
@@ -324,7 +296,7 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
         write_ = &WriteOpaque;
     else if ((src_ == D3DBLEND_SRCALPHA && dst_ == D3DBLEND_INVSRCALPHA) ||
              src_ == D3DBLEND_BOTHSRCALPHA)
-        write_ = &WriteAlphaOver;
+        write_ = state.vectorKernels ? VectorAlphaOver() : &WriteAlphaOver;
     else if (src_ == D3DBLEND_ONE && dst_ == D3DBLEND_ZERO)
         write_ = &WriteOpaque;
     else
@@ -337,9 +309,6 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
     if (textured && modulate && write_ == &WriteOpaque && !state.specular &&
         linear == IsLinear(state.minFilter)) {
         const bool depth = state.zEnable && target.depth;
-        bool pow2 = true;
-        for (int l = 0; l < tex->levelCount; ++l)
-            pow2 = pow2 && tex->levels[l].pow2;
         const FastChoice choice{depth && state.zWrite, state.colorKey && tex->hasKey, pow2,
                                 state.fog, linear};
         const CmpFunc func = depth ? state.zFunc : D3DCMP_ALWAYS;
@@ -355,6 +324,15 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
     fogR_ = static_cast<std::uint16_t>((state.fogColor >> 16) & 0xFF);
     fogG_ = static_cast<std::uint16_t>((state.fogColor >> 8) & 0xFF);
     fogB_ = static_cast<std::uint16_t>(state.fogColor & 0xFF);
+    chunkTemplate_ = FastChunk{};
+    if (fast_) {
+        chunkTemplate_.texture = &tex->levels[0];
+        chunkTemplate_.key = tex->key;
+        chunkTemplate_.fog = 255 << kColorFraction;
+        chunkTemplate_.fogR = fogR_;
+        chunkTemplate_.fogG = fogG_;
+        chunkTemplate_.fogB = fogB_;
+    }
 }
 
 int SpanShader::SelectLevel(const Gradients& g, float fx, float fy, float u0, float dudx, float v0,
@@ -437,11 +415,11 @@ void SpanShader::BeginTriangle(const Gradients& g) {
         return;
     // Everything but the start values is the same for every span of the triangle.
     FastChunk& f = affineChunk_;
+    f = chunkTemplate_;
     f.dz = static_cast<std::int32_t>(g.dx[Gradients::Z] * kZScale);
     f.dr = static_cast<std::int32_t>(g.dx[Gradients::R] * kColorScale);
     f.dg = static_cast<std::int32_t>(g.dx[Gradients::G] * kColorScale);
     f.db = static_cast<std::int32_t>(g.dx[Gradients::B] * kColorScale);
-    f.fog = 255 << kColorFraction;
     f.dfog = state_.fog ? static_cast<std::int32_t>(g.dx[Gradients::Fog] * kColorScale) : 0;
     const float stepU = g.dx[Gradients::Uw] * invW_, stepV = g.dx[Gradients::Vw] * invW_;
     f.du = ToFraction(stepU);
@@ -450,10 +428,6 @@ void SpanShader::BeginTriangle(const Gradients& g) {
     if (mipmapped_) // the level is the same all over a triangle without perspective
         level = std::max(0, SelectLevel(g, 0.0f, 0.0f, 0.0f, stepU, 0.0f, stepV));
     f.texture = &state_.texture->levels[level];
-    f.key = state_.texture->key;
-    f.fogR = fogR_;
-    f.fogG = fogG_;
-    f.fogB = fogB_;
 }
 
 // The fused kernel over a whole span of a triangle without perspective: start values only, the
@@ -495,9 +469,68 @@ void SpanShader::ShadeAffine(const Gradients& g, int y, int x0, int x1) {
     fast_(f);
 }
 
+// The fused kernel over the chunks of a span with perspective: the texture coordinates are exact
+// at both ends of each chunk, as in the general pipeline, and each chunk costs one division.
+void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
+    const float fy = static_cast<float>(y) + 0.5f - g.y0;
+    float rowBase[Gradients::Count];
+    for (int k = 0; k < usedAttributes_; ++k)
+        rowBase[k] = g.base[k] + g.dy[k] * fy;
+    auto at = [&](int k, float fx) { return rowBase[k] + g.dx[k] * fx; };
+
+    FastChunk f = chunkTemplate_;
+    std::uint16_t* color = target_.color + static_cast<std::ptrdiff_t>(y) * target_.colorPitch;
+    std::uint16_t* depth = target_.depth
+                               ? target_.depth + static_cast<std::ptrdiff_t>(y) * target_.depthPitch
+                               : nullptr;
+    const int end = depth ? std::min(target_.colorPitch, target_.depthPitch) : target_.colorPitch;
+    const float fx0 = static_cast<float>(x0) + 0.5f - g.x0;
+    const float w0 = 1.0f / std::max(at(Gradients::Rhw, fx0), 1e-20f);
+    float nextU = at(Gradients::Uw, fx0) * w0, nextV = at(Gradients::Vw, fx0) * w0;
+    for (int x = x0; x < x1; x += kChunk) {
+        const int n = std::min(kChunk, x1 - x);
+        const float fx = static_cast<float>(x) + 0.5f - g.x0;
+        const float fxEnd = fx + static_cast<float>(n - 1);
+        auto ramp = [&](int k, float hi, float scale, std::int32_t& start, std::int32_t& step) {
+            const Ramped r = RampOver(at(k, fx), at(k, fxEnd), 0.0f, hi, scale, n);
+            start = r.start;
+            step = r.step;
+        };
+        ramp(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
+        const float u0 = nextU, v0 = nextV;
+        const float fxNext = fx + static_cast<float>(n);
+        const float w1 = 1.0f / std::max(at(Gradients::Rhw, fxNext), 1e-20f);
+        nextU = at(Gradients::Uw, fxNext) * w1;
+        nextV = at(Gradients::Vw, fxNext) * w1;
+        const float stepU = (nextU - u0) * kReciprocal.value[n];
+        const float stepV = (nextV - v0) * kReciprocal.value[n];
+        if (mipmapped_) {
+            const int chosen = SelectLevel(g, fx, fy, u0, stepU, v0, stepV);
+            f.texture = &state_.texture->levels[std::max(chosen, 0)];
+        }
+        f.u = ToFraction(u0);
+        f.v = ToFraction(v0);
+        f.du = ToFraction(stepU);
+        f.dv = ToFraction(stepV);
+        ramp(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
+        ramp(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
+        ramp(Gradients::B, 255.0f, kColorScale, f.b, f.db);
+        if (state_.fog)
+            ramp(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
+        f.n = n;
+        f.room = end - x;
+        f.color = color + x;
+        f.depth = depth ? depth + x : nullptr;
+        fast_(f);
+    }
+}
+
 [[gnu::flatten]] void SpanShader::Shade(const Gradients& g, int y, int x0, int x1) {
-    if (affine_ && fast_) {
-        ShadeAffine(g, y, x0, x1);
+    if (fast_) {
+        if (affine_)
+            ShadeAffine(g, y, x0, x1);
+        else
+            ShadePerspective(g, y, x0, x1);
         return;
     }
     const float fy = static_cast<float>(y) + 0.5f - g.y0;
@@ -512,7 +545,6 @@ void SpanShader::ShadeAffine(const Gradients& g, int y, int x0, int x1) {
                               : nullptr;
     row.end = row.depth ? std::min(target_.colorPitch, target_.depthPitch) : target_.colorPitch;
     const bool textured = fetchMag_ != nullptr;
-    const bool general = fast_ == nullptr;
 
     Segment s;
     // Every colour ramp the draw reads, from a function giving one attribute's ramp.
@@ -520,9 +552,8 @@ void SpanShader::ShadeAffine(const Gradients& g, int y, int x0, int x1) {
         s.r = ramp(Gradients::R, 0.0f, 255.0f, kColorScale);
         s.g = ramp(Gradients::G, 0.0f, 255.0f, kColorScale);
         s.b = ramp(Gradients::B, 0.0f, 255.0f, kColorScale);
-        if (general)
-            s.a = ramp(Gradients::A, 0.0f, 255.0f, kColorScale);
-        if (general && state_.specular) {
+        s.a = ramp(Gradients::A, 0.0f, 255.0f, kColorScale);
+        if (state_.specular) {
             s.sr = ramp(Gradients::Sr, 0.0f, 255.0f, kColorScale);
             s.sg = ramp(Gradients::Sg, 0.0f, 255.0f, kColorScale);
             s.sb = ramp(Gradients::Sb, 0.0f, 255.0f, kColorScale);
@@ -597,34 +628,6 @@ void SpanShader::ShadeAffine(const Gradients& g, int y, int x0, int x1) {
 }
 
 void SpanShader::Emit(const Segment& s, const Row& row, int x) {
-    if (fast_) {
-        FastChunk f;
-        f.n = s.n;
-        f.room = row.end - x;
-        f.color = row.color + x;
-        f.depth = row.depth ? row.depth + x : nullptr;
-        f.z = s.z.start;
-        f.dz = s.z.step;
-        f.u = s.u;
-        f.du = s.du;
-        f.v = s.v;
-        f.dv = s.dv;
-        f.r = s.r.start;
-        f.dr = s.r.step;
-        f.g = s.g.start;
-        f.dg = s.g.step;
-        f.b = s.b.start;
-        f.db = s.b.step;
-        f.fog = s.fog.start;
-        f.dfog = s.fog.step;
-        f.texture = &state_.texture->levels[s.level];
-        f.key = state_.texture->key;
-        f.fogR = fogR_;
-        f.fogG = fogG_;
-        f.fogB = fogB_;
-        fast_(f);
-        return;
-    }
     for (int o = 0; o < s.n; o += kChunk)
         ShadeChunk(s, o, std::min(kChunk, s.n - o), row, x + o);
 }

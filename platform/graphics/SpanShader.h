@@ -61,6 +61,7 @@ private:
         std::int32_t end;
     };
     void ShadeAffine(const Gradients& g, int y, int x0, int x1);
+    void ShadePerspective(const Gradients& g, int y, int x0, int x1);
     void Emit(const Segment& s, const Row& row, int x);
     void ShadeChunk(const Segment& s, int offset, int n, const Row& row, int x);
     int SelectLevel(const Gradients& g, float fx, float fy, float u0, float dudx, float v0,
@@ -79,6 +80,7 @@ private:
     bool affine_ = false; // texture coordinates need no perspective correction
     float invW_ = 1;      // 1 / rhw of an affine triangle
     FastChunk affineChunk_{};
+    FastChunk chunkTemplate_{}; // what every chunk of a draw shares
 
 public:
     // Blend and fog parameters read by the write step.
