@@ -1,0 +1,23 @@
+#pragma once
+// A record's fields as text lines: "name value value ...", parsed into the record's bytes and
+// written back from them.
+
+#include "tools/kavtool/KavScenario.h"
+#include "tools/kavtool/KavTokens.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace kavtool {
+
+// Sets the field named by tokens[0] from the rest. False with a message when the record has
+// no such field, the count is wrong or a value does not fit the field.
+bool ParseFieldLine(const Layout& layout, const std::vector<Token>& tokens, ByteVector& bytes,
+                    std::string& error);
+
+// One indented line for each field whose bytes differ from `defaults`.
+void WriteFieldLines(std::ostream& text, const Layout& layout, const ByteVector& bytes,
+                     const ByteVector& defaults);
+
+} // namespace kavtool
