@@ -1,5 +1,7 @@
 #include "tools/kavtool/KavBinary.h"
 
+#include "tools/kavtool/KavFields.h"
+
 #include <sstream>
 
 namespace kavtool {
@@ -57,7 +59,17 @@ public:
         if (!Bytes(field, std::size_t(size), what))
             return false;
         out = GetName(field, 0, size);
-        return true;
+        if (int(out.size()) == size)
+            return Fail(std::string(what) + " fills its field without a terminator");
+        std::string fault;
+        return NameIsWritable(out, fault) || Fail(fault);
+    }
+    // The record's bytes, refused when one of its names cannot be written as text.
+    bool Record(const Layout& layout, ByteVector& out, const char* what) {
+        std::string fault;
+        if (!Bytes(out, std::size_t(layout.GetBytes()), what))
+            return false;
+        return NamesAreWritable(layout, out, fault) || Fail(fault);
     }
     bool Marker(const char* where) {
         std::uint32_t marker = 0;
@@ -94,7 +106,7 @@ bool ReadObject(Reader& in, ObjectRecord& record, std::int32_t mirrorExtent) {
     const Layout* layout = FindClassLayout(record.className);
     if (!layout)
         return in.Fail("the class \"" + record.className + "\" is not one the tool knows");
-    if (!in.Bytes(record.bytes, std::size_t(layout->GetBytes()), "an object record"))
+    if (!in.Record(*layout, record.bytes, "an object record"))
         return false;
     if (mirrorExtent != 0)
         MirrorRecordY(*layout, record.bytes, mirrorExtent);
@@ -111,8 +123,7 @@ bool ReadTerrain(Reader& in, Scenario& out) {
     for (std::uint32_t i = 0; i < count; ++i) {
         TextureRecord record;
         if (!in.Name(record.name, kNameBytes, "a texture record") ||
-            !in.Bytes(record.bytes, std::size_t(TextureRecordLayout().GetBytes()),
-                      "a texture record"))
+            !in.Record(TextureRecordLayout(), record.bytes, "a texture record"))
             return false;
         out.textures.push_back(std::move(record));
     }
@@ -219,8 +230,7 @@ bool ReadKav(const ByteVector& file, Scenario& out, std::string& error) {
                        std::to_string(kKavVersion));
     if (!in.Name(out.name, kNameBytes, "the scenario name") ||
         !in.I32(out.scriptStart, "the script start") ||
-        !in.Bytes(out.environment, std::size_t(EnvironmentLayout().GetBytes()),
-                  "the environment") ||
+        !in.Record(EnvironmentLayout(), out.environment, "the environment") ||
         !in.U32(victory, "the victory code") || !in.Marker("the terrain") ||
         !ReadTerrain(in, out) || !in.Marker("the templates") || !ReadTemplates(in, out) ||
         !in.Marker("the script"))

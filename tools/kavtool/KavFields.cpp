@@ -126,4 +126,31 @@ void WriteFieldLines(std::ostream& text, const Layout& layout, const ByteVector&
     }
 }
 
+bool NameIsWritable(const std::string& name, std::string& error) {
+    if (name.find_first_of("\"\r\n") == std::string::npos)
+        return true;
+    error = "the name \"" + name + "\" holds a quote or a line break";
+    return false;
+}
+
+bool NamesAreWritable(const Layout& layout, const ByteVector& bytes, std::string& error) {
+    const auto& fields = layout.GetFields();
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        if (fields[f].type != FieldType::Name)
+            continue;
+        for (int i = 0; i < fields[f].count; ++i) {
+            const int offset = layout.GetOffset(f) + i * fields[f].nameBytes;
+            const std::string name = GetName(bytes, offset, fields[f].nameBytes);
+            if (int(name.size()) == fields[f].nameBytes) {
+                error = std::string("the ") + fields[f].name + " \"" + name +
+                        "\" fills its field without a terminator";
+                return false;
+            }
+            if (!NameIsWritable(name, error))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace kavtool

@@ -20,4 +20,9 @@ bool ParseFieldLine(const Layout& layout, const std::vector<Token>& tokens, Byte
 void WriteFieldLines(std::ostream& text, const Layout& layout, const ByteVector& bytes,
                      const ByteVector& defaults);
 
+// False, naming the field, when a name field cannot be written as text: it fills its whole
+// field without a terminator, or holds a quote or a line break.
+bool NamesAreWritable(const Layout& layout, const ByteVector& bytes, std::string& error);
+bool NameIsWritable(const std::string& name, std::string& error);
+
 } // namespace kavtool

@@ -87,9 +87,10 @@ private:
 
     bool BlockLine(const std::vector<Token>& tokens, std::string& error) {
         if (tokens[0].text == "end" && Count(tokens, 1, error)) {
+            const bool instance = mBlock == Block::Instance;
             mBlock = Block::None;
             mSeen.clear();
-            return true;
+            return !instance || InstanceIdIsNew(error);
         }
         if (!error.empty())
             return false;
@@ -98,6 +99,23 @@ private:
             return false;
         }
         return ParseFieldLine(*mLayout, tokens, *mBytes, error);
+    }
+
+    // The game finds objects by id: each instance needs its own, and 0 finds nothing.
+    bool InstanceIdIsNew(std::string& error) {
+        const std::int32_t id = std::int32_t(GetU32(*mBytes, mLayout->GetOffset(0)));
+        const std::string where = "the instance at line " + std::to_string(mBlockLine);
+        if (id < 1) {
+            error = where + " has no id of 1 or more";
+            return false;
+        }
+        const auto [at, added] = mInstanceIds.emplace(id, mBlockLine);
+        if (!added) {
+            error = where + " has the id " + std::to_string(id) + " of the instance at line " +
+                    std::to_string(at->second);
+            return false;
+        }
+        return true;
     }
 
     bool Open(Block block, const Layout& layout, ByteVector& bytes) {
@@ -199,6 +217,7 @@ private:
     ByteVector* mBytes = nullptr;
     std::set<std::string> mSeen;
     std::map<std::string, int> mTemplateIndex;
+    std::map<std::int32_t, int> mInstanceIds; // id -> the line of its instance
 };
 
 } // namespace

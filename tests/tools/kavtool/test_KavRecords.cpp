@@ -48,8 +48,10 @@ protected:
     // class. Returns the object after checking the read took the record's every byte.
     std::unique_ptr<GameThing> ReadInstance(const std::string& className,
                                             const std::string& fields) {
+        // Every instance needs an id.
+        const std::string id = fields.find("  id ") == std::string::npos ? "  id 1\n" : "";
         const std::string text = "terrain \"t.ter\" 384 384\ntemplate \"T\" " + className +
-                                 "\nend\nlayer \"L\"\ninstance \"T\"\n" + fields + "end\n";
+                                 "\nend\nlayer \"L\"\ninstance \"T\"\n" + id + fields + "end\n";
         const Scenario scenario = ParseText(text);
         ObjectRecord record = scenario.layers.at(0).instances.at(0).record;
         const Layout& layout = *FindClassLayout(className);

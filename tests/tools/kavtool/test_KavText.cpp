@@ -92,6 +92,11 @@ TEST(KavText, MalformedTextIsRefusedWithItsLine) {
          "line 2: the template \"Nothing\" is not defined above"},
         {"environment\n  end 3\n", "line 2: end takes 0 values, not 1"},
         {"scenario \"A\"\n", "the scenario names no terrain"},
+        {"template \"R\" Scenery\nend\nlayer \"L\"\ninstance \"R\"\nend\n",
+         "line 5: the instance at line 4 has no id of 1 or more"},
+        {"template \"R\" Scenery\nend\nlayer \"L\"\ninstance \"R\"\n  id 2\nend\n"
+         "instance \"R\"\n  id 2\nend\n",
+         "line 9: the instance at line 7 has the id 2 of the instance at line 4"},
     };
     // A faulty line stops the parse before the terrain line is missed.
     for (const Case& c : cases) {
