@@ -7,6 +7,7 @@
 #include "world/ObjectTypeBits.h"
 #include "world/ScenarioFile.h"
 
+#include <cmath>
 #include <fstream>
 #include <set>
 
@@ -92,6 +93,21 @@ TEST_F(DemoScenarioTest, MapPointsDoNotCollideAndKeyShapesLieOnTheMap) {
     const auto rects = ObjectsWithBit(type_bits::kKeyRect);
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(static_cast<KeyRect*>(rects[0])->mCornerY, 2950.0f);
+}
+
+TEST_F(DemoScenarioTest, EverythingStandsOnDryGentleGround) {
+    ASSERT_EQ(Read(), 1) << mLog.GetText();
+    const float water = mTerrain->GetWaterLevel();
+    for (const GameThing* object : mObjects.GetAllObjects()) {
+        const float x = object->s.mPosition.x, y = object->s.mPosition.y;
+        EXPECT_GT(mTerrain->GetFileHeight(x, y), water + 10.0f) << object->mName.GetText();
+        // No more than a unit of height for every unit across, 32 units round the spot.
+        for (const auto& [dx, dy] : {std::pair{32.0f, 0.0f}, {0.0f, 32.0f}}) {
+            const float rise =
+                std::fabs(mTerrain->GetFileHeight(x + dx, y + dy) - mTerrain->GetFileHeight(x, y));
+            EXPECT_LT(rise, 32.0f) << object->mName.GetText() << " " << object->s.mId;
+        }
+    }
 }
 
 TEST_F(DemoScenarioTest, EveryTemplateHasATextInTheStringTable) {
