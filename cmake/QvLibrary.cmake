@@ -89,6 +89,12 @@ function(qv_add_tests)
         if(NOT library)
             # Tests of something outside the libraries (a tool): what they include.
             qv_libraries_included(library ${sources})
+            # A tool that keeps its code in <tool>_core is tested through it.
+            if(rel MATCHES "^tools/([^/]+)$")
+                if(TARGET ${CMAKE_MATCH_1}_core)
+                    list(APPEND library ${CMAKE_MATCH_1}_core)
+                endif()
+            endif()
         endif()
         target_link_libraries(${target} PRIVATE ${library} qv_options GTest::gtest GTest::gmock GTest::gtest_main)
         target_compile_definitions(${target} PRIVATE QV_TEST_DATA_DIR="${dir}/data")

@@ -68,6 +68,43 @@ SoundRecipe Interface(const std::string& name) {
             .level = 0.3f};
 }
 
+// The scenarios' ambient sounds: soft, long and mostly noise.
+SoundRecipe Ambient(const std::string& name) {
+    if (Has(name, "birds")) // a few rising chirps
+        return {.seconds = 1.2f,
+                .startHz = 2200,
+                .endHz = 3400,
+                .noise = 0.05f,
+                .decay = 1.5f,
+                .tremoloHz = 9,
+                .notes = 5,
+                .level = 0.25f};
+    if (Has(name, "water")) // lapping: low noise swelling twice a second
+        return {.seconds = 2.5f,
+                .startHz = 90,
+                .endHz = 70,
+                .noise = 0.85f,
+                .decay = 0.6f,
+                .tremoloHz = 1.6f,
+                .level = 0.3f};
+    if (Has(name, "hum")) // a low steady drone that loops
+        return {.seconds = 1.0f,
+                .startHz = 110,
+                .endHz = 110,
+                .tremoloHz = 2,
+                .secondHz = 165,
+                .loops = true,
+                .level = 0.25f};
+    // wind and anything else: a slow gust of noise
+    return {.seconds = 3.0f,
+            .startHz = 60,
+            .endHz = 40,
+            .noise = 0.95f,
+            .decay = 0.4f,
+            .tremoloHz = 0.5f,
+            .level = 0.25f};
+}
+
 } // namespace
 
 uint32_t SeedFor(const std::string& fileName) {
@@ -83,6 +120,9 @@ SoundRecipe RecipeFor(const std::string& name) {
     for (const char* interfaceName : kInterface)
         if (name.rfind(interfaceName, 0) == 0)
             return Interface(name);
+
+    if (name.rfind("amb", 0) == 0)
+        return Ambient(name);
 
     const float grade = float(Grade(name));
     if (Has(name, "stdy")) // a rattling loop

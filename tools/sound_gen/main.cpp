@@ -1,6 +1,7 @@
 // Writes the game's sound effects, all synthesised here: sound_gen <directory> <file names...>.
 // The names come from the build; the tool refuses to run when they and the game's own effect
-// table disagree, so the two lists cannot drift apart.
+// table disagree, so the two lists cannot drift apart. The ambient sounds that scenarios name
+// are written with sound_gen --ambient <directory> <file names...>; each starts with "amb".
 
 #include "SoundRecipes.h"
 #include "sound/SoundEffects.h"
@@ -26,19 +27,28 @@ bool WriteSound(const std::string& path, const std::vector<int16_t>& samples) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: sound_gen <directory> <file names...>\n");
+    const bool ambient = argc > 1 && std::string(argv[1]) == "--ambient";
+    const int first = ambient ? 2 : 1;
+    if (argc < first + 2) {
+        std::fprintf(stderr, "usage: sound_gen [--ambient] <directory> <file names...>\n");
         return 2;
     }
-    const std::string directory = argv[1];
-    std::set<std::string> asked(argv + 2, argv + argc);
+    const std::string directory = argv[first];
+    std::set<std::string> asked(argv + first + 1, argv + argc);
     std::set<std::string> effects;
     for (const SoundEffect& effect : kSoundEffects) {
         SoundSpec spec;
         if (ParseSoundSpec(effect.spec, spec))
             effects.insert(spec.name);
     }
-    if (asked != effects) {
+    if (ambient) {
+        for (const std::string& name : asked) {
+            if (name.rfind("amb", 0) != 0 || effects.count(name)) {
+                std::fprintf(stderr, "sound_gen: %s is not an ambient sound name\n", name.c_str());
+                return 1;
+            }
+        }
+    } else if (asked != effects) {
         std::fprintf(stderr,
                      "sound_gen: the build's list of sounds differs from the effect table\n");
         return 1;

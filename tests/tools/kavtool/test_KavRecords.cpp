@@ -1,0 +1,168 @@
+#include "tests/tools/kavtool/KavFixtures.h"
+#include "tests/world/WorldTestSupport.h"
+#include "world/KeyPoint.h"
+#include "world/ObjectFactory.h"
+#include "world/RandomSound.h"
+#include "world/ScenarioEnvironment.h"
+#include "world/ScenarioExtent.h"
+#include "world/ScenarioRecordSizes.h"
+#include "world/WorldSound.h"
+
+#include <functional>
+#include <memory>
+
+using namespace kavtool;
+
+namespace {
+
+constexpr std::int32_t kExtent = 6144;
+
+// Remembers the specs the records register.
+class SpecRecorder : public WorldSound {
+public:
+    uint16_t RegisterSound(const char* spec) override {
+        mSpecs.push_back(spec);
+        return spec[0] ? 5 : 0;
+    }
+    void LoadSound(uint16_t) override {}
+    void UnloadSound(uint16_t) override {}
+    const char* GetSoundName(uint16_t) const override { return ""; }
+    bool HasBuffer(uint16_t) const override { return false; }
+    bool IsPlaying(uint16_t) const override { return false; }
+    bool GetPlayingPosition(uint16_t, Vector3&) const override { return false; }
+    Vector3 GetListenerPosition() const override { return Vector3::Zero(); }
+    void PlaySoundAt(uint16_t, const Vector3&) override {}
+
+    std::vector<std::string> mSpecs;
+};
+
+class KavRecordTest : public WorldFixture {
+protected:
+    KavRecordTest() {
+        SetWorldSound(&mSound);
+        SetScenarioExtentY(kExtent);
+    }
+    ~KavRecordTest() override { SetWorldSound(nullptr); }
+
+    // The instance of a one-template scenario, as the file holds it, read by the game's own
+    // class. Returns the object after checking the read took the record's every byte.
+    std::unique_ptr<GameThing> ReadInstance(const std::string& className,
+                                            const std::string& fields) {
+        // Every instance needs an id.
+        const std::string id = fields.find("  id ") == std::string::npos ? "  id 1\n" : "";
+        const std::string text = "terrain \"t.ter\" 384 384\ntemplate \"T\" " + className +
+                                 "\nend\nlayer \"L\"\ninstance \"T\"\n" + id + fields + "end\n";
+        const Scenario scenario = ParseText(text);
+        ObjectRecord record = scenario.layers.at(0).instances.at(0).record;
+        const Layout& layout = *FindClassLayout(className);
+        MirrorRecordY(layout, record.bytes, kExtent);
+        std::istringstream file(std::string(record.bytes.begin(), record.bytes.end()) + "X");
+        std::unique_ptr<GameThing> object(CreateObjectByName(className.c_str()));
+        EXPECT_NE(object, nullptr) << className;
+        if (!object)
+            return nullptr;
+        EXPECT_EQ(object->HandleMessage(MsgRead, reinterpret_cast<intptr_t>(&file), 0), 1)
+            << className;
+        EXPECT_EQ(file.get(), 'X') << className << " did not read exactly its record";
+        return object;
+    }
+
+    SpecRecorder mSound;
+};
+
+} // namespace
+
+TEST(KavLayouts, EveryClassRecordHasTheSizeTheGameReads) {
+    for (const std::string& name : GetKnownClasses())
+        EXPECT_EQ(FindClassLayout(name)->GetBytes(), GetScenarioRecordSize(name.c_str())) << name;
+    EXPECT_EQ(EnvironmentLayout().GetBytes(), ScenarioEnvironment::kBytes);
+    EXPECT_EQ(TextureRecordLayout().GetBytes(), 4 + 12 * 32);
+    EXPECT_NE(FindClassLayout("keyrect"), nullptr); // class names are matched in any case
+}
+
+TEST(KavLayouts, TheEnvironmentIsTheBlockTheGameReadsAndWrites) {
+    const Scenario scenario = SmallScenario();
+    std::istringstream in(std::string(scenario.environment.begin(), scenario.environment.end()));
+    ScenarioEnvironment e;
+    ASSERT_TRUE(ReadScenarioEnvironment(in, e));
+    EXPECT_EQ(e.dayNight.dayLength, 240);
+    EXPECT_EQ(e.dayNight.sunsetSeconds, 96);
+    EXPECT_EQ(e.dayNight.dayAmbientFraction, 0.3f);
+    EXPECT_EQ(e.dayNight.dayAmbientScale, 1.0f);
+    EXPECT_EQ(e.dayNight.sky[0][0], 110);
+    EXPECT_EQ(e.dayNight.sky[0][2], 230);
+    EXPECT_STREQ(e.cloudTexture, "clouds");
+    EXPECT_EQ(e.cloudHeight, 400.0f);
+    EXPECT_STREQ(e.waterMaterials[0], "water");
+    EXPECT_EQ(e.music[0], 3);
+    EXPECT_EQ(e.music[15], -1);
+    std::ostringstream out;
+    WriteScenarioEnvironment(out, e);
+    EXPECT_EQ(out.str(), std::string(scenario.environment.begin(), scenario.environment.end()));
+}
+
+TEST_F(KavRecordTest, TheBaseRecordReadsAsWritten) {
+    auto object = ReadInstance("KeyPoint", "  id 12\n  player 3\n  script 4\n"
+                                           "  position 100 200 0\n  collision 0xa\n"
+                                           "  radius 8.5\n  center 0 0 4\n  rsrc_type 3\n"
+                                           "  rsrc_name \"rock\"\n  duration 9\n"
+                                           "  targetable 1\n  available 1\n");
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->s.mId, 12);
+    EXPECT_EQ(object->s.mPlayerId, 3);
+    EXPECT_EQ(object->mScriptIndex, 4);
+    EXPECT_EQ(object->s.mPosition.x, 100.0f);
+    EXPECT_EQ(object->s.mPosition.y, float(kExtent - 200)); // the database mirrors it back
+    EXPECT_EQ(object->s.mCollisionType, 0xA);
+    EXPECT_EQ(object->s.mCollisionRadius, 8.5f);
+    EXPECT_EQ(object->s.mCollisionCenter.z, 4.0f);
+    EXPECT_EQ(object->s.mRsrcType, 3);
+    EXPECT_STREQ(object->mRsrcName.GetText(), "rock");
+    EXPECT_EQ(object->s.mDuration, 9.0f);
+    EXPECT_EQ(object->s.mbTargetable, 1u);
+    EXPECT_EQ(object->s.mbAvailable, 1u);
+}
+
+TEST_F(KavRecordTest, KeyShapesReadTheirPointsInWorldCoordinates) {
+    auto rect = ReadInstance("KeyRect", "  position 10 20 0\n  corner 300 400\n");
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(static_cast<KeyRect&>(*rect).mCornerX, 300.0f);
+    EXPECT_EQ(static_cast<KeyRect&>(*rect).mCornerY, 400.0f);
+
+    auto radius = ReadInstance("KeyRadius", "  position 100 100 0\n  edge 130 140\n");
+    ASSERT_NE(radius, nullptr);
+    EXPECT_FLOAT_EQ(static_cast<KeyRadius&>(*radius).mRadius, 50.0f);
+
+    auto path = ReadInstance("KeyPath", "  points 1 2 3 4 5 6 -1 0 0 0\n  path_value 7\n");
+    ASSERT_NE(path, nullptr);
+    const KeyPath& keyPath = static_cast<KeyPath&>(*path);
+    EXPECT_EQ(keyPath.mPathPoints[1].x, 3.0f);
+    EXPECT_EQ(keyPath.mPathPoints[1].y, 4.0f);
+    EXPECT_EQ(keyPath.mPathPoints[2].y, 6.0f);
+    EXPECT_EQ(keyPath.GetPointCount(), 4);
+    EXPECT_EQ(keyPath.mPathValue, 7u);
+
+    auto observer = ReadInstance("ObserverPoint", "  view_heading 0.785\n");
+    ASSERT_NE(observer, nullptr);
+    EXPECT_EQ(static_cast<ObserverPoint&>(*observer).mViewHeading, 0.785f);
+}
+
+TEST_F(KavRecordTest, ARandomSoundRegistersItsSoundAndKeepsItsGap) {
+    auto object = ReadInstance("RandomSound", "  sound \"ambbirds$100$1500\"\n  mean_gap 20\n");
+    ASSERT_NE(object, nullptr);
+    const RandomSound& sound = static_cast<RandomSound&>(*object);
+    EXPECT_EQ(sound.mSound, 5);
+    EXPECT_EQ(sound.mMeanGap, 20.0f);
+    ASSERT_FALSE(mSound.mSpecs.empty());
+    EXPECT_EQ(mSound.mSpecs.back(), "ambbirds$100$1500");
+}
+
+// Classes whose own readers come later: the game steps over exactly their records.
+TEST_F(KavRecordTest, EveryOtherClassRecordIsTakenWhole) {
+    for (const char* name : {"GameThing", "SpawnPoint", "Mover", "Actor", "Spectre", "Scenery",
+                             "Foliage", "AnimaCrystal", "MarkerRelic"}) {
+        auto object = ReadInstance(name, "  id 4\n  position 50 60 0\n");
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_EQ(object->s.mId, 4) << name;
+    }
+}
