@@ -30,6 +30,7 @@ GameThing* SpawnEffect(const char* templateName, const Vector3& position) {
     const GameThing* effect = objects->FindTemplate(String(templateName));
     if (!effect || !(effect->mTypeBits2 & type_bits::kSpecialFx)) {
         gDebugger << "No effect template " << templateName << '\n' << std::flush;
+        gDebugger.Flush();
         return nullptr;
     }
     return objects->CreateFromTemplate(effect, position);

@@ -404,6 +404,7 @@ void VObject::SpawnRemains() {
         gDebugger << "No remains template " << mRemainsName.GetText() << " for " << mName.GetText()
                   << '\n'
                   << std::flush;
+        gDebugger.Flush();
         return;
     }
     GameThing* remains = game.SpawnObjectForArmy(*remainsTemplate, 0, s.mPosition);

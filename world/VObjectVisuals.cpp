@@ -134,6 +134,7 @@ void VObject::InitVisuals() {
         gDebugger << mName.GetText() << ": " << vs.mNumRsrc << " model levels; using "
                   << GetModelCount() << '\n'
                   << std::flush;
+        gDebugger.Flush();
         vs.mNumRsrc = GetModelCount();
     }
     switch (s.mRsrcType) {
