@@ -165,6 +165,7 @@ protected:
 
 private:
     void PlayHitSound(int32_t dealt, const GameThing* attacker);
+    void AdoptModelBounds();
     void LoadStaticModels(const String& name);
     void LoadAnimatedModel(const String& name);
     void LoadSprites(const String& name, bool heightless);

@@ -140,8 +140,7 @@ void VObject::InitVisuals() {
     switch (s.mRsrcType) {
     case 3:
         LoadStaticModels(mRsrcName);
-        if (mModels[0])
-            mBounds = mModels[0]->mBounds;
+        AdoptModelBounds();
         break;
     case 1:
     case 2:
@@ -150,8 +149,7 @@ void VObject::InitVisuals() {
         break;
     case 4:
         LoadAnimatedModel(mRsrcName);
-        if (mModels[0])
-            mBounds = mModels[0]->mBounds;
+        AdoptModelBounds();
         break;
     default:
         break;
@@ -160,6 +158,12 @@ void VObject::InitVisuals() {
     UpdateBounds();
     if (mShadowMode != 0)
         CreateShadow();
+}
+
+void VObject::AdoptModelBounds() {
+    // A model without geometry has an empty box; the radius box stays then.
+    if (mModels[0] && !mModels[0]->mBounds.IsEmpty())
+        mBounds = mModels[0]->mBounds;
 }
 
 void VObject::LoadStaticModels(const String& name) {
