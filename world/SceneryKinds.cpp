@@ -149,7 +149,8 @@ void MotherShip::TickDeparture(float elapsedSeconds) {
     WorldSound& sound = GetWorldSound();
     if (mLeaveTimer >= 0.0f) {
         mLeaveTimer -= elapsedSeconds;
-        if (mLeaveTimer <= 0.0f && SetAnimation(kDepartureAnimation, true, false)) {
+        // Once under way the ship leaves once, even when the countdown stopped exactly at 0.
+        if (mLeaveTimer <= 0.0f && !mLeaving && SetAnimation(kDepartureAnimation, true, false)) {
             mLeaving = 1;
             SetInvulnerableTime(kDepartureInvulnerability);
             if (mShipSound2)
