@@ -111,6 +111,17 @@ public:
     }
 };
 
+// The game of one database seen from one viewpoint, for tools and a game without an interface.
+class DatabaseWorldGame : public WorldGame {
+public:
+    explicit DatabaseWorldGame(ObjectDatabase* objects = nullptr) : mObjects(objects) {}
+    ObjectDatabase* GetObjects() override { return mObjects; }
+    const GameThing* GetViewpoint() const override { return mViewpoint; }
+
+    ObjectDatabase* mObjects;
+    const GameThing* mViewpoint = nullptr;
+};
+
 // Where visuals come from and how much detail they get; the shell fills it from its settings.
 struct ObjectVisualSettings {
     std::string modelPath = ".\\Models\\";
