@@ -169,7 +169,7 @@ private:
     void LoadStaticModels(const String& name);
     void LoadAnimatedModel(const String& name);
     void LoadSprites(const String& name, bool heightless);
-    void RelightLevel(int level, HighlightState state);
+    void RelightLevel(int level, HighlightState state, Model* model);
     void UpkeepDecal();
 
     std::array<Model*, kModelSlots> mModels{}; // owned by the model manager or the animator

@@ -216,7 +216,7 @@ void VObject::LoadAnimatedModel(const String& name) {
         if (mLightMode == 1)
             LightWhite(model);
         else if (mLightMode == 2)
-            RelightLevel(i, HighlightState::Default);
+            RelightLevel(i, HighlightState::Default, model);
     }
     mAnimator->SetLevel(0);
 }
@@ -340,8 +340,7 @@ HighlightState VObject::GetHighlightState() const {
     return HighlightState::Default;
 }
 
-void VObject::RelightLevel(int level, HighlightState state) {
-    Model* model = mModels[size_t(level)];
+void VObject::RelightLevel(int level, HighlightState state, Model* model) {
     mLevelLight[size_t(level)] = state;
     if (!model)
         return;
@@ -375,13 +374,14 @@ void VObject::Render() {
     case 4:
         if (mAnimator) {
             const int level = std::clamp(mAnimator->GetLevel(), 0, kModelSlots - 1);
+            Model* model = mAnimator->GetLevelModel(level);
             if (mLightMode == 2) {
                 // Relit only when the state changes.
                 const HighlightState state = GetHighlightState();
                 if (mLevelLight[size_t(level)] != state)
-                    RelightLevel(level, state);
+                    RelightLevel(level, state, model);
             }
-            if (Model* model = mAnimator->GetLevelModel(level))
+            if (model)
                 model->RenderAt(s.mPosition, vs.mOrientation, vs.mScale);
         }
         break;

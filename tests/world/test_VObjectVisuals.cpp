@@ -172,6 +172,31 @@ TEST_F(Visuals, HighlightStatesTakeTheFirstThatHolds) {
     }
 }
 
+TEST_F(Visuals, ALitAnimatedModelIsRelitOnlyWhenItsStateChanges) {
+    class OneModelAnimator : public ScriptedAnimator {
+    public:
+        Model* GetLevelModel(int32_t) override { return &mModel; }
+        CountingModel mModel;
+    };
+    auto* object = Add(new VObject, 1, 0);
+    auto animator = std::make_unique<OneModelAnimator>();
+    CountingModel& model = animator->mModel;
+    object->SetAnimator(std::move(animator));
+    object->s.mRsrcType = 4;
+    object->mLightMode = 2;
+    object->mVisible = 1;
+    object->Render(); // lit in the default state when loaded
+    EXPECT_EQ(model.mLightings, 0);
+    object->SetImmobileTime(5.0f);
+    object->Render();
+    object->Render();
+    EXPECT_EQ(model.mLightings, 1); // the immobile tint, once
+    object->SetImmobileTime(-1.0f);
+    object->Render();
+    EXPECT_EQ(model.mLightings, 3); // ambient and the directional light
+    EXPECT_EQ(model.mRenders, 4);
+}
+
 TEST_F(Visuals, FollowingObjectsStandOnTheGroundOrTheWater) {
     mGround.mHeight = 20.0f;
     mGround.mWater = 35.0f;
