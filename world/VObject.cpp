@@ -304,7 +304,11 @@ void VObject::ScaleResistances(float factor) {
 void VObject::TakeDamage(int32_t value, int32_t attackerId) {
     if (vs.mCurHitPoints < 0)
         return;
-    const int type = value & 0xFF;
+    // The type byte comes from the network and scripts; one without a resistance counts as
+    // plain damage (type 0).
+    int type = value & 0xFF;
+    if (type >= kDamageTypes)
+        type = 0;
     const int32_t amount = value >> 8; // signed upper 24 bits
     WorldShell& shell = GetWorldShell();
     WorldGame& game = GetWorldGame();
@@ -330,7 +334,7 @@ void VObject::TakeDamage(int32_t value, int32_t attackerId) {
         }
     }
     const float r =
-        std::min(float(vs.mResistance[size_t(type % kDamageTypes)]) / 255.0f, kMaxPassFraction);
+        std::min(float(vs.mResistance[size_t(type)]) / 255.0f, kMaxPassFraction);
     const int32_t dealt = int32_t(float(amount) * f * r);
     game.OnObjectDamaged(*this);
     if (type == 3) {

@@ -171,6 +171,13 @@ TEST_F(Damage, HeavyBlowsOfTypeThreeWearTheResistancesDown) {
         EXPECT_EQ(r, 255); // capped at 1.0
 }
 
+TEST_F(Damage, ATypeWithoutAResistanceCountsAsPlainDamage) {
+    mTarget->vs.mResistance.fill(0);
+    mTarget->vs.mResistance[0] = 255;
+    Hit(DamageValue(10, 200), 0);
+    EXPECT_EQ(mTarget->vs.mCurHitPoints, 91);
+}
+
 TEST_F(Damage, IgnoredFromItselfWhileInvulnerableInactiveOrWithoutHitPoints) {
     Hit(DamageValue(50), 1);
     EXPECT_EQ(mTarget->vs.mCurHitPoints, 100);
