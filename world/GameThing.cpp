@@ -20,18 +20,6 @@ constexpr uint32_t kTargetableBit = 1u << 14;
 constexpr uint32_t kAvailableBit = 1u << 15;
 constexpr int32_t kMaxRsrcType = 4;
 
-bool ReadF32(std::istream& file, float& value) {
-    uint32_t bits;
-    if (!ReadU32(file, bits))
-        return false;
-    value = std::bit_cast<float>(bits);
-    return true;
-}
-
-bool ReadVector(std::istream& file, Vector3& value) {
-    return ReadF32(file, value.x) && ReadF32(file, value.y) && ReadF32(file, value.z);
-}
-
 void WriteVector(Buffer& buffer, const Vector3& value) {
     buffer.WriteF32(value.x);
     buffer.WriteF32(value.y);
@@ -177,16 +165,16 @@ int GameThing::Tick(float elapsedSeconds) {
 int GameThing::ReadScenarioRecord(std::istream& file) {
     int32_t collisionType = 0, rsrcType = 0, targetable = 0, available = 0;
     if (!ReadI32(file, s.mId) || !ReadI32(file, s.mPlayerId) || !ReadI32(file, mScriptIndex) ||
-        !ReadVector(file, s.mPosition) || !ReadI32(file, collisionType))
+        !ReadRecordVector(file, s.mPosition) || !ReadI32(file, collisionType))
         return 0;
     s.mCollisionType = int32_t(uint32_t(collisionType) << 19) >> 19;
-    if (!ReadF32(file, s.mCollisionRadius) || !ReadVector(file, s.mCollisionCenter) ||
+    if (!ReadRecordF32(file, s.mCollisionRadius) || !ReadRecordVector(file, s.mCollisionCenter) ||
         !ReadI32(file, rsrcType))
         return 0;
     if (rsrcType < 0 || rsrcType > kMaxRsrcType)
         return 0;
     s.mRsrcType = rsrcType;
-    if (!ReadNameField(file, kNameFieldSize, mRsrcName) || !ReadF32(file, s.mDuration) ||
+    if (!ReadNameField(file, kNameFieldSize, mRsrcName) || !ReadRecordF32(file, s.mDuration) ||
         !ReadI32(file, targetable))
         return 0;
     s.mbTargetable = targetable != 0;
@@ -262,6 +250,19 @@ void GameThing::Dump(Debugger& log) const {
     log << "mRsrcName : " << mRsrcName.GetText() << '\n';
     log << "s.mDuration : " << s.mDuration << '\n' << std::flush;
     log.Flush();
+}
+
+bool ReadRecordF32(std::istream& file, float& value) {
+    uint32_t bits;
+    if (!ReadU32(file, bits))
+        return false;
+    value = std::bit_cast<float>(bits);
+    return true;
+}
+
+bool ReadRecordVector(std::istream& file, Vector3& value) {
+    return ReadRecordF32(file, value.x) && ReadRecordF32(file, value.y) &&
+           ReadRecordF32(file, value.z);
 }
 
 bool ReadNameField(std::istream& file, int size, String& out) {

@@ -108,6 +108,9 @@ bool ReadSoundFileName(std::istream& file, String& out);
 // Reads up to 32 bytes of name into a new block returned in `out` (null on failure). At least
 // one byte must come; the block is always terminated.
 bool ReadFixedName(std::istream& file, std::unique_ptr<char[]>& out);
+// A little-endian f32, and three of them; false on a short read.
+bool ReadRecordF32(std::istream& file, float& value);
+bool ReadRecordVector(std::istream& file, Vector3& value);
 // Reads a fixed name field of `size` bytes, terminated within the field; false when not one
 // byte of it can be read.
 bool ReadNameField(std::istream& file, int size, String& out);

@@ -12,14 +12,6 @@
 
 namespace {
 
-bool ReadF32(std::istream& file, float& value) {
-    std::uint32_t bits = 0;
-    if (!ReadU32(file, bits))
-        return false;
-    value = std::bit_cast<float>(bits);
-    return true;
-}
-
 std::istream* FileOf(intptr_t arg1) {
     return reinterpret_cast<std::istream*>(arg1);
 }
@@ -66,7 +58,7 @@ int ObserverPoint::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     if (id == MsgRead) {
         if (!arg1 || !KeyPoint::HandleMessage(id, arg1, arg2))
             return 0;
-        return ReadF32(*FileOf(arg1), mViewHeading) ? 1 : 0;
+        return ReadRecordF32(*FileOf(arg1), mViewHeading) ? 1 : 0;
     }
     if (Buffer* buffer = BufferOf(id, arg1))
         CopyField(*buffer, IsWrite(id), mViewHeading);
@@ -102,7 +94,7 @@ int KeyRect::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     if (id == MsgRead) {
         if (!arg1 || !KeyPoint::HandleMessage(id, arg1, arg2))
             return 0;
-        if (!ReadF32(*FileOf(arg1), mCornerX) || !ReadF32(*FileOf(arg1), mCornerY))
+        if (!ReadRecordF32(*FileOf(arg1), mCornerX) || !ReadRecordF32(*FileOf(arg1), mCornerY))
             return 0;
         mCornerY = MirrorScenarioY(mCornerY);
         return 1;
@@ -127,7 +119,7 @@ int KeyRadius::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         if (!arg1 || !KeyPoint::HandleMessage(id, arg1, arg2))
             return 0;
         float x = 0.0f, y = 0.0f;
-        if (!ReadF32(*FileOf(arg1), x) || !ReadF32(*FileOf(arg1), y))
+        if (!ReadRecordF32(*FileOf(arg1), x) || !ReadRecordF32(*FileOf(arg1), y))
             return 0;
         // Both points are still in file coordinates, so the distance is the true one.
         mRadius = x >= 0.0f ? std::hypot(x - s.mPosition.x, y - s.mPosition.y) : 0.0f;
@@ -153,7 +145,7 @@ int KeyPath::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         if (!arg1 || !KeyPoint::HandleMessage(id, arg1, arg2))
             return 0;
         for (Point& point : mPathPoints) {
-            if (!ReadF32(*FileOf(arg1), point.x) || !ReadF32(*FileOf(arg1), point.y))
+            if (!ReadRecordF32(*FileOf(arg1), point.x) || !ReadRecordF32(*FileOf(arg1), point.y))
                 return 0;
             point.y = MirrorScenarioY(point.y);
         }

@@ -90,6 +90,16 @@ public:
     bool SaveObjects(std::ostream& file);
     bool LoadObjects(std::istream& file);
 
+    // Drawing, around the local viewpoint's 3 x 3 quadrants: the opaque pass, then with colour
+    // keying on and fog off the translucent one (effects, projectiles, crystals).
+    void Draw();
+    // The shadows of the same quadrants, when shadows are on; the walk's start goes to `start`.
+    void DrawShadows(CellIterator& start);
+    // Whether the local player sees the object this frame.
+    bool IsObjectInView(const GameThing& object) const;
+    // The first observer point of the player: its position and view heading.
+    bool GetObserverPoint(int32_t player, Vector3& position, float& heading) const;
+
     const ObjectList& GetAllObjects() const { return mIdHash.GetAll(); }
     const ObjectList& GetActors() const { return mActors; }
     const ObjectList& GetCreatures() const { return mCreatures; }

@@ -4,6 +4,7 @@
 #include "world/KeyPoint.h"
 #include "world/PlaceholderThing.h"
 #include "world/RandomSound.h"
+#include "world/Scenery.h"
 
 #include <cstring>
 #include <new>
@@ -32,9 +33,6 @@ QV_PLACEHOLDER(Rune)
 QV_PLACEHOLDER(Actor)
 QV_PLACEHOLDER(Creature)
 QV_PLACEHOLDER(SpecialFx)
-QV_PLACEHOLDER(Foliage)
-QV_PLACEHOLDER(Scenery)
-QV_PLACEHOLDER(MarkerRelic)
 QV_PLACEHOLDER(Crawler)
 QV_PLACEHOLDER(Strider)
 QV_PLACEHOLDER(Floater)
@@ -52,7 +50,6 @@ QV_PLACEHOLDER(Lightning2)
 QV_PLACEHOLDER(Lightning2Explosion)
 QV_PLACEHOLDER(PlasmaBall)
 QV_PLACEHOLDER(PlasmaSpiral)
-QV_PLACEHOLDER(AnimaCrystal)
 QV_PLACEHOLDER(Building)
 QV_PLACEHOLDER(HiveBld)
 QV_PLACEHOLDER(AnimaPlant)
@@ -66,7 +63,6 @@ QV_PLACEHOLDER(BuildingProj)
 QV_PLACEHOLDER(ObjectLauncher)
 QV_PLACEHOLDER(RandomThing)
 QV_PLACEHOLDER(FountainSpray)
-QV_PLACEHOLDER(MotherShip)
 QV_PLACEHOLDER(Gibs)
 QV_PLACEHOLDER(BloodyBits)
 QV_PLACEHOLDER(Debris)
@@ -93,9 +89,9 @@ constexpr FactoryEntry kFactoryTable[] = {
     {Make<ObserverPoint>, "ObserverPoint"},
     {Make<SpawnPoint>, "SpawnPoint"},
     kSpecialFxEntry,
-    kFoliageEntry,
-    kSceneryEntry,
-    kMarkerRelicEntry,
+    {Make<Foliage>, "Foliage"},
+    {Make<Scenery>, "Scenery"},
+    {Make<MarkerRelic>, "MarkerRelic"},
     kCrawlerEntry,
     kStriderEntry,
     kFloaterEntry,
@@ -116,7 +112,7 @@ constexpr FactoryEntry kFactoryTable[] = {
     kLightning2ExplosionEntry,
     kPlasmaBallEntry,
     kPlasmaSpiralEntry,
-    kAnimaCrystalEntry,
+    {Make<AnimaCrystal>, "AnimaCrystal"},
     kBuildingEntry,
     kHiveBldEntry,
     kAnimaPlantEntry,
@@ -131,7 +127,7 @@ constexpr FactoryEntry kFactoryTable[] = {
     kRandomThingEntry,
     {Make<RandomSound>, "RandomSound"},
     kFountainSprayEntry,
-    kMotherShipEntry,
+    {Make<MotherShip>, "MotherShip"},
     kGibsEntry,
     kBloodyBitsEntry,
     kDebrisEntry,

@@ -128,6 +128,7 @@ bool ReadElevationSection(std::istream& file, std::unique_ptr<TerrainEngine>& te
     Log("Initializing terrain engine.");
     terrain = std::make_unique<TerrainEngine>();
     context.terrainLink.SetEngine(terrain.get());
+    context.ground.SetEngine(terrain.get());
     Progress(0, 0.55f);
     const std::string path = context.terrainFolder + terrainName;
     if (terrain->Load(path.c_str(), std::move(textureMap), int(cellsPerRow / 2), records) != 0)
@@ -297,6 +298,7 @@ int ReadScenarioFile(const char* fileName, ObjectDatabase* database,
     database->DeleteAllObjects();
     terrain.reset();
     context.terrainLink.SetEngine(nullptr);
+    context.ground.SetEngine(nullptr);
     context.music.fill(-1);
     context.mapImage.clear();
     if (readLayers && !readScript) {
@@ -317,6 +319,7 @@ int ReadScenarioFile(const char* fileName, ObjectDatabase* database,
         database->DeleteAllObjects();
         terrain.reset();
         context.terrainLink.SetEngine(nullptr);
+        context.ground.SetEngine(nullptr);
         return 0;
     }
     context.mapImage = MapImageName(fileName);

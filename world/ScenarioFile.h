@@ -5,6 +5,7 @@
 
 #include "world/ScenarioEnvironment.h"
 #include "world/ScenarioScriptSection.h"
+#include "world/TerrainGround.h"
 #include "world/WorldLinks.h"
 
 #include <array>
@@ -40,6 +41,8 @@ struct ScenarioReadContext {
     std::array<int32_t, ScenarioEnvironment::kMusicTracks> music{};
     std::string mapImage; // the big map: the file name with its extension replaced by "bmp"
     TerrainWorldLink terrainLink;
+    // The terrain as objects stand on it; the game installs it with SetWorldGround.
+    TerrainGround ground;
 };
 
 // Scenario files of this version are read; others are refused.

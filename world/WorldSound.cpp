@@ -45,6 +45,14 @@ public:
         if (gSoundManager)
             gSoundManager->PlaySoundAt(id, position);
     }
+    void PlayObjectSound(uint16_t id, int32_t objectId) override {
+        if (gSoundManager && id)
+            gSoundManager->PlayObjectSound(id, uint32_t(objectId));
+    }
+    void StopObjectSound(uint16_t id, int32_t objectId) override {
+        if (gSoundManager && id)
+            gSoundManager->StopObjectSound(id, uint32_t(objectId));
+    }
 
 private:
     static SoundBuffer* Buffer(uint16_t id) {

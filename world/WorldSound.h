@@ -20,6 +20,9 @@ public:
     virtual bool GetPlayingPosition(uint16_t id, Vector3& position) const = 0;
     virtual Vector3 GetListenerPosition() const = 0;
     virtual void PlaySoundAt(uint16_t id, const Vector3& position) = 0;
+    // A looping sound that follows the object, and its end.
+    virtual void PlayObjectSound(uint16_t id, int32_t objectId) { (void)id, (void)objectId; }
+    virtual void StopObjectSound(uint16_t id, int32_t objectId) { (void)id, (void)objectId; }
 };
 
 // The current service; installing null puts the sound manager's back.

@@ -3,6 +3,7 @@
 #include "WorldTestSupport.h"
 #include "world/ObjectFactory.h"
 
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -95,12 +96,13 @@ struct BadSaveCase {
     const char* logged;
 };
 
+// The saved record of an object the "Rock" template makes.
 std::string RockRecord(int32_t id) {
-    GameThing rock;
-    rock.s.mId = id;
-    rock.mName = "Rock";
+    std::unique_ptr<GameThing> rock(CreateObjectByName("Scenery"));
+    rock->s.mId = id;
+    rock->mName = "Rock";
     Bytes body;
-    body.I32(id).Text("Rock").Raw(WrittenBy(rock, MsgWriteState));
+    body.I32(id).Text("Rock").Raw(WrittenBy(*rock, MsgWriteState));
     return Bytes().U32(uint32_t(body.size())).Raw(body.str()).str();
 }
 

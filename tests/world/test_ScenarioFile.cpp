@@ -3,23 +3,35 @@
 #include "tests/terrain/TerrainTestMaps.h"
 #include "tests/world/ScenarioTestRecords.h"
 #include "world/KeyPoint.h"
+#include "world/ObjectFactory.h"
+#include "world/ObjectTypeBits.h"
 #include "world/PlaceholderThing.h"
 #include "world/ScenarioFile.h"
 #include "world/ScenarioRecordSizes.h"
+#include "world/VObject.h"
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace {
 
 constexpr uint32_t kCells = 256; // the 4 x 4 quadrant test map
 
-// A record of the class: the base part, then filler to the class's whole size.
+// A whole record of the class: a valid visible-object part where the class is built, filler
+// for the placeholders.
 Bytes ClassRecord(const char* className, int32_t id, float x, float y) {
     Bytes record = ThingRecord(id, x, y);
-    const int32_t rest = GetScenarioRecordSize(className) - kGameThingRecordBytes;
-    return record.Raw(std::string(size_t(std::max(rest, 0)), '\x07'));
+    int32_t rest = GetScenarioRecordSize(className) - kGameThingRecordBytes;
+    std::unique_ptr<GameThing> probe(CreateObjectByName(className));
+    char filler = '\x07';
+    if (probe && (probe->ObjectTypeBits & type_bits::kVObject)) {
+        record.Raw(VObjectPart().str());
+        rest -= VObject::kScenarioPartSize;
+        filler = '\0';
+    }
+    return record.Raw(std::string(size_t(std::max(rest, 0)), filler));
 }
 
 ScenarioEnvironment DemoEnvironment() {

@@ -4,8 +4,11 @@
 #include "platform/DebugOutput.h"
 #include "terrain/TerrainEngine.h"
 #include "terrain/TerrainFileBuilder.h"
+#include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
+#include "world/ObjectMessages.h"
 #include "world/ScenarioFile.h"
+#include "world/WorldGame.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,7 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScenarioReadContext context;
     int32_t victory = 3;
     context.victorySetting = &victory;
-    ReadScenarioFile("f.kav", &database, terrain, &script, true, true, context);
+    if (ReadScenarioFile("f.kav", &database, terrain, &script, true, true, context)) {
+        // A read world goes on as a game would: visuals, a tick, then every object removed.
+        DatabaseWorldGame game(&database);
+        SetWorldGame(&game);
+        SetWorldGround(&context.ground);
+        database.SendToAll(MsgInitVisualsAfterLoad, 0, 0);
+        float elapsed = 1.5f;
+        database.SendToAll(MsgTick, reinterpret_cast<intptr_t>(&elapsed), 0);
+        for (GameThing* object : database.GetAllObjects())
+            database.MarkForRemoval(object);
+        database.Update(0.0f);
+        SetWorldGround(nullptr);
+        SetWorldGame(nullptr);
+    }
     database.SetTerrain(nullptr);
     return 0;
 }

@@ -1,0 +1,34 @@
+#pragma once
+// The animated model of a visible object as the object drives it: the motions of its motion set
+// by number, the running motion's clock, and one model per level of detail. The motion table
+// makes them; the object only starts motions, advances the clock and reads the frame reached.
+
+#include "foundation/String.h"
+
+#include <cstdint>
+
+class Model;
+
+// One motion of a set, with the two frames at which the object is told a point was reached.
+struct MotionInfo {
+    String name;
+    int32_t lastFrame = -1; // frame count - 1
+    int32_t triggerFrames[2] = {-1, -1};
+};
+
+class ObjectAnimator {
+public:
+    virtual ~ObjectAnimator() = default;
+    // Motion n of the object's set; false when the set has none.
+    virtual bool FindMotion(int32_t n, MotionInfo& motion) const = 0;
+    // Plays the motion; from its start when `restart`, else it carries on.
+    virtual void StartMotion(const MotionInfo& motion, bool restart) = 0;
+    // Poses the model for the clock (seconds); gives the motion time reached, in frames.
+    virtual float Animate(float clock) = 0;
+    virtual int32_t GetLevelCount() const = 0;
+    virtual int32_t GetLevel() const = 0;
+    virtual void SetLevel(int32_t level) = 0;
+    // Whether the next Animate poses the vertices (objects out of view are not posed).
+    virtual void SetUpdate(bool update) = 0;
+    virtual Model* GetLevelModel(int32_t level) = 0;
+};

@@ -1,0 +1,35 @@
+#include "world/TerrainGround.h"
+
+#include "terrain/TerrainEngine.h"
+
+float TerrainGround::GetFileHeight(float x, float y) const {
+    return mEngine ? mEngine->GetFileHeight(x, y) : WorldGround::GetFileHeight(x, y);
+}
+
+float TerrainGround::GetHeight(float x, float y) const {
+    return mEngine ? mEngine->GetHeight(x, y) : WorldGround::GetHeight(x, y);
+}
+
+Vector3 TerrainGround::GetNormal(float x, float y) const {
+    if (!mEngine)
+        return WorldGround::GetNormal(x, y);
+    Vector3 normal(0.0f, 0.0f, 1.0f);
+    mEngine->GetNormal(x, y, normal);
+    return normal;
+}
+
+float TerrainGround::GetWaterLevel() const {
+    return mEngine ? mEngine->GetWaterLevel() : WorldGround::GetWaterLevel();
+}
+
+bool TerrainGround::HasCulled() const {
+    return mEngine && mEngine->GetFrameStamp() != 0;
+}
+
+bool TerrainGround::IsPointVisible(const Vector3& point) const {
+    return HasCulled() ? mEngine->IsPointVisible(point) : true;
+}
+
+bool TerrainGround::IsSegmentVisible(const Vector3& a, const Vector3& b) const {
+    return HasCulled() ? mEngine->IsSegmentVisible(a, b) : true;
+}

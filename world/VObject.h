@@ -1,0 +1,189 @@
+#pragma once
+// The visible, destructible object: a visual, an orientation on the ground, hit points with
+// resistances per damage type, effect countdowns and animation control. Scenery, effects and
+// everything that moves derive from it. Loading and drawing the visual is in VObjectVisuals.cpp,
+// the animation in VObjectAnimation.cpp.
+
+#include "common/math/Boundbox.h"
+#include "common/math/Quat.h"
+#include "world/GameThing.h"
+#include "world/ObjectAnimator.h"
+
+#include <array>
+#include <memory>
+
+class Model;
+class ShadowSprite;
+class TerrainDecal;
+class WorldSprite;
+
+// The highlight of a lit animated model, in the order of precedence.
+enum class HighlightState : int32_t {
+    Default = 0,
+    Selected = 1,
+    Immobile = 2,
+    Terrifying = 3,
+    Cloaked = 4,
+    Terrified = 5,
+    Traitor = 6,
+    Stale = 7, // forces a relight at the next draw
+};
+
+class VObject : public GameThing {
+public:
+    static constexpr int kScenarioPartSize = 296;
+    static constexpr int kStateBlockSize = 104;
+    static constexpr int kDamageTypes = 11;
+    static constexpr int kModelSlots = 5;
+    static constexpr int kLodDistances = 3;
+    static constexpr float kFrameSeconds = 0.028571429f; // 35 frames a second
+    static constexpr int32_t kNoHitPoints = -57;         // ignores damage until given some
+    // Placement bits.
+    static constexpr uint32_t kFollowTerrain = 0x1;
+    static constexpr uint32_t kOrientToTerrain = 0x2;
+    static constexpr uint32_t kFloatOnWater = 0x4;
+    static constexpr uint32_t kSelectable = 0x8;
+
+    struct State {
+        float mHeading = 0.0f;
+        Vector3 mScale{1.0f, 1.0f, 1.0f};
+        Vector3 mBBoxScale{1.0f, 1.0f, 1.0f};
+        int32_t mTotalHitPoints = 0;
+        int32_t mNumRsrc = 0;
+        Quat mOrientation;
+        int32_t mCurHitPoints = kNoHitPoints;
+        int32_t mSpare = 0; // the subclasses' word
+        float mHeightOffset = 0.0f;
+        int32_t mVisualsReady = 0; // never copied
+        uint32_t mPlacement = 0;
+        int32_t mKillClass = 0; // 1: counts as a structure
+        std::array<uint8_t, kDamageTypes> mResistance{};
+        int32_t mParam = 0;
+        float mLodDistance[kLodDistances] = {};
+    };
+
+    VObject();
+    VObject(const VObject& other);
+    ~VObject() override;
+
+    GameThing* Clone() const override { return new VObject(*this); }
+    int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
+    void UpdateCollisionCenter() override;
+    bool IsCollidable() const override;
+
+    virtual void OrientToUp(const Vector3& up);
+    virtual void OrientToTerrain();
+    virtual void AdvanceAnimation(float seconds) { mAnimClock += seconds; }
+    virtual void SetHeading(float radians);
+    virtual bool IsFacing(const Vector3& point, float tolerance) const;
+    virtual int GetIntAttribute() const { return 0; }
+    virtual float GetRequiredAnima(int index) const { return (void)index, 0.0f; }
+    virtual float GetFloatAttribute() const { return 1.0f; }
+    virtual void Render();
+    virtual void DrawShadow();
+
+    void SetInvulnerableTime(float seconds) { mInvulnerableTime = seconds; }
+    void SetSpookyTime(float seconds) { mSpookyTime = seconds; }
+    void SetCloakTime(float seconds) { mCloakTime = seconds; }
+    void SetImmobileTime(float seconds) { mImmobileTime = seconds; }
+    void ScaleResistances(float factor);
+    void TakeDamage(int32_t value, int32_t attackerId);
+    bool IsVisibleToLocalPlayer() const;
+    const String& GetDisplayName() const { return mDisplayName; }
+    void SetDisplayName(const String& name) { mDisplayName = name; }
+
+    // Animation.
+    bool SetAnimation(int32_t n, bool interruptible, bool loop);
+    int32_t GetAnimationLastFrame(int32_t n) const;
+    void PlayIdleAnimation();
+    void PlayHurtAnimation() { SetAnimation(6, false, true); }
+    bool HasIdleAnimation() const { return mHasMotion4 || mHasMotion5; }
+    // Takes the animated model over (normally made by the visuals' set-up).
+    void SetAnimator(std::unique_ptr<ObjectAnimator> animator);
+    ObjectAnimator* GetAnimator() const { return mAnimator.get(); }
+
+    // Visuals.
+    void InitVisuals();
+    bool MakeModelPath(String& name, int index) const;
+    bool BuildTextureFileName(String& name, int index) const;
+    bool BuildBitmapFileName(String& name, int index) const;
+    int SelectLevel() const;
+    Model* GetDrawModel() const;
+    void UpdateBounds();
+    void SetScale(const Vector3& scale);
+    void CreateShadow();
+    HighlightState GetHighlightState() const;
+    // How many model slots the resource count fills: 0..5.
+    int GetModelCount() const;
+    void SetModel(int slot, Model* model);
+
+    State vs; // the visible state, beside GameThing's s
+    String mIconName;
+    String mMotionSetName;
+    String mRemainsName;
+    String mDisplayName;
+    float mCloakTime = -1.0f; // in force while 0 or more
+    float mInvulnerableTime = -1.0f;
+    float mSpookyTime = -1.0f;
+    float mImmobileTime = -1.0f;
+    float mDrownTime = 0.0f;
+    uint8_t mGroupNumber = 0;
+
+    Boundbox mBounds{Vector3::Zero(), Vector3::Zero()};
+    uint8_t mVisible = 0;
+    String mShadowName;
+    int32_t mShadowMode = 0; // 0 none, 1 blob sprite, 2 terrain decal
+    float mShadowScale = 1.0f;
+    int32_t mLightMode = 0; // 0..3; 1 lit once in white, 2 highlight states
+
+    // The animation state.
+    int32_t mAnimation = 0;
+    String mMotionName;
+    int32_t mLastFrame = 0;
+    int32_t mFrame = 0;
+    float mAnimLength = 0.0f;
+    float mAnimClock = 0.0f;
+    float mAnimStart = 0.0f;
+    bool mAnimInterruptible = true;
+    bool mAnimLoop = true;
+    bool mAnimPlaying = false;
+    bool mHasMotion7 = false, mHasMotion5 = false, mHasMotion4 = false, mHasMotion8 = false;
+    int32_t mTriggerFrame[2] = {-1, -1};
+    bool mTriggerPending[2] = {false, false};
+
+protected:
+    int ReadScenarioPart(std::istream& file);
+    void WriteRecord(Buffer& buffer, bool saved) const;
+    void ReadRecord(Buffer& buffer, bool saved);
+    void Drown(float elapsedSeconds);
+    void UpdateTick(float elapsedSeconds);
+    void StepAnimation(float elapsedSeconds);
+    void SpawnRemains();
+    void PlaceOnGround();
+    // The ground height under the object for drawing, water and offset included.
+    float GroundedZ(float groundHeight) const;
+
+private:
+    void PlayHitSound(int32_t dealt, const GameThing* attacker);
+    void AdoptModelBounds();
+    void LoadStaticModels(const String& name);
+    void LoadAnimatedModel(const String& name);
+    void LoadSprites(const String& name, bool heightless);
+    void RelightLevel(int level, HighlightState state, Model* model);
+    void UpkeepDecal();
+
+    std::array<Model*, kModelSlots> mModels{}; // owned by the model manager or the animator
+    std::unique_ptr<ObjectAnimator> mAnimator;
+    std::unique_ptr<WorldSprite[]> mSprites;
+    int32_t mSpriteCount = 0;
+    std::unique_ptr<ShadowSprite> mShadowSprite;
+    std::unique_ptr<TerrainDecal> mShadowDecal;
+    std::array<HighlightState, kModelSlots> mLevelLight{};
+};
+
+inline bool IsEmptyName(const String& name) {
+    return name.GetText()[0] == '\0';
+}
+
+// The resistance byte of a percentage of damage stopped.
+uint8_t ResistanceFromPercent(float percent);

@@ -1,0 +1,123 @@
+// The animation control of visible objects: motions by number from the object's motion set, at
+// 35 frames a second, with two trigger frames and a message at the end.
+
+#include "foundation/Random.h"
+#include "models/Model.h"
+#include "world/ObjectMessages.h"
+#include "world/ObjectTypeBits.h"
+#include "world/VObject.h"
+#include "world/WorldGame.h"
+#include "world/WorldLinks.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kIdle = 4;
+constexpr int32_t kRareIdle = 5;
+constexpr int32_t kResized = 10; // the model's size changes with this motion
+
+} // namespace
+
+void VObject::SetAnimator(std::unique_ptr<ObjectAnimator> animator) {
+    mAnimator = std::move(animator);
+    mAnimClock = 0.0f;
+    mAnimInterruptible = true;
+    mAnimLoop = true;
+    mAnimPlaying = false;
+    MotionInfo motion;
+    mHasMotion7 = mAnimator && mAnimator->FindMotion(7, motion);
+    mHasMotion4 = mAnimator && mAnimator->FindMotion(4, motion);
+    mHasMotion5 = mAnimator && mAnimator->FindMotion(5, motion);
+    mHasMotion8 = mAnimator && mAnimator->FindMotion(8, motion);
+}
+
+bool VObject::SetAnimation(int32_t n, bool interruptible, bool loop) {
+    if (!mAnimInterruptible || !mAnimator)
+        return false;
+    MotionInfo motion;
+    if (!mAnimator->FindMotion(n, motion))
+        return false;
+    mAnimator->StartMotion(motion, n != mAnimation);
+    mMotionName = motion.name;
+    mAnimInterruptible = interruptible;
+    mLastFrame = motion.lastFrame;
+    mAnimation = n;
+    mAnimStart = mAnimClock;
+    mFrame = 0;
+    mAnimLength = float(mLastFrame) * kFrameSeconds;
+    mAnimLoop = loop;
+    mAnimPlaying = true;
+    for (int i = 0; i < 2; ++i) {
+        mTriggerFrame[i] = motion.triggerFrames[i];
+        mTriggerPending[i] = motion.triggerFrames[i] >= 0;
+    }
+    return true;
+}
+
+int32_t VObject::GetAnimationLastFrame(int32_t n) const {
+    MotionInfo motion;
+    if (!mAnimator || !mAnimator->FindMotion(n, motion))
+        return -1;
+    return motion.lastFrame;
+}
+
+void VObject::PlayIdleAnimation() {
+    if (mHasMotion5) {
+        if (Random::Unit() >= 0.9f)
+            SetAnimation(kRareIdle, true, false);
+        else
+            SetAnimation(kIdle, true, true);
+    } else if (mHasMotion4) {
+        SetAnimation(kIdle, true, true);
+    }
+}
+
+void VObject::StepAnimation(float elapsedSeconds) {
+    const int level = SelectLevel();
+    if (!mAnimator)
+        return;
+    // Reduced detail keeps creatures' models still; objects out of view are never posed.
+    const bool mayPose =
+        mVisible && !(GetWorldShell().IsReducedDetail() && (ObjectTypeBits & type_bits::kCreature));
+    if (!mAnimPlaying) {
+        if (mVisible && level != mAnimator->GetLevel()) {
+            mAnimator->SetLevel(level);
+            mAnimator->SetUpdate(mayPose);
+            mAnimator->Animate(mAnimClock);
+        }
+        return;
+    }
+    AdvanceAnimation(elapsedSeconds);
+    if (mayPose)
+        mAnimator->SetLevel(level);
+    mAnimator->SetUpdate(mayPose);
+    const float frameTime = mAnimator->Animate(mAnimClock);
+    mFrame = int32_t(std::floor(frameTime + 0.9f));
+    const int32_t animation = mAnimation;
+    for (int i = 0; i < 2; ++i) {
+        if (mTriggerPending[i] && mFrame >= mTriggerFrame[i]) {
+            mTriggerPending[i] = false;
+            HandleMessage(MsgAnimationTrigger, animation, i + 1);
+        }
+    }
+    if (mFrame < mLastFrame || !mAnimPlaying)
+        return;
+    mAnimPlaying = false;
+    mAnimInterruptible = true;
+    HandleMessage(MsgAnimationFinished, 0, 0);
+    if (!mAnimPlaying && !mVisible) {
+        mAnimator->SetUpdate(
+            !(GetWorldShell().IsReducedDetail() && (ObjectTypeBits & type_bits::kCreature)));
+        mAnimator->Animate(mAnimClock);
+    }
+    if (animation == kResized) {
+        if (Model* model = mAnimator->GetLevelModel(mAnimator->GetLevel())) {
+            mBounds = model->mBounds;
+            mBounds.Scale(Vector3(vs.mScale.x * vs.mBBoxScale.x, vs.mScale.y * vs.mBBoxScale.y,
+                                  vs.mScale.z * vs.mBBoxScale.z));
+            UpdateBounds();
+        }
+        mLevelLight.fill(HighlightState::Stale);
+    }
+}

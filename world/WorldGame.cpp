@@ -1,0 +1,64 @@
+#include "world/WorldGame.h"
+
+#include "common/renderer/WorldSprite.h"
+#include "models/ModelDataManager.h"
+#include "models/StaticModel.h"
+#include "world/GameThing.h"
+#include "world/ObjectDatabase.h"
+
+namespace {
+
+WorldGame gQuietGame;
+WorldGame* gGame = nullptr;
+WorldGround gFlatGround;
+const WorldGround* gGround = nullptr;
+ObjectVisualSettings gVisualSettings;
+
+} // namespace
+
+void WorldGame::SendMessageToObject(GameThing* object, int id, intptr_t arg1, intptr_t arg2) {
+    if (object)
+        object->HandleMessage(id, arg1, arg2);
+}
+
+GameThing* WorldGame::SpawnObjectForArmy(const GameThing& templateObject, int32_t army,
+                                         const Vector3& position) {
+    ObjectDatabase* objects = GetObjects();
+    if (!objects)
+        return nullptr;
+    GameThing* object = objects->CreateFromTemplate(&templateObject, position);
+    if (object)
+        object->s.mPlayerId = army;
+    return object;
+}
+
+Model* WorldGame::LoadStaticModel(const String& path) {
+    ModelDataManager* models = GetModelDataManager();
+    return models ? models->GetStaticModel(Filename(path)) : nullptr;
+}
+
+bool WorldGame::LoadSpriteFrame(WorldSprite& sprite, const String& path, const Vector3& size,
+                                bool heightless) {
+    (void)heightless; // only the collision radius ignores the height
+    return sprite.Load(path, size, false);
+}
+
+WorldGame& GetWorldGame() {
+    return gGame ? *gGame : gQuietGame;
+}
+
+void SetWorldGame(WorldGame* game) {
+    gGame = game;
+}
+
+const WorldGround& GetWorldGround() {
+    return gGround ? *gGround : gFlatGround;
+}
+
+void SetWorldGround(const WorldGround* ground) {
+    gGround = ground;
+}
+
+ObjectVisualSettings& GetObjectVisualSettings() {
+    return gVisualSettings;
+}

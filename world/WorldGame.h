@@ -1,0 +1,141 @@
+#pragma once
+// What the visible objects ask of the game around them: the object database they live in, the
+// ground under them, the viewpoint, alliances, the game's reactions to damage and destruction,
+// the effects they spawn and the interface's selection. Each answer has a quiet default, so
+// objects run alone in tests and tools; the game installs its own when it starts.
+
+#include "common/math/Vector3.h"
+#include "world/ObjectAnimator.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class GameThing;
+class Model;
+class ObjectDatabase;
+class String;
+class VObject;
+class WorldSprite;
+
+// The ground as objects stand on it. The default is flat at height 0, without water, with every
+// point in view.
+class WorldGround {
+public:
+    virtual ~WorldGround() = default;
+    // The height from the terrain file, and the drawn (level-of-detail) height.
+    virtual float GetFileHeight(float x, float y) const { return (void)x, (void)y, 0.0f; }
+    virtual float GetHeight(float x, float y) const { return GetFileHeight(x, y); }
+    virtual Vector3 GetNormal(float x, float y) const { return (void)x, (void)y, Vector3(0, 0, 1); }
+    virtual float GetWaterLevel() const { return -1e30f; }
+    // The terrain's view tests of the current frame.
+    virtual bool IsPointVisible(const Vector3& point) const { return (void)point, true; }
+    virtual bool IsSegmentVisible(const Vector3& a, const Vector3& b) const {
+        return (void)a, (void)b, true;
+    }
+};
+
+// Creature moods that change how damage counts and how a model is tinted.
+struct CreatureMood {
+    bool traitor = false;
+    bool terrified = false;
+    bool terrifying = false;
+};
+
+class WorldGame {
+public:
+    virtual ~WorldGame() = default;
+
+    virtual ObjectDatabase* GetObjects() { return nullptr; }
+    // The local viewpoint (the player's Spectre); null when there is none.
+    virtual const GameThing* GetViewpoint() const { return nullptr; }
+    // Players linked by the given alliance bits; a player is always allied with itself.
+    virtual bool AreAllied(int32_t a, int32_t b, uint32_t mask) const { return (void)mask, a == b; }
+    // Delivers a message to an object, across the network where the game has one.
+    virtual void SendMessageToObject(GameThing* object, int id, intptr_t arg1, intptr_t arg2);
+    virtual void QueueScriptEvent(int32_t handler, int32_t id, int32_t value) {
+        (void)handler, (void)id, (void)value;
+    }
+    virtual void OnObjectDamaged(VObject& object) { (void)object; }
+    virtual void CountCreatureKill(int32_t player) { (void)player; }
+    virtual void CountStructureKill(int32_t player) { (void)player; }
+    // A copy of the template for the army at the position, added to the world; null on failure.
+    virtual GameThing* SpawnObjectForArmy(const GameThing& templateObject, int32_t army,
+                                          const Vector3& position);
+    virtual void BroadcastObjectCreated(GameThing& object) { (void)object; }
+
+    // The units' answers about their own kinds.
+    virtual int32_t GetProjectileShooter(const GameThing& projectile) const {
+        return (void)projectile, 0;
+    }
+    virtual CreatureMood GetCreatureMood(const VObject& creature) const {
+        return (void)creature, CreatureMood{};
+    }
+    // The value of a destroyed creature or building its remains crystal carries; false for
+    // other objects.
+    virtual bool GetRemainsValue(const VObject& object, float& value) const {
+        return (void)object, (void)value, false;
+    }
+    virtual float GetBuildingCompletion(const VObject& building) const {
+        return (void)building, 1.0f;
+    }
+
+    // The effects scenery makes.
+    virtual void SetUpGibs(GameThing& gibs, int32_t kind, int32_t count, float radius) {
+        (void)gibs, (void)kind, (void)count, (void)radius;
+    }
+    virtual void SetUpSpray(GameThing& spray, uint32_t value) { (void)spray, (void)value; }
+    virtual void SetUpSmoke(GameThing& explosion, float value) { (void)explosion, (void)value; }
+
+    // The game interface and the end of the game.
+    virtual bool IsSelected(const GameThing& object) const { return (void)object, false; }
+    virtual bool ShowMarkers() const { return false; }
+    virtual void DrawSelectionRing(const Vector3& centre, float radius) {
+        (void)centre, (void)radius;
+    }
+    virtual void FollowObject(GameThing& object) { (void)object; }
+    virtual void RequestScreen(int32_t screen) { (void)screen; }
+    virtual void EliminatePlayer(int32_t player) { (void)player; }
+
+    // The visuals' loaders: a static model through the model manager, one sprite frame.
+    virtual Model* LoadStaticModel(const String& path);
+    virtual bool LoadSpriteFrame(WorldSprite& sprite, const String& path, const Vector3& size,
+                                 bool heightless);
+
+    // The animated model of kind-4 visuals, made by the motion table; null while there is none.
+    virtual std::unique_ptr<ObjectAnimator> CreateAnimator(const std::string& folder,
+                                                           const std::string* levelNames,
+                                                           int32_t levels,
+                                                           const String& motionSet) {
+        return (void)folder, (void)levelNames, (void)levels, (void)motionSet, nullptr;
+    }
+};
+
+// The game of one database seen from one viewpoint, for tools and a game without an interface.
+class DatabaseWorldGame : public WorldGame {
+public:
+    explicit DatabaseWorldGame(ObjectDatabase* objects = nullptr) : mObjects(objects) {}
+    ObjectDatabase* GetObjects() override { return mObjects; }
+    const GameThing* GetViewpoint() const override { return mViewpoint; }
+
+    ObjectDatabase* mObjects;
+    const GameThing* mViewpoint = nullptr;
+};
+
+// Where visuals come from and how much detail they get; the shell fills it from its settings.
+struct ObjectVisualSettings {
+    std::string modelPath = ".\\Models\\";
+    std::string lowResPath = ".\\RSB320x240\\";
+    std::string hiResPath = ".\\RSB640x480\\";
+    bool lowResMode = false;
+    int32_t modelLod = 2;
+    bool shadowsOn = true;
+    bool alphaTextures = true;
+};
+
+// The current links; installing null puts the quiet default back.
+WorldGame& GetWorldGame();
+void SetWorldGame(WorldGame* game);
+const WorldGround& GetWorldGround();
+void SetWorldGround(const WorldGround* ground);
+ObjectVisualSettings& GetObjectVisualSettings();
