@@ -398,6 +398,11 @@ int32_t RealServer::GetPlayerObjectCount(int32_t player) const {
     return record ? int32_t(record->mObjects.size()) : 0;
 }
 
+const std::list<GameThing*>* RealServer::GetPlayerObjects(int32_t player) const {
+    const PlayerRecord* record = GetRecord(player);
+    return record ? &record->mObjects : nullptr;
+}
+
 const char* RealServer::GetPlayerName(int32_t player) const {
     const PlayerRecord* record = GetRecord(player);
     return record ? record->mName : nullptr;

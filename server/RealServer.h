@@ -77,6 +77,7 @@ public:
                       const Order* order) override;
     GameThing* GetPlayerSpectre(int32_t player) const override;
     int32_t GetPlayerObjectCount(int32_t player) const override;
+    const std::list<GameThing*>* GetPlayerObjects(int32_t player) const override;
     const char* GetPlayerName(int32_t player) const override;
     PlayerStats* GetPlayerStats(int32_t player) override;
     bool IsPlayerPresent(int32_t player) const override;

@@ -91,6 +91,10 @@ int32_t GetPlayerObjectCount(int32_t player) {
     return gServer ? gServer->GetPlayerObjectCount(player) : 0;
 }
 
+const std::list<GameThing*>* GetPlayerObjects(int32_t player) {
+    return gServer ? gServer->GetPlayerObjects(player) : nullptr;
+}
+
 GameThing* GetLocalSpectre() {
     return gServer ? gServer->GetLocalSpectre() : nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <list>
 #include <memory>
 
 class Buffer;
@@ -34,6 +35,8 @@ bool IsNetworked();
 int32_t GetLocalPlayer();
 int32_t GetNumPlayers();
 int32_t GetPlayerObjectCount(int32_t player);
+// The player's objects, newest first; null without a server or such a player.
+const std::list<GameThing*>* GetPlayerObjects(int32_t player);
 GameThing* GetLocalSpectre();
 GameThing* GetPlayerSpectre(int32_t player);
 
