@@ -130,7 +130,7 @@ void Spectre::WriteState(Buffer& buffer) const {
     }
     buffer.WriteU8(mAutoMode);
     // Saved as the time left, so it means the same after a load at another tick count.
-    const uint32_t now = platform::GetTickCount();
+    const uint32_t now = Now();
     const int32_t left =
         mAutoDeadline == 0 ? 0 : std::max<int32_t>(1, int32_t(mAutoDeadline - now));
     buffer.WriteI32(left);
@@ -158,7 +158,7 @@ bool Spectre::ReadState(Buffer& buffer) {
     mRecordA = Vector3(words[4], words[5], words[6]);
     mRecordB = Vector3(words[7], words[8], words[9]);
     mAutoMode = autoMode;
-    mAutoDeadline = left == 0 ? 0 : platform::GetTickCount() + uint32_t(std::max(left, 1));
+    mAutoDeadline = left == 0 ? 0 : Now() + uint32_t(std::max(left, 1));
     std::copy(std::begin(stored), std::end(stored), std::begin(mStore.mStored));
     return true;
 }
@@ -204,6 +204,11 @@ bool Spectre::ClampHeight(Vector3& point) const {
     return point.z != before;
 }
 
+bool Spectre::ClampInside(Vector3& point) const {
+    const bool outside = ClampToBounds(point);
+    return ClampHeight(point) || outside;
+}
+
 bool Spectre::LimitPitch(Quat& orientation) const {
     Vector3 f = Rotated(orientation, mForwardAxis);
     const float horizontal = std::sqrt(f.x * f.x + f.y * f.y);
@@ -229,8 +234,7 @@ Vector3 Spectre::GetViewDirection() const {
 
 void Spectre::SetPlacement(const Vector3& position, const Quat& orientation) {
     Vector3 placed = position;
-    ClampToBounds(placed);
-    ClampHeight(placed);
+    ClampInside(placed);
     SetPosition(placed);
     mHeightAboveGround = placed.z - GroundAt(placed.x, placed.y);
     Quat limited = orientation;

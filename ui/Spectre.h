@@ -76,6 +76,8 @@ public:
 
     bool ClampToBounds(Vector3& point) const;
     bool ClampHeight(Vector3& point) const;
+    // Both, bounds first; whether either changed the point.
+    bool ClampInside(Vector3& point) const;
     bool LimitPitch(Quat& orientation) const;
     // The forward axis turned by the orientation.
     Vector3 GetViewDirection() const;

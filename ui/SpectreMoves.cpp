@@ -120,7 +120,7 @@ void Spectre::Rotate(float yaw, float pitch) {
         mFollowDirection = TurnDirection(mFollowDirection, yaw, pitch, mHeading);
         const Vector3 lookAt = LookPointOf(*target);
         Vector3 position = lookAt - mFollowDirection * mViewDistance;
-        const bool clamped = ClampToBounds(position) | ClampHeight(position);
+        const bool clamped = ClampInside(position);
         SetPosition(position);
         if (clamped) {
             SetFollowDirectionFrom(*target);

@@ -118,7 +118,7 @@ void Spectre::Update() {
         const int32_t clock = sEnvironment ? sEnvironment->GetGameClock() : 0;
         position.z += std::sin(float(clock)) * rumble;
     }
-    const bool clamped = ClampToBounds(position) | ClampHeight(position);
+    const bool clamped = ClampInside(position);
     SetPosition(position);
     mHeightAboveGround = position.z - GroundAt(position.x, position.y);
 
