@@ -5,6 +5,7 @@
 #include "server/ServerEnvironment.h"
 #include "server/ServerFront.h"
 #include "ui/SpectreGeometry.h"
+#include "world/ObjectFactory.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <istream>
+#include <new>
 
 using namespace spectre;
 
@@ -51,6 +53,10 @@ Spectre::Spectre(const Spectre& other)
     ObjectTypeBits |= type_bits::kSpectre;
     std::copy(std::begin(other.mBounds), std::end(other.mBounds), std::begin(mBounds));
     std::fill(std::begin(mStore.mCapacity), std::end(mStore.mCapacity), kAnimaCapacity);
+}
+
+void Spectre::RegisterClass() {
+    SetClassMaker("Spectre", []() -> GameThing* { return new (std::nothrow) Spectre; });
 }
 
 void Spectre::SetEnvironment(const ServerEnvironment* environment) {

@@ -26,6 +26,9 @@ public:
     GameThing* Clone() const override { return new Spectre(*this); }
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
 
+    // Makes the object factory build this class for "Spectre" (scenarios, saves, spawns).
+    static void RegisterClass();
+
     // The terrain heights and camera mode every viewpoint uses; null: flat ground at 0.
     static void SetEnvironment(const ServerEnvironment* environment);
     static void SetCameraMode(int32_t mode);
