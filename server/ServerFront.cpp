@@ -237,6 +237,11 @@ void SavePlayerRecords(std::ostream& file) {
         host->SavePlayerRecords(file);
 }
 
+bool LoadPlayerRecords(std::istream& file) {
+    RealServer* host = Host();
+    return host && host->LoadPlayerRecords(file);
+}
+
 void SetAlliance(int32_t a, int32_t b, uint32_t flags) {
     if (RealServer* host = Host())
         host->SetAlliance(a, b, flags);

@@ -72,6 +72,8 @@ void CountStructureKill(int32_t player);
 PlayerStats* GetPlayerStats(int32_t player);
 void SetPlayerStats(int32_t player, const PlayerStats* stats);
 void SavePlayerRecords(std::ostream& file);
+// False without a host server or on a short read (logged; the records stay as they were).
+bool LoadPlayerRecords(std::istream& file);
 void SetAlliance(int32_t a, int32_t b, uint32_t flags);
 bool AreAllied(int32_t a, int32_t b, uint32_t mask);
 bool HasAllianceFlag(int32_t a, int32_t b, uint32_t mask);
