@@ -305,3 +305,18 @@ TEST_F(SpectreTest, VisualSetUpPutsItAtItsHeightAboveGround) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpectreTest, LevellingWhileFacingBackwardsKeepsTheHeading) {
+    for (float heading : {kPi, -kPi / 2, 3.0f}) {
+        auto spectre = MakeCamera(Vector3(3000, 3000, 300), heading);
+        spectre->CameraLevel();
+        const Vector3 f = spectre->GetViewDirection();
+        EXPECT_NEAR(f.x, std::cos(heading), 1e-4f) << heading;
+        EXPECT_NEAR(f.y, std::sin(heading), 1e-4f) << heading;
+        EXPECT_NEAR(f.z, 0.0f, 1e-4f) << heading;
+    }
+}
+
+} // namespace
