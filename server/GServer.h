@@ -6,6 +6,7 @@
 #include "world/WorldLinks.h"
 
 #include <cstdint>
+#include <list>
 
 class GameThing;
 class ObjectDatabase;
@@ -30,6 +31,10 @@ public:
     virtual GameThing* GetPlayerSpectre(int32_t player) const = 0;
     virtual GameThing* GetLocalSpectre() const { return GetPlayerSpectre(GetLocalPlayer()); }
     virtual int32_t GetPlayerObjectCount(int32_t player) const = 0;
+    // The player's objects, newest first; null for a player this server keeps no list of.
+    virtual const std::list<GameThing*>* GetPlayerObjects(int32_t player) const {
+        return (void)player, nullptr;
+    }
     virtual const char* GetPlayerName(int32_t player) const = 0;
     virtual PlayerStats* GetPlayerStats(int32_t player) = 0;
     virtual bool IsPlayerPresent(int32_t player) const = 0;

@@ -3,6 +3,7 @@
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
 #include "platform/Ticks.h"
+#include "server/PlayerRecordFile.h"
 #include "server/ServerEnvironment.h"
 #include "server/ServerMessages.h"
 #include "world/GameThing.h"
@@ -24,34 +25,6 @@ constexpr uint8_t kAnimaUpdateMessage = 85;
 
 bool HasBits(const GameThing& object, uint32_t bits) {
     return (object.ObjectTypeBits & bits) != 0;
-}
-
-void WriteU32(std::ostream& file, uint32_t value) {
-    char bytes[4];
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char(value >> (8 * i));
-    file.write(bytes, 4);
-}
-
-void WriteStats(std::ostream& file, const PlayerStats& stats) {
-    WriteU32(file, uint32_t(stats.mCreaturesGained));
-    WriteU32(file, uint32_t(stats.mStructuresGained));
-    WriteU32(file, uint32_t(stats.mCreatureKills));
-    WriteU32(file, uint32_t(stats.mStructureKills));
-    for (float value : stats.mAnimaGathered) {
-        uint32_t bits;
-        std::memcpy(&bits, &value, 4);
-        WriteU32(file, bits);
-    }
-    for (float value : stats.mAnimaSpent) {
-        uint32_t bits;
-        std::memcpy(&bits, &value, 4);
-        WriteU32(file, bits);
-    }
-    for (int16_t count : stats.mClassCounts) {
-        const char bytes[2] = {char(uint16_t(count)), char(uint16_t(count) >> 8)};
-        file.write(bytes, 2);
-    }
 }
 
 // The three amounts into the outputs that are given.
@@ -373,11 +346,26 @@ void RealServer::SetAlliance(int32_t a, int32_t b, uint32_t flags) {
 }
 
 void RealServer::SavePlayerRecords(std::ostream& file) const {
-    for (const PlayerRecord& record : mRecords) {
-        for (uint32_t word : record.mAlliances)
-            WriteU32(file, word);
-        WriteStats(file, record.mStats);
+    for (const PlayerRecord& record : mRecords)
+        WritePlayerRecordFields(file, record.mAlliances, record.mStats);
+}
+
+bool RealServer::LoadPlayerRecords(std::istream& file) {
+    // Read whole before anything changes, so a short save leaves the records as they were.
+    uint32_t alliances[kPlayerCount][kPlayerCount];
+    PlayerStats stats[kPlayerCount];
+    for (int32_t player = 0; player < kPlayerCount; ++player) {
+        if (!ReadPlayerRecordFields(file, alliances[player], stats[player])) {
+            LogLine("LoadPlayerRecords: the save ends inside the player records.");
+            return false;
+        }
     }
+    for (int32_t player = 0; player < kPlayerCount; ++player) {
+        std::copy(std::begin(alliances[player]), std::end(alliances[player]),
+                  std::begin(mRecords[player].mAlliances));
+        mRecords[player].mStats = stats[player];
+    }
+    return true;
 }
 
 void RealServer::SetPlayerStats(int32_t player, const PlayerStats* stats) {
@@ -396,6 +384,11 @@ GameThing* RealServer::GetPlayerSpectre(int32_t player) const {
 int32_t RealServer::GetPlayerObjectCount(int32_t player) const {
     const PlayerRecord* record = GetRecord(player);
     return record ? int32_t(record->mObjects.size()) : 0;
+}
+
+const std::list<GameThing*>* RealServer::GetPlayerObjects(int32_t player) const {
+    const PlayerRecord* record = GetRecord(player);
+    return record ? &record->mObjects : nullptr;
 }
 
 const char* RealServer::GetPlayerName(int32_t player) const {

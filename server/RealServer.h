@@ -48,6 +48,8 @@ public:
     void SetAlliance(int32_t a, int32_t b, uint32_t flags);
     // Per record 0..7: the 8 alliance words, then the 552-byte statistics.
     void SavePlayerRecords(std::ostream& file) const;
+    // Reads what SavePlayerRecords wrote; false (logged) and nothing changed on a short read.
+    bool LoadPlayerRecords(std::istream& file);
     void SetPlayerStats(int32_t player, const PlayerStats* stats);
 
     // Spawning and ownership.
@@ -77,6 +79,7 @@ public:
                       const Order* order) override;
     GameThing* GetPlayerSpectre(int32_t player) const override;
     int32_t GetPlayerObjectCount(int32_t player) const override;
+    const std::list<GameThing*>* GetPlayerObjects(int32_t player) const override;
     const char* GetPlayerName(int32_t player) const override;
     PlayerStats* GetPlayerStats(int32_t player) override;
     bool IsPlayerPresent(int32_t player) const override;

@@ -52,6 +52,10 @@ void RealServer::SendObjectEvent(int32_t id, uint8_t value) {
         SendMessageToObject(object, kMsgObjectEvent, value, 0);
 }
 
+// The area calls walk every object in list order. The world's cell grid would be quicker but
+// files objects where they stood at their last rebuild and walks them cell by cell, so it would
+// reach a different set of objects in a different order; 50 calls over 2000 objects take well
+// under half a millisecond as it is.
 void RealServer::SendToObjectsInRadius(const Vector3& centre, float radius, int message,
                                        intptr_t arg1, intptr_t arg2) {
     const ObjectList& objects = mObjects->GetAllObjects();

@@ -33,6 +33,10 @@ public:
     virtual float GetWaterLevel() const { return 0.0f; }
     // The four start view values of a new viewpoint: minimum x, minimum y, maximum x, maximum y.
     virtual void GetStartView(float bounds[4]) const;
+    // Whether the local player sees the object (fog of war); everything until that lands.
+    virtual bool IsVisibleToLocalPlayer(const GameThing& object) const {
+        return (void)object, true;
+    }
     virtual bool GetObserverPoint(int32_t player, Vector3& position, float& heading) const {
         return (void)player, (void)position, (void)heading, false;
     }

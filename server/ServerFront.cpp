@@ -91,6 +91,10 @@ int32_t GetPlayerObjectCount(int32_t player) {
     return gServer ? gServer->GetPlayerObjectCount(player) : 0;
 }
 
+const std::list<GameThing*>* GetPlayerObjects(int32_t player) {
+    return gServer ? gServer->GetPlayerObjects(player) : nullptr;
+}
+
 GameThing* GetLocalSpectre() {
     return gServer ? gServer->GetLocalSpectre() : nullptr;
 }
@@ -231,6 +235,11 @@ void SetPlayerStats(int32_t player, const PlayerStats* stats) {
 void SavePlayerRecords(std::ostream& file) {
     if (RealServer* host = Host())
         host->SavePlayerRecords(file);
+}
+
+bool LoadPlayerRecords(std::istream& file) {
+    RealServer* host = Host();
+    return host && host->LoadPlayerRecords(file);
 }
 
 void SetAlliance(int32_t a, int32_t b, uint32_t flags) {

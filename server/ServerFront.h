@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <list>
 #include <memory>
 
 class Buffer;
@@ -34,6 +35,8 @@ bool IsNetworked();
 int32_t GetLocalPlayer();
 int32_t GetNumPlayers();
 int32_t GetPlayerObjectCount(int32_t player);
+// The player's objects, newest first; null without a server or such a player.
+const std::list<GameThing*>* GetPlayerObjects(int32_t player);
 GameThing* GetLocalSpectre();
 GameThing* GetPlayerSpectre(int32_t player);
 
@@ -69,6 +72,8 @@ void CountStructureKill(int32_t player);
 PlayerStats* GetPlayerStats(int32_t player);
 void SetPlayerStats(int32_t player, const PlayerStats* stats);
 void SavePlayerRecords(std::ostream& file);
+// False without a host server or on a short read (logged; the records stay as they were).
+bool LoadPlayerRecords(std::istream& file);
 void SetAlliance(int32_t a, int32_t b, uint32_t flags);
 bool AreAllied(int32_t a, int32_t b, uint32_t mask);
 bool HasAllianceFlag(int32_t a, int32_t b, uint32_t mask);

@@ -4,6 +4,8 @@
 #include "platform/Ticks.h"
 #include "server/ServerEnvironment.h"
 #include "server/ServerFront.h"
+#include "ui/SpectreGeometry.h"
+#include "world/ObjectFactory.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
 
@@ -11,32 +13,15 @@
 #include <cmath>
 #include <cstring>
 #include <istream>
-#include <numbers>
+#include <new>
+
+using namespace spectre;
+
+const ServerEnvironment* Spectre::sEnvironment = nullptr;
+int32_t Spectre::sCameraMode = 0;
+bool Spectre::sInvertMouse = false;
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kPitchUpLimit = kPi / 4;
-constexpr float kPitchDownShallow = -kPi / 12;
-constexpr float kPitchDownLimit = -kPi / 4;
-constexpr float kStrafeSpeed = 33.33f;
-constexpr float kVerticalSpeed = 50.0f;
-constexpr float kForwardSpeed = 100.0f;
-constexpr float kFollowTilt = kPi * 0.19444f;
-constexpr float kLookDistanceCap = 200.0f;
-
-const ServerEnvironment* gEnvironment = nullptr;
-int32_t gCameraMode = 0;
-
-Vector3 Rotated(const Quat& orientation, const Vector3& v) {
-    Vector3 result;
-    orientation.Rotate(v, result);
-    return result;
-}
-
-Vector3 DefaultFollowDirection() {
-    return Normalized(Vector3(2.0f, 2.0f, -1.0f));
-}
 
 bool ReadF32(std::istream& file, float& value) {
     return bool(file.read(reinterpret_cast<char*>(&value), 4));
@@ -52,7 +37,8 @@ bool ReadVector(std::istream& file, Vector3& v) {
 
 } // namespace
 
-Spectre::Spectre() : mFollowDirection(DefaultFollowDirection()) {
+// The camera clock starts now: the first step moves by the time since construction only.
+Spectre::Spectre() : mFollowDirection(DefaultFollowDirection()), mLastTick(Now()) {
     ObjectTypeBits |= type_bits::kSpectre;
     std::fill(std::begin(mStore.mCapacity), std::end(mStore.mCapacity), kAnimaCapacity);
 }
@@ -63,18 +49,36 @@ Spectre::Spectre(const Spectre& other)
       mFollowedId(other.mFollowedId), mRecordA(other.mRecordA), mRecordB(other.mRecordB),
       mForwardAxis(other.mForwardAxis), mSideAxis(other.mSideAxis), mUpAxis(other.mUpAxis),
       mFollowDirection(DefaultFollowDirection()), mTurnRate(other.mTurnRate),
-      mHeading(other.mHeading) {
+      mHeading(other.mHeading), mLastTick(Now()) {
     ObjectTypeBits |= type_bits::kSpectre;
     std::copy(std::begin(other.mBounds), std::end(other.mBounds), std::begin(mBounds));
     std::fill(std::begin(mStore.mCapacity), std::end(mStore.mCapacity), kAnimaCapacity);
 }
 
+void Spectre::RegisterClass() {
+    SetClassMaker("Spectre", []() -> GameThing* { return new (std::nothrow) Spectre; });
+}
+
 void Spectre::SetEnvironment(const ServerEnvironment* environment) {
-    gEnvironment = environment;
+    sEnvironment = environment;
 }
 
 void Spectre::SetCameraMode(int32_t mode) {
-    gCameraMode = mode;
+    sCameraMode = mode;
+}
+
+void Spectre::SetInvertMouse(bool invert) {
+    sInvertMouse = invert;
+}
+
+uint32_t Spectre::Now() const {
+    return sEnvironment ? sEnvironment->GetTickCount() : platform::GetTickCount();
+}
+
+float Spectre::GroundAt(float x, float y) const {
+    if (!sEnvironment)
+        return 0.0f;
+    return std::max(sEnvironment->GetTerrainHeight(x, y), sEnvironment->GetWaterLevel());
 }
 
 int Spectre::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
@@ -99,9 +103,21 @@ int Spectre::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         GameThing::HandleMessage(id, arg1, arg2);
         mIsLocal = s.mPlayerId == GetLocalPlayer() ? 1 : 0;
         return 0;
+    case MsgInitVisualsOnCreate:
+    case MsgInitVisualsAfterLoad: {
+        GameThing::HandleMessage(id, arg1, arg2);
+        Vector3 position = s.mPosition;
+        position.z = GroundAt(position.x, position.y) + mHeightAboveGround;
+        SetPosition(position);
+        UpdateCollisionCenter();
+        return 0;
+    }
     case MsgTick:
     case MsgClientTick:
-        // The per-frame step only on a tick meant for it; never the base's motion.
+        // The per-frame step only on a tick meant for it, and only for the local player's own
+        // view; never the base's motion, which would move it twice and by game time.
+        if (arg2 != 0 && s.mPlayerId == GetLocalPlayer())
+            Update();
         return 0;
     default:
         return GameThing::HandleMessage(id, arg1, arg2);
@@ -120,7 +136,7 @@ void Spectre::WriteState(Buffer& buffer) const {
     }
     buffer.WriteU8(mAutoMode);
     // Saved as the time left, so it means the same after a load at another tick count.
-    const uint32_t now = platform::GetTickCount();
+    const uint32_t now = Now();
     const int32_t left =
         mAutoDeadline == 0 ? 0 : std::max<int32_t>(1, int32_t(mAutoDeadline - now));
     buffer.WriteI32(left);
@@ -148,7 +164,7 @@ bool Spectre::ReadState(Buffer& buffer) {
     mRecordA = Vector3(words[4], words[5], words[6]);
     mRecordB = Vector3(words[7], words[8], words[9]);
     mAutoMode = autoMode;
-    mAutoDeadline = left == 0 ? 0 : platform::GetTickCount() + uint32_t(std::max(left, 1));
+    mAutoDeadline = left == 0 ? 0 : Now() + uint32_t(std::max(left, 1));
     std::copy(std::begin(stored), std::end(stored), std::begin(mStore.mStored));
     return true;
 }
@@ -187,14 +203,16 @@ bool Spectre::ClampToBounds(Vector3& point) const {
 }
 
 bool Spectre::ClampHeight(Vector3& point) const {
-    float ground = 0.0f;
-    if (gEnvironment)
-        ground = std::max(gEnvironment->GetTerrainHeight(point.x, point.y),
-                          gEnvironment->GetWaterLevel());
+    const float ground = GroundAt(point.x, point.y);
     const float before = point.z;
     point.z = std::max(point.z, ground + mBounds[2]);
     point.z = std::min(point.z, mBounds[5]);
     return point.z != before;
+}
+
+bool Spectre::ClampInside(Vector3& point) const {
+    const bool outside = ClampToBounds(point);
+    return ClampHeight(point) || outside;
 }
 
 bool Spectre::LimitPitch(Quat& orientation) const {
@@ -203,7 +221,7 @@ bool Spectre::LimitPitch(Quat& orientation) const {
     const float pitch = std::atan2(f.z, horizontal);
     const float lower = kPitchDownLimit;
     const float upper =
-        mFollowing ? kPitchUpLimit : (gCameraMode != 0 ? kPitchDownShallow : kPitchUpLimit);
+        mFollowing ? kPitchUpLimit : (sCameraMode != 0 ? kPitchDownShallow : kPitchUpLimit);
     if (pitch >= lower && pitch <= upper)
         return false;
     // Lands exactly on the limit: the horizontal part keeps its heading and takes cos(limit).
@@ -222,9 +240,9 @@ Vector3 Spectre::GetViewDirection() const {
 
 void Spectre::SetPlacement(const Vector3& position, const Quat& orientation) {
     Vector3 placed = position;
-    ClampToBounds(placed);
-    ClampHeight(placed);
+    ClampInside(placed);
     SetPosition(placed);
+    mHeightAboveGround = placed.z - GroundAt(placed.x, placed.y);
     Quat limited = orientation;
     LimitPitch(limited);
     mOrientation = limited;
@@ -238,102 +256,4 @@ void Spectre::ResetOrientation() {
     LimitPitch(orientation);
     mOrientation = orientation;
     UpdateCollisionCenter();
-}
-
-void Spectre::LookAtObject(GameThing& object) {
-    // Only the stationary case until movers exist: keep the view direction and step back.
-    mViewDistance = std::min(mViewDistance, kLookDistanceCap);
-    StopFollowing();
-    Quat orientation = mOrientation;
-    LimitPitch(orientation);
-    const Vector3 f = Rotated(orientation, mForwardAxis);
-    Vector3 position = object.s.mPosition - f * mViewDistance;
-    ClampToBounds(position);
-    ClampHeight(position);
-    SetPlacement(position, mOrientation);
-}
-
-void Spectre::StopFollowing() {
-    mFollowing = 0;
-    mPitchRate = 0.0f;
-    mSwingRate = 0.0f;
-}
-
-void Spectre::FollowObject(int32_t id) {
-    if (mFollowing && mFollowedId == id)
-        return;
-    mFollowedId = id;
-    mFollowing = 1;
-}
-
-void Spectre::CameraForward() {
-    if (mFollowing)
-        mPitchRate = -mPitchSpeed;
-    else
-        mForwardSpeed = kForwardSpeed;
-}
-
-void Spectre::CameraBackward() {
-    if (mFollowing)
-        mPitchRate = mPitchSpeed;
-    else
-        mForwardSpeed = -kForwardSpeed;
-}
-
-void Spectre::CameraUp() {
-    if (mFollowing)
-        mForwardSpeed = kForwardSpeed;
-    else
-        mVerticalSpeed = kVerticalSpeed;
-}
-
-void Spectre::CameraDown() {
-    if (mFollowing)
-        mForwardSpeed = -kForwardSpeed;
-    else
-        mVerticalSpeed = -kVerticalSpeed;
-}
-
-void Spectre::CameraStrafeLeft() {
-    if (mFollowing)
-        CameraSwingRight();
-    else
-        mStrafeSpeed = kStrafeSpeed;
-}
-
-void Spectre::CameraStrafeRight() {
-    if (mFollowing)
-        CameraSwingLeft();
-    else
-        mStrafeSpeed = -kStrafeSpeed;
-}
-
-void Spectre::CameraPitchUp() {
-    if (mFollowing)
-        mForwardSpeed = -kForwardSpeed;
-    else
-        mPitchRate = -mPitchSpeed;
-}
-
-void Spectre::CameraPitchDown() {
-    if (mFollowing)
-        mForwardSpeed = kForwardSpeed;
-    else
-        mPitchRate = mPitchSpeed;
-}
-
-void Spectre::StopPitch() {
-    (mFollowing ? mForwardSpeed : mPitchRate) = 0.0f;
-}
-
-void Spectre::StopForward() {
-    (mFollowing ? mPitchRate : mForwardSpeed) = 0.0f;
-}
-
-void Spectre::StopStrafe() {
-    (mFollowing ? mSwingRate : mStrafeSpeed) = 0.0f;
-}
-
-void Spectre::StopVertical() {
-    (mFollowing ? mForwardSpeed : mVerticalSpeed) = 0.0f;
 }

@@ -2,7 +2,8 @@
 // The player's viewpoint as a world object: its position and orientation are the local
 // player's 3-D view. It reads a scenario record, saves a small state, holds the anima store a
 // player has before any building, keeps inside its bounds and height band and limits its pitch,
-// and turns the camera key actions into rates (the per-frame step that moves it comes later).
+// turns the camera key actions into rates and, once a frame, the rates into motion: free, or
+// orbiting a followed object, or picked by the automatic camera.
 
 #include "common/math/Quat.h"
 #include "common/math/Vector3.h"
@@ -25,9 +26,13 @@ public:
     GameThing* Clone() const override { return new Spectre(*this); }
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
 
+    // Makes the object factory build this class for "Spectre" (scenarios, saves, spawns).
+    static void RegisterClass();
+
     // The terrain heights and camera mode every viewpoint uses; null: flat ground at 0.
     static void SetEnvironment(const ServerEnvironment* environment);
     static void SetCameraMode(int32_t mode);
+    static void SetInvertMouse(bool invert);
 
     // ServerViewpoint.
     AnimaStore* GetAnimaStore() override { return &mStore; }
@@ -54,13 +59,34 @@ public:
     void StopFollowing();
     void FollowObject(int32_t id);
     bool IsFollowing() const { return mFollowing != 0; }
+    // The followed object while it exists and the local player sees it; otherwise following
+    // stops and the result is null.
+    GameThing* GetFollowTarget();
+    void LookAtPoint(const Vector3& point);
+    bool MouseLook(int32_t dx, int32_t dy);
+    void CameraLevel();
+    void DelayAutoStep(uint32_t milliseconds);
+    // One unit ahead of the eye along the view.
+    Vector3 GetEyeTarget() const;
+
+    // The per-frame step, one decision of the automatic camera, and the renderer's view: 12
+    // floats (right, up, back as columns, then the translation) and the look-at point.
+    void Update();
+    void AutoStep();
+    void GetViewMatrix(float matrix[12], Vector3& lookAt) const;
+    const Vector3* GetVelocity() const override { return &mVelocity; }
+    void SetVelocity(const Vector3& velocity) override { mVelocity = velocity; }
 
     bool ClampToBounds(Vector3& point) const;
     bool ClampHeight(Vector3& point) const;
+    // Both, bounds first; whether either changed the point.
+    bool ClampInside(Vector3& point) const;
     bool LimitPitch(Quat& orientation) const;
     // The forward axis turned by the orientation.
     Vector3 GetViewDirection() const;
     void ResetOrientation();
+    // Where the camera looks at an object: its position, raised to the middle of its box.
+    static Vector3 LookPointOf(const GameThing& object);
 
     // Fields in record order.
     float mPitchSpeed = 0.0f; // radians per second
@@ -89,11 +115,32 @@ public:
     Quat mOrientation;
     AnimaStore mStore;
     uint8_t mIsLocal = 0; // the local player's own viewpoint (set by message 19)
-    // What the actor base will hold.
+    // What the actor and visible-object bases will hold.
     float mTurnRate = 1.0f;
     float mHeading = 0.0f;
+    Vector3 mVelocity = Vector3::Zero();
+    float mHeightAboveGround = 0.0f;
+    uint32_t mLastTick = 0; // the tick count the camera clock was last brought up to
 
 private:
+    static const ServerEnvironment* sEnvironment;
+    static int32_t sCameraMode;
+    static bool sInvertMouse;
+
+    // Turns by the yaw about the world's up axis and the pitch about the camera's own side
+    // axis, orbiting a followed object; then the pitch limit and the heading.
+    void Rotate(float yaw, float pitch);
+    // Orbit or free rotation of one step, before the pitch limit.
+    Quat TurnedOrientation(float yaw, float pitch) const;
+    Vector3 TurnedFollowDirection(float yaw, float pitch) const;
+    void SetFollowDirectionFrom(const GameThing& object);
+    void StoreOrientation(const Quat& orientation);
+    float GroundAt(float x, float y) const;
+    uint32_t Now() const;
+    bool AutoGate(uint32_t now);
+    void RampSpeeds(float dt);
+    Vector3 FreeMove(float dt);
+    float RumbleAt(const Vector3& point) const;
     void WriteState(Buffer& buffer) const;
     bool ReadState(Buffer& buffer);
     bool ReadScenario(std::istream& file);

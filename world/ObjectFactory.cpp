@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -160,8 +161,30 @@ const char* GetClassName(int32_t index) {
     return index >= 0 && index < gClassCount ? kFactoryTable[index].name : nullptr;
 }
 
+namespace {
+
+// The makers handed in from above, by table index; null: the table's own.
+std::vector<CreateObjectFunction>& ClassMakers() {
+    static std::vector<CreateObjectFunction> makers(size_t(gClassCount), nullptr);
+    return makers;
+}
+
+} // namespace
+
 GameThing* CreateObject(int32_t index) {
-    return index >= 0 && index < gClassCount ? kFactoryTable[index].create() : nullptr;
+    if (index < 0 || index >= gClassCount)
+        return nullptr;
+    if (CreateObjectFunction create = ClassMakers()[size_t(index)])
+        return create();
+    return kFactoryTable[index].create();
+}
+
+bool SetClassMaker(const char* name, CreateObjectFunction create) {
+    const int32_t index = FindClassIndex(name);
+    if (index < 0)
+        return false;
+    ClassMakers()[size_t(index)] = create;
+    return true;
 }
 
 int32_t FindClassIndex(const char* name) {

@@ -25,3 +25,7 @@ GameThing* CreateObject(int32_t index);
 GameThing* CreateObjectByName(const char* name);
 // The table index of that class, or -1.
 int32_t FindClassIndex(const char* name);
+// Lets a library above the world make one of the table's classes (the viewpoint lives in the
+// interface): from now on the class is made by `create`; null gives the table's maker back.
+// False for an unknown name.
+bool SetClassMaker(const char* name, CreateObjectFunction create);

@@ -138,6 +138,46 @@ TEST(ServerRecordsTest, SavePlayerRecordsWritesAlliancesThenStats) {
     EXPECT_EQ(file.str(), expected.str());
 }
 
+TEST(ServerRecordsTest, SavedPlayerRecordsLoadBackByteForByte) {
+    ObjectDatabase objects;
+    RealServer server(&objects, nullptr);
+    server.SetAlliance(3, 4, 0x0B);
+    PlayerStats& stats = server.GetRecord(7)->mStats;
+    stats.mCreatureKills = 12;
+    stats.mAnimaGathered[2] = 99.25f;
+    stats.mClassCounts[17] = -300;
+    std::ostringstream file;
+    server.SavePlayerRecords(file);
+
+    RealServer loaded(&objects, nullptr);
+    std::istringstream input(file.str());
+    ASSERT_TRUE(loaded.LoadPlayerRecords(input));
+    std::ostringstream again;
+    loaded.SavePlayerRecords(again);
+    EXPECT_EQ(again.str(), file.str());
+    EXPECT_EQ(loaded.GetRecord(4)->mAlliances[3], 0x0Bu);
+    EXPECT_EQ(loaded.GetRecord(7)->mStats.mClassCounts[17], -300);
+}
+
+TEST(ServerRecordsTest, ShortPlayerRecordsChangeNothing) {
+    ObjectDatabase objects;
+    RealServer saved(&objects, nullptr);
+    saved.GetRecord(0)->mStats.mCreatureKills = 5;
+    std::ostringstream file;
+    saved.SavePlayerRecords(file);
+    for (size_t cut : {size_t(0), size_t(3), size_t(584), file.str().size() - 1}) {
+        RealServer server(&objects, nullptr);
+        server.GetRecord(0)->mStats.mCreatureKills = 2;
+        server.SetAlliance(0, 1, 0x0E);
+        std::istringstream input(file.str().substr(0, cut));
+        WorldLogCapture log;
+        EXPECT_FALSE(server.LoadPlayerRecords(input)) << cut;
+        EXPECT_TRUE(log.Contains("LoadPlayerRecords: the save ends inside the player records."));
+        EXPECT_EQ(server.GetRecord(0)->mStats.mCreatureKills, 2);
+        EXPECT_EQ(server.GetRecord(0)->mAlliances[1], 0x0Eu);
+    }
+}
+
 TEST(ServerRecordsTest, RecordsStartResetAndPlayersJoinOnce) {
     ObjectDatabase objects;
     RealServer server(&objects, nullptr);

@@ -1,7 +1,4 @@
-#include "ui/Spectre.h"
-
-#include "server/ServerEnvironment.h"
-#include "tests/world/WorldTestSupport.h"
+#include "tests/ui/SpectreTestSupport.h"
 #include "world/ObjectTypeBits.h"
 
 #include <cmath>
@@ -9,30 +6,6 @@
 #include <sstream>
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
-
-class GroundAt : public ServerEnvironment {
-public:
-    float GetTerrainHeight(float, float) const override { return mGround; }
-    float GetWaterLevel() const override { return mWater; }
-    float mGround = 0.0f;
-    float mWater = 0.0f;
-};
-
-class SpectreTest : public ::testing::Test {
-protected:
-    SpectreTest() { Spectre::SetEnvironment(&mGround); }
-    ~SpectreTest() override {
-        Spectre::SetEnvironment(nullptr);
-        Spectre::SetCameraMode(0);
-    }
-    float PitchOf(const Spectre& spectre) {
-        const Vector3 f = spectre.GetViewDirection();
-        return std::atan2(f.z, std::sqrt(f.x * f.x + f.y * f.y));
-    }
-    GroundAt mGround;
-};
 
 TEST_F(SpectreTest, StartsWithItsDefaults) {
     Spectre spectre;
@@ -105,10 +78,10 @@ TEST_F(SpectreTest, StateRecordRoundTripsWithTheStore) {
 
 TEST_F(SpectreTest, PlacementIsPulledInsideBoundsAndHeightBand) {
     Spectre spectre;
-    mGround.mGround = 100.0f;
+    mEnvironment.mGround = 100.0f;
     spectre.SetPlacement(Vector3(-50.0f, 7000.0f, 0.0f), Quat());
     EXPECT_EQ(spectre.s.mPosition, Vector3(0.0f, 6144.0f, 115.0f));
-    mGround.mWater = 150.0f;
+    mEnvironment.mWater = 150.0f;
     spectre.SetPlacement(Vector3(10.0f, 10.0f, 0.0f), Quat());
     EXPECT_EQ(spectre.s.mPosition.z, 165.0f);
     spectre.SetPlacement(Vector3(10.0f, 10.0f, 900.0f), Quat());
@@ -154,6 +127,7 @@ TEST_F(SpectreTest, KeyActionsSetRatesFreeAndFollowing) {
                   spectre.mPitchRate + spectre.mSwingRate,
               0.0f);
 
+    Add(5, 1);
     spectre.FollowObject(5);
     spectre.CameraForward();
     EXPECT_EQ(spectre.mPitchRate, -0.5f);
@@ -173,7 +147,7 @@ TEST_F(SpectreTest, KeyActionsSetRatesFreeAndFollowing) {
 TEST_F(SpectreTest, VisualSetUpMarksTheLocalPlayersViewpoint) {
     Spectre mine;
     Spectre theirs;
-    mine.s.mPlayerId = 0; // no server: the local player is 0
+    mine.s.mPlayerId = 1; // the hosted game's local player
     theirs.s.mPlayerId = 2;
     mine.HandleMessage(MsgInitVisuals, 0, 0);
     theirs.HandleMessage(MsgInitVisuals, 0, 0);

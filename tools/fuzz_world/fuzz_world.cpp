@@ -1,9 +1,12 @@
 // Feeds arbitrary bytes to the world's readers. The first byte chooses: a save's objects section
 // (then saved again, loaded again, ticked, purged and dumped), a scenario's templates and
-// instances, or one state record read into an object, which must then write back stably.
+// instances, or one state record read into an object (a plain one or the viewpoint), which must
+// then write back stably; the viewpoint is then stepped as a camera.
 
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
+#include "server/ServerEnvironment.h"
+#include "ui/Spectre.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectFactory.h"
@@ -64,6 +67,20 @@ void ReadScenario(const std::string& bytes) {
     Exercise(objects);
 }
 
+// Ticks that stand still unless the target moves them, so a saved deadline reads back the same.
+class FrozenClock : public ServerEnvironment {
+public:
+    uint32_t GetTickCount() const override { return mTicks; }
+    uint32_t mTicks = 100000;
+};
+
+FrozenClock gClock;
+
+const bool kFrozenClock = [] {
+    Spectre::SetEnvironment(&gClock);
+    return true;
+}();
+
 std::string Written(GameThing& object, int id) {
     Buffer buffer(4096);
     object.HandleMessage(id, reinterpret_cast<intptr_t>(&buffer), 0);
@@ -71,17 +88,57 @@ std::string Written(GameThing& object, int id) {
 }
 
 // A record read once writes out the same bytes however often it goes round.
-void ReadRecord(const std::string& bytes, int readId) {
-    std::string input = bytes;
-    GameThing first;
-    Buffer buffer(reinterpret_cast<uint8_t*>(input.data()), input.size());
-    first.HandleMessage(readId, reinterpret_cast<intptr_t>(&buffer), 0);
-    std::string once = Written(first, readId - 1);
-    GameThing second;
-    Buffer again(reinterpret_cast<uint8_t*>(once.data()), once.size());
-    second.HandleMessage(readId, reinterpret_cast<intptr_t>(&again), 0);
-    if (Written(second, readId - 1) != once)
+template <class Thing>
+std::string ReadAndWrite(std::string bytes, int readId) {
+    Thing thing;
+    Buffer buffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+    thing.HandleMessage(readId, reinterpret_cast<intptr_t>(&buffer), 0);
+    return Written(thing, readId - 1);
+}
+
+// A record read once writes out the same bytes however often it goes round. The viewpoint
+// recomputes its collision centre from the position it reads, so its records settle one round
+// later when the stored centre did not match.
+template <class Thing>
+std::string ReadRecord(const std::string& bytes, int readId, int settlingRounds = 0) {
+    std::string once = ReadAndWrite<Thing>(bytes, readId);
+    for (int round = 0; round < settlingRounds; ++round)
+        once = ReadAndWrite<Thing>(once, readId);
+    if (ReadAndWrite<Thing>(once, readId) != once)
         __builtin_trap();
+    return once;
+}
+
+// Whatever a viewpoint read, its camera steps, turns and writes without fault.
+void StepViewpoint(Spectre& spectre) {
+    spectre.CameraForward();
+    spectre.CameraStrafeLeft();
+    spectre.CameraPitchUp();
+    for (int step = 0; step < 3; ++step) {
+        gClock.mTicks += 700;
+        spectre.Update();
+        spectre.MouseLook(40, -40);
+    }
+    spectre.CameraLevel();
+    float matrix[12];
+    Vector3 lookAt;
+    spectre.GetViewMatrix(matrix, lookAt);
+    Written(spectre, MsgWriteState);
+}
+
+void ReadViewpointState(const std::string& bytes) {
+    std::string once = ReadRecord<Spectre>(bytes, MsgReadState, 1);
+    Spectre spectre;
+    Buffer buffer(reinterpret_cast<uint8_t*>(once.data()), once.size());
+    spectre.HandleMessage(MsgReadState, reinterpret_cast<intptr_t>(&buffer), 0);
+    StepViewpoint(spectre);
+}
+
+void ReadViewpointScenario(const std::string& bytes) {
+    Spectre spectre;
+    std::istringstream file(bytes, std::ios::binary);
+    spectre.HandleMessage(MsgRead, reinterpret_cast<intptr_t>(&file), 0);
+    StepViewpoint(spectre);
 }
 
 } // namespace
@@ -90,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1)
         return 0;
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    switch (data[0] & 3) {
+    switch (data[0] % 6) {
     case 0:
         LoadSave(bytes);
         break;
@@ -98,10 +155,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ReadScenario(bytes);
         break;
     case 2:
-        ReadRecord(bytes, MsgReadState);
+        ReadRecord<GameThing>(bytes, MsgReadState);
+        break;
+    case 3:
+        ReadRecord<GameThing>(bytes, MsgReadNetworkState);
+        break;
+    case 4:
+        ReadViewpointState(bytes);
         break;
     default:
-        ReadRecord(bytes, MsgReadNetworkState);
+        ReadViewpointScenario(bytes);
         break;
     }
     return 0;
