@@ -51,7 +51,7 @@ TEST_P(EffectList, ParsesAndNamesTexturesThatLoad) {
     const std::vector<std::string> files = MaterialFiles(text.str());
     ASSERT_FALSE(files.empty());
     for (const std::string& name : files)
-        EXPECT_TRUE(LoadsAsTexture("game/Bitmaps/SFX/" + name)) << name;
+        EXPECT_TRUE(LoadsAsTexture("game/bitmaps/SFX/" + name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, EffectList,

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kSize = 32;
-constexpr const char* kFolder = "Bitmaps/SFX";
+constexpr const char* kFolder = "bitmaps/SFX";
 
 // 1 at the centre of the texture, falling to 0 at the edge of the inscribed circle.
 float Falloff(int x, int y, float radius) {
