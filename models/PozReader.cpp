@@ -379,6 +379,13 @@ bool PozReader::ReadPozModel(const String& directory, const Filename& name, Bone
         return false;
     }
     mDirectory = directory;
+    return ReadPozStream(stream, path, boneTable, modelIndex, modelCount, readSkeleton);
+}
+
+bool PozReader::ReadPozStream(std::istream& stream, const Filename& path, BoneTable* boneTable,
+                              int modelIndex, int modelCount, bool readSkeleton) {
+    if (!boneTable)
+        return false;
     std::vector<bool> occupied(std::size_t(boneTable->GetSlotCount()));
     for (int slot = 0; slot < boneTable->GetSlotCount(); ++slot)
         occupied[std::size_t(slot)] = boneTable->IsOccupied(slot);

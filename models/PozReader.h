@@ -10,6 +10,7 @@
 #include "foundation/HashTable.h"
 #include "foundation/String.h"
 
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,10 @@ public:
     // fit the grammar or whose counts and indices do not fit what it holds.
     bool ReadPozModel(const String& directory, const Filename& name, BoneTable* boneTable,
                       int modelIndex, int modelCount, bool readSkeleton);
+
+    // The same from an open stream; path names the model.
+    bool ReadPozStream(std::istream& stream, const Filename& path, BoneTable* boneTable,
+                       int modelIndex, int modelCount, bool readSkeleton);
 
     static Vector3 ConvertAxes(int axisMode, const Vector3& v);
 
