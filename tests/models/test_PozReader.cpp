@@ -214,3 +214,18 @@ TEST_F(PozReaderTest, HandsTheModelToTheManagerOnce) {
     EXPECT_TRUE(second.TakeUnsharedModel()); // a second copy stays with the caller
     EXPECT_EQ(manager.Find(ModelDataManager::NormalizedName(path.c_str())), first.GetModel());
 }
+
+TEST_F(PozReaderTest, MergesEqualAttributesOfOnePositionAfterReading) {
+    // Two faces of one material share positions 1 and 2, each with its own equal records.
+    const std::string file = MaterialText("m", 0, 0) +
+                             "Node Quad { Matrix43 { 1 0 0 0 1 0 0 0 1 0 0 0 }\n"
+                             " Mesh { Vertices { 4  0 0 0  1 0 0  0 1 0  1 1 0 }\n"
+                             " VertexAttributes { 6"
+                             " 0 0 1 0 0 1 1 1 1  0 0 1 0 0 1 1 1 1  0 0 1 0 0 1 1 1 1"
+                             "  0 0 1 0 0 1 1 1 1  0 0 1 0 0 1 1 1 1  0 0 1 0 0 1 1 1 1 }\n"
+                             " FaceGroup { 0 2  0 0 1 1 2 2  1 3 3 4 2 5 } }\n}\n";
+    ASSERT_TRUE(Read(file));
+    EXPECT_EQ(Model().mAttributes.GetCount(), 4);
+    EXPECT_EQ(Model().mFaces[1].attribute[0], Model().mFaces[0].attribute[1]);
+    EXPECT_EQ(Model().mFaces[1].attribute[2], Model().mFaces[0].attribute[2]);
+}
