@@ -94,7 +94,7 @@ int ShootCreatures(const std::string& output) {
     for (const char* name : kCreatures) {
         const std::string base = name;
         std::string folder = "Models\\" + base + "\\";
-        folder[8] = char(std::toupper(static_cast<unsigned char>(folder[8])));
+        folder[7] = char(std::toupper(static_cast<unsigned char>(folder[7])));
         const String files[] = {base.c_str(), (base + "1").c_str(), (base + "2").c_str()};
         std::array<std::unique_ptr<AnimatedModel>, 3> copies;
         for (auto& copy : copies)
