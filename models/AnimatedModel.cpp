@@ -255,6 +255,7 @@ void AnimatedModel::Animate(float time) {
     settings.skin = mSkin != 0;
     settings.backward = mForward == 0;
     settings.step = mStepMode != 0;
+    settings.skeletonScale = mScaleEnabled ? &mScale : nullptr;
     mRoot->Update(time, mFramesPerSecond, PoseSource{}, settings, false);
 }
 

@@ -141,6 +141,20 @@ TEST_F(AnimatedModelTest, PlaysMotionsOnTheSkeleton) {
         EXPECT_NE(std::find(end.begin(), end.end(), expected), end.end()) << expected;
 }
 
+TEST_F(AnimatedModelTest, ScalesTheWholeSkeletonWhenEnabled) {
+    auto table = Table();
+    auto model = Create(*table);
+    ASSERT_TRUE(model);
+    model->mFramesPerSecond = 10.0f;
+    model->mScaleEnabled = 1;
+    model->mScale = Vector3(1, 1, 2);
+    const std::vector<Vector3> end = Pose(*model, 1.0f);
+    // The root rises 8, the arm sits 10 above it, its vertex 1 turned to (2, -2, 0).
+    EXPECT_EQ(model->FindBone("Arm")->mWorldPosition, Vector3(0, 0, 18));
+    for (const Vector3& expected : {Vector3(0, 0, 8), Vector3(2, -2, 18)})
+        EXPECT_NE(std::find(end.begin(), end.end(), expected), end.end()) << expected;
+}
+
 TEST_F(AnimatedModelTest, BoneOperationsRefuseUnknownNames) {
     auto table = Table();
     auto model = Create(*table);
