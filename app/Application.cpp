@@ -11,6 +11,7 @@
 #include "common/renderer/FontManager.h"
 #include "common/renderer/Renderer.h"
 #include "common/renderer/TimedAnimSprite.h"
+#include "foundation/ConsoleCommand.h"
 #include "foundation/Debugger.h"
 #include "foundation/FileFinder.h"
 #include "platform/PhysicalMemory.h"
@@ -21,7 +22,7 @@
 #include "standins/InputHandlerStandin.h"
 #include "standins/MotionTableStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "standins/TerrainEngineStandin.h"
+#include "terrain/TerrainEngine.h"
 
 #include <cstdio>
 #include <cstring>
@@ -61,6 +62,7 @@ void CopyText(char* out, size_t size, const std::string& text) {
 
 Application::Application() {
     ResetClock();
+    SetConsoleRefusalCheck(IsNetworked);
     mFlags = kFullScreen | kSoftwareRendering | kInterfaceDrawn | kMenuPointer;
     gSuboptimalMode = CheckPhysicalMemory(kLowMemoryThreshold) ? 1 : 0;
 }

@@ -86,6 +86,8 @@ public:
     void StartGame();
     // The game's first frame: finds the local viewpoint (the message screen when there is none).
     void MakeGame();
+    // The terrain's clock, clouds and water move on by the elapsed game time.
+    void AdvanceTerrain(float seconds);
     void ShowLoadingScreen(int32_t nextScreen);
     void JoinGameByAddress(const String& address);
     void JoinListedGame(int32_t index);

@@ -17,7 +17,7 @@
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"
 #include "standins/SpectreStandin.h"
-#include "standins/TerrainEngineStandin.h"
+#include "terrain/TerrainEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,9 +148,18 @@ void Application::RunDefaultFrame() {
         return;
     const float dt = GetElapsedTime();
     UpdateServer(dt);
+    AdvanceTerrain(dt);
     AdvanceAnimatedTextures(dt);
     if (!mMovie && mActive && (mFlags & kRendererRunning))
         gRenderer.Render();
+}
+
+void Application::AdvanceTerrain(float seconds) {
+    if (!mTerrain)
+        return;
+    if (DayNightCycle* cycle = mTerrain->GetDayNight())
+        cycle->Advance(seconds);
+    mTerrain->Update(seconds);
 }
 
 void Application::RunLobbyFrame() {
@@ -166,11 +175,7 @@ void Application::RunLobbyFrame() {
     mLobbyPreviousTime = now;
 
     mLocalSpectre->Update();
-    Matrix43 view;
-    mLocalSpectre->GetViewMatrix(view);
-    mTerrain->SetViewpoint(view, mLocalSpectre->GetPosition());
-    mTerrain->AdvanceDayNight(dt);
-    mTerrain->Update(dt);
+    AdvanceTerrain(dt);
     AdvanceAnimatedTextures(dt);
     RenderAndPumpNetwork();
 }

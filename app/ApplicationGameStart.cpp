@@ -19,6 +19,7 @@
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/ScenarioReaderStandin.h"
 #include "standins/SpectreStandin.h"
+#include "terrain/TerrainEngine.h"
 
 #include <string>
 
@@ -46,6 +47,15 @@ int32_t SendToAllQuietly(Application& app, int32_t message) {
     if (app.mObjects)
         app.mObjects->SendToAll(message, 0, 0);
     return volume;
+}
+
+// The viewpoint keeps inside the terrain's viewpoint bounds.
+void CopyTerrainBounds(Application& app) {
+    const Atlas* atlas = app.mTerrain ? app.mTerrain->GetAtlas() : nullptr;
+    if (!app.mLocalSpectre || !atlas || !atlas->IsInitialised())
+        return;
+    app.mLocalSpectre->SetGroundBounds(atlas->GetViewpointMinX(), atlas->GetViewpointMinY(),
+                                       atlas->GetViewpointMaxX(), atlas->GetViewpointMaxY());
 }
 
 // Turns the sound back on, and the music too when the game has started.
@@ -141,6 +151,7 @@ void Application::AttachLocalSpectre(bool freshGame) {
     const bool onMainMenu = mScreens && mScreens->GetCurrentScreen() == ScreenManager::kMainMenu;
     if (freshGame && mObjects && !onMainMenu)
         mLocalSpectre->mFlagByte = 0;
+    CopyTerrainBounds(*this);
 }
 
 void Application::ShowLoadingScreen(int32_t nextScreen) {
@@ -174,6 +185,7 @@ void JoinGame(Application& app, Join&& join, bool showErrorOnMessageScreen) {
     app.mLocalSpectre = GetLocalSpectre();
     if (app.mLocalSpectre && app.mTerrain)
         app.mLocalSpectre->mFlagByte = 0;
+    CopyTerrainBounds(app);
     RestoreSound(app, SendToAllQuietly(app, kJoinGameMessage), true);
 }
 

@@ -5,7 +5,7 @@
 #include "foundation/SaveGameFile.h"
 #include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "standins/TerrainEngineStandin.h"
+#include "terrain/TerrainEngine.h"
 
 #include <sstream>
 #include <string>

@@ -18,7 +18,7 @@
 #include "standins/GameServerStandin.h"
 #include "standins/InputHandlerStandin.h"
 #include "standins/SpectreStandin.h"
-#include "standins/TerrainEngineStandin.h"
+#include "terrain/TerrainEngine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -248,7 +248,10 @@ void DrawScene3D(Camera*) {
     gRenderer.SetViewMatrix(view);
     if (app.mSettings)
         gRenderer.SetGamma(app.mSettings->Gamma);
-    const int triangles = app.mTerrain ? app.mTerrain->Render() : 0;
+    // The terrain culls and draws with the view the renderer was just given.
+    if (app.mTerrain && app.mLocalSpectre)
+        app.mTerrain->SetViewpointMatrix(app.mLocalSpectre->GetPosition(), gRenderer.mViewMatrix);
+    const int triangles = app.mTerrain ? int(app.mTerrain->Render()) : 0;
     if (!(app.mFlags & Application::kObjectsHidden)) {
         if (app.mSettings) {
             EffectsDetailFactor = float(app.mSettings->SpecialFX + 1) * 0.1f;

@@ -6,7 +6,7 @@
 #include "common/renderer/Renderer.h"
 #include "platform/graphics/GraphicsEnvironment.h"
 #include "terrain/TerrainSettings.h"
-#include "tools/terrain_viewer/DemoTerrainScene.h"
+#include "standins/DemoTerrainScene.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,7 @@
 #include "foundation/ConsoleCommand.h"
 
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -8,6 +10,7 @@ namespace {
 
 // The rest of the line being dispatched; handlers read their arguments from it.
 char* gCursor = nullptr;
+bool (*gRefusalCheck)() = nullptr;
 
 bool IsDelimiter(char c) {
     return c == ' ' || c == '\t';
@@ -47,6 +50,31 @@ const char* NextConsoleWord() {
     if (*gCursor != '\0')
         *gCursor++ = '\0';
     return word;
+}
+
+bool NextConsoleFloat(float& value) {
+    const char* word = NextConsoleWord();
+    if (!word)
+        return false;
+    value = float(std::atof(word));
+    return true;
+}
+
+bool NextConsoleInt(int& value) {
+    const char* word = NextConsoleWord();
+    if (!word)
+        return false;
+    const long long parsed = std::strtoll(word, nullptr, 10);
+    value = int(parsed < INT_MIN ? INT_MIN : parsed > INT_MAX ? INT_MAX : parsed);
+    return true;
+}
+
+void SetConsoleRefusalCheck(bool (*refused)()) {
+    gRefusalCheck = refused;
+}
+
+bool ConsoleRefusesSharedChange() {
+    return gRefusalCheck && gRefusalCheck();
 }
 
 void BeginConsoleWords(char* line) {

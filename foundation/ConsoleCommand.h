@@ -9,6 +9,10 @@ using ConsoleHandler = bool (*)();
 
 // The next blank- or tab-separated word of the line being dispatched; null when it is used up.
 const char* NextConsoleWord();
+// The next word as a number (atof), or as a decimal integer that saturates instead of wrapping;
+// false, with the value untouched, when the line is used up.
+bool NextConsoleFloat(float& value);
+bool NextConsoleInt(int& value);
 // Starts handing out the words of `line`, which is cut into words in place; null ends it.
 void BeginConsoleWords(char* line);
 
@@ -17,3 +21,8 @@ void BeginConsoleWords(char* line);
 bool SetConsoleHandler(const char* name, ConsoleHandler handler);
 // The handler a library handed in for the name, or null.
 ConsoleHandler FindConsoleHandler(const char* name);
+
+// Commands that would let one machine change a shared game are refused while it is networked:
+// the shell says when through this check; a library's handler asks it.
+void SetConsoleRefusalCheck(bool (*refused)());
+bool ConsoleRefusesSharedChange();

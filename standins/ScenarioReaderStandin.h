@@ -1,8 +1,10 @@
 #pragma once
 // Stand-in for the scenario reader until the world subsystem lands: any named scenario "loads"
-// as a flat terrain without a script.
+// as the demo terrain without a script. Where the game folder has no demo terrain the terrain
+// stays empty (the engine has said why in the log), so that the shell still runs.
 
-#include "standins/TerrainEngineStandin.h"
+#include "standins/DemoTerrainScene.h"
+#include "terrain/TerrainEngine.h"
 
 class ObjectDatabaseStandin;
 class ScenarioScript;
@@ -16,6 +18,7 @@ inline bool ReadScenarioFile(const char* fileName, ObjectDatabaseStandin* object
         return false;
     delete terrain;
     terrain = new TerrainEngine();
+    demo_scene::LoadDemoTerrain(*terrain);
     script = nullptr;
     return true;
 }

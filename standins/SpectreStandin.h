@@ -6,6 +6,7 @@
 #include "common/math/Quat.h"
 #include "common/math/Vector3.h"
 
+#include <algorithm>
 #include <cstdint>
 
 class Spectre {
@@ -15,7 +16,14 @@ public:
 
     int32_t GetArmy() const { return mArmy; }
     void Update() { ++mUpdates; }
-    void GetViewMatrix(Matrix43& view) const { view = Matrix43(); }
+    // The inverse of the placement, its z axis pointing back from the view as the shell expects.
+    void GetViewMatrix(Matrix43& view) const {
+        Matrix43 placement(mOrientation);
+        placement.m[3][0] = mPosition.x;
+        placement.m[3][1] = mPosition.y;
+        placement.m[3][2] = mPosition.z;
+        view = Inverse(placement);
+    }
     Vector3 GetPosition() const { return mPosition; }
     Quat GetOrientation() const { return mOrientation; }
     Vector3 GetVelocity() const { return Vector3(0.0f, 0.0f, 0.0f); }
@@ -36,6 +44,13 @@ public:
     void FollowArmy(int32_t army, float rate) {
         mFollowedArmy = army;
         mFollowRate = rate;
+    }
+    // The ground rectangle the viewpoint keeps in; a viewpoint outside moves to its nearest point.
+    void SetGroundBounds(float minX, float minY, float maxX, float maxY) {
+        mBoundsMin = Vector3(minX, minY, mBoundsMin.z);
+        mBoundsMax = Vector3(maxX, maxY, mBoundsMax.z);
+        mPosition.x = std::clamp(mPosition.x, minX, std::max(minX, maxX));
+        mPosition.y = std::clamp(mPosition.y, minY, std::max(minY, maxY));
     }
     void SetPlacement(const Vector3& position, const Quat& orientation) {
         mPosition = position;

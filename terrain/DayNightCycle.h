@@ -69,6 +69,11 @@ public:
     void SetShadowsOn(bool on) { mShadowsOn = on; }
     void SetDim(bool dim);
 
+    // The clock straight to noon, keeping the light it had (the console's "Noon").
+    void ResetClockToNoon() { mTime = 0.0f; }
+    // The switch the console's "ClapOn" (0) and "ClapOff" (1) set.
+    void SetSwitch(std::uint8_t value) { mSwitch = value; }
+    std::uint8_t GetSwitch() const { return mSwitch; }
     float GetTime() const { return mTime; }
     float GetDayLength() const { return mDayLength; }
     float GetSunsetTime() const { return mSunsetTime; }
@@ -106,4 +111,5 @@ private:
     const Atlas* mAtlas = nullptr;
     const std::uint8_t* mGammaRamp = nullptr;
     bool mShadowsOn = true;
+    std::uint8_t mSwitch = 0;
 };

@@ -5,12 +5,12 @@
 #include "common/renderer/Renderer.h"
 #include "common/renderer/Viewport.h"
 #include "foundation/Debugger.h"
+#include "foundation/SaveGameFile.h"
+#include "terrain/TerrainConsole.h"
 #include "terrain/TerrainSettings.h"
 
 #include <algorithm>
 #include <cstring>
-#include <istream>
-#include <ostream>
 #include <string>
 
 float gTerrainDetail[kTerrainDetailCount] = {0.0f,  2.0f,  4.0f,  8.0f,  12.0f,
@@ -43,9 +43,11 @@ TerrainEngine::TerrainEngine() : mDetailValue(CurrentDetail()) {
         mesh = std::make_unique<TerrainMesh>();
     for (auto& body : mWaterBodies)
         body = std::make_unique<WaterBody>();
+    HandInTerrainConsoleCommands(this);
 }
 
 TerrainEngine::~TerrainEngine() {
+    TakeBackTerrainConsoleCommands(this);
     ReleaseMaterials();
 }
 
@@ -174,16 +176,18 @@ void TerrainEngine::SetWaterMaterials(int count, const char* const* names) {
     BuildWater();
 }
 
-bool TerrainEngine::SaveState(std::ostream& file) const {
-    const float values[3] = {mDayNight ? mDayNight->GetTime() : 0.0f, mCloudOffset[0],
-                             mCloudOffset[1]};
-    file.write(reinterpret_cast<const char*>(values), sizeof values);
-    return bool(file);
+bool TerrainEngine::SaveState(SaveGameFile& file) const {
+    file.WriteF32(mDayNight ? mDayNight->GetTime() : 0.0f);
+    file.WriteF32(mCloudOffset[0]);
+    file.WriteF32(mCloudOffset[1]);
+    return !file.HasFailed();
 }
 
-bool TerrainEngine::LoadState(std::istream& file) {
-    float values[3];
-    if (!file.read(reinterpret_cast<char*>(values), sizeof values))
+bool TerrainEngine::LoadState(SaveGameFile& file) {
+    float values[3] = {};
+    for (float& value : values)
+        file.ReadF32(value);
+    if (file.HasFailed())
         return false;
     if (mDayNight)
         mDayNight->SetTime(values[0]);
@@ -203,6 +207,29 @@ bool TerrainEngine::ToggleObstacles() {
     if (!file)
         return false;
     return file->mUseObstacles = !file->mUseObstacles;
+}
+
+bool TerrainEngine::FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
+                             bool useSetA) const {
+    const QuadrantFile* file = mAtlas ? mAtlas->GetFile() : nullptr;
+    if (!file || !file->IsLoaded()) {
+        path.assign(1, to);
+        return true;
+    }
+    Polyline2 route;
+    const bool found = file->FindPath(Vector2(from.x, from.y), Vector2(to.x, to.y), route, useSetA);
+    path.clear();
+    for (int i = 0; i < route.GetPointCount(); ++i) {
+        const Vector2& point = route.GetPoint(i);
+        path.emplace_back(point.x, point.y, GetFileHeight(point.x, point.y));
+    }
+    return found;
+}
+
+bool TerrainEngine::IsPassable(const Vector3& point, float radius, bool useSetA) const {
+    const QuadrantFile* file = mAtlas ? mAtlas->GetFile() : nullptr;
+    return !file || !file->IsLoaded() ||
+           file->IsPassable(Vector2(point.x, point.y), radius, useSetA);
 }
 
 bool TerrainEngine::GetWorldSize(float& x, float& y) const {

@@ -15,11 +15,11 @@
 
 #include <array>
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
 #include <vector>
 
 class Material;
+class SaveGameFile;
 
 // Terrain detail values indexed by the "TerrainLOD" setting.
 constexpr int kTerrainDetailCount = 10;
@@ -36,13 +36,15 @@ struct TerrainTextureRecord {
     char names[12][32] = {};
 };
 
+// The queries and debug views the shell's console drives are virtual, so that the shell's tests
+// can put a fake of this engine in its place.
 class TerrainEngine {
 public:
     static constexpr int kCullingImages = 7;
     using TextureSet = std::array<Material*, 12>;
 
     TerrainEngine();
-    ~TerrainEngine();
+    virtual ~TerrainEngine();
     TerrainEngine(const TerrainEngine&) = delete;
     TerrainEngine& operator=(const TerrainEngine&) = delete;
 
@@ -53,7 +55,7 @@ public:
 
     // Once a frame: remembers the eye and moves the quadrant cache round it.
     void SetViewpoint(const Vector3& eye, const Quat& orientation);
-    void Update(float seconds);
+    virtual void Update(float seconds);
 
     Material* SetCloudMaterial(const char* materialName, const char* textureListName);
     bool SetBackgroundColor(int r, int g, int b);
@@ -61,14 +63,20 @@ public:
 
     // Three values: time of day, cloud offset 1, cloud offset 2. False when they cannot be
     // written or read; a failed read changes nothing.
-    bool SaveState(std::ostream& file) const;
-    bool LoadState(std::istream& file);
+    bool SaveState(SaveGameFile& file) const;
+    bool LoadState(SaveGameFile& file);
 
     bool ToggleTransitions() { return mTransitions = !mTransitions; }
     bool ToggleNormals() { return mShowNormals = !mShowNormals; }
     bool ToggleBackfaceCulling();
     // The console's "Path": routes and passability honour the obstacles or not.
-    bool ToggleObstacles();
+    virtual bool ToggleObstacles();
+
+    // Routes and passability on the file's obstacle set A (useSetA) or B, the ends at ground
+    // height; without a terrain file the ground is open everywhere.
+    virtual bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
+                          bool useSetA) const;
+    virtual bool IsPassable(const Vector3& point, float radius, bool useSetA) const;
 
     bool GetWorldSize(float& x, float& y) const;
     float GetFileHeight(float x, float y) const;
@@ -99,16 +107,18 @@ public:
 
     // --- Queries (TerrainQueries.cpp) ---
     float GetHeight(float x, float y) const;
-    bool LineOfSight(const Vector3& from, const Vector3& to, Vector3& hit);
+    virtual bool LineOfSight(const Vector3& from, const Vector3& to, Vector3& hit);
     void SetPickRay(const Vector3& direction);
-    bool Pick(const Vector3& direction, Vector3& hit);
+    bool Pick(const Vector3& direction, Vector3& hit) { return PickFrom(mEye, direction, hit); }
+    // The first ground point on the ray of the pick length from origin.
+    virtual bool PickFrom(const Vector3& origin, const Vector3& direction, Vector3& hit);
     bool IsPointVisible(const Vector3& point) const;
     bool IsSegmentVisible(const Vector3& a, const Vector3& b) const;
     bool IsCellVisible(int level, int column, int row) const;
     bool IsCornerVisible(int level, float x, float y) const;
     bool IsNodeVisible(const TerrainNode* node, int level) const;
     void SampleHeightGrid(const Vector3& point, int columns, int rows, Vector3* grid) const;
-    void ForceHighDetail(const Vector3& first, const Vector3& second);
+    virtual void ForceHighDetail(const Vector3& first, const Vector3& second);
     void ForceHighDetailInQuadrant(int column, int row, const Vector3& first,
                                    const Vector3& second);
 
@@ -122,7 +132,7 @@ public:
     bool BuildCullingImages();
     bool RasterizeFootprint();
     // Writes "<prefix><side>.bmp" for each image; false when one could not be written.
-    bool DumpCullingImages(const char* prefix);
+    virtual bool DumpCullingImages(const char* prefix);
     int GetCullingSize(int level) const { return mCullingSize[level]; }
     float GetCullingScale(int level) const { return mCullingScale[level]; }
     float GetCullingOriginX() const { return mCullingOrigin[0]; }
@@ -157,7 +167,8 @@ public:
 
     // --- Water (TerrainWater.cpp) ---
     void SetWaterSettings(float textureScale, float uSpeed, float vSpeed);
-    void SetWaves(const float amplitudes[2], const float frequencies[2], const float phases[2]);
+    virtual void SetWaves(const float amplitudes[2], const float frequencies[2],
+                          const float phases[2]);
     void BuildWater();
     void SetWaterTime(float elapsed);
     void UpdateWater();
@@ -166,20 +177,26 @@ public:
 
     // --- Debug line sets and the pick ray (TerrainDebugDrawing.cpp) ---
     TerrainDebugLines& GetDebugLines() { return mDebugLines; }
+    const TerrainDebugLines& GetDebugLines() const { return mDebugLines; }
     int AllocLineSet() { return mDebugLines.AllocLineSet(); }
-    void ClearLineSets() { mDebugLines.ClearLineSets(); }
-    bool SetLineSet(int set, int count, const Vector3* points) {
+    virtual void ClearLineSets() { mDebugLines.ClearLineSets(); }
+    virtual bool SetLineSet(int set, int count, const Vector3* points) {
         return mDebugLines.SetLineSet(set, count, points);
     }
-    bool SetGroundLineSet(int set, int count, const Vector2* points);
+    virtual bool SetGroundLineSet(int set, int count, const Vector2* points);
     void ShowObstacles(const ObstacleSet& set);
-    void ShowObstacleSetA();
-    void ShowObstacleSetB();
+    virtual void ShowObstacleSetA();
+    virtual void ShowObstacleSetB();
     void DrawLineSets();
     void DrawPickRay();
     void DrawNormals();
 
     bool mWireframe = false;
+    // Kept for the console: the colour-mode value (0 or 1), the top-down view switch, and the
+    // flag that asks for the meshes to be built again after a detail change.
+    std::uint8_t mColorMode = 0;
+    std::uint8_t mTopDown = 0;
+    std::uint8_t mRebuild = 0;
     bool mRandomVariants = true;
     bool mDrawWaterOn = true;
     bool mShowPickRay = false;
@@ -203,6 +220,9 @@ public:
     float mCloudValues[3] = {-1.0f, 0.0005f, 0.0f};
     float mFogNear = 300.0f;
     float mFogFar = 350.0f;
+
+protected:
+    std::unique_ptr<DayNightCycle> mDayNight;
 
 private:
     void ReleaseMaterials();
@@ -248,7 +268,6 @@ private:
     TerrainDebugLines mDebugLines;
 
     std::unique_ptr<Atlas> mAtlas;
-    std::unique_ptr<DayNightCycle> mDayNight;
     const std::uint8_t* mSlotRecords[Atlas::kSlots] = {};
     std::vector<TextureSet> mTextureSets;
     std::vector<std::uint8_t> mCullingImages[kCullingImages];

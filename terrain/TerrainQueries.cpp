@@ -152,8 +152,8 @@ void TerrainEngine::SetPickRay(const Vector3& direction) {
     mPickDirection = direction;
 }
 
-bool TerrainEngine::Pick(const Vector3& direction, Vector3& hit) {
-    return LineOfSight(mEye, mEye + direction * mPickLength, hit);
+bool TerrainEngine::PickFrom(const Vector3& origin, const Vector3& direction, Vector3& hit) {
+    return LineOfSight(origin, origin + direction * mPickLength, hit);
 }
 
 bool TerrainEngine::IsCellVisible(int level, int column, int row) const {

@@ -4,6 +4,10 @@
 
 namespace console {
 
+// The table's entry for a command a library hands in (foundation/ConsoleCommand.h): false
+// while it has not.
+bool HandedIn();
+
 // Camera and view.
 bool DumpScreen();
 bool Teleport();
@@ -44,11 +48,8 @@ bool CCM();
 bool HorCul();
 bool BackCul();
 bool NoObj();
-bool DLev();
-bool Noon();
 bool Fow();
 bool PickRay();
-bool Time();
 bool FogMin();
 bool FogMax();
 bool DumpCull();
@@ -62,12 +63,9 @@ bool PathTest();
 bool Normal();
 bool Transition();
 bool Water();
-bool Path();
 bool ZBuffer();
 bool PlaceTest();
 bool Clouds();
-bool ClapOn();
-bool ClapOff();
 bool TopDown();
 bool Detail();
 bool ResetDetail();

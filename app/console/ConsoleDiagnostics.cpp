@@ -8,7 +8,7 @@
 #include "standins/GameServerOrdersStandin.h"
 #include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "standins/TerrainEngineStandin.h"
+#include "terrain/TerrainEngine.h"
 
 #include <vector>
 

@@ -4,36 +4,25 @@
 #include "app/console/Console.h"
 #include "app/settings/Settings.h"
 #include "common/renderer/Camera.h"
+#include "foundation/ConsoleCommand.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"
 #include "standins/InputHandlerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "standins/TerrainEngineStandin.h"
-
-#include <climits>
-#include <cstdlib>
+#include "terrain/TerrainEngine.h"
 
 namespace console {
 
 bool NextFloat(float& value) {
-    const char* word = NextConsoleWord();
-    if (!word)
-        return false;
-    value = float(std::atof(word));
-    return true;
+    return NextConsoleFloat(value);
 }
 
 bool NextInt(int32_t& value) {
-    const char* word = NextConsoleWord();
-    if (!word)
-        return false;
-    const long long parsed = std::strtoll(word, nullptr, 10);
-    value = int32_t(parsed < INT32_MIN ? INT32_MIN : parsed > INT32_MAX ? INT32_MAX : parsed);
-    return true;
+    return NextConsoleInt(value);
 }
 
 bool RefusedWhenNetworked() {
-    return IsNetworked();
+    return ConsoleRefusesSharedChange();
 }
 
 Settings* GetSettings() {
@@ -80,7 +69,7 @@ bool PickGroundPoint(Vector3& point) {
     Vector3 direction;
     gRenderer.GetPickRay(direction, *camera->mViewport, gApplication.mInput->GetPointerX(),
                          gApplication.mInput->GetPointerY());
-    return terrain->Pick(camera->mPosition, direction, point);
+    return terrain->PickFrom(camera->mPosition, direction, point);
 }
 
 void MarkCustomDetail(Settings& settings) {

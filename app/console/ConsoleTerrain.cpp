@@ -1,12 +1,12 @@
-// Console commands for the terrain engine's debug switches, the day/night cycle and the
-// graphics detail settings.
+// Console commands for the terrain engine's debug switches and the graphics detail settings.
+// The terrain hands in its own commands for the clock, obstacle use and the detail table.
 #include "app/Application.h"
 #include "app/console/Console.h"
 #include "app/console/ConsoleCommands.h"
 #include "app/console/ConsoleSupport.h"
 #include "app/settings/Settings.h"
 #include "foundation/Debugger.h"
-#include "standins/TerrainEngineStandin.h"
+#include "terrain/TerrainEngine.h"
 
 namespace console {
 
@@ -59,17 +59,21 @@ bool ToggleApplicationFlag(uint32_t flag) {
 
 } // namespace
 
+bool HandedIn() {
+    return false; // runs only while the library that owns the command has not handed it in
+}
+
 bool Wire() {
-    return WithTerrainUnlessNetworked([](TerrainEngine& terrain) { Toggle(terrain.mWire); });
+    return WithTerrainUnlessNetworked([](TerrainEngine& terrain) { Toggle(terrain.mWireframe); });
 }
 
 bool CCM() {
     return WithTerrain(
-        [](TerrainEngine& terrain) { terrain.mCCM = uint8_t((terrain.mCCM + 1) % 2); });
+        [](TerrainEngine& terrain) { terrain.mColorMode = uint8_t((terrain.mColorMode + 1) % 2); });
 }
 
 bool PickRay() {
-    return WithTerrain([](TerrainEngine& terrain) { Toggle(terrain.mPickRay); });
+    return WithTerrain([](TerrainEngine& terrain) { Toggle(terrain.mShowPickRay); });
 }
 
 bool TopDown() {
@@ -97,10 +101,6 @@ bool Impasse() {
 
 bool Omberlin() {
     return WithTerrainUnlessNetworked([](TerrainEngine& terrain) { terrain.ShowObstacleSetA(); });
-}
-
-bool Path() {
-    return WithTerrainUnlessNetworked([](TerrainEngine& terrain) { Toggle(terrain.mPathDisplay); });
 }
 
 bool HorCul() {
@@ -148,13 +148,13 @@ bool Gamma() {
 bool FogMin() {
     float distance = 0.0f;
     return NextFloat(distance) &&
-           WithTerrain([&](TerrainEngine& terrain) { terrain.mFogStart = distance; });
+           WithTerrain([&](TerrainEngine& terrain) { terrain.mFogNear = distance; });
 }
 
 bool FogMax() {
     float distance = 0.0f;
     return NextFloat(distance) &&
-           WithTerrain([&](TerrainEngine& terrain) { terrain.mFogEnd = distance; });
+           WithTerrain([&](TerrainEngine& terrain) { terrain.mFogFar = distance; });
 }
 
 bool NoObj() {
@@ -163,17 +163,6 @@ bool NoObj() {
 
 bool Fow() {
     return !RefusedWhenNetworked() && ToggleApplicationFlag(Application::kFogOfWar);
-}
-
-bool DLev() {
-    int32_t index = 0;
-    float value = 0.0f;
-    if (!NextInt(index) || !NextFloat(value))
-        return false;
-    return WithTerrain([&](TerrainEngine& terrain) {
-        terrain.SetTerrainDetailValue(index, value);
-        terrain.mRebuild = 1;
-    });
 }
 
 bool Detail() {
@@ -205,24 +194,6 @@ bool SFXLOD() {
         [](Settings& settings, int32_t index) { settings.SetSpecialFXIndex(index); });
 }
 
-bool Noon() {
-    return WithTerrainUnlessNetworked([](TerrainEngine& terrain) { terrain.mTimeOfDay = 0.0f; });
-}
-
-bool Time() {
-    float time = 0.0f;
-    return !RefusedWhenNetworked() && NextFloat(time) &&
-           WithTerrain([&](TerrainEngine& terrain) { terrain.SetTime(time); });
-}
-
-bool ClapOn() {
-    return WithTerrainUnlessNetworked([](TerrainEngine& terrain) { terrain.mDayNightSwitch = 0; });
-}
-
-bool ClapOff() {
-    return WithTerrainUnlessNetworked([](TerrainEngine& terrain) { terrain.mDayNightSwitch = 1; });
-}
-
 bool Waves() {
     if (RefusedWhenNetworked())
         return false;
@@ -230,9 +201,11 @@ bool Waves() {
     for (float& value : values)
         if (!NextFloat(value))
             return false;
+    // Amplitudes, frequencies and phases, each pair as the first and the fourth word onwards.
     const float pairs[3][2] = {
         {values[0], values[3]}, {values[1], values[4]}, {values[2], values[5]}};
-    return WithTerrain([&](TerrainEngine& terrain) { terrain.SetWaves(pairs); });
+    return WithTerrain(
+        [&](TerrainEngine& terrain) { terrain.SetWaves(pairs[0], pairs[1], pairs[2]); });
 }
 
 bool ForceHi() {

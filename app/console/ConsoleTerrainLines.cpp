@@ -8,7 +8,7 @@
 #include "platform/FileSystem.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "standins/TerrainEngineStandin.h"
+#include "terrain/TerrainEngine.h"
 
 #include <cmath>
 #include <fstream>
@@ -25,10 +25,14 @@ constexpr float kPlacementRadius = 20.0f;
 
 void AddLineSet(TerrainEngine& terrain, const std::vector<Vector3>& points, bool followGround) {
     const int set = terrain.AllocLineSet();
-    if (followGround)
-        terrain.SetGroundLineSet(set, points.data(), int(points.size()));
-    else
-        terrain.SetLineSet(set, points.data(), int(points.size()));
+    if (!followGround) {
+        terrain.SetLineSet(set, int(points.size()), points.data());
+        return;
+    }
+    std::vector<Vector2> ground;
+    for (const Vector3& point : points)
+        ground.emplace_back(point.x, point.y);
+    terrain.SetGroundLineSet(set, int(ground.size()), ground.data());
 }
 
 float GroundDistance(const Vector3& a, const Vector3& b) {
@@ -112,7 +116,7 @@ bool PathTest() {
     terrain->ShowObstacleSetB();
     AddLineSet(*terrain, {start, goal}, true);
     std::vector<Vector3> path;
-    if (!terrain->FindPath(start, goal, path)) {
+    if (!terrain->FindPath(start, goal, path, false)) {
         gDebugger << "couldn't compute path, showing one with " << path.size() << " points." << '\n'
                   << std::flush;
         gDebugger.Flush();
@@ -138,8 +142,11 @@ bool Normal() {
     TerrainEngine* terrain = TerrainAtPointer(point);
     if (!terrain)
         return false;
-    AddLineSet(*terrain, {point, point + terrain->GetFileNormal(point) * kNormalLength}, false);
-    AddLineSet(*terrain, {point, point + terrain->GetNormal(point) * kNormalLength}, false);
+    Vector3 fileNormal, meshNormal;
+    terrain->GetFileNormal(point.x, point.y, fileNormal);
+    terrain->GetNormal(point.x, point.y, meshNormal);
+    AddLineSet(*terrain, {point, point + fileNormal * kNormalLength}, false);
+    AddLineSet(*terrain, {point, point + meshNormal * kNormalLength}, false);
     return true;
 }
 

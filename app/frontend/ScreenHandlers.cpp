@@ -21,7 +21,7 @@
 #include "sound/SoundManager.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"
-#include "standins/TerrainEngineStandin.h"
+#include "terrain/TerrainEngine.h"
 
 namespace {
 
@@ -201,10 +201,7 @@ void EnterInGameMenu(int32_t previous) {
     BuildPage(GetString(multiplayer ? "MultiplayerInGameMenu" : "InGameMenu"));
     // One frame, so that the page is drawn over a current picture of the world.
     if (multiplayer || previous != SM::kSaveGame) {
-        if (app.mTerrain) {
-            app.mTerrain->AdvanceDayNight(0.0f);
-            app.mTerrain->Update(0.0f);
-        }
+        app.AdvanceTerrain(0.0f);
         app.Frame();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A running game for console tests: the application's subsystems point at local stand-ins in
-// a fresh working directory, the server is single-player, and every log line is collected.
+// A running game for console tests: the application's subsystems point at local stand-ins and
+// a fake terrain in a fresh working directory, the server is single-player, and every log line
+// is collected.
 
 #include "app/Application.h"
 #include "app/console/Console.h"
@@ -15,7 +16,7 @@
 #include "standins/InputHandlerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/SpectreStandin.h"
-#include "standins/TerrainEngineStandin.h"
+#include "tests/fakes/FakeTerrainEngine.h"
 #include "tests/platform/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ protected:
     TempDirectory mDirectory{true};
     std::unique_ptr<Settings> mSettings;
     Spectre mViewpoint;
-    TerrainEngine mTerrain;
+    FakeTerrainEngine mTerrain;
     GameIntf mInterface;
     ObjectDatabaseStandin mObjects;
     InputHandler mInput;

@@ -70,7 +70,8 @@ TEST_F(ConsoleTest, MissingArgumentsRefuseTheCommand) {
     }
     EXPECT_EQ(mViewpoint.mSwingSpeed, 1.0f);
     EXPECT_EQ(mViewpoint.mPosition, Vector3(0, 0, 700));
-    EXPECT_EQ(mTerrain.mDetailIndex, -1);
+    EXPECT_EQ(gTerrainDetail[3], 8.0f);
+    EXPECT_EQ(mTerrain.mRebuild, 0);
     EXPECT_TRUE(GetServerOrdersRecord().spawned.empty());
     EXPECT_EQ(mObjects.mObjects[0].displayName, "");
     EXPECT_TRUE(LogLines().empty());
@@ -78,19 +79,19 @@ TEST_F(ConsoleTest, MissingArgumentsRefuseTheCommand) {
 
 // What a machine in a networked game may not change alone. The state after each line is
 // compared with the state before it.
-std::string Snapshot(const Spectre& viewpoint, const TerrainEngine& terrain,
+std::string Snapshot(const Spectre& viewpoint, const FakeTerrainEngine& terrain,
                      const Settings& settings, const ObjectDatabaseStandin& objects) {
     const ServerOrdersRecord& record = GetServerOrdersRecord();
     std::ostringstream text;
     text << gApplication.mFlags << viewpoint.GetPosition() << viewpoint.mViewDistance
-         << viewpoint.mFollowRate << terrain.mWire << int(terrain.mTopDown) << terrain.mTransitions
-         << terrain.mLineSets.size() << terrain.mObstacleSetAShown << terrain.mObstacleSetBShown
-         << int(terrain.mPathDisplay) << terrain.mTimeOfDay << int(terrain.mDayNightSwitch)
-         << terrain.mWaves[0][0] << terrain.mForcedTo << terrain.mCullingDumpPrefix
-         << int(settings.WaterOn) << settings.ExtraGore << record.spawned.size()
-         << record.removed.size() << record.chatTexts.size() << record.eliminated.size()
-         << record.statsDumped.size() << record.lastOwner << record.lastMessage << gPlayerFactor
-         << objects.mDumps << gApplication.mPaused;
+         << viewpoint.mFollowRate << terrain.mWireframe << int(terrain.mTopDown)
+         << terrain.mTransitions << terrain.LineSets().size() << terrain.mObstacleSetAShown
+         << terrain.mObstacleSetBShown << terrain.mObstaclesOff << terrain.GetDayNight()->GetTime()
+         << int(terrain.GetDayNight()->GetSwitch()) << terrain.mWaves[0][0] << terrain.mForcedTo
+         << terrain.mCullingDumpPrefix << int(settings.WaterOn) << settings.ExtraGore
+         << record.spawned.size() << record.removed.size() << record.chatTexts.size()
+         << record.eliminated.size() << record.statsDumped.size() << record.lastOwner
+         << record.lastMessage << gPlayerFactor << objects.mDumps << gApplication.mPaused;
     for (const StandinObject& object : objects.mObjects)
         text << object.lastOrder << object.invulnerableTime << object.spookyTime << object.special;
     return text.str();
@@ -101,6 +102,7 @@ TEST_F(ConsoleTest, NetworkedGamesRefuseTheSharedCommandsSilently) {
     AddSelected(8, 0x40000000);
     PointAtGround(Vector3(5, 5, 0));
     mTerrain.mMaxPassableRadius = 10.0f;
+    mTerrain.GetDayNight()->SetTime(0.25f);
     const char* refused[] = {"Teleport 1 2",
                              "Scale 0.5",
                              "CameraRadius 9",
@@ -177,6 +179,7 @@ TEST_F(ConsoleTest, SinglePlayerGamesRunTheSharedCommands) {
     AddSelected(7, 0x40000000 | 0x1000 | 0x2);
     AddSelected(8, 0x40000000);
     PointAtGround(Vector3(5, 5, 0));
+    mTerrain.GetDayNight()->SetTime(0.25f);
     for (const char* line :
          {"Teleport 1 2",  "CameraRadius 9", "Wire",     "Water",        "Fow",        "Noon",
           "ClapOff",       "ForceHi",        "Impasse",  "LOS",          "Normal",     "PlaceTest",

@@ -26,10 +26,11 @@ TEST_F(ConsoleTest, DetailTogglesMarkCustomDetail) {
 TEST_F(ConsoleTest, DLevNeedsBothArgumentsAndMarksTheRebuild) {
     EXPECT_FALSE(ExecuteConsoleCommand("DLev 3"));
     EXPECT_EQ(mTerrain.mRebuild, 0);
+    const float before = gTerrainDetail[3];
     EXPECT_TRUE(ExecuteConsoleCommand("DLev 3 0.5"));
-    EXPECT_EQ(mTerrain.mDetailIndex, 3);
-    EXPECT_EQ(mTerrain.mDetailValue, 0.5f);
+    EXPECT_EQ(gTerrainDetail[3], 0.5f);
     EXPECT_EQ(mTerrain.mRebuild, 1);
+    gTerrainDetail[3] = before;
 }
 
 TEST_F(ConsoleTest, DetailLevelsGoThroughTheSettings) {
@@ -61,14 +62,37 @@ TEST_F(ConsoleTest, WavesPairTheFirstThreeWithTheLastThree) {
 }
 
 TEST_F(ConsoleTest, TimeIsClampedAndTheClapSwitchesSet) {
+    const DayNightCycle& cycle = *mTerrain.GetDayNight();
     EXPECT_TRUE(ExecuteConsoleCommand("Time 5"));
-    EXPECT_EQ(mTerrain.mTimeOfDay, 0.99f);
+    EXPECT_EQ(cycle.GetTime(), 0.99f);
     EXPECT_TRUE(ExecuteConsoleCommand("Noon"));
-    EXPECT_EQ(mTerrain.mTimeOfDay, 0.0f);
+    EXPECT_EQ(cycle.GetTime(), 0.0f);
     EXPECT_TRUE(ExecuteConsoleCommand("ClapOff"));
-    EXPECT_EQ(mTerrain.mDayNightSwitch, 1);
+    EXPECT_EQ(cycle.GetSwitch(), 1);
     EXPECT_TRUE(ExecuteConsoleCommand("ClapOn"));
-    EXPECT_EQ(mTerrain.mDayNightSwitch, 0);
+    EXPECT_EQ(cycle.GetSwitch(), 0);
+    EXPECT_FALSE(ExecuteConsoleCommand("Time"));
+    EXPECT_EQ(cycle.GetTime(), 0.0f);
+}
+
+TEST_F(ConsoleTest, PathSwitchesTheObstaclesOffAndOn) {
+    EXPECT_TRUE(ExecuteConsoleCommand("Path"));
+    EXPECT_TRUE(mTerrain.mObstaclesOff);
+    EXPECT_TRUE(ExecuteConsoleCommand("path"));
+    EXPECT_FALSE(mTerrain.mObstaclesOff);
+}
+
+// The clock, switch, path and detail commands come from the terrain while an engine lives.
+TEST_F(ConsoleTest, TheTerrainCommandsLeaveWithTheirEngine) {
+    gApplication.mTerrain = nullptr;
+    {
+        FakeTerrainEngine other;
+        EXPECT_TRUE(ExecuteConsoleCommand("Time 0.5"));
+        EXPECT_EQ(other.GetDayNight()->GetTime(), 0.5f);
+    }
+    for (const char* line : {"Time 0.5", "Noon", "ClapOn", "ClapOff", "Path", "DLev 3 0.5"})
+        EXPECT_FALSE(ExecuteConsoleCommand(line)) << line;
+    EXPECT_EQ(mTerrain.GetDayNight()->GetTime(), 0.0f);
 }
 
 TEST_F(ConsoleTest, LosNeedsTwoUnitsAndDrawsFromTheFirst) {
@@ -78,8 +102,8 @@ TEST_F(ConsoleTest, LosNeedsTwoUnitsAndDrawsFromTheFirst) {
     AddSelected(2, 0x2, Vector3(30, 40, 0)).name = "Archer";
     EXPECT_TRUE(ExecuteConsoleCommand("LOS"));
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"Grunt can see Archer"}));
-    ASSERT_EQ(mTerrain.mLineSets.size(), 1u);
-    EXPECT_EQ(mTerrain.mLineSets[0].points,
+    ASSERT_EQ(mTerrain.LineSets().size(), 1u);
+    EXPECT_EQ(mTerrain.LineSets()[0].points,
               (std::vector<Vector3>{Vector3(0, 0, 10), Vector3(30, 40, 10)}));
 }
 
@@ -87,11 +111,11 @@ TEST_F(ConsoleTest, LineSetDrawsEachPolygonOfThePointFile) {
     mDirectory.MakeFile("walls.pts", "2\n3 0 0 10 0 10 10\n2 -1 -2 -3 -4\n");
     mTerrain.AllocLineSet(); // cleared first
     EXPECT_TRUE(ExecuteConsoleCommand("LineSet walls"));
-    ASSERT_EQ(mTerrain.mLineSets.size(), 2u);
-    EXPECT_TRUE(mTerrain.mLineSets[0].followsGround);
-    EXPECT_EQ(mTerrain.mLineSets[0].points,
+    ASSERT_EQ(mTerrain.LineSets().size(), 2u);
+    EXPECT_TRUE(mTerrain.LineSets()[0].followsGround);
+    EXPECT_EQ(mTerrain.LineSets()[0].points,
               (std::vector<Vector3>{Vector3(0, 0, 0), Vector3(10, 0, 0), Vector3(10, 10, 0)}));
-    EXPECT_EQ(mTerrain.mLineSets[1].points[1], Vector3(-3, -4, 0));
+    EXPECT_EQ(mTerrain.LineSets()[1].points[1], Vector3(-3, -4, 0));
 }
 
 // Counts come from the file: absurd ones are damage, reported like a missing file.
@@ -108,7 +132,7 @@ TEST_F(ConsoleTest, LineSetRejectsMissingShortAndOversizedPointFiles) {
         expected.push_back("problem with input from " + std::string(name) + ".pts");
     }
     EXPECT_EQ(LogLines(), expected);
-    EXPECT_EQ(mTerrain.mLineSets.size(), 1u); // untouched
+    EXPECT_EQ(mTerrain.LineSets().size(), 1u); // untouched
 }
 
 TEST_F(ConsoleTest, PathTestLogsThePickAndTheLength) {
@@ -118,8 +142,8 @@ TEST_F(ConsoleTest, PathTestLogsThePickAndTheLength) {
     EXPECT_EQ(LogLines(),
               (std::vector<std::string>{"picked [30,40,2]", "this path is 50 metres long."}));
     EXPECT_EQ(mTerrain.mObstacleSetBShown, 1);
-    ASSERT_EQ(mTerrain.mLineSets.size(), 2u);
-    EXPECT_EQ(mTerrain.mLineSets[1].points.size(), 2u);
+    ASSERT_EQ(mTerrain.LineSets().size(), 2u);
+    EXPECT_EQ(mTerrain.LineSets()[1].points.size(), 2u);
 }
 
 TEST_F(ConsoleTest, PlaceTestAndNormalActAtThePointer) {
@@ -131,8 +155,8 @@ TEST_F(ConsoleTest, PlaceTestAndNormalActAtThePointer) {
                                                     "sorry, that's too close (20 metre radius)"}));
     mTerrain.ClearLineSets();
     EXPECT_TRUE(ExecuteConsoleCommand("Normal"));
-    ASSERT_EQ(mTerrain.mLineSets.size(), 2u);
-    EXPECT_EQ(mTerrain.mLineSets[0].points[1], Vector3(1, 2, 51));
+    ASSERT_EQ(mTerrain.LineSets().size(), 2u);
+    EXPECT_EQ(mTerrain.LineSets()[0].points[1], Vector3(1, 2, 51));
 }
 
 TEST_F(ConsoleTest, ListTexturesWritesItsHeader) {

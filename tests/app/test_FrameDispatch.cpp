@@ -4,7 +4,7 @@
 #include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/SpectreStandin.h"
-#include "standins/TerrainEngineStandin.h"
+#include "tests/fakes/FakeTerrainEngine.h"
 
 namespace {
 
@@ -15,11 +15,15 @@ protected:
     // A hosted game without a renderer: the stand-in server gives the viewpoint of army 1.
     void StartStandinGame() {
         ASSERT_TRUE(HostGame(false));
-        mApp.mTerrain = new TerrainEngine();
+        mTerrain = new FakeTerrainEngine();
+        mApp.mTerrain = mTerrain;
         mApp.mObjects = new ObjectDatabaseStandin();
         mApp.mLocalSpectre = GetLocalSpectre();
     }
     int32_t Screen() const { return mApp.mScreens->GetCurrentScreen(); }
+    float DayNightTime() const { return mTerrain->GetDayNight()->GetTime(); }
+
+    FakeTerrainEngine* mTerrain = nullptr; // owned by the application
 };
 
 } // namespace
@@ -60,12 +64,14 @@ TEST_F(FrameDispatch, LobbyStepsTheWorldOnceThenStandsStill) {
     mApp.mScreens->SetScreen(SM::kLobby);
     mApp.mGameTime = 3000;
     mApp.Frame();
-    EXPECT_NEAR(mApp.mTerrain->mUpdatedSeconds, 0.02f, 1e-5f);
-    EXPECT_NEAR(mApp.mTerrain->mDayNightSeconds, 0.02f, 1e-5f);
+    EXPECT_NEAR(mTerrain->mUpdatedSeconds, 0.02f, 1e-5f);
+    // The clock of a day of 86400 seconds moves on by the same 0.02 seconds.
+    EXPECT_NEAR(DayNightTime(), 0.02f / 86400.0f, 1e-9f);
     Now() += 500;
     mApp.Frame();
     mApp.Frame();
-    EXPECT_NEAR(mApp.mTerrain->mUpdatedSeconds, 0.02f, 1e-5f);
+    EXPECT_NEAR(mTerrain->mUpdatedSeconds, 0.02f, 1e-5f);
+    EXPECT_NEAR(DayNightTime(), 0.02f / 86400.0f, 1e-9f);
     EXPECT_EQ(mApp.mLocalSpectre->mUpdates, 3);
     EXPECT_EQ(GetNetworkPumpCount(), 3u);
     EXPECT_EQ(GetServerUpdateCount(), 0u) << "the lobby does not run the server";

@@ -8,7 +8,7 @@
 #include "app/settings/Settings.h"
 #include "sound/SoundManager.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "standins/TerrainEngineStandin.h"
+#include "tests/fakes/FakeTerrainEngine.h"
 #include "tests/foundation/ContainerTestLog.h"
 #include "tests/platform/TempDirectory.h"
 #include "world/GameThing.h"
@@ -25,7 +25,7 @@ class GameStart : public GameClockFixture {
 protected:
     void SetUp() override {
         GameClockFixture::SetUp();
-        mApp.mTerrain = new TerrainEngine();
+        mApp.mTerrain = new FakeTerrainEngine();
         mApp.mObjects = new ObjectDatabaseStandin();
     }
     void WriteFile(const char* name, const std::string& bytes) {
@@ -122,8 +122,9 @@ TEST_F(GameStart, CampaignContinuesAfterTheSavedMission) {
 
 TEST_F(GameStart, SectionsRoundTripThroughASaveSlot) {
     std::filesystem::create_directory("Save");
-    mApp.mTerrain->mTimeOfDay = 0.75f;
-    mApp.mTerrain->mCloudOffsetY = 3.5f;
+    mApp.mTerrain->GetDayNight()->SetTime(0.75f);
+    mApp.mTerrain->mCloudOffset[0] = -1.25f;
+    mApp.mTerrain->mCloudOffset[1] = 3.5f;
     mApp.mObjects->mObjects = MakeObjects({{1, 200}, {3, 7}});
     SetPlayerAlliance(2, 5, 0xabcd);
     SaveIndex saves("./Save/");
@@ -136,14 +137,16 @@ TEST_F(GameStart, SectionsRoundTripThroughASaveSlot) {
     // empty objects section (4 length, 4 next id, 4 count), no interface.
     EXPECT_EQ(std::filesystem::file_size(file), 5312u + 12u + 4u + 16u + 12u);
 
-    mApp.mTerrain->mTimeOfDay = 0.0f;
+    mApp.mTerrain->GetDayNight()->SetTime(0.0f);
+    mApp.mTerrain->mCloudOffset[0] = mApp.mTerrain->mCloudOffset[1] = 0.0f;
     mApp.mObjects->mObjects.clear();
     SavedGame saved;
     ASSERT_TRUE(LoadSaveGame(file, GetApplicationSaveSections(), saved));
     EXPECT_EQ(saved.gameTime, 123456u);
     EXPECT_EQ(saved.players.alliances[2][5], 0xabcdu);
-    EXPECT_EQ(mApp.mTerrain->mTimeOfDay, 0.75f);
-    EXPECT_EQ(mApp.mTerrain->mCloudOffsetY, 3.5f);
+    EXPECT_EQ(mApp.mTerrain->GetDayNight()->GetTime(), 0.75f);
+    EXPECT_EQ(mApp.mTerrain->mCloudOffset[0], -1.25f);
+    EXPECT_EQ(mApp.mTerrain->mCloudOffset[1], 3.5f);
     ASSERT_EQ(mApp.mObjects->GetObjectCount(), 2);
     EXPECT_EQ(mApp.mObjects->mObjects[1].army, 3);
 }

@@ -1,3 +1,4 @@
+#include "foundation/SaveGameFile.h"
 #include "terrain/TerrainEngine.h"
 #include "terrain/TerrainSettings.h"
 #include "tests/foundation/ContainerTestLog.h"
@@ -8,6 +9,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -114,16 +117,21 @@ TEST_F(TerrainEngineTest, CloudOffsetsWrapAndTheViewpointMovesTheCache) {
 }
 
 TEST_F(TerrainEngineTest, SavesAndRestoresItsThreeValues) {
-    std::stringstream save;
+    const std::string path = "terrain.sav";
     {
         TerrainEngine engine;
         ASSERT_EQ(engine.Load(".\\Terrain\\demo.ter", {}, 0, {}), 0);
         engine.GetDayNight()->SetTime(0.25f);
         engine.mCloudOffset[0] = 1.5f;
         engine.mCloudOffset[1] = 2.0f;
+        SaveGameFile save;
+        ASSERT_TRUE(save.Create(path));
         ASSERT_TRUE(engine.SaveState(save));
+        ASSERT_TRUE(save.Commit());
     }
-    const std::string bytes = save.str();
+    std::ifstream stream(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(stream),
+                            std::istreambuf_iterator<char>()};
     ASSERT_EQ(bytes.size(), 12u);
     float first = 0.0f;
     std::memcpy(&first, bytes.data(), 4);
@@ -131,14 +139,23 @@ TEST_F(TerrainEngineTest, SavesAndRestoresItsThreeValues) {
 
     TerrainEngine engine;
     ASSERT_EQ(engine.Load(".\\Terrain\\demo.ter", {}, 0, {}), 0);
-    ASSERT_TRUE(engine.LoadState(save));
+    {
+        SaveGameFile load;
+        ASSERT_TRUE(load.OpenForReading(path));
+        ASSERT_TRUE(engine.LoadState(load));
+    }
     EXPECT_EQ(engine.GetDayNight()->GetTime(), 0.25f);
     EXPECT_EQ(engine.mCloudOffset[0], 1.5f);
     EXPECT_EQ(engine.mCloudOffset[1], 2.0f);
-    std::stringstream cut(bytes.substr(0, 8));
+
+    // A section cut short changes nothing.
+    std::filesystem::resize_file(path, 8);
     engine.mCloudOffset[0] = 3.0f;
+    SaveGameFile cut;
+    ASSERT_TRUE(cut.OpenForReading(path));
     EXPECT_FALSE(engine.LoadState(cut));
     EXPECT_EQ(engine.mCloudOffset[0], 3.0f);
+    EXPECT_EQ(engine.GetDayNight()->GetTime(), 0.25f);
 }
 
 TEST_F(TerrainEngineTest, DetailValuesAndToggles) {
