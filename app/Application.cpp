@@ -14,13 +14,13 @@
 #include "foundation/ConsoleCommand.h"
 #include "foundation/Debugger.h"
 #include "foundation/FileFinder.h"
+#include "models/MotionTable.h"
 #include "platform/PhysicalMemory.h"
 #include "platform/window/Window.h"
 #include "sound/SoundManager.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"
 #include "standins/InputHandlerStandin.h"
-#include "standins/MotionTableStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
 
@@ -188,7 +188,7 @@ void Application::Shutdown() {
     DeleteAndClear(mGameIntf);
     CloseMovie();
     DeleteCursors();
-    gMotionTable.Reload();
+    GetMotionTable().Reload();
     CloseMainWindow(mWindow);
 }
 

@@ -2,15 +2,24 @@
 // and the plateau, so that each search runs through the visibility graph, and the passability
 // test of a standing unit. Run from the build folder, which holds the game folder. Then a crowd
 // of 100 creatures of 10 bones and 300 vertices, each posed from its own frame of a motion and
-// skinned into its lit vertices: one iteration is one game frame.
+// skinned into its lit vertices: one iteration is one game frame. Last, 100 of the generated
+// demo creatures built by the motion table, each walking at its own phase, advanced and skinned
+// through AnimatedModel::Animate.
 
 #include "common/renderer/Direct3DLitVertex.h"
+#include "common/renderer/Renderer.h"
+#include "common/renderer/RendererManagers.h"
+#include "models/AnimatedModel.h"
 #include "models/Bone.h"
+#include "models/DynamicModel.h"
 #include "models/ModelData.h"
 #include "models/MotionData.h"
+#include "models/MotionTable.h"
 #include "terrain/QuadrantFile.h"
 
+#include <array>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -139,6 +148,64 @@ void AnimateAndSkinACrowd(benchmark::State& state) {
     state.SetItemsProcessed(std::int64_t(state.iterations()) * kCreatures);
 }
 BENCHMARK(AnimateAndSkinACrowd)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The motion list names folders of the game folder: the creatures are built from inside it.
+void AnimateTheDemoCreatures(benchmark::State& state) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::error_code error;
+    std::filesystem::current_path("game", error);
+    if (error) {
+        state.SkipWithError("game folder not found: run from the build folder");
+        return;
+    }
+    if (!gRenderer.mMaterialManager)
+        gRenderer.mMaterialManager = NewMaterialManager(); // materials, no device
+    std::vector<std::unique_ptr<AnimatedModel>> crowd;
+    {
+        MotionTable& table = GetMotionTable();
+        const std::array<std::array<String, 4>, 3> kinds = {{
+            {"crawler", "crawler", "crawler1", "crawler2"},
+            {"strider", "strider", "strider1", "strider2"},
+            {"floater", "floater", "floater1", "floater2"},
+        }};
+        const char* folders[] = {"Models\\Crawler\\", "Models\\Strider\\", "Models\\Floater\\"};
+        for (int c = 0; c < kCreatures; ++c) {
+            const auto& kind = kinds[std::size_t(c % 3)];
+            std::unique_ptr<AnimatedModel> model(
+                table.CreateModel(folders[c % 3], &kind[1], kind[0], 3));
+            if (!model)
+                break;
+            String walk;
+            table.GetMotionName(kind[0].GetText(), 1, walk);
+            model->mFramesPerSecond = 35.0f;
+            model->PlayMotion(walk, true, 0, "", 0.0f);
+            model->Animate(0.0f);
+            model->Animate(0.037f * float(c)); // each at its own phase
+            crowd.push_back(std::move(model));
+        }
+    }
+    std::filesystem::current_path(before, error);
+    if (crowd.size() != std::size_t(kCreatures)) {
+        state.SkipWithError("the demo creatures did not load");
+        return;
+    }
+    float time = 0.037f * float(kCreatures);
+    std::int64_t vertices = 0;
+    for (const auto& model : crowd)
+        vertices += model->GetCurrentModel()->mModelData->mPositions.GetCount();
+    for (auto _ : state) {
+        time += 1.0f / 30.0f;
+        for (const auto& model : crowd)
+            model->Animate(time);
+        benchmark::DoNotOptimize(crowd[0]->GetCurrentModel());
+    }
+    state.counters["vertices"] = double(vertices);
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * kCreatures);
+}
+BENCHMARK(AnimateTheDemoCreatures)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -166,7 +166,7 @@ void Bone::AttachModel(ModelData* data, const VertexCopyMap* copies, int model) 
 
 // --- Evaluation ---------------------------------------------------------------------------
 
-void Bone::Evaluate(const PoseSource& source, int model, bool skin) {
+void Bone::Evaluate(const PoseSource& source, int model, bool skin, const Vector3* skeletonScale) {
     if (!source.motion || mTrack < 0)
         return;
     Vector3 position = mPosition;
@@ -196,8 +196,19 @@ void Bone::Evaluate(const PoseSource& source, int model, bool skin) {
     if (mOverrideWeight > 0.0f)
         mAnimRotation = Lerp(mAnimRotation, mOverrideRotation, mOverrideWeight);
     mWorldRotation = mAnimRotation;
-    if (mScaleOverride)
+    // The vertices round the bone take the skeleton's scale, the bone's own, or both.
+    bool scaled = false;
+    Vector3 vertexScale(1, 1, 1);
+    if (skeletonScale) {
+        position = Scaled(position, *skeletonScale);
+        vertexScale = *skeletonScale;
+        scaled = true;
+    }
+    if (mScaleOverride) {
         position = Scaled(position, mScaleValue);
+        vertexScale = Scaled(vertexScale, mScaleValue);
+        scaled = true;
+    }
     if (mParent) {
         position = Rotated(mParent->mWorldRotation, position) + mParent->mWorldPosition;
         mWorldRotation = mParent->mWorldRotation * mAnimRotation;
@@ -216,8 +227,8 @@ void Bone::Evaluate(const PoseSource& source, int model, bool skin) {
         if (v >= copyCount)
             continue;
         Vector3 p;
-        RotateWithFactors(
-            factors, mScaleOverride ? Scaled(link.offsets[k], mScaleValue) : link.offsets[k], p);
+        RotateWithFactors(factors, scaled ? Scaled(link.offsets[k], vertexScale) : link.offsets[k],
+                          p);
         p += mWorldPosition;
         for (Direct3DLitVertex* vertex : (*link.copies)[v])
             vertex->SetPosition(p.x, p.y, p.z);

@@ -71,8 +71,10 @@ public:
     void AttachModel(ModelData* data, const VertexCopyMap* copies, int model);
 
     // Poses this bone from the source (a bone with a negative track is left alone) and, with
-    // skin set, writes its vertices into the model's copies.
-    void Evaluate(const PoseSource& source, int model, bool skin);
+    // skin set, writes its vertices into the model's copies. A skeleton scale, when given,
+    // scales every bone's position and the vertices round it.
+    void Evaluate(const PoseSource& source, int model, bool skin,
+                  const Vector3* skeletonScale = nullptr);
     // This bone, its children, then its following siblings, all from one source.
     void EvaluateTree(const PoseSource& source, int model, bool skin);
 
@@ -84,6 +86,7 @@ public:
         bool skin = true;
         bool backward = false;
         bool step = false; // move to the next whole frame instead of by the clock
+        const Vector3* skeletonScale = nullptr; // the whole skeleton's scale, when enabled
     };
     void QueueMotion(const MotionData* motion, bool loop, float frames, float offset);
     void QueueMotionNow(const MotionData* motion, bool loop, float frames, bool lock, float offset,

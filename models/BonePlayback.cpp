@@ -77,7 +77,7 @@ void Bone::Update(float time, float fps, const PoseSource& inherited,
     if (mAnimated && Advance(time, fps, inherited, settings, reset))
         return;
     if (settings.evaluate)
-        Evaluate(inherited, settings.model, settings.skin);
+        Evaluate(inherited, settings.model, settings.skin, settings.skeletonScale);
     if (mChild)
         mChild->Update(time, fps, inherited, settings, reset);
     if (mNext)
@@ -90,7 +90,7 @@ void Bone::EvaluateOwn(float time, float fps, const PoseSource& inherited,
     const float factor = mBlending && mBlendLength > 0.0f ? mBlendProgress / mBlendLength : 0.0f;
     const PoseSource own{mCurrentMotion, mFrame, mQueuedMotion, mBlendProgress, factor};
     if (settings.evaluate)
-        Evaluate(own, settings.model, settings.skin);
+        Evaluate(own, settings.model, settings.skin, settings.skeletonScale);
     if (mChild)
         mChild->Update(time, fps, own, settings, mLocked != 0);
     if (mNext)

@@ -56,7 +56,8 @@ public:
         if (k + 1 < mKeyCount && mKeys[std::size_t(k + 1)].frame != 0 &&
             mKeys[std::size_t(k + 1)].frame != key.frame) {
             const TrackKey<Value>& next = mKeys[std::size_t(k + 1)];
-            const float u = (t - float(key.frame)) / float(next.frame - key.frame);
+            const float span = float(std::int64_t(next.frame) - std::int64_t(key.frame));
+            const float u = (t - float(key.frame)) / span;
             out = InterpolateKeys(key.value, next.value, u);
             return true;
         }

@@ -4,6 +4,9 @@
 #include "foundation/FileFinder.h"
 #include "platform/FileSystem.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <iterator>
 
 bool FindModelFile(Filename& path, const Filename& name) {
@@ -35,4 +38,33 @@ bool ReadModelFileBytes(const Filename& path, std::vector<uint8_t>& bytes) {
 
 void LogModelLine(const String& text) {
     LogLine(text.GetText());
+}
+
+bool WriteCacheFile(const Filename& path, const char* what,
+                    const std::function<void(std::ostream&)>& write) {
+    std::ofstream stream;
+    if (CreateModelFile(stream, path)) {
+        write(stream);
+        stream.close();
+    }
+    if (stream)
+        return true;
+    LogModelLine(String("*** cannot write the ") + what + " " + path);
+    return false;
+}
+
+bool ParseInteger(const char* token, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(token, &end, 10);
+    if (end == token || *end != '\0' || errno != 0 || number < -0x7FFFFFFFL || number > 0x7FFFFFFFL)
+        return false;
+    value = int(number);
+    return true;
+}
+
+bool ParseNumber(const char* token, float& value) {
+    char* end = nullptr;
+    value = std::strtof(token, &end);
+    return end != token && *end == '\0' && std::isfinite(value);
 }

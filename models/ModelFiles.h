@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 // Resolves a model file name through the global file finder, falling back to the name itself
@@ -17,3 +18,12 @@ bool CreateModelFile(std::ofstream& stream, const Filename& path);
 bool ReadModelFileBytes(const Filename& path, std::vector<uint8_t>& bytes);
 // Writes one log record.
 void LogModelLine(const String& text);
+// Writes a cache file beside its source; a failure is logged ("*** cannot write the <what>
+// <path>") and otherwise harmless, the data in memory being used as it is.
+bool WriteCacheFile(const Filename& path, const char* what,
+                    const std::function<void(std::ostream&)>& write);
+
+// Whole-token decimal numbers of the text model and motion files: false for anything else, an
+// integer out of range or a number that is not finite.
+bool ParseInteger(const char* token, int& value);
+bool ParseNumber(const char* token, float& value);

@@ -4,6 +4,7 @@
 #include "models/BinaryStream.h"
 #include "models/VectorBinary.h"
 
+#include <cmath>
 #include <istream>
 #include <ostream>
 
@@ -21,7 +22,15 @@ void WriteTrack(std::ostream& stream, const KeyTrack<Value>& track) {
     }
 }
 
-// A track must cover the motion's frames; its counts must fit in what is left of the stream.
+bool IsFinite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool IsFinite(const Quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+// A track must cover the motion's frames; its counts must fit in what is left of the stream,
+// its keys lie on its frames and hold finite values.
 template <class Value>
 bool ReadTrack(std::istream& stream, KeyTrack<Value>& track, int frameCount) {
     std::int32_t frames = 0, keys = 0;
@@ -37,7 +46,8 @@ bool ReadTrack(std::istream& stream, KeyTrack<Value>& track, int frameCount) {
     track.mKeyCount = keys;
     track.mKeys.assign(std::size_t(keys), TrackKey<Value>{});
     for (TrackKey<Value>& key : track.mKeys) {
-        if (!binary::Get(stream, key.frame) || !binary::GetValue(stream, key.value))
+        if (!binary::Get(stream, key.frame) || !binary::GetValue(stream, key.value) ||
+            key.frame < 0 || key.frame >= frameCount || !IsFinite(key.value))
             return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "models/MotionList.h"
 
 #include "foundation/Debugger.h"
+#include "platform/FileSystem.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -58,7 +59,7 @@ void MotionList::Read(std::istream& stream) {
 
 bool MotionList::Read(const char* path) {
     mRecords.clear();
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(platform::ResolvePath(path), std::ios::binary);
     if (!file)
         return false;
     Read(file);

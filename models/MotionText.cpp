@@ -2,10 +2,9 @@
 
 #include "foundation/Debugger.h"
 #include "foundation/TokenReader.h"
+#include "models/ModelFiles.h"
 #include "models/MotionData.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <istream>
 
@@ -22,26 +21,8 @@ public:
     const char* Token() const { return mTokens.GetToken(); }
     bool Expect(const char* word) { return Next() && std::strcmp(Token(), word) == 0; }
 
-    bool Integer(int& value) {
-        if (!Next())
-            return false;
-        char* end = nullptr;
-        errno = 0;
-        const long number = std::strtol(Token(), &end, 10);
-        if (end == Token() || *end != '\0' || errno != 0 || number < -0x7FFFFFFFL ||
-            number > 0x7FFFFFFFL)
-            return false;
-        value = int(number);
-        return true;
-    }
-
-    bool Number(float& value) {
-        if (!Next())
-            return false;
-        char* end = nullptr;
-        value = std::strtof(Token(), &end);
-        return end != Token() && *end == '\0';
-    }
+    bool Integer(int& value) { return Next() && ParseInteger(Token(), value); }
+    bool Number(float& value) { return Next() && ParseNumber(Token(), value); }
 
     bool Vector(Vector3& v) { return Number(v.x) && Number(v.y) && Number(v.z); }
 

@@ -4,6 +4,7 @@
 #include "common/renderer/MaterialManager.h"
 #include "common/renderer/Renderer.h"
 #include "models/BinaryStream.h"
+#include "models/ColorMaterial.h"
 #include "models/ModelData.h"
 
 namespace {
@@ -22,21 +23,6 @@ bool IsTextureName(const String& name) {
 bool GetTriple(std::istream& stream, int32_t (&rgb)[3]) {
     return binary::Get(stream, rgb[0]) && binary::Get(stream, rgb[1]) &&
            binary::Get(stream, rgb[2]);
-}
-
-// A fresh material with the solid colour's name, owned by the material manager like every
-// other: an untextured SOB material sets its own alpha, ambient and specular without changing
-// every model of that colour.
-Material* CopyOfColorMaterial(int r, int g, int b) {
-    Material* shared = gRenderer.GetColorMaterial(r, g, b);
-    if (!shared || !gRenderer.mMaterialManager)
-        return nullptr;
-    auto* copy = new Material;
-    copy->Create();
-    copy->mName = shared->mName;
-    copy->mDesc = shared->mDesc;
-    gRenderer.mMaterialManager->Add(copy->mName, copy);
-    return copy;
 }
 
 } // namespace

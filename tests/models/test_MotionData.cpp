@@ -237,3 +237,37 @@ TEST(MotionText, AMalformedFileLeavesTheMotionAsItWas) {
     MotionData motion;
     EXPECT_FALSE(ReadMotionText(longName, 2, TwoBones(), {}, motion));
 }
+
+TEST(MotionData, ACacheKeyOffItsFramesOrNotFiniteIsRefused) {
+    // One track of two frames, its second key as given.
+    auto cache = [](std::int32_t frame, float w) {
+        Bytes b;
+        b.I32(1).I32(2);
+        b.I32(2).U16(0).U16(0).I32(1).I32(0).F32(0).F32(0).F32(0);
+        b.I32(2).U16(0).U16(1).I32(2);
+        b.I32(0).F32(0).F32(0).F32(0).F32(1);
+        b.I32(frame).F32(0).F32(0).F32(0).F32(w);
+        b.Str("m");
+        for (int i = 0; i < 6; ++i)
+            b.F32(0);
+        return b.AsString();
+    };
+    const struct Case {
+        std::int32_t frame;
+        float w;
+        bool read;
+    } cases[] = {
+        {1, 1.0f, true},
+        {2, 1.0f, false},               // past the last frame
+        {-2147483647 - 1, 1.0f, false}, // before the first
+        {1, std::nanf(""), false},      // not a number
+        {1, HUGE_VALF, false},          // not finite
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(cache(c.frame, c.w));
+        MotionData read;
+        EXPECT_EQ(read.Read(in), c.read) << c.frame;
+        Quat q;
+        EXPECT_EQ(read.EvaluateTrack(0, 0.5f, q), c.read) << c.frame;
+    }
+}

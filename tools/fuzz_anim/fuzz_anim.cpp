@@ -1,10 +1,15 @@
 // Feeds arbitrary bytes to one animation reader, chosen at build time, and uses whatever it
 // accepts: motions are evaluated, skeletons posed and written back, routes loaded and measured.
 
+#include "common/renderer/Renderer.h"
+#include "common/renderer/RendererManagers.h"
 #include "foundation/Buffer.h"
 #include "models/Bone.h"
+#include "models/DynamicModel.h"
+#include "models/ModelData.h"
 #include "models/MotionData.h"
 #include "models/MotionText.h"
+#include "models/PozReader.h"
 #include "terrain/Polyline2.h"
 
 #include <cstddef>
@@ -76,6 +81,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (skeleton->ReadModelLinks(in, 1, 300)) {
         std::ostringstream out;
         skeleton->WriteModelLinks(out, 1);
+    }
+#elif defined(QV_FUZZ_POZ)
+    // Materials need the renderer's material manager (made with the renderer), not a device.
+    if (!gRenderer.mMaterialManager)
+        gRenderer.mMaterialManager = NewMaterialManager();
+    BoneTable bones(String(), nullptr, Bone::kMaxBones);
+    PozReader reader(1, nullptr);
+    if (reader.ReadPozStream(in, "fuzz.poz", &bones, 0, 2, true)) {
+        std::unique_ptr<Bone> root = reader.TakeRoot();
+        std::unique_ptr<DynamicModel> model = reader.TakeDynamicModel();
+        std::unique_ptr<ModelData> data = reader.TakeUnsharedModel();
+        if (root && model) {
+            MotionData still(reader.GetBoneCount(), 1);
+            for (int t = 0; t < reader.GetBoneCount(); ++t) {
+                still.InitTrack(t, 1);
+                still.SetTrackKey(t, 0, 0, Quat());
+            }
+            still.InitRootTrack(1);
+            still.SetRootKey(0, 0, Vector3(0, 0, 0));
+            root->EvaluateTree({&still, 0.0f}, 0, true);
+            std::ostringstream out;
+            root->WriteModelLinks(out, 0);
+            data->Write(out);
+        }
     }
 #elif defined(QV_FUZZ_PATH)
     std::string copy = bytes;

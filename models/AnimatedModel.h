@@ -1,0 +1,98 @@
+#pragma once
+// The animated visual of one game object: its level-of-detail models, skinned by one shared
+// skeleton that plays the motion table's motions. The skeleton and each model are read from
+// their caches beside the model files (SKL for the bone tree, CRP for a model's links and
+// geometry) when those are not older than the POZ text, and otherwise from the text, after
+// which the caches are written.
+
+#include "common/math/Quat.h"
+#include "common/math/Vector3.h"
+#include "foundation/Filename.h"
+#include "foundation/HashTable.h"
+#include "foundation/String.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class Bone;
+class DynamicModel;
+class ModelData;
+class ModelDataManager;
+class MotionData;
+
+class AnimatedModel {
+public:
+    using BoneTable = HashTable<String, Bone*>;
+    using MotionHashTable = HashTable<String, MotionData*>;
+
+    static constexpr float kDefaultSecondsPerFrame = 0.033333f;
+
+    AnimatedModel();
+    ~AnimatedModel();
+    AnimatedModel(const AnimatedModel&) = delete;
+    AnimatedModel& operator=(const AnimatedModel&) = delete;
+
+    // Room for count models; refused when models are already reserved.
+    bool ReserveModels(int count);
+    void ResetTimeStep();
+    // The skeleton from the SKL cache of the file; false when there is none to use.
+    bool LoadSkeleton(const String& directory, const Filename& file);
+    bool LoadModel(const String& directory, const Filename& file, int index);
+    bool LoadModelFromCache(const String& directory, const Filename& file, int index);
+    bool LoadModelFromPoz(const String& directory, const Filename& file, int index,
+                          bool buildSkeleton);
+    bool LoadMotion(const String& directory, const String& motion, const String& key);
+
+    bool SetBoneScale(const Vector3& scale, const String& boneName, bool subtree);
+    bool SetBoneRotation(const String& boneName, const Quat& rotation, float weight);
+    void PlayMotion(const String& motion, bool loop, int frames, const String& boneName,
+                    float offset);
+    void PlayMotionOnce(const String& motion, bool loop, bool lock, int frames,
+                        const String& boneName, float offset, bool noRestart);
+    // Advances and poses the skeleton at the owner's clock (seconds).
+    void Animate(float time);
+    int GetMotionLength(const String& boneName) const;
+    float GetMotionTime(const String& boneName) const;
+
+    // Makes model index current (setting mModelChanged when it changes); false outside.
+    bool SelectModel(int index);
+    DynamicModel* GetModel(int index) const;
+    DynamicModel* GetCurrentModel() const { return GetModel(mCurrentModel); }
+    Bone* FindBone(const String& name) const;
+    Bone* GetRoot() const { return mRoot.get(); }
+
+    std::int32_t mModelCount = 0;
+    std::vector<std::unique_ptr<DynamicModel>> mModels;
+    std::int32_t mCurrentModel = -1;
+    std::uint8_t mModelChanged = 0;
+    std::uint8_t mBonesChanged = 0;
+    BoneTable mBones;
+    std::uint32_t mBoneCount = 0; // also the number of rotation tracks of every motion
+    Vector3 mImportScale{1, 1, 1};
+    std::uint32_t mAxisMode = 1;
+    MotionHashTable* mMotions = nullptr; // the motion table's, not owned
+    float mSecondsPerFrame = kDefaultSecondsPerFrame;
+    float mFramesPerSecond = 1.0f / kDefaultSecondsPerFrame;
+    std::uint8_t mScaleEnabled = 0;
+    Vector3 mScale{1, 1, 1};
+    std::uint8_t mStepMode = 0;
+    std::uint8_t mForward = 1;
+    std::uint8_t mSkin = 1;
+    std::uint8_t mEvaluate = 1;
+    float mDefaultSecondsPerFrame = kDefaultSecondsPerFrame;
+    float mDefaultFramesPerSecond = 1.0f / kDefaultSecondsPerFrame;
+    ModelDataManager* mModelDataManager = nullptr; // the motion table's, not owned
+
+private:
+    Bone* BoneOrRoot(const String& boneName) const;
+    const MotionData* FindMotion(const String& name) const;
+    void EnterBones(Bone* root);
+    void ClearLinks(int index);
+    void WriteCaches(const String& directory, const Filename& file, int index,
+                     bool withSkeleton) const;
+
+    std::unique_ptr<Bone> mRoot;
+    // Geometry no manager holds: read with no manager, or a second copy of a held file.
+    std::vector<std::unique_ptr<ModelData>> mOwnedData;
+};

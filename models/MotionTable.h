@@ -1,0 +1,59 @@
+#pragma once
+// The one motion table of the program: the motion list ".\Models\motions.dat", every motion
+// loaded for the animated models it builds (shared by all models of an object), and the model
+// data those models share. Game objects get their animated model here by model name and ask
+// which motion plays each numbered action.
+
+#include "foundation/HashTable.h"
+#include "foundation/String.h"
+#include "models/MotionList.h"
+
+#include <memory>
+#include <set>
+#include <string>
+
+class AnimatedModel;
+class ModelDataManager;
+class MotionData;
+
+class MotionTable {
+public:
+    static constexpr int kMotionSlots = 500;
+    static constexpr const char* kListFile = ".\\Models\\motions.dat";
+
+    // Reads the list file given (by default the game's).
+    explicit MotionTable(const char* listFile = kListFile);
+    ~MotionTable();
+    MotionTable(const MotionTable&) = delete;
+    MotionTable& operator=(const MotionTable&) = delete;
+
+    // False when the file cannot be opened; the list is then empty.
+    bool Read(const char* path);
+    // Drops every motion, the list and the shared model data, and reads the list again.
+    void Reload();
+
+    // The model of the object `name` from count level-of-detail files (without extension) in
+    // directory; null, with nothing kept, when a model or a motion does not load or the list
+    // has no line for the object.
+    AnimatedModel* CreateModel(const String& directory, const String* files, const String& name,
+                               int count);
+    bool GetMotionName(const char* name, int id, String& motion) const;
+    bool GetMotion(const char* name, int id, String& motion, int& trigger1, int& trigger2) const;
+
+    // The reduced-detail mode: one level of detail a model, whose file holds the skeleton.
+    void SetReducedDetail(bool reduced) { mReducedDetail = reduced; }
+    const MotionData* FindMotion(const String& name) const;
+
+private:
+    void DeleteMotions();
+
+    std::string mListFile;
+    MotionList mRecords;
+    std::unique_ptr<HashTable<String, MotionData*>> mMotions;
+    std::unique_ptr<ModelDataManager> mModelDataManager;
+    std::set<std::string> mLoadedObjects;
+    bool mReducedDetail = false;
+};
+
+// The program's motion table, made on first use.
+MotionTable& GetMotionTable();

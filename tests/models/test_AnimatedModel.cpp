@@ -1,0 +1,264 @@
+// Animated models built by the motion table: the model and skeleton caches, motions loaded once
+// per object, playback through the model, and the objects and files it refuses.
+
+#include "ModelTestSupport.h"
+
+#include "common/renderer/Direct3DLitVertex.h"
+#include "models/AnimatedModel.h"
+#include "models/Bone.h"
+#include "models/DynamicModel.h"
+#include "models/MotionData.h"
+#include "models/MotionTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace models_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A root and an arm 5 above it; the first vertex follows the root, the others the arm.
+const char* const kModel = R"(
+Node Root { 0 0 0 0  0 0 0 0 1  0 0 0 0 0 0 0 0
+  Node Arm { 0 0 0 5  0 0 0 0 1  0 0 0 0 0 0 0 0 } }
+Material skin { 0.1 0.1 0.1  0.5 0.5 0.5  0 0 0  0 0 0 0 }
+Node Body { Matrix43 { 1 0 0 0 1 0 0 0 1 0 0 0 }
+  Mesh { Vertices { 3  0 0 0  2 0 6  0 2 7 }
+    VertexAttributes { 3  0 0 1 0 0 1 1 1 1  0 0 1 0 0 1 1 1 1  0 0 1 0 0 1 1 1 1 }
+    FaceGroup { 0 1  0 0 1 1 2 2 } }
+  LinkedXform { Root: VertexGroup { 0 } }
+  LinkedXform { Arm: VertexGroup { 1 2 } }
+}
+)";
+
+// Eleven frames: the root rises, the arm turns a quarter round x by the last frame.
+const char* const kWave = R"(
+AnimationSequence "wave" { 10
+  TransformController { Root: PositionKeys { 2  0 0 0 0  10 0 0 4 }
+    RotationKeys { 1  0 0 0 0 1 } ScaleKeys { 0 } }
+  TransformController { Arm: PositionKeys { 0 }
+    RotationKeys { 2  0 0 0 0 1  10 -0.7071068 0 0 0.7071068 } ScaleKeys { 0 } }
+}
+)";
+
+class AnimatedModelTest : public ModelsTest {
+protected:
+    void SetUp() override {
+        ModelsTest::SetUp();
+        mDirectory = mFolder.Root() + "/";
+        WriteText("crawler.POZ", kModel);
+        WriteText("crawler1.POZ", std::string(kModel));
+        WriteText("wave.MOT", kWave);
+        WriteText("still.MOT", kWave);
+        WriteList("crawler," + mDirectory + ",4,wave,3,-1\n" + "crawler," + mDirectory +
+                  ",5,still,-1,-1\n" + "crawler," + mDirectory + ",4,wave,-1,-1\n" + "Strider," +
+                  mDirectory + ",4,wave,-1,-1\n");
+    }
+    void WriteText(const std::string& name, const std::string& text) {
+        mFolder.Write(name, Bytes().Raw(text.data(), text.size()));
+    }
+    void WriteList(const std::string& text) { WriteText("motions.dat", text); }
+    std::unique_ptr<MotionTable> Table() {
+        return std::make_unique<MotionTable>(mFolder.Path("motions.dat").c_str());
+    }
+    std::unique_ptr<AnimatedModel> Create(MotionTable& table, const char* name = "Crawler",
+                                          int count = 2) {
+        const String files[] = {"crawler", "crawler1"};
+        return std::unique_ptr<AnimatedModel>(
+            table.CreateModel(mDirectory.c_str(), files, name, count));
+    }
+    bool Exists(const std::string& name) const { return fs::exists(mFolder.Path(name)); }
+    void Age(const std::string& name, int seconds) {
+        fs::last_write_time(mFolder.Path(name), fs::last_write_time(mFolder.Path(name)) -
+                                                    std::chrono::seconds(seconds));
+    }
+    // The skinned positions of the current model after playing the wave to time t.
+    static std::vector<Vector3> Pose(AnimatedModel& model, float t) {
+        model.PlayMotion("wave", false, 0, "", 0.0f);
+        model.Animate(0.0f);
+        model.Animate(t);
+        std::vector<Vector3> positions;
+        for (const auto& copies : model.GetCurrentModel()->VertexCopies())
+            for (const Direct3DLitVertex* v : copies)
+                positions.emplace_back(v->x, v->y, v->z);
+        return positions;
+    }
+
+    ScratchFolder mFolder;
+    std::string mDirectory;
+};
+
+} // namespace
+
+TEST_F(AnimatedModelTest, BuildsFromTextThenFromCachesWithIdenticalSkinning) {
+    auto table = Table();
+    auto first = Create(*table);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->mBoneCount, 2u);
+    EXPECT_EQ(first->mCurrentModel, 0);
+    EXPECT_TRUE(first->mModelChanged);
+    for (const char* cache : {"crawler.SKL", "crawler.CRP", "crawler1.CRP", "wave.DAM"})
+        EXPECT_TRUE(Exists(cache)) << cache;
+    EXPECT_FALSE(Exists("crawler1.SKL")); // the skeleton comes from the first file
+    const std::vector<Vector3> fromText = Pose(*first, 0.2f);
+
+    // Caches only: the text files are gone.
+    fs::remove(mFolder.Path("crawler.POZ"));
+    fs::remove(mFolder.Path("crawler1.POZ"));
+    fs::remove(mFolder.Path("wave.MOT"));
+    auto again = Table();
+    auto second = Create(*again);
+    ASSERT_TRUE(second);
+    const std::vector<Vector3> fromCaches = Pose(*second, 0.2f);
+    ASSERT_EQ(fromText.size(), fromCaches.size());
+    ASSERT_FALSE(fromText.empty());
+    for (std::size_t i = 0; i < fromText.size(); ++i)
+        EXPECT_EQ(fromText[i], fromCaches[i]) << i;
+}
+
+TEST_F(AnimatedModelTest, PlaysMotionsOnTheSkeleton) {
+    auto table = Table();
+    auto model = Create(*table);
+    ASSERT_TRUE(model);
+    model->mFramesPerSecond = 10.0f;
+    // At the last frame the root has risen 4 and the arm turned a quarter round x.
+    const std::vector<Vector3> end = Pose(*model, 1.0f);
+    EXPECT_EQ(model->GetMotionLength(""), 11);
+    EXPECT_FLOAT_EQ(model->GetMotionTime("Arm"), 10.0f); // from the nearest ancestor
+    const Bone* arm = model->FindBone("Arm");
+    ASSERT_TRUE(arm);
+    EXPECT_EQ(arm->mWorldPosition, Vector3(0, 0, 9));
+    // The file's y runs the other way. Vertex 1, (2, 0, 1) from the arm, turns a quarter
+    // round x to (2, -1, 0); vertex 0 rises with the root.
+    for (const Vector3& expected : {Vector3(0, 0, 4), Vector3(2, -1, 9), Vector3(0, -2, 7)})
+        EXPECT_NE(std::find(end.begin(), end.end(), expected), end.end()) << expected;
+}
+
+TEST_F(AnimatedModelTest, ScalesTheWholeSkeletonWhenEnabled) {
+    auto table = Table();
+    auto model = Create(*table);
+    ASSERT_TRUE(model);
+    model->mFramesPerSecond = 10.0f;
+    model->mScaleEnabled = 1;
+    model->mScale = Vector3(1, 1, 2);
+    const std::vector<Vector3> end = Pose(*model, 1.0f);
+    // The root rises 8, the arm sits 10 above it, its vertex 1 turned to (2, -2, 0).
+    EXPECT_EQ(model->FindBone("Arm")->mWorldPosition, Vector3(0, 0, 18));
+    for (const Vector3& expected : {Vector3(0, 0, 8), Vector3(2, -2, 18)})
+        EXPECT_NE(std::find(end.begin(), end.end(), expected), end.end()) << expected;
+}
+
+TEST_F(AnimatedModelTest, BoneOperationsRefuseUnknownNames) {
+    auto table = Table();
+    auto model = Create(*table);
+    ASSERT_TRUE(model);
+    EXPECT_FALSE(model->SetBoneScale({2, 2, 2}, "Tail", true));
+    EXPECT_FALSE(model->SetBoneRotation("Tail", Quat(), 0.5f));
+    EXPECT_TRUE(model->SetBoneScale({2, 2, 2}, "Root", true));
+    EXPECT_TRUE(model->mBonesChanged);
+    EXPECT_TRUE(model->FindBone("Arm")->mScaleOverride); // the subtree
+    EXPECT_TRUE(model->SetBoneRotation("Arm", Quat(Vector3(0, 0, 1), 1.0f), 0.5f));
+    model->PlayMotion("nothing", false, 0, "", 0.0f);
+    model->PlayMotion("wave", false, 0, "Tail", 0.0f);
+    EXPECT_EQ(model->GetMotionLength(""), 0);
+    EXPECT_EQ(model->GetMotionLength("Tail"), 0);
+    EXPECT_FALSE(model->ReserveModels(3)); // already reserved
+}
+
+TEST_F(AnimatedModelTest, LoadsAnObjectsMotionsOnce) {
+    auto table = Table();
+    WriteList("crawler," + mDirectory + ",4,wave,3,-1\n");
+    table->Reload();
+    ASSERT_TRUE(Create(*table));
+    fs::remove(mFolder.Path("wave.MOT"));
+    fs::remove(mFolder.Path("wave.DAM"));
+    EXPECT_TRUE(Create(*table)); // nothing to load again
+    ASSERT_TRUE(table->FindMotion("wave"));
+    table->Reload(); // the motions are dropped and must be read again
+    EXPECT_FALSE(table->FindMotion("wave"));
+    EXPECT_FALSE(Create(*table));
+}
+
+TEST_F(AnimatedModelTest, RefusesObjectsItCannotBuild) {
+    auto table = Table();
+    EXPECT_FALSE(Create(*table, "strider")); // its line is written in another case
+    EXPECT_FALSE(Create(*table, "nobody"));  // no line at all
+    // "never" has no file: the crawler's motions fail.
+    WriteList("crawler," + mDirectory + ",4,wave,3,-1\n" + "crawler," + mDirectory +
+              ",6,never,-1,-1\n");
+    table->Reload();
+    EXPECT_FALSE(Create(*table, "crawler"));
+    EXPECT_TRUE(LogHas("*** cannot open the motion file " + mDirectory + "never.MOT"));
+    auto missing = std::make_unique<MotionTable>(mFolder.Path("none.dat").c_str());
+    EXPECT_FALSE(Create(*missing));
+    fs::remove(mFolder.Path("crawler1.POZ"));
+    fs::remove(mFolder.Path("crawler1.CRP"));
+    WriteList("crawler," + mDirectory + ",4,wave,3,-1\n");
+    table->Reload();
+    EXPECT_FALSE(Create(*table)); // a level of detail is missing
+    EXPECT_TRUE(Create(*table, "crawler", 1));
+}
+
+TEST_F(AnimatedModelTest, AnswersActionNumbers) {
+    auto table = Table();
+    String motion;
+    int t1 = 0, t2 = 0;
+    EXPECT_TRUE(table->GetMotion("CRAWLER", 4, motion, t1, t2));
+    EXPECT_EQ(motion, "wave"); // the first of two lines for action 4
+    EXPECT_TRUE(table->GetMotion("crawler", 4, motion, t1, t2));
+    EXPECT_EQ(t1, 3);
+    EXPECT_EQ(t1, 3);
+    EXPECT_EQ(t2, -1);
+    EXPECT_TRUE(table->GetMotionName("crawler", 5, motion));
+    EXPECT_EQ(motion, "still");
+    EXPECT_FALSE(table->GetMotionName("crawler", 6, motion));
+    EXPECT_FALSE(table->GetMotionName("strider", 4, motion));
+}
+
+TEST_F(AnimatedModelTest, StaleOrDamagedCachesAreReadAgainFromText) {
+    WriteList("crawler," + mDirectory + ",4,wave,3,-1\n");
+    ASSERT_TRUE(Create(*Table()));
+    const auto written = fs::last_write_time(mFolder.Path("crawler.CRP"));
+    // Older than its source: ignored and rewritten.
+    Age("crawler.CRP", 100);
+    Age("crawler.SKL", 100);
+    ASSERT_TRUE(Create(*Table()));
+    EXPECT_GE(fs::last_write_time(mFolder.Path("crawler.CRP")), written);
+    // A cache naming a vertex the model does not have: the text is read instead.
+    WriteText("crawler1.CRP", std::string("\x01\0\0\0\x63\0\0\0", 8));
+    auto table = Table();
+    auto model = Create(*table);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->GetModel(1)->mModelData->mPositions.GetCount(), 3);
+}
+
+TEST_F(AnimatedModelTest, ReducedDetailTakesTheSkeletonFromTheOneFile) {
+    WriteList("crawler," + mDirectory + ",4,wave,3,-1\n");
+    auto table = Table();
+    table->SetReducedDetail(true);
+    const String files[] = {"crawler1"};
+    std::unique_ptr<AnimatedModel> model(
+        table->CreateModel(mDirectory.c_str(), files, "crawler", 1));
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->mBoneCount, 2u);
+    EXPECT_TRUE(Exists("crawler1.SKL"));
+}
+
+TEST_F(AnimatedModelTest, ResetsItsTimeStep) {
+    AnimatedModel model;
+    model.mSecondsPerFrame = 0.028571429f;
+    model.mFramesPerSecond = 35.0f;
+    model.ResetTimeStep();
+    EXPECT_FLOAT_EQ(model.mSecondsPerFrame, 0.033333f);
+    EXPECT_FLOAT_EQ(model.mFramesPerSecond, 1.0f / 0.033333f);
+    EXPECT_FALSE(model.LoadModel("", "anything", 0)); // no room reserved
+    EXPECT_FALSE(model.LoadMotion("", "wave", ""));   // no skeleton
+    model.Animate(1.0f);                              // nothing to do
+}

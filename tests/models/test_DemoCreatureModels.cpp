@@ -1,0 +1,88 @@
+// The generated creatures in the game folder load through the motion table as the game loads
+// them: three levels of detail sharing one skeleton with every bone their motions name, about
+// 300 vertices at full detail, every listed motion, and skinning that moves the body.
+
+#include "ModelTestSupport.h"
+
+#include "common/renderer/Direct3DLitVertex.h"
+#include "models/AnimatedModel.h"
+#include "models/DynamicModel.h"
+#include "models/MotionData.h"
+#include "models/MotionTable.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+using namespace models_test;
+
+namespace {
+
+struct Expected {
+    const char* name;
+    const char* directory;
+    unsigned bones;
+};
+
+const Expected kCreatures[] = {
+    {"crawler", "game\\Models\\Crawler\\", 6},
+    {"strider", "game\\Models\\Strider\\", 8},
+    {"floater", "game\\Models\\Floater\\", 4},
+};
+
+// The motion list names folders inside the game folder; the tests run beside it.
+std::string ListInBuildFolder(const ScratchFolder& folder) {
+    std::ifstream in("game/Models/motions.dat", std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string list, line;
+    std::istringstream lines(text);
+    while (std::getline(lines, line))
+        list +=
+            line.substr(0, line.find(',') + 1) + "game\\" + line.substr(line.find(',') + 1) + "\n";
+    return folder.Write("motions.dat", Bytes().Raw(list.data(), list.size()));
+}
+
+} // namespace
+
+class DemoCreatureModels : public ModelsTest {};
+
+TEST_F(DemoCreatureModels, LoadWithTheirMotionsAndMoveWhenAnimated) {
+    ScratchFolder folder;
+    MotionTable table(ListInBuildFolder(folder).c_str());
+    for (const Expected& creature : kCreatures) {
+        SCOPED_TRACE(creature.name);
+        const std::string base = creature.name;
+        const String files[] = {base.c_str(), (base + "1").c_str(), (base + "2").c_str()};
+        std::unique_ptr<AnimatedModel> model(
+            table.CreateModel(creature.directory, files, creature.name, 3));
+        ASSERT_TRUE(model) << "run from the build folder";
+        EXPECT_EQ(model->mBoneCount, creature.bones);
+        const int vertices = model->GetModel(0)->mModelData->mPositions.GetCount();
+        EXPECT_GT(vertices, 150);
+        EXPECT_LT(vertices, 400);
+        EXPECT_LT(model->GetModel(2)->mModelData->mPositions.GetCount(), vertices);
+
+        String motion;
+        ASSERT_TRUE(table.GetMotionName(creature.name, 1, motion));
+        const MotionData* walk = table.FindMotion(motion);
+        ASSERT_TRUE(walk);
+        EXPECT_EQ(walk->GetTrackCount(), int(creature.bones));
+        for (int level = 0; level < 3; ++level) {
+            model->SelectModel(level);
+            model->mFramesPerSecond = 35.0f;
+            model->PlayMotionOnce(motion, true, false, 0, "", 0.0f, false);
+            model->Animate(0.0f);
+            const auto& copies = model->GetCurrentModel()->VertexCopies();
+            ASSERT_FALSE(copies.empty());
+            const Direct3DLitVertex before = *copies.back().front();
+            model->Animate(0.2f);
+            const Direct3DLitVertex after = *copies.back().front();
+            EXPECT_NE(Vector3(before.x, before.y, before.z), Vector3(after.x, after.y, after.z))
+                << "level " << level;
+        }
+    }
+}

@@ -1,0 +1,15 @@
+# The creatures' caches, written by loading each creature once (CreatureCaches.cpp): the
+# skeleton from the first level of detail, one model cache per level, one cache per motion.
+foreach(creature crawler strider floater)
+    string(SUBSTRING ${creature} 0 1 first)
+    string(TOUPPER ${first} first)
+    string(SUBSTRING ${creature} 1 -1 rest)
+    set(folder ${QV_GAME_DIR}/Models/${first}${rest})
+    list(APPEND QV_MKDEMO_OUTPUTS ${folder}/${creature}.SKL)
+    foreach(level "" 1 2)
+        list(APPEND QV_MKDEMO_OUTPUTS ${folder}/${creature}${level}.CRP)
+    endforeach()
+    foreach(action run build pickup pose walk attack attack2 idle idle2 hurt turn die cheer)
+        list(APPEND QV_MKDEMO_OUTPUTS ${folder}/${creature}_${action}.DAM)
+    endforeach()
+endforeach()
