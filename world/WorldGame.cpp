@@ -2,8 +2,10 @@
 
 #include "common/renderer/WorldSprite.h"
 #include "models/ModelDataManager.h"
+#include "models/MotionTable.h"
 #include "models/StaticModel.h"
 #include "world/GameThing.h"
+#include "world/MotionTableAnimator.h"
 #include "world/ObjectDatabase.h"
 
 namespace {
@@ -30,6 +32,12 @@ GameThing* WorldGame::SpawnObjectForArmy(const GameThing& templateObject, int32_
     if (object)
         object->s.mPlayerId = army;
     return object;
+}
+
+std::unique_ptr<ObjectAnimator> WorldGame::CreateAnimator(const std::string& folder,
+                                                          const std::string* levelNames,
+                                                          int32_t levels, const String& motionSet) {
+    return MakeMotionTableAnimator(GetMotionTable(), folder, levelNames, levels, motionSet);
 }
 
 Model* WorldGame::LoadStaticModel(const String& path) {

@@ -102,13 +102,11 @@ public:
     virtual bool LoadSpriteFrame(WorldSprite& sprite, const String& path, const Vector3& size,
                                  bool heightless);
 
-    // The animated model of kind-4 visuals, made by the motion table; null while there is none.
+    // The animated model of kind-4 visuals, made by the program's motion table; null when the
+    // table cannot build it.
     virtual std::unique_ptr<ObjectAnimator> CreateAnimator(const std::string& folder,
                                                            const std::string* levelNames,
-                                                           int32_t levels,
-                                                           const String& motionSet) {
-        return (void)folder, (void)levelNames, (void)levels, (void)motionSet, nullptr;
-    }
+                                                           int32_t levels, const String& motionSet);
 };
 
 // The game of one database seen from one viewpoint, for tools and a game without an interface.

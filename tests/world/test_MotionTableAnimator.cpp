@@ -1,0 +1,111 @@
+// Visible objects animate the generated creatures through the motion table: motions by number
+// with their length and trigger frames, levels of detail, posing only when asked to update, and
+// no animator when the table cannot build the model.
+
+#include "tests/platform/TempDirectory.h"
+
+#include "common/renderer/Direct3DLitVertex.h"
+#include "models/DynamicModel.h"
+#include "models/MotionData.h"
+#include "models/MotionTable.h"
+#include "world/MotionTableAnimator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The crawler's files and the motion list copied from the game folder into a scratch folder that
+// is the working directory, so the game's own relative names resolve as they do in the game.
+class MotionTableAnimatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path game = fs::absolute("game");
+        mDirectory = std::make_unique<TempDirectory>(true);
+        ASSERT_TRUE(fs::exists(game / "Models" / "motions.dat")) << "run from the build folder";
+        fs::create_directories("Models/Crawler");
+        fs::copy(game / "Models" / "motions.dat", "Models/motions.dat");
+        fs::copy(game / "Models" / "Crawler", "Models/Crawler");
+        mTable = std::make_unique<MotionTable>();
+    }
+
+    std::unique_ptr<ObjectAnimator> Crawler(int levels = 3, const char* set = "crawler") {
+        const std::string names[] = {"crawler", "crawler1", "crawler2"};
+        return MakeMotionTableAnimator(*mTable, "models\\crawler", names, levels, set);
+    }
+
+    static Vector3 FirstVertex(ObjectAnimator& animator) {
+        auto* model = static_cast<DynamicModel*>(animator.GetLevelModel(animator.GetLevel()));
+        const Direct3DLitVertex& vertex = *model->VertexCopies().back().front();
+        return {vertex.x, vertex.y, vertex.z};
+    }
+
+    std::unique_ptr<TempDirectory> mDirectory;
+    std::unique_ptr<MotionTable> mTable;
+};
+
+} // namespace
+
+TEST_F(MotionTableAnimatorTest, MotionsByNumberCarryTheirLengthAndTriggers) {
+    auto animator = Crawler();
+    ASSERT_TRUE(animator);
+    struct Case {
+        int number;
+        const char* name;
+        int trigger1, trigger2;
+    };
+    for (const Case& c : {Case{1, "crawler_walk", -1, -1}, Case{2, "crawler_attack", 10, 14},
+                          Case{3, "crawler_attack2", 12, 16}}) {
+        SCOPED_TRACE(c.number);
+        MotionInfo motion;
+        ASSERT_TRUE(animator->FindMotion(c.number, motion));
+        EXPECT_STREQ(motion.name.GetText(), c.name);
+        const MotionData* data = mTable->FindMotion(c.name);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(motion.lastFrame, data->GetFrameCount() - 1);
+        EXPECT_EQ(motion.triggerFrames[0], c.trigger1);
+        EXPECT_EQ(motion.triggerFrames[1], c.trigger2);
+    }
+    MotionInfo none;
+    EXPECT_FALSE(animator->FindMotion(42, none));
+    EXPECT_FALSE(animator->FindMotion(-1, none));
+}
+
+TEST_F(MotionTableAnimatorTest, PlaysAtThirtyFiveFramesASecondAndPosesOnlyWhenUpdating) {
+    auto animator = Crawler();
+    ASSERT_TRUE(animator);
+    EXPECT_EQ(animator->GetLevelCount(), 3);
+    MotionInfo walk;
+    ASSERT_TRUE(animator->FindMotion(1, walk));
+    ASSERT_GT(walk.lastFrame, 8);
+    for (int level = 0; level < 3; ++level) {
+        SCOPED_TRACE(level);
+        const float clock = float(level); // the object's clock only runs forward
+        animator->SetLevel(level);
+        EXPECT_EQ(animator->GetLevel(), level);
+        animator->SetUpdate(true);
+        animator->Animate(clock); // a motion starts at the clock the model last saw
+        animator->StartMotion(walk, true);
+        EXPECT_NEAR(animator->Animate(clock), 0.0f, 1e-4f);
+        const Vector3 start = FirstVertex(*animator);
+        EXPECT_NEAR(animator->Animate(clock + 0.2f), 7.0f, 0.01f); // 0.2 s at 35 frames a second
+        const Vector3 moved = FirstVertex(*animator);
+        EXPECT_NE(start, moved);
+        animator->SetUpdate(false);
+        animator->Animate(clock + 0.3f);
+        EXPECT_EQ(FirstVertex(*animator), moved);
+    }
+}
+
+TEST_F(MotionTableAnimatorTest, NoAnimatorWhenTheTableCannotBuildTheModel) {
+    EXPECT_FALSE(Crawler(3, "nobody")); // no line in the motion list
+    const std::string missing[] = {"ghost"};
+    EXPECT_FALSE(MakeMotionTableAnimator(*mTable, "models\\crawler", missing, 1, "crawler"));
+    EXPECT_FALSE(MakeMotionTableAnimator(*mTable, "models\\crawler", nullptr, 1, "crawler"));
+    EXPECT_FALSE(Crawler(0));
+}

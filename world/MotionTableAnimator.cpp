@@ -1,0 +1,90 @@
+#include "world/MotionTableAnimator.h"
+
+#include "models/AnimatedModel.h"
+#include "models/DynamicModel.h"
+#include "models/MotionData.h"
+#include "models/MotionTable.h"
+
+#include <vector>
+
+namespace {
+
+constexpr float kFramesPerSecond = 35.0f;
+constexpr float kSecondsPerFrame = 0.028571429f;
+
+} // namespace
+
+MotionTableAnimator::MotionTableAnimator(MotionTable& table, std::unique_ptr<AnimatedModel> model,
+                                         const String& motionSet)
+    : mTable(table), mModel(std::move(model)), mMotionSet(motionSet) {
+    mModel->mSecondsPerFrame = kSecondsPerFrame;
+    mModel->mFramesPerSecond = kFramesPerSecond;
+}
+
+MotionTableAnimator::~MotionTableAnimator() = default;
+
+bool MotionTableAnimator::FindMotion(int32_t n, MotionInfo& motion) const {
+    String name;
+    int trigger1 = -1, trigger2 = -1;
+    if (!mTable.GetMotion(mMotionSet.GetText(), n, name, trigger1, trigger2))
+        return false;
+    // A listed motion that did not load cannot be played or timed.
+    const MotionData* data = mTable.FindMotion(name);
+    if (!data)
+        return false;
+    motion.name = name;
+    motion.lastFrame = data->GetFrameCount() - 1;
+    motion.triggerFrames[0] = trigger1;
+    motion.triggerFrames[1] = trigger2;
+    return true;
+}
+
+void MotionTableAnimator::StartMotion(const MotionInfo& motion, bool restart) {
+    mModel->PlayMotionOnce(motion.name, true, false, 0, "", 0.0f, !restart);
+    mModel->mBonesChanged = 1;
+}
+
+float MotionTableAnimator::Animate(float clock) {
+    mModel->Animate(clock);
+    return mModel->GetMotionTime("");
+}
+
+int32_t MotionTableAnimator::GetLevelCount() const {
+    return mModel->mModelCount;
+}
+
+int32_t MotionTableAnimator::GetLevel() const {
+    return mModel->mCurrentModel;
+}
+
+void MotionTableAnimator::SetLevel(int32_t level) {
+    mModel->SelectModel(level);
+}
+
+// Objects out of view keep their pose: neither the skeleton nor the skin is brought up to date.
+void MotionTableAnimator::SetUpdate(bool update) {
+    mModel->mEvaluate = update ? 1 : 0;
+    mModel->mSkin = update ? 1 : 0;
+}
+
+Model* MotionTableAnimator::GetLevelModel(int32_t level) {
+    return mModel->GetModel(level);
+}
+
+std::unique_ptr<ObjectAnimator> MakeMotionTableAnimator(MotionTable& table,
+                                                        const std::string& folder,
+                                                        const std::string* levelNames,
+                                                        int32_t levels, const String& motionSet) {
+    if (!levelNames || levels < 1)
+        return nullptr;
+    std::vector<String> files;
+    files.reserve(size_t(levels));
+    for (int32_t i = 0; i < levels; ++i)
+        files.emplace_back(levelNames[i].c_str());
+    const std::string directory = folder.empty() || folder.back() == '\\' ? folder : folder + "\\";
+    std::unique_ptr<AnimatedModel> model(
+        table.CreateModel(directory.c_str(), files.data(), motionSet, levels));
+    if (!model)
+        return nullptr;
+    return std::make_unique<MotionTableAnimator>(table, std::move(model), motionSet);
+}

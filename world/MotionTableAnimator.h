@@ -1,0 +1,39 @@
+#pragma once
+// The animated model of a visible object, made by the motion table: motions by number from the
+// object's motion set, one skinned model per level of detail, posed at 35 frames a second.
+
+#include "world/ObjectAnimator.h"
+
+#include <memory>
+#include <string>
+
+class AnimatedModel;
+class MotionTable;
+
+class MotionTableAnimator : public ObjectAnimator {
+public:
+    MotionTableAnimator(MotionTable& table, std::unique_ptr<AnimatedModel> model,
+                        const String& motionSet);
+    ~MotionTableAnimator() override;
+
+    bool FindMotion(int32_t n, MotionInfo& motion) const override;
+    void StartMotion(const MotionInfo& motion, bool restart) override;
+    float Animate(float clock) override;
+    int32_t GetLevelCount() const override;
+    int32_t GetLevel() const override;
+    void SetLevel(int32_t level) override;
+    void SetUpdate(bool update) override;
+    Model* GetLevelModel(int32_t level) override;
+
+private:
+    MotionTable& mTable;
+    std::unique_ptr<AnimatedModel> mModel;
+    String mMotionSet;
+};
+
+// The object's animated model from `levels` files in `folder` ("models\<kind>"); null when the
+// table cannot build it (a missing model, motion or list line).
+std::unique_ptr<ObjectAnimator> MakeMotionTableAnimator(MotionTable& table,
+                                                        const std::string& folder,
+                                                        const std::string* levelNames,
+                                                        int32_t levels, const String& motionSet);
