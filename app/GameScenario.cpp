@@ -7,6 +7,7 @@
 #include "terrain/TerrainEngine.h"
 #include "world/EffectTextures.h"
 #include "world/ObjectDatabase.h"
+#include "world/ObjectMessages.h"
 
 namespace {
 
@@ -61,4 +62,10 @@ bool GameScenario::Read(const char* name, TerrainEngine*& terrain, bool readLaye
     delete terrain;
     terrain = read.release();
     return true;
+}
+
+void GameScenario::Tick(float elapsedSeconds) {
+    float dt = elapsedSeconds;
+    mObjects.SendToAll(MsgTick, reinterpret_cast<intptr_t>(&dt), 0);
+    mObjects.Update(dt);
 }
