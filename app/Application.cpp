@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/GameScenario.h"
 #include "app/MainWindow.h"
 #include "app/Subsystems.h"
 #include "app/frontend/MenuPage.h"
@@ -72,6 +73,7 @@ Application::~Application() {
     DeleteAndClear(mSaves);
     DeleteAndClear(mTerrain);
     DeleteAndClear(mInput);
+    DeleteAndClear(mScenario);
     DeleteAndClear(mObjects);
     DeleteAndClear(mSettings);
     DeleteAndClear(mScreens);
@@ -154,6 +156,7 @@ void Application::EndGame() {
     if (mSound)
         mSound->StopAllSounds();
     mSharedObjects.clear();
+    DeleteAndClear(mScenario);
     DeleteAndClear(mObjects);
     DeleteAndClear(mTerrain);
     if (mGameIntf)
@@ -177,6 +180,7 @@ void Application::Shutdown() {
         gFileFinder = nullptr;
     DeleteAndClear(mBitmapFinder);
     DeleteAndClear(mInput);
+    DeleteAndClear(mScenario);
     DeleteAndClear(mObjects);
     DeleteAndClear(mSettings);
     // The renderer's camera map owns the main camera and frees it with the device.

@@ -19,6 +19,7 @@ class FileFinder;
 class Settings;
 class SoundManager;
 class ObjectDatabaseStandin;
+class GameScenario;
 class FontManager;
 class GameIntf;
 class InputHandler;
@@ -115,6 +116,7 @@ public:
     Settings* mSettings = nullptr;
     SoundManager* mSound = nullptr;
     ObjectDatabaseStandin* mObjects = nullptr;
+    GameScenario* mScenario = nullptr; // unhooks the world from mObjects: goes before them
     FontManager* mFonts = nullptr;
     GameIntf* mGameIntf = nullptr;
     InputHandler* mInput = nullptr;
@@ -153,6 +155,8 @@ private:
     void UpdateSoundListener();
     void PlaceViewport(bool spanning, float scale);
     // Parts of the game start.
+    // Reads mSetup's scenario into the database and the terrain; false, logged, on failure.
+    bool ReadScenario(bool readLayers);
     bool LoadSavedGameBody(SavedGame& saved);
     void ApplySavedPlayers(const SavedGame& saved);
     void AttachLocalSpectre(bool freshGame);

@@ -1,6 +1,7 @@
 // The application's frame: what runs on each screen, and where the 3D view lies.
 
 #include "app/Application.h"
+#include "app/GameScenario.h"
 #include "app/frontend/MenuFlow.h"
 #include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/MenuLists.h"
@@ -148,6 +149,8 @@ void Application::RunDefaultFrame() {
         return;
     const float dt = GetElapsedTime();
     UpdateServer(dt);
+    if (mScenario && !mPaused)
+        mScenario->Tick(dt);
     AdvanceTerrain(dt);
     AdvanceAnimatedTextures(dt);
     if (!mMovie && mActive && (mFlags & kRendererRunning))

@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "app/ApplicationSaveSections.h"
+#include "app/GameScenario.h"
 #include "app/GameStart.h"
 #include "app/StringTable.h"
 #include "app/Subsystems.h"
@@ -17,7 +18,6 @@
 #include "sound/SoundManager.h"
 #include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "standins/ScenarioReaderStandin.h"
 #include "standins/SpectreStandin.h"
 #include "terrain/TerrainEngine.h"
 
@@ -28,10 +28,6 @@ namespace {
 constexpr const char* kNoSpectre = "No Spectre in map. The level needs an object for army 1.";
 constexpr int32_t kMakeGameMessage = 129;
 constexpr int32_t kJoinGameMessage = 19;
-constexpr int32_t kScenarioReadFlags = 1;
-
-ScenarioScript* gScenarioScript = nullptr;
-
 void ShowError(Application& app, const char* text) {
     app.mLastError = text;
     if (app.mScreens)
@@ -77,8 +73,7 @@ void Application::StartGame() {
         return;
     }
     const bool loading = mSetup.loadSavedGame != 0;
-    if (!ReadScenarioFile(mSetup.scenarioFile, mObjects, mTerrain, gScenarioScript, !loading,
-                          kScenarioReadFlags)) {
+    if (!ReadScenario(!loading)) {
         EndGame();
         ShowError(*this, GetString("ERR_KAVReaderFailed"));
         return;
@@ -110,6 +105,19 @@ void Application::StartGame() {
         ::GiveStartingAnima(mSetup.startingAnima);
     if (loading)
         ApplySavedPlayers(saved);
+}
+
+bool Application::ReadScenario(bool readLayers) {
+    if (!mObjects || !mSettings)
+        return false;
+    ScenarioReadOptions options;
+    options.campaign = mSetup.campaign != 0;
+    options.victory = &mSetup.victoryConditions;
+    options.gameKind = mSetup.gameKind;
+    options.lowResolution = (mFlags & kLowResolution) != 0;
+    delete mScenario;
+    mScenario = new GameScenario(*mObjects, *mSettings, options);
+    return mScenario->Read(mSetup.scenarioFile, mTerrain, readLayers);
 }
 
 bool Application::LoadSavedGameBody(SavedGame& saved) {

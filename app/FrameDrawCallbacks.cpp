@@ -1,6 +1,7 @@
 #include "app/FrameDrawCallbacks.h"
 
 #include "app/Application.h"
+#include "app/GameScenario.h"
 #include "app/StringTable.h"
 #include "app/frontend/CreditsScreen.h"
 #include "app/frontend/EndGameScreenLive.h"
@@ -19,6 +20,7 @@
 #include "standins/InputHandlerStandin.h"
 #include "standins/SpectreStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "world/EffectTextures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -257,6 +259,9 @@ void DrawScene3D(Camera*) {
             EffectsDetailFactor = float(app.mSettings->SpecialFX + 1) * 0.1f;
             ExtraGoreEnabled = app.mSettings->ExtraGore == 1 ? 1 : 0;
         }
+        if (app.mScenario && app.mLocalSpectre && app.mSettings)
+            app.mScenario->DrawObjects(app.mLocalSpectre->GetPosition(),
+                                       UseAlphaTextures(app.mSettings->UseAlpha));
         if (app.mGameIntf)
             app.mGameIntf->DrawWorldOverlays();
     }

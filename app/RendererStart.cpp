@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/ErrorBoxes.h"
 #include "app/FrameDrawCallbacks.h"
+#include "app/GameScenario.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "app/StringTable.h"
@@ -359,6 +360,8 @@ bool StartGameInterface() {
         app.mSound->Init(app.mWindow);
     }
     // A game that was not ended still owns its database and interface: replace, not leak.
+    delete app.mScenario; // it refers to the database replaced here
+    app.mScenario = nullptr;
     delete app.mObjects;
     app.mObjects = new ObjectDatabaseStandin();
     if (app.mGameIntf)

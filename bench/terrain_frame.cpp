@@ -5,8 +5,8 @@
 
 #include "common/renderer/Renderer.h"
 #include "platform/graphics/GraphicsEnvironment.h"
-#include "standins/DemoTerrainScene.h"
 #include "terrain/TerrainSettings.h"
+#include "tools/terrain_viewer/DemoTerrainScene.h"
 
 #include <benchmark/benchmark.h>
 

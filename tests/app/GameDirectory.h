@@ -17,17 +17,25 @@ inline std::string FindGameDirectory() {
     return {};
 }
 
-// Copies what every start needs, the string table and the menu fonts, into `directory`; false
-// when the runtime folder has not been built.
+// Copies what every start needs into `directory`: the string table, the menu fonts and the
+// scenario the main menu stands on with its terrain. False when the runtime folder has not
+// been built.
 inline bool CopyStartData(const std::string& directory) {
     namespace fs = std::filesystem;
     const std::string game = FindGameDirectory();
-    if (game.empty() || !fs::exists(game + "/Fonts"))
+    if (game.empty() || !fs::exists(game + "/Fonts") ||
+        !fs::exists(game + "/Scenarios/Vorlanx.kav"))
         return false;
+    const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
     std::error_code error;
-    fs::copy(game + "/QuorTel.0", directory + "/QuorTel.0", fs::copy_options::overwrite_existing,
-             error);
-    fs::copy(game + "/Fonts", directory + "/Fonts",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    fs::copy(game + "/QuorTel.0", directory + "/QuorTel.0", options, error);
+    for (const char* folder : {"/Fonts", "/Terrain"})
+        if (!error)
+            fs::copy(game + folder, directory + folder, options, error);
+    if (!error)
+        fs::create_directories(directory + "/Scenarios", error);
+    if (!error)
+        fs::copy(game + "/Scenarios/Vorlanx.kav", directory + "/Scenarios/Vorlanx.kav", options,
+                 error);
     return !error;
 }

@@ -3,6 +3,7 @@
 // stays inside its panel.
 
 #include "app/frontend/MenuFlowBindings.h"
+#include "terrain/TerrainEngine.h"
 #include "tests/app/WalkFixture.h"
 
 #include <filesystem>
@@ -37,11 +38,17 @@ Check PointerShowsAt(int x, int y) {
 class FrontEndPlayerWalk : public RuntimeWalkFixture {};
 
 TEST_F(FrontEndPlayerWalk, APointerShowsOnEveryFrontEndPage) {
-    // Without the terrain the world behind the pages stays black, so the pointer stands out.
-    std::filesystem::remove_all(mDir.Path() + "/Terrain");
+    // At midnight the world behind the pages is dark, so the pointer stands out.
     const auto moveTo = [](int x, int y) { return [x, y] { platform::InjectMouseMove(x, y); }; };
+    const auto midnightAndMoveTo = [moveTo](int x, int y) {
+        return [move = moveTo(x, y)] {
+            if (gApplication.mTerrain && gApplication.mTerrain->GetDayNight())
+                gApplication.mTerrain->GetDayNight()->SetTime(0.5f);
+            move();
+        };
+    };
     const std::vector<Step> steps = {
-        {"main_menu", moveTo(500, 400), SM::kMainMenu, false, PointerShowsAt(500, 400)},
+        {"main_menu", midnightAndMoveTo(500, 400), SM::kMainMenu, false, PointerShowsAt(500, 400)},
         {"options", [] { ClickMenuItem("Options", true); }, SM::kOptions},
         {"options_pointer", moveTo(480, 420), SM::kOptions, false, PointerShowsAt(480, 420)},
         {"main_menu_again", [] { Press(kEscape); }, SM::kMainMenu},

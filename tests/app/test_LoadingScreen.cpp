@@ -14,7 +14,8 @@ protected:
         MenuScreensTest::SetUp();
         mSavedScenario = gApplication.mSetup.scenarioFile;
         mSavedCampaign = gApplication.mSetup.campaign;
-        gApplication.mFlags &= ~Application::kMenuPointer;
+        // An earlier run may leave the low resolution on; the briefings here are full size.
+        gApplication.mFlags &= ~(Application::kMenuPointer | Application::kLowResolution);
     }
     void TearDown() override {
         DestroyLoadingScreen();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 
 namespace {
 
@@ -83,6 +84,9 @@ struct FirstScreenCase {
 class FirstScreen : public GameRunFixture, public testing::WithParamInterface<FirstScreenCase> {};
 
 TEST_P(FirstScreen, FollowsWhatTheCommandLineAsksFor) {
+    // The scenario the command line names: the demo under another name.
+    std::filesystem::copy_file(mDir.Path() + "/Scenarios/Vorlanx.kav",
+                               mDir.Path() + "/Scenarios/first.kav");
     int32_t screen = 0;
     Run(GetParam().commandLine, [&](uint32_t) {
         screen = gApplication.mScreens->GetCurrentScreen();

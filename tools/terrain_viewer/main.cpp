@@ -7,7 +7,7 @@
 #include "common/renderer/Material.h"
 #include "common/renderer/Renderer.h"
 #include "common/renderer/Viewport.h"
-#include "standins/DemoTerrainScene.h"
+#include "tools/terrain_viewer/DemoTerrainScene.h"
 
 #include <cstdio>
 #include <memory>

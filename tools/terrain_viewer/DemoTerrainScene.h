@@ -1,8 +1,8 @@
 #pragma once
-// The demo terrain as a scenario sets it up, for the terrain viewer and the terrain benchmark:
+// The demo terrain as its scenario sets it up, for the terrain viewer and the terrain benchmark:
 // run in the game folder. Loads "Terrain\demo.ter" with its texture map and the two texture
-// sets, the day and night colours, the cloud layer and the lake's water. Until the scenario
-// reader supplies them, the cloud and water values live here.
+// sets, the day and night colours, the cloud layer and the lake's water, without reading the
+// scenario: the cloud and water values live here.
 
 #include "common/renderer/Renderer.h"
 #include "foundation/FileFinder.h"

@@ -1,0 +1,56 @@
+#pragma once
+// The scenario of the running game: what the reader hands the game for as long as it runs (the
+// database's link to the terrain, the ground objects stand on, the script) and the world's view
+// of this game, installed while the scenario lives and taken out when it goes.
+
+#include "common/math/Vector3.h"
+#include "world/GameThing.h"
+#include "world/ScenarioFile.h"
+#include "world/WorldGame.h"
+
+#include <cstdint>
+#include <memory>
+
+class ObjectDatabase;
+class Settings;
+class TerrainEngine;
+
+// The folders and rules a read takes from the game's settings and set-up.
+struct ScenarioReadOptions {
+    bool campaign = false;      // the scenario lives in the campaign's folder
+    int32_t* victory = nullptr; // the game's victory-condition setting
+    int32_t gameKind = 0;
+    bool lowResolution = false; // visuals come from the low-resolution folder
+};
+
+class GameScenario {
+public:
+    GameScenario(ObjectDatabase& objects, const Settings& settings,
+                 const ScenarioReadOptions& options);
+    ~GameScenario();
+    GameScenario(const GameScenario&) = delete;
+    GameScenario& operator=(const GameScenario&) = delete;
+
+    // Reads the named scenario into the database; on success the new terrain replaces `terrain`
+    // (the old one is deleted), on failure `terrain` is left as it was. With readLayers the
+    // instances are read too.
+    bool Read(const char* name, TerrainEngine*& terrain, bool readLayers);
+
+    // One step of the world's objects while the game server that steps them is a stand-in:
+    // every object ticks (and learns whether the player sees it), then the removed ones go.
+    void Tick(float elapsedSeconds);
+
+    // The objects' passes of the 3D scene, around the viewpoint's position: with alpha textures
+    // the shadows blended over the terrain and then the objects, without them the objects alone.
+    // The render states it changes are restored.
+    void DrawObjects(const Vector3& viewpoint, bool alphaTextures);
+
+    const ScenarioReadContext& GetContext() const { return mContext; }
+
+private:
+    ObjectDatabase& mObjects;
+    ScenarioReadContext mContext;
+    DatabaseWorldGame mGame;
+    GameThing mEye; // stands for the viewpoint until the viewpoint is a world object
+    std::unique_ptr<ScenarioScript> mScript;
+};
