@@ -18,8 +18,8 @@
 #include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "standins/ScenarioReaderStandin.h"
-#include "standins/SpectreStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/Spectre.h"
 
 #include <string>
 
@@ -54,8 +54,9 @@ void CopyTerrainBounds(Application& app) {
     const Atlas* atlas = app.mTerrain ? app.mTerrain->GetAtlas() : nullptr;
     if (!app.mLocalSpectre || !atlas || !atlas->IsInitialised())
         return;
-    app.mLocalSpectre->SetGroundBounds(atlas->GetViewpointMinX(), atlas->GetViewpointMinY(),
-                                       atlas->GetViewpointMaxX(), atlas->GetViewpointMaxY());
+    const float bounds[4] = {atlas->GetViewpointMinX(), atlas->GetViewpointMinY(),
+                             atlas->GetViewpointMaxX(), atlas->GetViewpointMaxY()};
+    app.mLocalSpectre->SetStartView(bounds);
 }
 
 // Turns the sound back on, and the music too when the game has started.
@@ -143,14 +144,14 @@ void Application::MakeGame() {
 }
 
 void Application::AttachLocalSpectre(bool freshGame) {
-    mLocalSpectre = GetLocalSpectre();
+    mLocalSpectre = GetLocalViewpoint();
     if (!mLocalSpectre) {
         ShowError(*this, kNoSpectre);
         return;
     }
     const bool onMainMenu = mScreens && mScreens->GetCurrentScreen() == ScreenManager::kMainMenu;
     if (freshGame && mObjects && !onMainMenu)
-        mLocalSpectre->mFlagByte = 0;
+        mLocalSpectre->mAutoMode = 0;
     CopyTerrainBounds(*this);
 }
 
@@ -182,9 +183,9 @@ void JoinGame(Application& app, Join&& join, bool showErrorOnMessageScreen) {
             app.mScreens->SetScreen(ScreenManager::kMessage);
         return;
     }
-    app.mLocalSpectre = GetLocalSpectre();
+    app.mLocalSpectre = GetLocalViewpoint();
     if (app.mLocalSpectre && app.mTerrain)
-        app.mLocalSpectre->mFlagByte = 0;
+        app.mLocalSpectre->mAutoMode = 0;
     CopyTerrainBounds(app);
     RestoreSound(app, SendToAllQuietly(app, kJoinGameMessage), true);
 }
