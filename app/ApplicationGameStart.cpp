@@ -25,6 +25,7 @@
 
 namespace {
 
+constexpr float kStartHeightAboveGround = 150.0f;
 constexpr const char* kNoSpectre = "No Spectre in map. The level needs an object for army 1.";
 constexpr int32_t kMakeGameMessage = 129;
 constexpr int32_t kJoinGameMessage = 19;
@@ -56,7 +57,16 @@ void CopyTerrainBounds(Application& app) {
         return;
     const float bounds[4] = {atlas->GetViewpointMinX(), atlas->GetViewpointMinY(),
                              atlas->GetViewpointMaxX(), atlas->GetViewpointMaxY()};
-    app.mLocalSpectre->SetStartView(bounds);
+    Spectre& viewpoint = *app.mLocalSpectre;
+    viewpoint.SetStartView(bounds);
+    // Until the host places each player's viewpoint, one still at the world's corner starts
+    // over the middle of the map.
+    if (viewpoint.s.mPosition.x <= bounds[0] && viewpoint.s.mPosition.y <= bounds[1]) {
+        const float x = (bounds[0] + bounds[2]) * 0.5f;
+        const float y = (bounds[1] + bounds[3]) * 0.5f;
+        const Vector3 middle(x, y, app.mTerrain->GetHeight(x, y) + kStartHeightAboveGround);
+        viewpoint.SetPlacement(middle, viewpoint.mOrientation);
+    }
 }
 
 // Turns the sound back on, and the music too when the game has started.

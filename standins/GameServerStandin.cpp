@@ -108,6 +108,9 @@ public:
     void Update(float) override {
         ++gServerUpdates;
         UpdateNetwork();
+        // The world's one moving object here: the camera steps with the world.
+        if (mViewpoint)
+            mViewpoint->Update();
     }
     void QueueUnitOrder(int32_t, const uint32_t*, int32_t, const Order*) override {}
     void CancelUnitOrder(int32_t, const uint32_t*, int32_t, const Order*) override {}
