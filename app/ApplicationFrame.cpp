@@ -17,8 +17,8 @@
 #include "standins/FramePacingStandin.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"
-#include "standins/SpectreStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/Spectre.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,8 +131,8 @@ void Application::GoToScreen(int32_t id) {
 void Application::UpdateSoundListener() {
     if (!mSound || !mLocalSpectre || !mTerrain)
         return;
-    mSound->SetListener(mLocalSpectre->GetPosition(), mLocalSpectre->GetOrientation(),
-                        mLocalSpectre->GetVelocity());
+    mSound->SetListener(mLocalSpectre->s.mPosition, mLocalSpectre->mOrientation,
+                        *mLocalSpectre->GetVelocity());
     mSound->Update();
 }
 

@@ -18,13 +18,14 @@
 #include "sound/SoundManager.h"
 #include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "standins/SpectreStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/Spectre.h"
 
 #include <string>
 
 namespace {
 
+constexpr float kStartHeightAboveGround = 150.0f;
 constexpr const char* kNoSpectre = "No Spectre in map. The level needs an object for army 1.";
 constexpr int32_t kMakeGameMessage = 129;
 constexpr int32_t kJoinGameMessage = 19;
@@ -50,8 +51,18 @@ void CopyTerrainBounds(Application& app) {
     const Atlas* atlas = app.mTerrain ? app.mTerrain->GetAtlas() : nullptr;
     if (!app.mLocalSpectre || !atlas || !atlas->IsInitialised())
         return;
-    app.mLocalSpectre->SetGroundBounds(atlas->GetViewpointMinX(), atlas->GetViewpointMinY(),
-                                       atlas->GetViewpointMaxX(), atlas->GetViewpointMaxY());
+    const float bounds[4] = {atlas->GetViewpointMinX(), atlas->GetViewpointMinY(),
+                             atlas->GetViewpointMaxX(), atlas->GetViewpointMaxY()};
+    Spectre& viewpoint = *app.mLocalSpectre;
+    viewpoint.SetStartView(bounds);
+    // Until the host places each player's viewpoint, one still at the world's corner starts
+    // over the middle of the map.
+    if (viewpoint.s.mPosition.x <= bounds[0] && viewpoint.s.mPosition.y <= bounds[1]) {
+        const float x = (bounds[0] + bounds[2]) * 0.5f;
+        const float y = (bounds[1] + bounds[3]) * 0.5f;
+        const Vector3 middle(x, y, app.mTerrain->GetHeight(x, y) + kStartHeightAboveGround);
+        viewpoint.SetPlacement(middle, viewpoint.mOrientation);
+    }
 }
 
 // Turns the sound back on, and the music too when the game has started.
@@ -151,14 +162,14 @@ void Application::MakeGame() {
 }
 
 void Application::AttachLocalSpectre(bool freshGame) {
-    mLocalSpectre = GetLocalSpectre();
+    mLocalSpectre = GetLocalViewpoint();
     if (!mLocalSpectre) {
         ShowError(*this, kNoSpectre);
         return;
     }
     const bool onMainMenu = mScreens && mScreens->GetCurrentScreen() == ScreenManager::kMainMenu;
     if (freshGame && mObjects && !onMainMenu)
-        mLocalSpectre->mFlagByte = 0;
+        mLocalSpectre->mAutoMode = 0;
     CopyTerrainBounds(*this);
 }
 
@@ -190,9 +201,9 @@ void JoinGame(Application& app, Join&& join, bool showErrorOnMessageScreen) {
             app.mScreens->SetScreen(ScreenManager::kMessage);
         return;
     }
-    app.mLocalSpectre = GetLocalSpectre();
+    app.mLocalSpectre = GetLocalViewpoint();
     if (app.mLocalSpectre && app.mTerrain)
-        app.mLocalSpectre->mFlagByte = 0;
+        app.mLocalSpectre->mAutoMode = 0;
     CopyTerrainBounds(app);
     RestoreSound(app, SendToAllQuietly(app, kJoinGameMessage), true);
 }

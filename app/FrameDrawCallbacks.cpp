@@ -18,8 +18,8 @@
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"
 #include "standins/InputHandlerStandin.h"
-#include "standins/SpectreStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/Spectre.h"
 #include "world/EffectTextures.h"
 
 #include <algorithm>
@@ -243,8 +243,11 @@ void DrawScene3D(Camera*) {
     if (!ScreenShowsWorld(CurrentScreen()))
         return;
     Matrix43 view;
-    if (app.mLocalSpectre)
-        app.mLocalSpectre->GetViewMatrix(view);
+    if (app.mLocalSpectre) {
+        // Rows: the images of x, y and z, then the translation; z points back from the view.
+        Vector3 lookAt;
+        app.mLocalSpectre->GetViewMatrix(&view.m[0][0], lookAt);
+    }
     for (auto& row : view.m)
         row[2] = -row[2];
     gRenderer.SetViewMatrix(view);
@@ -252,7 +255,7 @@ void DrawScene3D(Camera*) {
         gRenderer.SetGamma(app.mSettings->Gamma);
     // The terrain culls and draws with the view the renderer was just given.
     if (app.mTerrain && app.mLocalSpectre)
-        app.mTerrain->SetViewpointMatrix(app.mLocalSpectre->GetPosition(), gRenderer.mViewMatrix);
+        app.mTerrain->SetViewpointMatrix(app.mLocalSpectre->s.mPosition, gRenderer.mViewMatrix);
     const int triangles = app.mTerrain ? int(app.mTerrain->Render()) : 0;
     if (!(app.mFlags & Application::kObjectsHidden)) {
         if (app.mSettings) {
@@ -260,7 +263,7 @@ void DrawScene3D(Camera*) {
             ExtraGoreEnabled = app.mSettings->ExtraGore == 1 ? 1 : 0;
         }
         if (app.mScenario && app.mLocalSpectre && app.mSettings)
-            app.mScenario->DrawObjects(app.mLocalSpectre->GetPosition(),
+            app.mScenario->DrawObjects(app.mLocalSpectre->s.mPosition,
                                        UseAlphaTextures(app.mSettings->UseAlpha));
         if (app.mGameIntf)
             app.mGameIntf->DrawWorldOverlays();

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/ErrorBoxes.h"
 #include "app/MainWindow.h"
+#include "app/ShellServerEnvironment.h"
 #include "app/StringTable.h"
 #include "app/frontend/ScreenManager.h"
 #include "app/saves/SaveIndex.h"
@@ -10,6 +11,7 @@
 #include "foundation/Debugger.h"
 #include "foundation/FileFinder.h"
 #include "standins/InputHandlerStandin.h"
+#include "ui/Spectre.h"
 
 #include <cstdio>
 
@@ -71,6 +73,12 @@ bool SetupSubsystems() {
         ReportMissingData(text);
         return false;
     }
+
+    // Before any scenario is read, so that its viewpoint is the real camera.
+    Spectre::RegisterClass();
+    Spectre::SetEnvironment(&GetShellServerEnvironment());
+    Spectre::SetCameraMode(app.mSettings->CameraMode);
+    Spectre::SetInvertMouse(app.mSettings->InvertMouse != 0);
 
     delete app.mScreens;
     app.mScreens = new ScreenManager();

@@ -1,7 +1,8 @@
 #include "standins/GameServerStandin.h"
 
 #include "foundation/Buffer.h"
-#include "standins/SpectreStandin.h"
+#include "server/ServerFront.h"
+#include "ui/Spectre.h"
 
 #include <cstring>
 #include <memory>
@@ -9,7 +10,6 @@
 float gPlayerFactor = 1.1f;
 
 namespace {
-std::unique_ptr<Spectre> gHostSpectre;
 ServerStandinControls gControls;
 uint32_t gNetworkPumps = 0;
 uint32_t gServerUpdates = 0;
@@ -68,6 +68,7 @@ ServerStandinControls& GetServerStandinControls() {
 }
 
 void ResetServerStandin() {
+    ShutdownServer();
     gControls = ServerStandinControls();
     for (PlayerState& player : gPlayers)
         player = PlayerState();
@@ -83,38 +84,76 @@ uint32_t GetServerUpdateCount() {
     return gServerUpdates;
 }
 
-bool IsServer() {
-    return gControls.server;
+namespace {
+
+// The host of a stand-in game behind the real server front: the controls decide who is the
+// authority and whether the game is networked; army 1's viewpoint is the one player's.
+class ServerStandin : public GServer {
+public:
+    explicit ServerStandin(ObjectDatabase* objects = nullptr) : GServer(objects) {
+        if (gControls.hostWithoutViewpoint)
+            return;
+        mViewpoint = std::make_unique<Spectre>();
+        mViewpoint->s.mPlayerId = 1;
+        mViewpoint->mIsLocal = 1;
+    }
+
+    bool IsServer() const override { return gControls.server; }
+    bool IsNetworked() const override { return gControls.networked; }
+    int32_t GetLocalPlayer() const override { return mViewpoint ? 1 : 0; }
+    int32_t GetNumPlayers() const override { return mViewpoint ? 1 : 0; }
+    void RemoveObject(int32_t, int32_t) override {}
+    void Broadcast(std::unique_ptr<Buffer> message) override { ::Broadcast(std::move(message)); }
+    bool Start() override { return true; }
+    void Update(float) override {
+        ++gServerUpdates;
+        UpdateNetwork();
+        // The world's one moving object here: the camera steps with the world.
+        if (mViewpoint)
+            mViewpoint->Update();
+    }
+    void QueueUnitOrder(int32_t, const uint32_t*, int32_t, const Order*) override {}
+    void CancelUnitOrder(int32_t, const uint32_t*, int32_t, const Order*) override {}
+    void SetUnitOrder(int32_t, const uint32_t*, int32_t, const Order*) override {}
+    GameThing* GetPlayerSpectre(int32_t player) const override {
+        return player == 1 ? mViewpoint.get() : nullptr;
+    }
+    int32_t GetPlayerObjectCount(int32_t) const override { return 0; }
+    const char* GetPlayerName(int32_t) const override { return ""; }
+    PlayerStats* GetPlayerStats(int32_t) override { return nullptr; }
+    bool IsPlayerPresent(int32_t player) const override { return player == 1 && mViewpoint; }
+    bool AreAllied(int32_t, int32_t, uint32_t) const override { return false; }
+    bool HasAllianceFlag(int32_t, int32_t, uint32_t) const override { return false; }
+    void GetPlayerAnima(int32_t, float* a, float* b, float* c) const override {
+        *a = *b = *c = 0.0f;
+    }
+    void GetPlayerAnimaCapacity(int32_t, float* a, float* b, float* c) const override {
+        *a = *b = *c = 0.0f;
+    }
+    GameThing* GetPlayerHive(int32_t) const override { return nullptr; }
+    int32_t GetPlayerRateLevel(int32_t) const override { return 0; }
+
+private:
+    std::unique_ptr<Spectre> mViewpoint;
+};
+
+} // namespace
+
+Spectre* GetLocalViewpoint() {
+    return dynamic_cast<Spectre*>(GetLocalSpectre());
 }
 
-bool IsNetworked() {
-    return gControls.networked;
-}
-
-int32_t GetLocalPlayer() {
-    return gHostSpectre ? 1 : 0;
-}
-
-Spectre* GetLocalSpectre() {
-    return gHostSpectre.get();
+void InstallServerStandin(ObjectDatabase* objects) {
+    if (objects || !dynamic_cast<ServerStandin*>(GetServer()))
+        InstallServer(std::make_unique<ServerStandin>(objects));
 }
 
 // A network game is hosted as a network of one: the lobby and its screens can run.
 bool HostGame(bool) {
     if (gControls.refuseHost)
         return false;
-    if (!gControls.hostWithoutViewpoint)
-        gHostSpectre = std::make_unique<Spectre>(1);
+    InstallServer(std::make_unique<ServerStandin>());
     return true;
-}
-
-void ShutdownServer() {
-    gHostSpectre.reset();
-}
-
-void UpdateServer(float) {
-    ++gServerUpdates;
-    UpdateNetwork();
 }
 
 void Broadcast(std::unique_ptr<Buffer> message) {
@@ -134,8 +173,4 @@ bool AllPlayersReady(const char** waitingName, int32_t* waitingIndex) {
     if (waitingIndex)
         *waitingIndex = 2;
     return false;
-}
-
-int32_t GetGameState() {
-    return 0;
 }

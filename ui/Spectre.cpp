@@ -49,7 +49,7 @@ Spectre::Spectre(const Spectre& other)
       mFollowedId(other.mFollowedId), mRecordA(other.mRecordA), mRecordB(other.mRecordB),
       mForwardAxis(other.mForwardAxis), mSideAxis(other.mSideAxis), mUpAxis(other.mUpAxis),
       mFollowDirection(DefaultFollowDirection()), mTurnRate(other.mTurnRate),
-      mHeading(other.mHeading), mLastTick(Now()) {
+      mMaxSpeed(other.mMaxSpeed), mHeading(other.mHeading), mLastTick(Now()) {
     ObjectTypeBits |= type_bits::kSpectre;
     std::copy(std::begin(other.mBounds), std::end(other.mBounds), std::begin(mBounds));
     std::fill(std::begin(mStore.mCapacity), std::end(mStore.mCapacity), kAnimaCapacity);

@@ -76,6 +76,7 @@ public:
     void GetViewMatrix(float matrix[12], Vector3& lookAt) const;
     const Vector3* GetVelocity() const override { return &mVelocity; }
     void SetVelocity(const Vector3& velocity) override { mVelocity = velocity; }
+    virtual float GetMaxSpeed() const { return mMaxSpeed; }
 
     bool ClampToBounds(Vector3& point) const;
     bool ClampHeight(Vector3& point) const;
@@ -117,6 +118,7 @@ public:
     uint8_t mIsLocal = 0; // the local player's own viewpoint (set by message 19)
     // What the actor and visible-object bases will hold.
     float mTurnRate = 1.0f;
+    float mMaxSpeed = 200.0f; // written by the console; the rise and strafe ratios scale by it
     float mHeading = 0.0f;
     Vector3 mVelocity = Vector3::Zero();
     float mHeightAboveGround = 0.0f;

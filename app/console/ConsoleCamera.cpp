@@ -3,7 +3,7 @@
 #include "app/console/ConsoleSupport.h"
 #include "foundation/Debugger.h"
 #include "standins/GameIntfStandin.h"
-#include "standins/SpectreStandin.h"
+#include "ui/Spectre.h"
 
 #include <cmath>
 
@@ -56,7 +56,7 @@ bool Teleport() {
 
 bool CameraYaw() {
     return SetViewpointValue([](Spectre& viewpoint, float degrees) {
-        viewpoint.mSwingSpeed = degrees * kDegreesToRadians;
+        viewpoint.mTurnRate = degrees * kDegreesToRadians;
     });
 }
 
@@ -107,27 +107,27 @@ bool CameraMove() {
     const float newSpeed = speed > kMaxViewpointSpeed ? kMaxViewpointSpeed : speed;
     viewpoint->mMaxSpeed = newSpeed;
     const float rescale = oldSpeed / newSpeed;
-    viewpoint->mRiseFactor *= rescale;
-    viewpoint->mStrafeFactor *= rescale;
+    viewpoint->mRiseRatio *= rescale;
+    viewpoint->mStrafeDivisor *= rescale;
     return true;
 }
 
 bool CameraStrafe() {
-    return SetSpeedFactor(&Spectre::mStrafeFactor);
+    return SetSpeedFactor(&Spectre::mStrafeDivisor);
 }
 
 bool CameraRise() {
-    return SetSpeedFactor(&Spectre::mRiseFactor);
+    return SetSpeedFactor(&Spectre::mRiseRatio);
 }
 
 bool CameraHeightMin() {
     return SetViewpointValue(
-        [](Spectre& viewpoint, float height) { viewpoint.mBoundsMin.z = height; });
+        [](Spectre& viewpoint, float height) { viewpoint.mBounds[2] = height; });
 }
 
 bool CameraHeightMax() {
     return SetViewpointValue(
-        [](Spectre& viewpoint, float height) { viewpoint.mBoundsMax.z = height; });
+        [](Spectre& viewpoint, float height) { viewpoint.mBounds[5] = height; });
 }
 
 bool CameraRadius() {
@@ -140,8 +140,11 @@ bool CameraRadius() {
 bool FollowRate() {
     if (RefusedWhenNetworked())
         return false;
+    // The automatic camera's pace; a count of milliseconds beyond int range is refused.
     return SetViewpointValue([](Spectre& viewpoint, float seconds) {
-        viewpoint.mFollowRate = std::trunc(seconds * 1000.0f);
+        const float milliseconds = std::trunc(seconds * 1000.0f);
+        if (std::fabs(milliseconds) < 2.0e9f)
+            viewpoint.mAutoInterval = int32_t(milliseconds);
     });
 }
 

@@ -4,7 +4,7 @@
 #include "common/math/Quat.h"
 #include "foundation/Debugger.h"
 #include "platform/FileSystem.h"
-#include "standins/SpectreStandin.h"
+#include "ui/Spectre.h"
 
 #include <cmath>
 #include <cstdio>
@@ -65,7 +65,7 @@ bool SaveCam() {
         return false;
     std::ostringstream text;
     text.precision(std::numeric_limits<float>::max_digits10);
-    text << viewpoint->GetPosition() << viewpoint->GetOrientation();
+    text << viewpoint->s.mPosition << viewpoint->mOrientation;
     const std::string bytes = text.str();
     FILE* file = platform::OpenFile(kCameraFileName, "wb");
     const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -98,12 +98,12 @@ bool GetCam() {
     if (!viewpoint)
         return false;
     Vector3 axis;
-    viewpoint->GetOrientation().Rotate(Vector3(1.0f, 0.0f, 0.0f), axis);
+    viewpoint->mOrientation.Rotate(Vector3(1.0f, 0.0f, 0.0f), axis);
     const float elevation =
         std::atan2(axis.z, std::sqrt(axis.x * axis.x + axis.y * axis.y)) * 180.0f / 3.14159265f;
     gDebugger << "camera is " << elevation << " degrees from the horizon." << '\n';
-    gDebugger << "quat = " << viewpoint->GetOrientation() << '\n';
-    gDebugger << "position is " << viewpoint->GetPosition() << '\n' << std::flush;
+    gDebugger << "quat = " << viewpoint->mOrientation << '\n';
+    gDebugger << "position is " << viewpoint->s.mPosition << '\n' << std::flush;
     gDebugger.Flush();
     return true;
 }

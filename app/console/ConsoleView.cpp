@@ -7,6 +7,7 @@
 #include "app/settings/Settings.h"
 #include "common/renderer/Camera.h"
 #include "foundation/Debugger.h"
+#include "ui/Spectre.h"
 
 #include <cmath>
 #include <string>
@@ -64,6 +65,7 @@ bool CameraMode() {
         return false;
     // A mode read from a damaged settings file may be negative.
     settings->CameraMode = ((settings->CameraMode + 1) % 3 + 3) % 3;
+    Spectre::SetCameraMode(settings->CameraMode);
     return true;
 }
 

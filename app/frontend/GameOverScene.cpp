@@ -6,7 +6,7 @@
 #include "app/frontend/ScreenManager.h"
 #include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "standins/SpectreStandin.h"
+#include "ui/Spectre.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ constexpr uint32_t kAllianceFlag = 2;
 constexpr uint32_t kCreatureClassFlag = 0x2000;
 constexpr uint32_t kCreatureObjectFlag = 0x1000;
 constexpr uint32_t kSceneDelayMs = 2000;
-constexpr float kSceneFollowRate = 1000.0f;
+constexpr int32_t kSceneFollowRateMs = 1000;
 
 bool TakesPart(const StandinObject& object) {
     return !object.markedForRemoval && (object.classFlags & kCreatureClassFlag) &&
@@ -69,7 +69,8 @@ void StartGameOverScene(bool victory) {
     }
     if (Spectre* viewpoint = app.mLocalSpectre) {
         viewpoint->DelayAutoStep(kSceneDelayMs);
-        viewpoint->FollowArmy(GameOverFollowedArmy(victory, creatures, local), kSceneFollowRate);
+        viewpoint->mAutoPlayer = GameOverFollowedArmy(victory, creatures, local);
+        viewpoint->mAutoInterval = kSceneFollowRateMs;
     }
     if (victory && app.mSetup.campaign)
         app.SaveCampaignState();

@@ -15,9 +15,9 @@
 #include "standins/GameServerStandin.h"
 #include "standins/InputHandlerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "standins/SpectreStandin.h"
 #include "tests/fakes/FakeTerrainEngine.h"
 #include "tests/platform/TempDirectory.h"
+#include "ui/Spectre.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,10 @@ protected:
         mCamera->mViewport = new Viewport();
         gApplication.mSettings = mSettings.get();
         gApplication.mLocalSpectre = &mViewpoint;
+        // Room on every side, so placements the tests make stay where they are put.
+        const float bounds[6] = {-1.0e4f, -1.0e4f, -1.0e4f, 1.0e4f, 1.0e4f, 1.0e4f};
+        std::copy(std::begin(bounds), std::end(bounds), std::begin(mViewpoint.mBounds));
+        mViewpoint.SetPlacement(Vector3(0, 0, 700), Quat());
         gApplication.mTerrain = &mTerrain;
         gApplication.mGameIntf = &mInterface;
         gApplication.mObjects = &mObjects;
@@ -65,6 +69,7 @@ protected:
     }
 
     void TearDown() override {
+        ResetServerStandin(); // no host outlives the objects it was given
         gDebugger.Flush();
         platform::SetDebugOutputSink(nullptr);
         gApplication.mSettings = mSaved.settings;
@@ -86,7 +91,10 @@ protected:
         gDebugger.Flush();
         return Lines();
     }
-    void SetNetworked(bool networked) { GetServerStandinControls().networked = networked; }
+    void SetNetworked(bool networked) {
+        InstallServerStandin();
+        GetServerStandinControls().networked = networked;
+    }
     // An object of the given class bits, selected after those selected before.
     StandinObject& AddSelected(int32_t id, uint32_t classBits,
                                const Vector3& position = Vector3::Zero()) {

@@ -29,11 +29,11 @@ TEST(ConsoleTableTest, HoldsEachCommandOnceAndEndsWithTheTerminator) {
 
 TEST_F(ConsoleTest, NamesMatchIgnoringCaseAfterBlanksAndTabs) {
     EXPECT_TRUE(ExecuteConsoleCommand("  camerayaw 90"));
-    EXPECT_NEAR(mViewpoint.mSwingSpeed, 3.14159265f / 2, 1e-6f);
+    EXPECT_NEAR(mViewpoint.mTurnRate, 3.14159265f / 2, 1e-6f);
     EXPECT_TRUE(ExecuteConsoleCommand("CAMERAPITCH\t45"));
     EXPECT_NEAR(mViewpoint.mPitchSpeed, 3.14159265f / 4, 1e-6f);
     EXPECT_TRUE(ExecuteConsoleCommand("\tcameraHeightMin \t 20 extra words"));
-    EXPECT_EQ(mViewpoint.mBoundsMin.z, 20.0f);
+    EXPECT_EQ(mViewpoint.mBounds[2], 20.0f);
 }
 
 TEST_F(ConsoleTest, UnknownOrEmptyLinesRunNothing) {
@@ -41,15 +41,15 @@ TEST_F(ConsoleTest, UnknownOrEmptyLinesRunNothing) {
                              "dontusemeasacommand 1", "CameraYaw90", "Camera Yaw 90"}) {
         EXPECT_FALSE(ExecuteConsoleCommand(line)) << '"' << line << '"';
     }
-    EXPECT_EQ(mViewpoint.mSwingSpeed, 1.0f);
+    EXPECT_EQ(mViewpoint.mTurnRate, 1.0f);
     EXPECT_TRUE(LogLines().empty());
 }
 
 TEST_F(ConsoleTest, TheLineIsCutInPlaceAndTheWrittenBufferVersionWorks) {
     char line[] = "Teleport 40 50";
     EXPECT_TRUE(ExecuteConsoleCommand(line));
-    EXPECT_EQ(mViewpoint.mPosition.x, 40.0f);
-    EXPECT_EQ(mViewpoint.mPosition.y, 50.0f);
+    EXPECT_EQ(mViewpoint.s.mPosition.x, 40.0f);
+    EXPECT_EQ(mViewpoint.s.mPosition.y, 50.0f);
     EXPECT_STREQ(line, "Teleport"); // cut after the name
 }
 
@@ -68,8 +68,8 @@ TEST_F(ConsoleTest, MissingArgumentsRefuseTheCommand) {
           "FindObjects",     "Sound"}) {
         EXPECT_FALSE(ExecuteConsoleCommand(line)) << line;
     }
-    EXPECT_EQ(mViewpoint.mSwingSpeed, 1.0f);
-    EXPECT_EQ(mViewpoint.mPosition, Vector3(0, 0, 700));
+    EXPECT_EQ(mViewpoint.mTurnRate, 1.0f);
+    EXPECT_EQ(mViewpoint.s.mPosition, Vector3(0, 0, 700));
     EXPECT_EQ(gTerrainDetail[3], 8.0f);
     EXPECT_EQ(mTerrain.mRebuild, 0);
     EXPECT_TRUE(GetServerOrdersRecord().spawned.empty());
@@ -83,8 +83,8 @@ std::string Snapshot(const Spectre& viewpoint, const FakeTerrainEngine& terrain,
                      const Settings& settings, const ObjectDatabaseStandin& objects) {
     const ServerOrdersRecord& record = GetServerOrdersRecord();
     std::ostringstream text;
-    text << gApplication.mFlags << viewpoint.GetPosition() << viewpoint.mViewDistance
-         << viewpoint.mFollowRate << terrain.mWireframe << int(terrain.mTopDown)
+    text << gApplication.mFlags << viewpoint.s.mPosition << viewpoint.mViewDistance
+         << viewpoint.mAutoInterval << terrain.mWireframe << int(terrain.mTopDown)
          << terrain.mTransitions << terrain.LineSets().size() << terrain.mObstacleSetAShown
          << terrain.mObstacleSetBShown << terrain.mObstaclesOff << terrain.GetDayNight()->GetTime()
          << int(terrain.GetDayNight()->GetSwitch()) << terrain.mWaves[0][0] << terrain.mForcedTo

@@ -19,25 +19,28 @@ TEST_F(ConsoleTest, CameraMoveCapsTheSpeedAndKeepsRiseAndStrafeSpeeds) {
     for (const Case& c : {Case{"CameraMove 900", 600.0f}, Case{"CameraMove 600", 600.0f},
                           Case{"CameraMove 50", 50.0f}}) {
         mViewpoint.mMaxSpeed = 200.0f;
-        mViewpoint.mRiseFactor = 0.5f;
-        mViewpoint.mStrafeFactor = 2.0f;
+        mViewpoint.mRiseRatio = 0.5f;
+        mViewpoint.mStrafeDivisor = 2.0f;
         EXPECT_TRUE(ExecuteConsoleCommand(c.line)) << c.line;
         EXPECT_EQ(mViewpoint.mMaxSpeed, c.speed) << c.line;
-        EXPECT_NEAR(mViewpoint.mRiseFactor * c.speed, 100.0f, 1e-3f) << c.line;
-        EXPECT_NEAR(mViewpoint.mStrafeFactor * c.speed, 400.0f, 1e-3f) << c.line;
+        EXPECT_NEAR(mViewpoint.mRiseRatio * c.speed, 100.0f, 1e-3f) << c.line;
+        EXPECT_NEAR(mViewpoint.mStrafeDivisor * c.speed, 400.0f, 1e-3f) << c.line;
     }
 }
 
 // A speed of zero or less would make the rescaled factors infinite.
 TEST_F(ConsoleTest, CameraMoveRefusesSpeedsThatCannotMove) {
+    const float rise = mViewpoint.mRiseRatio;
     for (const char* line : {"CameraMove 0", "CameraMove -5", "CameraMove nonsense"})
         EXPECT_FALSE(ExecuteConsoleCommand(line)) << line;
     EXPECT_EQ(mViewpoint.mMaxSpeed, 200.0f);
-    EXPECT_EQ(mViewpoint.mRiseFactor, 1.0f);
+    EXPECT_EQ(mViewpoint.mRiseRatio, rise);
 }
 
 TEST_F(ConsoleTest, SpeedsHeightsAndRatesReachTheViewpoint) {
-    mViewpoint.mBoundsMin = Vector3(-5, -6, 15);
+    mViewpoint.mBounds[0] = -5;
+    mViewpoint.mBounds[1] = -6;
+    mViewpoint.mBounds[2] = 15;
     EXPECT_TRUE(ExecuteConsoleCommand("CameraStrafe 100"));
     EXPECT_TRUE(ExecuteConsoleCommand("CameraRise 50"));
     EXPECT_TRUE(ExecuteConsoleCommand("CameraHeightMin 30"));
@@ -45,17 +48,24 @@ TEST_F(ConsoleTest, SpeedsHeightsAndRatesReachTheViewpoint) {
     EXPECT_TRUE(ExecuteConsoleCommand("FollowRate 1.2345"));
     EXPECT_TRUE(ExecuteConsoleCommand("CameraPitch 10"));
     EXPECT_TRUE(ExecuteConsoleCommand("FlipPitch"));
-    EXPECT_EQ(mViewpoint.mStrafeFactor, 0.5f);
-    EXPECT_EQ(mViewpoint.mRiseFactor, 0.25f);
-    EXPECT_EQ(mViewpoint.mBoundsMin, Vector3(-5, -6, 30));
-    EXPECT_EQ(mViewpoint.mBoundsMax.z, 900.0f);
-    EXPECT_EQ(mViewpoint.mFollowRate, 1234.0f);
+    EXPECT_EQ(mViewpoint.mStrafeDivisor, 0.5f);
+    EXPECT_EQ(mViewpoint.mRiseRatio, 0.25f);
+    EXPECT_EQ(mViewpoint.mBounds[0], -5.0f);
+    EXPECT_EQ(mViewpoint.mBounds[1], -6.0f);
+    EXPECT_EQ(mViewpoint.mBounds[2], 30.0f);
+    EXPECT_EQ(mViewpoint.mBounds[5], 900.0f);
+    EXPECT_EQ(mViewpoint.mAutoInterval, 1234);
     EXPECT_NEAR(mViewpoint.mPitchSpeed, -10 * kPi / 180, 1e-6f);
 }
 
 TEST_F(ConsoleTest, FollowStartsAndStopsOnTheSelectedUnit) {
     EXPECT_TRUE(ExecuteConsoleCommand("Follow")); // nothing selected: stops
     EXPECT_FALSE(mViewpoint.mFollowing);
+    // The camera follows only what the world holds.
+    InstallServerStandin(&mObjects);
+    auto* unit = new GameThing();
+    unit->s.mId = 42;
+    ASSERT_TRUE(mObjects.AddObject(unit));
     AddSelected(42, 0x2);
     EXPECT_TRUE(ExecuteConsoleCommand("Follow"));
     EXPECT_TRUE(mViewpoint.mFollowing);
@@ -135,7 +145,7 @@ TEST_F(ConsoleTest, SaveCamAndLoadCamRoundTripThePlacement) {
 
     mViewpoint.SetPlacement(Vector3(0, 0, 0), Quat());
     ASSERT_TRUE(ExecuteConsoleCommand("loadcam"));
-    EXPECT_EQ(mViewpoint.mPosition, Vector3(12.5f, -3.25f, 140.125f));
+    EXPECT_EQ(mViewpoint.s.mPosition, Vector3(12.5f, -3.25f, 140.125f));
     EXPECT_NEAR(mViewpoint.mOrientation.x, turned.x, 1e-6f);
     EXPECT_NEAR(mViewpoint.mOrientation.y, turned.y, 1e-6f);
     EXPECT_NEAR(mViewpoint.mOrientation.z, turned.z, 1e-6f);
@@ -145,7 +155,7 @@ TEST_F(ConsoleTest, SaveCamAndLoadCamRoundTripThePlacement) {
 TEST_F(ConsoleTest, LoadCamWithoutTheFileLeavesTheViewpoint) {
     mViewpoint.SetPlacement(Vector3(1, 2, 3), Quat());
     EXPECT_FALSE(ExecuteConsoleCommand("LoadCam"));
-    EXPECT_EQ(mViewpoint.mPosition, Vector3(1, 2, 3));
+    EXPECT_EQ(mViewpoint.s.mPosition, Vector3(1, 2, 3));
     EXPECT_TRUE(LogLines().empty());
 }
 
@@ -157,7 +167,7 @@ TEST_F(ConsoleTest, LoadCamRefusesDamagedFiles) {
         mDirectory.MakeFile("DBGcam.poo", content);
         mViewpoint.SetPlacement(Vector3(7, 8, 9), Quat());
         EXPECT_FALSE(ExecuteConsoleCommand("LoadCam")) << content.substr(0, 30);
-        EXPECT_EQ(mViewpoint.mPosition, Vector3(7, 8, 9));
+        EXPECT_EQ(mViewpoint.s.mPosition, Vector3(7, 8, 9));
     }
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 5u);

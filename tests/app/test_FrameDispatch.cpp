@@ -3,8 +3,9 @@
 #include "app/settings/Settings.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "standins/SpectreStandin.h"
+#include "tests/fakes/FakeServerEnvironment.h"
 #include "tests/fakes/FakeTerrainEngine.h"
+#include "ui/Spectre.h"
 
 namespace {
 
@@ -12,17 +13,22 @@ using SM = ScreenManager;
 
 class FrameDispatch : public GameClockFixture {
 protected:
-    // A hosted game without a renderer: the stand-in server gives the viewpoint of army 1.
+    ~FrameDispatch() override { Spectre::SetEnvironment(nullptr); }
+
+    // A hosted game without a renderer: the stand-in server gives the viewpoint of army 1,
+    // whose camera clock runs on the fake's ticks.
     void StartStandinGame() {
+        Spectre::SetEnvironment(&mEnvironment);
         ASSERT_TRUE(HostGame(false));
         mTerrain = new FakeTerrainEngine();
         mApp.mTerrain = mTerrain;
         mApp.mObjects = new ObjectDatabaseStandin();
-        mApp.mLocalSpectre = GetLocalSpectre();
+        mApp.mLocalSpectre = GetLocalViewpoint();
     }
     int32_t Screen() const { return mApp.mScreens->GetCurrentScreen(); }
     float DayNightTime() const { return mTerrain->GetDayNight()->GetTime(); }
 
+    FakeServerEnvironment mEnvironment;
     FakeTerrainEngine* mTerrain = nullptr; // owned by the application
 };
 
@@ -63,16 +69,20 @@ TEST_F(FrameDispatch, LobbyStepsTheWorldOnceThenStandsStill) {
     StartStandinGame();
     mApp.mScreens->SetScreen(SM::kLobby);
     mApp.mGameTime = 3000;
+    mEnvironment.mTicks += 100;
     mApp.Frame();
     EXPECT_NEAR(mTerrain->mUpdatedSeconds, 0.02f, 1e-5f);
     // The clock of a day of 86400 seconds moves on by the same 0.02 seconds.
     EXPECT_NEAR(DayNightTime(), 0.02f / 86400.0f, 1e-9f);
     Now() += 500;
+    mEnvironment.mTicks += 100;
     mApp.Frame();
+    mEnvironment.mTicks += 100;
     mApp.Frame();
     EXPECT_NEAR(mTerrain->mUpdatedSeconds, 0.02f, 1e-5f);
     EXPECT_NEAR(DayNightTime(), 0.02f / 86400.0f, 1e-9f);
-    EXPECT_EQ(mApp.mLocalSpectre->mUpdates, 3);
+    // The viewpoint stepped in each frame: its clock took up every tick that passed.
+    EXPECT_NEAR(mApp.mLocalSpectre->mClock, 0.3f, 1e-5f);
     EXPECT_EQ(GetNetworkPumpCount(), 3u);
     EXPECT_EQ(GetServerUpdateCount(), 0u) << "the lobby does not run the server";
 }

@@ -41,6 +41,7 @@ protected:
     }
 
     void MakeNetworkAuthority(bool server = true) {
+        InstallServerStandin();
         GetServerStandinControls().networked = true;
         GetServerStandinControls().server = server;
     }

@@ -2,7 +2,8 @@
 #include "app/frontend/GameOverScene.h"
 #include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "standins/SpectreStandin.h"
+#include "tests/fakes/FakeServerEnvironment.h"
+#include "ui/Spectre.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,8 @@ protected:
     void SetUp() override {
         ResetServerStandin();
         ASSERT_TRUE(HostGame(false)); // army 1 plays on this machine
+        Spectre::SetEnvironment(&mEnvironment);
+        mViewpoint.s.mPlayerId = kLocal;
         mSaved = {gApplication.mObjects, gApplication.mLocalSpectre, gApplication.mSetup.campaign};
         gApplication.mObjects = &mObjects;
         gApplication.mLocalSpectre = &mViewpoint;
@@ -64,6 +67,7 @@ protected:
         gApplication.mSetup.campaign = mSaved.campaign;
         ShutdownServer();
         ResetServerStandin();
+        Spectre::SetEnvironment(nullptr);
     }
     StandinObject& Add(int32_t army, uint32_t classFlags, uint32_t objectFlags) {
         StandinObject object;
@@ -74,7 +78,8 @@ protected:
     }
 
     ObjectDatabaseStandin mObjects;
-    Spectre mViewpoint{kLocal};
+    FakeServerEnvironment mEnvironment;
+    Spectre mViewpoint;
 
 private:
     struct {
@@ -96,9 +101,9 @@ TEST_F(GameOverSceneRun, DefeatSendsEveryCreatureItsAnimationAndTurnsTheCamera) 
     EXPECT_EQ(mObjects.mObjects[1].received, (Received{{kAnimationMessage, kCheerAnimation}}));
     EXPECT_TRUE(mObjects.mObjects[2].received.empty());
     EXPECT_TRUE(mObjects.mObjects[3].received.empty());
-    EXPECT_EQ(mViewpoint.mAutoStepDelay, 2000u);
-    EXPECT_EQ(mViewpoint.mFollowedArmy, 3);
-    EXPECT_EQ(mViewpoint.mFollowRate, 1000.0f);
+    EXPECT_EQ(mViewpoint.mAutoDeadline, mEnvironment.mTicks + 2000u);
+    EXPECT_EQ(mViewpoint.mAutoPlayer, 3);
+    EXPECT_EQ(mViewpoint.mAutoInterval, 1000);
 }
 
 TEST_F(GameOverSceneRun, AlliesOfTheLocalArmyShareItsVictory) {
@@ -107,7 +112,7 @@ TEST_F(GameOverSceneRun, AlliesOfTheLocalArmyShareItsVictory) {
     StartGameOverScene(true);
     ASSERT_EQ(mObjects.mObjects[0].received.size(), 1u);
     EXPECT_EQ(mObjects.mObjects[0].received[0].second, kCheerAnimation);
-    EXPECT_EQ(mViewpoint.mFollowedArmy, kLocal);
+    EXPECT_EQ(mViewpoint.mAutoPlayer, kLocal);
 }
 
 } // namespace

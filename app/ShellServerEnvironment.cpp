@@ -1,0 +1,49 @@
+#include "app/ShellServerEnvironment.h"
+
+#include "app/Application.h"
+#include "terrain/Atlas.h"
+#include "terrain/TerrainEngine.h"
+
+namespace {
+
+const Atlas* ReadyAtlas() {
+    const TerrainEngine* terrain = gApplication.mTerrain;
+    const Atlas* atlas = terrain ? terrain->GetAtlas() : nullptr;
+    return atlas && atlas->IsInitialised() ? atlas : nullptr;
+}
+
+} // namespace
+
+int32_t ShellServerEnvironment::GetGameClock() const {
+    return int32_t(gApplication.mGameTime);
+}
+
+bool ShellServerEnvironment::HasTerrain() const {
+    return gApplication.mTerrain != nullptr;
+}
+
+float ShellServerEnvironment::GetTerrainHeight(float x, float y) const {
+    return ReadyAtlas() ? gApplication.mTerrain->GetHeight(x, y) : 0.0f;
+}
+
+float ShellServerEnvironment::GetWaterLevel() const {
+    return ReadyAtlas() ? gApplication.mTerrain->GetWaterLevel() : 0.0f;
+}
+
+// The terrain's viewpoint bounds once a terrain is read; the default square before.
+void ShellServerEnvironment::GetStartView(float bounds[4]) const {
+    const Atlas* atlas = ReadyAtlas();
+    if (!atlas) {
+        ServerEnvironment::GetStartView(bounds);
+        return;
+    }
+    bounds[0] = atlas->GetViewpointMinX();
+    bounds[1] = atlas->GetViewpointMinY();
+    bounds[2] = atlas->GetViewpointMaxX();
+    bounds[3] = atlas->GetViewpointMaxY();
+}
+
+ShellServerEnvironment& GetShellServerEnvironment() {
+    static ShellServerEnvironment environment;
+    return environment;
+}
