@@ -8,6 +8,7 @@
 #include "world/ObjectFactory.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
+#include "world/ScenarioRecordSizes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,6 +171,12 @@ bool Spectre::ReadState(Buffer& buffer) {
 }
 
 bool Spectre::ReadScenario(std::istream& file) {
+    // The record carries the visible-object, mover and actor parts of its bases before the
+    // viewpoint's own; the viewpoint keeps none of them yet, but must step over them all or
+    // every record after it in the file is read from the wrong place.
+    const std::int32_t inherited = GetScenarioRecordSize("Actor") - GameThing::kScenarioRecordSize;
+    if (!file.ignore(inherited) || file.gcount() != inherited)
+        return false;
     float pitchDegrees = 0.0f;
     int32_t following = 0;
     int32_t followed = 0;

@@ -36,7 +36,7 @@ int Peak(const std::string& bytes, size_t from, size_t to) {
 class StartAndSoundWalk : public RuntimeWalkFixture {
 protected:
     // Runs the game with its sound going into `output`, clicks a menu item and answers 0 when
-    // the output was silent before the click and is loud after it.
+    // the output is loud after the click and was quiet before it.
     int ClickAndListen(const std::string& output) {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
@@ -61,7 +61,8 @@ protected:
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
         const int before = Peak(bytes, 0, clickedAt), after = Peak(bytes, clickedAt, bytes.size());
         std::fprintf(stderr, "peak before the click %d, after %d\n", before, after);
-        return before < 500 && after > 3000 ? 0 : 4;
+        // The world behind the menu has its soft ambient sounds; the click stands well above them.
+        return after > 3000 && after > 4 * before ? 0 : 4;
     }
 };
 

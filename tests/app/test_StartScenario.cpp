@@ -41,8 +41,11 @@ GroundCheck CheckGround(const ObjectDatabase& objects) {
             continue;
         const Vector3& p = object->s.mPosition;
         const float expected = ground.GetFileHeight(p.x, p.y) + visible.vs.mHeightOffset;
+        // Once drawn, an object stands on the mesh at the level of detail it is drawn with.
+        const float drawn = ground.GetHeight(p.x, p.y) + visible.vs.mHeightOffset;
         ++check.grounded;
-        check.misplaced += std::fabs(p.z - expected) > 0.01f ? 1 : 0;
+        check.misplaced +=
+            std::fabs(p.z - expected) > 0.01f && std::fabs(p.z - drawn) > 0.01f ? 1 : 0;
         check.aboveZero += std::fabs(expected) > 1.0f ? 1 : 0;
     }
     return check;

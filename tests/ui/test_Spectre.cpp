@@ -1,5 +1,6 @@
 #include "tests/ui/SpectreTestSupport.h"
 #include "world/ObjectTypeBits.h"
+#include "world/ScenarioRecordSizes.h"
 
 #include <cmath>
 #include <numbers>
@@ -21,12 +22,18 @@ TEST_F(SpectreTest, StartsWithItsDefaults) {
 
 TEST_F(SpectreTest, ScenarioRecordStoresPitchSpeedInRadians) {
     Bytes record;
-    record.Raw(std::string(GameThing::kScenarioRecordSize, '\0'));
+    // The bases' parts come first: the base object's and the actor's, whose fields the
+    // viewpoint does not keep.
+    record.Raw(std::string(size_t(GetScenarioRecordSize("Actor")), '\0'));
     record.F32(30.0f).F32(250.0f).I32(7).U32(42).Vec({1, 2, 3}).Vec({4, 5, 6});
+    ASSERT_EQ(record.str().size(), size_t(GetScenarioRecordSize("Spectre")));
+    record.Raw("next");
     // What the base record needs to succeed is the world's business; read the part after it.
     Spectre spectre;
     std::istringstream file(record.str());
     spectre.HandleMessage(MsgRead, reinterpret_cast<intptr_t>(&file), 0);
+    // The whole record is taken and nothing of the next one.
+    EXPECT_EQ(file.tellg(), std::streampos(GetScenarioRecordSize("Spectre")));
     EXPECT_NEAR(spectre.mPitchSpeed, 30.0f * kPi / 180.0f, 1e-6f);
     EXPECT_EQ(spectre.mViewDistance, 250.0f);
     EXPECT_EQ(spectre.mFollowing, 1);
@@ -37,7 +44,7 @@ TEST_F(SpectreTest, ScenarioRecordStoresPitchSpeedInRadians) {
 
 TEST_F(SpectreTest, ShortScenarioRecordFails) {
     Bytes record;
-    record.Raw(std::string(GameThing::kScenarioRecordSize, '\0')).F32(30.0f);
+    record.Raw(std::string(size_t(GetScenarioRecordSize("Actor")), '\0')).F32(30.0f);
     Spectre spectre;
     std::istringstream file(record.str());
     EXPECT_EQ(spectre.HandleMessage(MsgRead, reinterpret_cast<intptr_t>(&file), 0), 0);
