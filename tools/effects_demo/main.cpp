@@ -12,6 +12,7 @@
 #include "platform/window/MessageQueue.h"
 #include "platform/window/VideoDriver.h"
 #include "platform/window/Window.h"
+#include "tools/viewer_camera/ViewerCamera.h"
 
 #include <chrono>
 #include <cstdio>
@@ -35,26 +36,6 @@ void DrawScene(Camera*) {
     gRenderer.ClearViewport();
     if (gScene)
         gScene->Draw();
-}
-
-uint8_t CreateCamera(int32_t width, int32_t height) {
-    Viewport* viewport = gRenderer.CreateViewport(0, 0, width, height);
-    if (!viewport)
-        return 0;
-    viewport->SetBackgroundMaterial(gRenderer.GetColorMaterial(125, 165, 215));
-    auto* camera = new Camera();
-    camera->Set(viewport, "Main Camera");
-    camera->mUseOrientation = 0;
-    camera->mPosition = kEye;
-    camera->mDirection = kLookAt - kEye;
-    camera->mUp = UnitZ;
-    camera->mDrawCallback = DrawScene;
-    gRenderer.AddCamera("Terrain", camera);
-    return 1;
-}
-
-uint8_t DestroyCamera() {
-    return 1; // the renderer deletes its cameras with the device
 }
 
 platform::LResult DemoWindowProcedure(platform::Window*, uint32_t message, platform::WParam,
@@ -96,15 +77,14 @@ int main(int argc, char** argv) {
 
     platform::Window* window = OpenWindow();
     std::printf(window ? "Drawing in a window.\n" : "No display; drawing offscreen.\n");
-    if (!gRenderer.Initialize(0, window, CreateCamera, DestroyCamera) ||
-        !gRenderer.Window(kWidth, kHeight)) {
-        std::fprintf(stderr, "The renderer did not start.\n");
+    viewer_camera::CameraSpec camera;
+    camera.name = "Terrain";
+    camera.draw = DrawScene;
+    camera.background = viewer_camera::Rgb{125, 165, 215};
+    camera.eye = kEye;
+    camera.lookAt = kLookAt;
+    if (!viewer_camera::StartRenderer(camera, window, kWidth, kHeight, 4.0f, 2000.0f))
         return 1;
-    }
-    gRenderer.SetNearPlane(4.0f);
-    gRenderer.SetFarPlane(2000.0f);
-    gRenderer.SetFieldOfView(std::numbers::pi_v<float> / 3.0f);
-    gRenderer.SetAspectRatio(float(kWidth) / float(kHeight));
     gRenderer.mBindTextureWithMaterial = 1; // as the terrain leaves it
 
     auto scene = std::make_unique<EffectsScene>(kEye);

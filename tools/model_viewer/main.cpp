@@ -13,6 +13,7 @@
 #include "models/ModelDataManager.h"
 #include "models/MotionTable.h"
 #include "models/StaticModel.h"
+#include "tools/viewer_camera/ViewerCamera.h"
 
 #include <array>
 #include <cctype>
@@ -47,33 +48,9 @@ void DrawScene(Camera*) {
                 model->RenderAt(gShot.positions[level], turn, Vector3(1, 1, 1), 0, pass);
 }
 
-uint8_t CreateCamera(int32_t width, int32_t height) {
-    Viewport* viewport = gRenderer.CreateViewport(0, 0, width, height);
-    if (!viewport)
-        return 0;
-    viewport->SetBackgroundMaterial(gRenderer.GetColorMaterial(70, 90, 120));
-    auto* camera = new Camera();
-    camera->Set(viewport, "Main Camera");
-    camera->mUseOrientation = 0;
-    camera->mUp = UnitZ;
-    camera->mDrawCallback = DrawScene;
-    gRenderer.AddCamera("Models", camera);
-    return 1;
-}
-
-uint8_t DestroyCamera() {
-    return 1;
-}
-
-Camera* FindCamera() {
-    Camera* camera = nullptr;
-    gRenderer.mCameras->Find("Models", camera);
-    return camera;
-}
-
 // Frames the shot's three models from the front and a little above, and saves it.
 bool SaveShot(const std::string& path, float radius, float target) {
-    Camera* camera = FindCamera();
+    Camera* camera = viewer_camera::FindCamera();
     camera->mPosition = Vector3(0, -radius * 4.0f, target + radius * 1.4f);
     camera->mDirection = Vector3(0, 0, target) - camera->mPosition;
     gRenderer.Render();
@@ -135,15 +112,12 @@ int ShootCreatures(const std::string& output) {
 
 int main(int argc, char** argv) {
     const std::string output = argc > 1 ? argv[1] : ".";
-    if (!gRenderer.Initialize(0, nullptr, CreateCamera, DestroyCamera) ||
-        !gRenderer.Window(kWidth, kHeight)) {
-        std::fprintf(stderr, "The renderer did not start.\n");
+    viewer_camera::CameraSpec camera;
+    camera.name = "Models";
+    camera.draw = DrawScene;
+    camera.background = viewer_camera::Rgb{70, 90, 120};
+    if (!viewer_camera::StartRenderer(camera, nullptr, kWidth, kHeight, 2.0f, 4000.0f))
         return 1;
-    }
-    gRenderer.SetNearPlane(2.0f);
-    gRenderer.SetFarPlane(4000.0f);
-    gRenderer.SetFieldOfView(std::numbers::pi_v<float> / 3.0f);
-    gRenderer.SetAspectRatio(float(kWidth) / float(kHeight));
 
     int failures = 0;
     ModelDataManager* manager = GetModelDataManager();

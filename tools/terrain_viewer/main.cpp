@@ -8,6 +8,7 @@
 #include "common/renderer/Renderer.h"
 #include "common/renderer/Viewport.h"
 #include "tools/terrain_viewer/DemoTerrainScene.h"
+#include "tools/viewer_camera/ViewerCamera.h"
 
 #include <cstdio>
 #include <memory>
@@ -29,29 +30,6 @@ void DrawScene(Camera*) {
     gTriangles = gTerrain->Render();
 }
 
-uint8_t CreateCamera(int32_t width, int32_t height) {
-    Viewport* viewport = gRenderer.CreateViewport(0, 0, width, height);
-    if (!viewport)
-        return 0;
-    auto* camera = new Camera();
-    camera->Set(viewport, "Main Camera");
-    camera->mUseOrientation = 0;
-    camera->mUp = UnitZ;
-    camera->mDrawCallback = DrawScene;
-    gRenderer.AddCamera("Terrain", camera);
-    return 1;
-}
-
-uint8_t DestroyCamera() {
-    return 1;
-}
-
-Camera* FindCamera() {
-    Camera* camera = nullptr;
-    gRenderer.mCameras->Find("Terrain", camera);
-    return camera;
-}
-
 struct View {
     const char* name;
     Vector3 eye, target;
@@ -61,15 +39,11 @@ struct View {
 
 int main(int argc, char** argv) {
     const std::string output = argc > 1 ? argv[1] : ".";
-    if (!gRenderer.Initialize(0, nullptr, CreateCamera, DestroyCamera) ||
-        !gRenderer.Window(kWidth, kHeight)) {
-        std::fprintf(stderr, "The renderer did not start.\n");
+    viewer_camera::CameraSpec camera;
+    camera.name = "Terrain";
+    camera.draw = DrawScene;
+    if (!viewer_camera::StartRenderer(camera, nullptr, kWidth, kHeight, 4.0f, 2000.0f))
         return 1;
-    }
-    gRenderer.SetNearPlane(4.0f);
-    gRenderer.SetFarPlane(2000.0f);
-    gRenderer.SetFieldOfView(std::numbers::pi_v<float> / 3.0f);
-    gRenderer.SetAspectRatio(float(kWidth) / float(kHeight));
 
     demo_scene::FindBitmapsInTheGameFolder();
     auto terrain = std::make_unique<TerrainEngine>();
@@ -97,7 +71,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     const auto shoot = [&](const View& view, const std::string& name) {
         gEye = view.eye;
-        Camera* camera = FindCamera();
+        Camera* camera = viewer_camera::FindCamera();
         camera->mPosition = view.eye;
         camera->mDirection = view.target - view.eye;
         gRenderer.Render();
