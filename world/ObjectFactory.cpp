@@ -2,6 +2,7 @@
 
 #include "world/GameThing.h"
 #include "world/KeyPoint.h"
+#include "world/Mover.h"
 #include "world/PlaceholderThing.h"
 #include "world/RandomSound.h"
 #include "world/Scenery.h"
@@ -29,7 +30,6 @@ GameThing* MakePlaceholder() {
     constexpr FactoryEntry k##name##Entry{MakePlaceholder<k##name>, k##name};
 
 QV_PLACEHOLDER(Fountain)
-QV_PLACEHOLDER(Mover)
 QV_PLACEHOLDER(Rune)
 QV_PLACEHOLDER(Actor)
 QV_PLACEHOLDER(Creature)
@@ -82,7 +82,7 @@ QV_PLACEHOLDER(Halo)
 constexpr FactoryEntry kFactoryTable[] = {
     {Make<GameThing>, "GameThing"},
     kFountainEntry,
-    kMoverEntry,
+    {Make<Mover>, "Mover"},
     kRuneEntry,
     kActorEntry,
     kCreatureEntry,
