@@ -1,8 +1,8 @@
 #include "world/Mover.h"
 
 #include "common/math/Scalar.h"
-#include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
+#include "world/BufferFields.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
 #include "world/WorldGame.h"
@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <istream>
-#include <type_traits>
 
 namespace {
 
@@ -18,14 +17,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr float kMaxUpTurnPerSecond = float(kPi / 6.0);
 constexpr float kMaxNormalSampleRadius = 16.0f;
 constexpr Vector3 kUp{0.0f, 0.0f, 1.0f};
-
-void WriteVector(Buffer& buffer, const Vector3& v) {
-    buffer.WriteF32(v.x), buffer.WriteF32(v.y), buffer.WriteF32(v.z);
-}
-
-void ReadVector(Buffer& buffer, Vector3& v) {
-    buffer.ReadF32(v.x), buffer.ReadF32(v.y), buffer.ReadF32(v.z);
-}
 
 // The frame of the heading turned onto a ground of the given up direction.
 Quat TiltedHeading(const Vector3& up, float heading) {
@@ -124,33 +115,16 @@ void VisitBlock(StateT& state, Field&& field) {
 } // namespace
 
 void Mover::WriteMoverBlock(Buffer& buffer) const {
-    VisitBlock(ms, [&buffer](const auto& value) {
-        using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, Vector3>)
-            WriteVector(buffer, value);
-        else
-            buffer.Write(sizeof value, &value);
-    });
+    VisitBlock(ms, [&buffer](const auto& value) { WriteField(buffer, value); });
 }
 
 bool Mover::ReadMoverBlock(Buffer& buffer) {
-    if (buffer.GetRemaining() < std::size_t(kStateBlockSize)) {
-        gDebugger << "Mover state of object " << s.mId << " is cut short: " << buffer.GetRemaining()
-                  << " of " << kStateBlockSize << " bytes\n"
-                  << std::flush;
-        gDebugger.Flush();
-        uint8_t scratch[kStateBlockSize];
-        buffer.Read(uint16_t(kStateBlockSize), scratch); // fails the buffer for the bases
+    if (!buffer.GetCursor())
+        return true; // a buffer without data skips the block
+    if (!CheckRecordRoom(buffer, kStateBlockSize, "Mover state", s.mId))
         return false;
-    }
     State read;
-    VisitBlock(read, [&buffer](auto& value) {
-        using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, Vector3>)
-            ReadVector(buffer, value);
-        else
-            buffer.Read(sizeof value, &value);
-    });
+    VisitBlock(read, [&buffer](auto& value) { ReadField(buffer, value); });
     if (!(read.mMass > 0.0f)) {
         gDebugger << "Mover state of object " << s.mId << " has mass " << read.mMass
                   << "; the mover keeps its mass " << ms.mMass << '\n'

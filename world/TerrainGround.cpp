@@ -30,6 +30,14 @@ float TerrainGround::GetWaterLevel() const {
     return mEngine ? mEngine->GetWaterLevel() : WorldGround::GetWaterLevel();
 }
 
+bool TerrainGround::IsNight() const {
+    const DayNightCycle* cycle = mEngine ? mEngine->GetDayNight() : nullptr;
+    if (!cycle)
+        return false;
+    const float time = cycle->GetTime();
+    return time > cycle->GetSunsetTime() && time < cycle->GetSunriseTime();
+}
+
 bool TerrainGround::HasCulled() const {
     return mEngine && mEngine->GetFrameStamp() != 0;
 }
