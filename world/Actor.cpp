@@ -390,7 +390,9 @@ void Actor::SendHeadingIfChanged() {
         return;
     if (!(std::fabs(mSentHeading - vs.mHeading) > gDeadReckonTurn[GetDeadReckonLevel()]))
         return;
-    const int32_t packed = int32_t(double(vs.mHeading) / (2.0 * kPi) * 2147483647.0);
+    // A heading read from a record may be anything: only a turn of the circle is sent.
+    const double turn = std::isfinite(vs.mHeading) ? vs.mHeading / (2.0 * kPi) : 0.0;
+    const int32_t packed = int32_t(std::clamp(turn, -1.0, 1.0) * 2147483647.0);
     server.ReplicateObjectMessage(this, kMsgHeading, packed, 0);
     mSentHeading = vs.mHeading;
 }
