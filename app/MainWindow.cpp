@@ -7,8 +7,8 @@
 #include "foundation/Debugger.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
+#include "server/ServerFront.h"
 #include "sound/SoundManager.h"
-#include "standins/GameServerStandin.h"
 #include "standins/InputHandlerStandin.h"
 
 #include <cstdio>

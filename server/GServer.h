@@ -46,8 +46,9 @@ public:
     virtual int32_t GetPlayerRateLevel(int32_t player) const = 0;
 
     ObjectDatabase* GetObjects() const { return mObjects; }
-    // The exponent of the rate factor: 1.1 at start.
-    float mRateBase = 1.1f;
+    // 0 while the game is played, 1 won (or allied to the winner), 2 lost, 3 ended without a
+    // winner.
+    int32_t mGameState = 0;
 
 protected:
     ObjectDatabase* mObjects;
