@@ -17,8 +17,8 @@
 #include "common/renderer/Viewport.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"
-#include "standins/InputHandlerStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/InputHandler.h"
 #include "ui/Spectre.h"
 #include "world/EffectTextures.h"
 

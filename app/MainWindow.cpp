@@ -9,7 +9,7 @@
 #include "platform/window/Window.h"
 #include "sound/SoundManager.h"
 #include "standins/GameServerStandin.h"
-#include "standins/InputHandlerStandin.h"
+#include "ui/InputHandler.h"
 
 #include <cstdio>
 

@@ -13,10 +13,10 @@
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerOrdersStandin.h"
 #include "standins/GameServerStandin.h"
-#include "standins/InputHandlerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "tests/fakes/FakeTerrainEngine.h"
 #include "tests/platform/TempDirectory.h"
+#include "ui/InputHandler.h"
 #include "ui/Spectre.h"
 
 #include <gtest/gtest.h>
