@@ -12,11 +12,11 @@
 #include "platform/DebugOutput.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerOrdersStandin.h"
-#include "standins/InputHandlerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "tests/fakes/FakeServer.h"
 #include "tests/fakes/FakeTerrainEngine.h"
 #include "tests/platform/TempDirectory.h"
+#include "ui/InputHandler.h"
 #include "ui/Spectre.h"
 
 #include <gtest/gtest.h>
