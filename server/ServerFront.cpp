@@ -268,7 +268,8 @@ GameThing* GetPlayerHive(int32_t player) {
 }
 
 int32_t GetGameState() {
-    return 0; // the victory check that ends a game is still to come
+    GServer* server = GetServer();
+    return server ? server->GetGameState() : 0;
 }
 
 float GetPlayerRateFactor(int32_t player) {
