@@ -89,6 +89,9 @@ public:
     const std::vector<ScriptValue>& GetVariables() const { return mVariables; }
     const std::vector<ScriptRule>& GetRules() const { return mRules; }
     const std::vector<int32_t>& GetEventKinds() const { return mEventKinds; }
+    // Each group's first rule and rule count, kept from the read until the script is attached.
+    const std::vector<int32_t>& GetGroupFirstRules() const { return mGroupFirst; }
+    const std::vector<int32_t>& GetGroupRuleCounts() const { return mGroupCount; }
     int32_t GetLevelTrigger(int32_t kind) const;
     const std::deque<ScriptTimer>& GetTimers() const { return mTimers; }
     const std::vector<uint32_t>& GetWatched() const { return mWatched; }

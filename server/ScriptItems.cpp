@@ -86,4 +86,20 @@ int ArgumentCount(int32_t action) {
     return action >= 0 && action < kCount ? kArguments[action] : -1;
 }
 
+bool HasResult(int32_t action) {
+    switch (action) {
+    case 0:
+    case 3:
+    case 5:
+    case 40:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+        return true;
+    default:
+        return action >= 21 && action <= 33;
+    }
+}
+
 } // namespace script_action

@@ -61,4 +61,6 @@ namespace script_action {
 constexpr int kCount = 48;
 // The argument count of each action, 0..3; -1 outside 0..47.
 int ArgumentCount(int32_t action);
+// Whether the action pushes a result.
+bool HasResult(int32_t action);
 } // namespace script_action
