@@ -102,7 +102,7 @@ public:
     }
     bool Position(const Vector3& value) { return F32(value.x) && F32(value.y) && F32(value.z); }
     bool Rest(const std::vector<uint8_t>& bytes) {
-        return mBuffer.Write(uint16_t(bytes.size()), bytes.data());
+        return bytes.empty() || mBuffer.Write(uint16_t(bytes.size()), bytes.data());
     }
     template <class T>
     bool Raw(const T& value) {

@@ -3,6 +3,8 @@
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
 #include "server/Order.h"
+#include "server/ServerMessages.h"
+#include "world/ObjectMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,24 @@ Range RangeOf(uint8_t id) {
     if (id < 128)
         return Range::World;
     return Range::None;
+}
+
+bool CarriesPlainNumbers(uint32_t objectMessage) {
+    switch (objectMessage) {
+    case MsgWriteNetworkState:
+    case MsgReadNetworkState:
+    case MsgTick:
+    case kMsgSecondTick:
+    case MsgSetId:
+    case MsgRead:
+    case MsgWriteState:
+    case MsgReadState:
+    case MsgDump:
+    case MsgClientTick:
+        return false;
+    default:
+        return true;
+    }
 }
 
 bool PeekId(const Buffer& message, uint8_t& id) {

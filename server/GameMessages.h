@@ -84,6 +84,10 @@ enum Id : uint8_t {
 enum class Range { SetUp, Request, World, None };
 Range RangeOf(uint8_t id);
 
+// Whether an object message's two arguments are plain numbers, so that 77 may carry it; the
+// others pass pointers (elapsed time, ids, buffers, files, logs), which mean nothing elsewhere.
+bool CarriesPlainNumbers(uint32_t objectMessage);
+
 // The id byte of a received message; false for an empty one.
 bool PeekId(const Buffer& message, uint8_t& id);
 

@@ -94,6 +94,9 @@ protected:
         auto* hive = new TestUnit(type_bits::kBuilding | type_bits::kHiveBld);
         hive->mName = "HiveBld1";
         mObjects.AddTemplate(hive);
+        auto* grunt = new TestUnit(type_bits::kCreature | type_bits::kActor);
+        grunt->mName = "Grunt";
+        mObjects.AddTemplate(grunt);
         mEnvironment.mArmies = 3;
         mEnvironment.mSession = &mSession;
         mEnvironment.mGlue = &mGlue;

@@ -67,6 +67,7 @@ std::vector<CodecCase> EveryMessage() {
     cleared.unit = 9;
     return {
         Case("1 object created", ObjectCreated{5, "Grunt", 2, {9, 8, 7}}, false),
+        Case("1 without state", ObjectCreated{5, "Grunt", 0, {}}),
         Case("3 loaded", Empty{kLoaded}),
         Case("4 game start", GameStart{1.3f, 0.25f}),
         Case("6 player number", PlayerOnly{kPlayerNumber, 3}),
