@@ -65,6 +65,7 @@ int32_t StripReach(float r, int32_t stripCount) {
 
 CollisionDetector::CollisionDetector(ObjectDatabase& objects, float extent)
     : mObjects(objects), mStripCount(std::max(int32_t(extent * (1.0f / 256.0f)), 0)) {
+    CollisionPool::Get(); // made ready on first use
     mStrips = std::make_unique<uint32_t[]>(size_t(mStripCount));
     std::fill_n(mStrips.get(), mStripCount, CollisionPool::kEnd);
     gDebugger << "Initialized collision detector. Hash table size : " << mStripCount << '\n';

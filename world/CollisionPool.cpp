@@ -1,8 +1,9 @@
 #include "world/CollisionPool.h"
 
 CollisionPool& CollisionPool::Get() {
-    static CollisionPool pool; // lives for the whole program
-    return pool;
+    // Never freed, so detectors that go at the program's exit still find it.
+    static CollisionPool* const pool = new CollisionPool;
+    return *pool;
 }
 
 CollisionPool::CollisionPool() {

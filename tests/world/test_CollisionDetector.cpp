@@ -146,12 +146,20 @@ TEST_F(CollisionDetectorTest, AColliderBelowTheGroundHearsOfItOncePerFrame) {
     EXPECT_TRUE(untested->mContacts.empty());
 }
 
-TEST_F(CollisionDetectorTest, TakesPartAtTheWorldsFarEdge) {
-    Body* a = AddBody(1, S | kMover, {100, 65530, 0}, 10);
-    Body* b = AddBody(2, S, {105, 65530, 0}, 10);
-    Detector().Update();
-    EXPECT_EQ(a->mContacts, std::vector<int32_t>{2});
-    EXPECT_EQ(b->mContacts, std::vector<int32_t>{1});
+TEST_F(CollisionDetectorTest, MeetsObjectsInEveryStripItSpansEvenAtTheWorldsEdges) {
+    struct Case {
+        float y, radius; // of the collider; the other object stands 5 to the side
+    } cases[] = {{65530, 10}, {5, 10}, {640, 300}};
+    int32_t id = 0;
+    for (const Case& c : cases) {
+        id += 2;
+        const float x = 1000.0f * float(id);
+        Body* a = AddBody(id - 1, S | kMover, {x, c.y, 0}, c.radius);
+        Body* b = AddBody(id, S, {x + 5.0f, c.y, 0}, 2);
+        Detector().Update();
+        EXPECT_EQ(a->mContacts, std::vector<int32_t>{b->s.mId}) << c.y;
+        EXPECT_EQ(b->mContacts, std::vector<int32_t>{a->s.mId}) << c.y;
+    }
 }
 
 TEST_F(CollisionDetectorTest, ThePoolGrowsInsteadOfLeavingObjectsOut) {
