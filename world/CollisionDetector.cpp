@@ -77,6 +77,12 @@ CollisionDetector::~CollisionDetector() {
 }
 
 int32_t CollisionDetector::StripOf(float coordinate) {
+    // Beyond any world, and undefined coordinates, fall in no strip instead of wrapping into one.
+    constexpr float kFarthest = 1e9f;
+    if (!(coordinate > -kFarthest))
+        return -1;
+    if (coordinate > kFarthest)
+        return int32_t(kFarthest) >> kStripShift;
     return RoundToInt(coordinate) >> kStripShift;
 }
 

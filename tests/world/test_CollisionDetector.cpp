@@ -3,6 +3,7 @@
 #include "world/CollisionPool.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
