@@ -150,12 +150,13 @@ void CollisionDetector::Update() {
 void CollisionDetector::TestStrip(uint32_t head, GameThing& a) {
     const CollisionPool& pool = CollisionPool::Get();
     const Vector3& aCentre = a.mWorldCollisionCenter;
+    float aRadius = a.GetCollisionRadius();
     for (uint32_t i = head; i != CollisionPool::kEnd && a.s.mbActive; i = pool[i].next) {
         GameThing* b = pool[i].object;
         if (b == &a)
             continue;
         // Every contact needs the two circles to overlap; most pairs of a strip fail on x.
-        const float reach = a.GetCollisionRadius() + b->GetCollisionRadius();
+        const float reach = aRadius + b->GetCollisionRadius();
         const float dx = aCentre.x - b->mWorldCollisionCenter.x;
         if (dx * dx >= reach * reach)
             continue;
@@ -172,6 +173,7 @@ void CollisionDetector::TestStrip(uint32_t head, GameThing& a) {
             continue;
         mContacted.push_back(b->s.mId);
         ResolveContact(a, *b, normal, depth);
+        aRadius = a.GetCollisionRadius(); // the parties' handlers may have changed it
     }
 }
 
