@@ -38,7 +38,6 @@ public:
 struct Client {
     explicit Client(const char* name) : server(&objects, glue, shell) {
         shell.mName = name;
-        objects.SetCollisionDetector(std::make_unique<WorldCollisionDetector>());
         auto* spectre = new TestViewpoint;
         spectre->mName = "Spectre";
         objects.AddTemplate(spectre);
