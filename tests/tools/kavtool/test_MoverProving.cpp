@@ -53,7 +53,7 @@ protected:
     }
 
     std::unique_ptr<TerrainEngine> mTerrain;
-    std::unique_ptr<ScenarioScript> mScript;
+    std::unique_ptr<ScenarioScriptSection> mScript;
     ScenarioReadContext mContext;
     TerrainGround mGround;
     WorldLogCapture mLog;
