@@ -21,9 +21,9 @@
 #include "server/ServerFront.h"
 #include "sound/SoundManager.h"
 #include "standins/GameIntfStandin.h"
-#include "standins/InputHandlerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/InputHandler.h"
 
 #include <cstdio>
 #include <cstring>

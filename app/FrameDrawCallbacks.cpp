@@ -17,9 +17,9 @@
 #include "common/renderer/Viewport.h"
 #include "server/ServerFront.h"
 #include "standins/GameIntfStandin.h"
-#include "standins/InputHandlerStandin.h"
 #include "standins/NetworkGlueStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/InputHandler.h"
 #include "ui/Spectre.h"
 #include "world/EffectTextures.h"
 

@@ -48,5 +48,5 @@ private:
     ScenarioReadContext mContext;
     DatabaseWorldGame mGame;
     GameThing mEye; // stands for the viewpoint until the viewpoint is a world object
-    std::unique_ptr<ScenarioScript> mScript;
+    std::unique_ptr<ScenarioScriptSection> mScript;
 };

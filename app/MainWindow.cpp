@@ -9,7 +9,7 @@
 #include "platform/window/Window.h"
 #include "server/ServerFront.h"
 #include "sound/SoundManager.h"
-#include "standins/InputHandlerStandin.h"
+#include "ui/InputHandler.h"
 
 #include <cstdio>
 

@@ -46,10 +46,11 @@ public:
     virtual int32_t GetPlayerRateLevel(int32_t player) const = 0;
 
     ObjectDatabase* GetObjects() const { return mObjects; }
-    // 0 while the game is played, 1 won (or allied to the winner), 2 lost, 3 ended without a
-    // winner.
-    int32_t mGameState = 0;
+    // 0 while the game is played, then once 1 won, 2 lost or 3 ended without a winner.
+    int32_t GetGameState() const { return mGameState; }
+    void SetGameState(int32_t state) { mGameState = state; }
 
 protected:
     ObjectDatabase* mObjects;
+    int32_t mGameState = 0;
 };

@@ -276,7 +276,8 @@ GameThing* GetPlayerHive(int32_t player) {
 }
 
 int32_t GetGameState() {
-    return gServer ? gServer->mGameState : 0;
+    GServer* server = GetServer();
+    return server ? server->GetGameState() : 0;
 }
 
 float GetPlayerRateFactor(int32_t player) {

@@ -7,9 +7,9 @@
 #include "foundation/ConsoleCommand.h"
 #include "server/ServerFront.h"
 #include "standins/GameIntfStandin.h"
-#include "standins/InputHandlerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/InputHandler.h"
 
 namespace console {
 

@@ -123,7 +123,7 @@ TEST(ServerFrontTest, GameStateIsTheServers) {
     ObjectDatabase objects;
     ASSERT_TRUE(HostGame(&objects, nullptr, false, "Ada"));
     EXPECT_EQ(GetGameState(), 0) << "a new game is being played";
-    GetServer()->mGameState = 2;
+    GetServer()->SetGameState(2);
     EXPECT_EQ(GetGameState(), 2);
     ShutdownServer();
     EXPECT_EQ(GetGameState(), 0);
