@@ -193,7 +193,7 @@ void FakeServer::ApplySetUp(uint8_t id, Buffer& message) {
         gamemsg::GameStart start;
         if (!gamemsg::Read(message, start))
             return;
-        gPlayerFactor = start.rateBase; // the rate base of this game
+        gPlayerFactor = start.rateBase;
         mShell.SetTimeOfDay(start.timeOfDay);
         return mShell.SetScreen(ClientShell::kGame);
     }
