@@ -10,6 +10,7 @@
 #include "server/ServerMessages.h"
 #include "server/ServerUnit.h"
 #include "tests/world/WorldTestSupport.h"
+#include "world/CollisionDetector.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
 
@@ -90,9 +91,10 @@ public:
     std::vector<std::string> mChat;
 };
 
-class SpyDetector : public WorldCollisionDetector {
+class SpyDetector : public CollisionDetector {
 public:
-    explicit SpyDetector(StepLog& log) : mLog(log) {}
+    SpyDetector(ObjectDatabase& objects, StepLog& log)
+        : CollisionDetector(objects, ObjectDatabase::kCollisionWorldExtent), mLog(log) {}
     void Update() override { mLog.push_back("collisions"); }
     void Rebuild() override { mLog.push_back("rebuild"); }
     StepLog& mLog;
@@ -163,7 +165,7 @@ public:
 class ServerFixture : public ::testing::Test {
 protected:
     ServerFixture() : mEnvironment(mLog), mServer(&mObjects, &mEnvironment) {
-        mObjects.SetCollisionDetector(std::make_unique<SpyDetector>(mLog));
+        mObjects.SetCollisionDetector(std::make_unique<SpyDetector>(mObjects, mLog));
         auto* spectre = new TestViewpoint;
         spectre->mName = "Spectre";
         mObjects.AddTemplate(spectre);
