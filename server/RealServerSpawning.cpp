@@ -222,7 +222,13 @@ void RealServer::PlaceViewpoint(GameThing* viewpoint, int32_t player) {
         return;
     Vector3 position;
     float heading = 0.0f;
-    if (!mEnvironment->GetObserverPoint(player, position, heading)) {
+    if (mEnvironment->GetObserverPoint(player, position, heading)) {
+        // Instances are read at height 0: an observer point in or under the ground gives the
+        // view from the height a viewpoint without one has, not from inside the ground.
+        const float ground = mEnvironment->GetTerrainHeight(position.x, position.y);
+        if (position.z <= ground)
+            position.z = ground + kViewpointHeightAboveGround;
+    } else {
         for (GameThing* object : record->mObjects) {
             if (object != viewpoint && (object->ObjectTypeBits & type_bits::kVObject)) {
                 view->LookAtObject(*object);

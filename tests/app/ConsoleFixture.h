@@ -13,7 +13,7 @@
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerOrdersStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "tests/fakes/FakeServer.h"
+#include "tests/fakes/FakeGServer.h"
 #include "tests/fakes/FakeTerrainEngine.h"
 #include "tests/platform/TempDirectory.h"
 #include "ui/InputHandler.h"
@@ -90,7 +90,7 @@ protected:
         gDebugger.Flush();
         return Lines();
     }
-    void SetNetworked(bool networked) { FakeServer::Install().mNetworked = networked; }
+    void SetNetworked(bool networked) { FakeGServer::Install().mNetworked = networked; }
     // An object of the given class bits, selected after those selected before.
     StandinObject& AddSelected(int32_t id, uint32_t classBits,
                                const Vector3& position = Vector3::Zero()) {

@@ -4,9 +4,11 @@
 #include "app/Application.h"
 #include "app/ErrorBoxes.h"
 #include "app/MainLoop.h"
+#include "app/console/Console.h"
 #include "app/console/ConsoleCommands.h"
 #include "common/renderer/Renderer.h"
 #include "standins/ObjectDatabaseStandin.h"
+#include "terrain/TerrainEngine.h"
 #include "tests/app/GameRunFixture.h"
 #include "tests/app/test_MenuPageFixtures.h"
 #include "ui/Spectre.h"
@@ -103,6 +105,39 @@ TEST_F(StartScenario, ADamagedMenuScenarioEndsInTheFatalBox) {
     const std::vector<std::string> log = LogLines();
     EXPECT_TRUE(HasLine(log, "Reading KAV file Vorlanx.kav"));
     EXPECT_TRUE(HasLine(log, ".KAV file signature is incorrect!"));
+}
+
+TEST_F(StartScenario, AGameStartsAtThePlayersObserverPointAndTheConsoleMovesTheView) {
+    // The demo under another name, started from the command line as a game on this machine.
+    std::filesystem::copy_file(mDir.Path() + "/Scenarios/Vorlanx.kav",
+                               mDir.Path() + "/Scenarios/first.kav");
+    Vector3 start = Vector3::Zero(), forward = Vector3::Zero(), moved = Vector3::Zero();
+    float ground = -1.0f;
+    int frames = 0;
+    const int exitCode = Run("window kav=first.kav", [&](uint32_t) {
+        const Spectre* viewpoint = gApplication.mLocalSpectre;
+        if (!viewpoint)
+            return;
+        if (++frames == 1) {
+            start = viewpoint->s.mPosition;
+            ground = gApplication.mTerrain->GetHeight(start.x, start.y);
+            viewpoint->mOrientation.Rotate(viewpoint->mForwardAxis, forward);
+            EXPECT_TRUE(ExecuteConsoleCommand("Teleport 3000 2000"));
+        } else {
+            moved = viewpoint->s.mPosition;
+            RequestQuit();
+        }
+    });
+    EXPECT_EQ(exitCode, kExitNormal);
+    ASSERT_EQ(frames, 2);
+    // The observer point of army 1 in the demo, (1300, 1250) looking along heading 0.8; read
+    // at height 0, it gives the view from 200 above the ground.
+    EXPECT_NEAR(start.x, 1300.0f, 0.01f);
+    EXPECT_NEAR(start.y, 1250.0f, 0.01f);
+    EXPECT_NEAR(start.z, ground + 200.0f, 0.01f);
+    EXPECT_NEAR(std::atan2(forward.y, forward.x), 0.8f, 1e-3f);
+    // The host's viewpoint went to look at the point it was sent to.
+    EXPECT_LT(std::hypot(moved.x - 3000.0f, moved.y - 2000.0f), 600.0f) << moved;
 }
 
 namespace {

@@ -174,6 +174,16 @@ TEST_F(PlaceViewpointTest, ObserverPointGivesPositionAndHeading) {
     EXPECT_NEAR(forward.y, 1.0f, 1e-5f);
 }
 
+TEST_F(PlaceViewpointTest, ObserverPointInTheGroundGivesTheViewFromAbove) {
+    mEnvironment.mGround = 35.0f;
+    TestViewpoint* viewpoint = MakeViewpoint();
+    for (const float z : {0.0f, 35.0f}) {
+        mEnvironment.mObserverPoints[1] = {Vector3(10.0f, 20.0f, z), 0.0f};
+        mServer.PlaceViewpoint(viewpoint, 1);
+        EXPECT_EQ(viewpoint->mPlacedAt, Vector3(10.0f, 20.0f, 235.0f)) << z;
+    }
+}
+
 TEST_F(PlaceViewpointTest, FirstVisibleObjectIsLookedAt) {
     Add(60, 1, type_bits::kCreature); // not visible
     TestViewpoint* viewpoint = MakeViewpoint();
