@@ -10,6 +10,7 @@
 #include "app/settings/Settings.h"
 #include "foundation/Debugger.h"
 #include "foundation/FileFinder.h"
+#include "server/ScenarioScript.h"
 #include "standins/InputHandlerStandin.h"
 #include "ui/Spectre.h"
 
@@ -79,6 +80,8 @@ bool SetupSubsystems() {
     Spectre::SetEnvironment(&GetShellServerEnvironment());
     Spectre::SetCameraMode(app.mSettings->CameraMode);
     Spectre::SetInvertMouse(app.mSettings->InvertMouse != 0);
+    // Scenarios carry their scripts; the reader hands them to the script engine.
+    ScenarioScript::InstallAsReader();
 
     delete app.mScreens;
     app.mScreens = new ScreenManager();
