@@ -36,10 +36,6 @@ public:
     // instances are read too.
     bool Read(const char* name, TerrainEngine*& terrain, bool readLayers);
 
-    // One step of the world's objects while the game server that steps them is a stand-in:
-    // every object ticks (and learns whether the player sees it), then the removed ones go.
-    void Tick(float elapsedSeconds);
-
     // The objects' passes of the 3D scene, around the viewpoint's position: with alpha textures
     // the shadows blended over the terrain and then the objects, without them the objects alone.
     // The render states it changes are restored.

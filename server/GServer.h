@@ -49,8 +49,6 @@ public:
     // 0 while the game is played, then once 1 won, 2 lost or 3 ended without a winner.
     int32_t GetGameState() const { return mGameState; }
     void SetGameState(int32_t state) { mGameState = state; }
-    // The exponent of the rate factor: 1.1 at start.
-    float mRateBase = 1.1f;
 
 protected:
     ObjectDatabase* mObjects;

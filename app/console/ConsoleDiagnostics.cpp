@@ -4,9 +4,9 @@
 #include "app/console/ConsoleCommands.h"
 #include "app/console/ConsoleSupport.h"
 #include "foundation/Debugger.h"
+#include "server/ServerFront.h"
 #include "sound/SoundManager.h"
 #include "standins/GameServerOrdersStandin.h"
-#include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
 
