@@ -4,6 +4,7 @@
 #include "foundation/Debugger.h"
 #include "foundation/String.h"
 #include "server/Order.h"
+#include "server/ServerFront.h"
 #include "server/ServerUnit.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
@@ -192,7 +193,7 @@ void FakeServer::ApplySetUp(uint8_t id, Buffer& message) {
         gamemsg::GameStart start;
         if (!gamemsg::Read(message, start))
             return;
-        mRateBase = start.rateBase;
+        gPlayerFactor = start.rateBase;
         mShell.SetTimeOfDay(start.timeOfDay);
         return mShell.SetScreen(ClientShell::kGame);
     }
