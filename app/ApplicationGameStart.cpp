@@ -17,6 +17,7 @@
 #include "foundation/Debugger.h"
 #include "foundation/SaveGameBytes.h"
 #include "server/RealServer.h"
+#include "server/ScenarioScript.h"
 #include "server/ServerFront.h"
 #include "sound/SoundManager.h"
 #include "standins/ObjectDatabaseStandin.h"
@@ -122,6 +123,8 @@ void Application::StartGame() {
         return;
     }
     mFlags |= kGameRunning;
+    if (auto* host = dynamic_cast<RealServer*>(GetServer()); host && mScenario)
+        mScenario->AttachScript(*host);
     mSaveSections = &GetApplicationSaveSections();
     if (!mSetup.campaign && mSetup.startingAnima != 0)
         ::GiveStartingAnima(mSetup.startingAnima);
@@ -159,7 +162,11 @@ void Application::MakeGame() {
     ResetClock();
     if (loading)
         mGameTime = gameTime;
-    mSetup.loadSavedGame = 0; // a fresh game would start its scenario script here
+    mSetup.loadSavedGame = 0;
+    // A fresh game starts its scenario script; a loaded one goes on where it was saved.
+    ScenarioScript* script = mScenario ? mScenario->GetScript() : nullptr;
+    if (!loading && script && script->IsAttached())
+        script->Start();
     AttachLocalSpectre(!loading);
     RestoreSound(*this, volume, mLocalSpectre != nullptr); // also after a failed start
 }

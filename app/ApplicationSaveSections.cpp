@@ -1,8 +1,10 @@
 #include "app/ApplicationSaveSections.h"
 
 #include "app/Application.h"
+#include "app/GameScenario.h"
 #include "app/frontend/LoadingScreen.h"
 #include "foundation/SaveGameFile.h"
+#include "server/ScenarioScript.h"
 #include "server/ServerFront.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
@@ -27,12 +29,26 @@ bool ApplicationSaveSections::SavePlayerRecords(SaveGameFile& file) {
     return file.Write(bytes.data(), bytes.size());
 }
 
-// The scenario script keeps no state of its own yet.
-bool ApplicationSaveSections::SaveScriptingState(SaveGameFile&) {
-    return true;
+namespace {
+
+// The running scenario's script; a loaded game has read its scenario, and so its script, again.
+ScenarioScript* CurrentScript() {
+    return gApplication.mScenario ? gApplication.mScenario->GetScript() : nullptr;
 }
 
-bool ApplicationSaveSections::LoadScriptingState(SaveGameFile&) {
+} // namespace
+
+bool ApplicationSaveSections::SaveScriptingState(SaveGameFile& file) {
+    ScenarioScript* script = CurrentScript();
+    return !script || script->Save(file);
+}
+
+bool ApplicationSaveSections::LoadScriptingState(SaveGameFile& file) {
+    ScenarioScript* script = CurrentScript();
+    if (script && !script->Load(file)) {
+        file.Fail("the scenario script's state does not fit its script");
+        return false;
+    }
     return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include "app/settings/Settings.h"
 #include "common/renderer/Renderer.h"
+#include "server/ScenarioScript.h"
+#include "server/ServerScriptGame.h"
 #include "terrain/TerrainEngine.h"
 #include "world/DeadReckoning.h"
 #include "world/EffectTextures.h"
@@ -42,6 +44,18 @@ GameScenario::GameScenario(ObjectDatabase& objects, const Settings& settings,
     // Objects find the ground and the game while they are read: install both first.
     SetWorldGround(&mContext.ground);
     SetWorldGame(&mGame);
+}
+
+ScenarioScript* GameScenario::GetScript() const {
+    return dynamic_cast<ScenarioScript*>(mScript.get());
+}
+
+void GameScenario::AttachScript(RealServer& server) {
+    ScenarioScript* script = GetScript();
+    if (!script)
+        return;
+    mScriptGame = std::make_unique<ServerScriptGame>(server);
+    script->Attach(mScriptGame.get());
 }
 
 GameScenario::~GameScenario() {

@@ -12,6 +12,9 @@
 #include <memory>
 
 class ObjectDatabase;
+class RealServer;
+class ScenarioScript;
+class ServerScriptGame;
 class Settings;
 class TerrainEngine;
 
@@ -43,10 +46,16 @@ public:
 
     const ScenarioReadContext& GetContext() const { return mContext; }
 
+    // The scenario's script, when the script engine read it.
+    ScenarioScript* GetScript() const;
+    // Binds the script to the host's game: from then on it runs in the server's frame.
+    void AttachScript(RealServer& server);
+
 private:
     ObjectDatabase& mObjects;
     ScenarioReadContext mContext;
     DatabaseWorldGame mGame;
     GameThing mEye; // stands for the viewpoint until the viewpoint is a world object
     std::unique_ptr<ScenarioScriptSection> mScript;
+    std::unique_ptr<ServerScriptGame> mScriptGame; // the script's view of the host
 };

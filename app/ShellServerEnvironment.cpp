@@ -1,6 +1,12 @@
 #include "app/ShellServerEnvironment.h"
 
 #include "app/Application.h"
+#include "app/GameScenario.h"
+#include "app/StringTable.h"
+#include "app/frontend/ScreenManager.h"
+#include "foundation/Debugger.h"
+#include "server/ScenarioScript.h"
+#include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/Atlas.h"
 #include "terrain/TerrainEngine.h"
@@ -11,6 +17,12 @@ const Atlas* ReadyAtlas() {
     const TerrainEngine* terrain = gApplication.mTerrain;
     const Atlas* atlas = terrain ? terrain->GetAtlas() : nullptr;
     return atlas && atlas->IsInitialised() ? atlas : nullptr;
+}
+
+// The running scenario's script once the host has bound it.
+ScenarioScript* AttachedScript() {
+    ScenarioScript* script = gApplication.mScenario ? gApplication.mScenario->GetScript() : nullptr;
+    return script && script->IsAttached() ? script : nullptr;
 }
 
 } // namespace
@@ -62,6 +74,46 @@ bool ShellServerEnvironment::GetObserverPoint(int32_t player, Vector3& position,
                                               float& heading) const {
     const ObjectDatabase* objects = gApplication.mObjects;
     return objects && objects->GetObserverPoint(player, position, heading);
+}
+
+void ShellServerEnvironment::ScriptProcess(float elapsedSeconds) {
+    if (ScenarioScript* script = AttachedScript())
+        script->Process(elapsedSeconds);
+}
+
+void ShellServerEnvironment::ScriptQueueEvent(int32_t rule, int32_t objectId, int32_t army,
+                                              int32_t kind) {
+    if (ScenarioScript* script = AttachedScript())
+        script->QueueEvent(rule, kind, objectId, army);
+}
+
+void ShellServerEnvironment::ScriptWatchObject(int32_t id) {
+    if (ScenarioScript* script = AttachedScript())
+        script->WatchObject(uint32_t(id));
+}
+
+int32_t ShellServerEnvironment::GetVictoryCondition() const {
+    return gApplication.mSetup.victoryConditions;
+}
+
+void ShellServerEnvironment::SetResultText(const char* text) {
+    mResultText = text ? text : "";
+    gDebugger << "Game result: " << mResultText << '\n' << std::flush;
+    gDebugger.Flush();
+}
+
+void ShellServerEnvironment::ShowScreen(int32_t screen) {
+    if (gApplication.mScreens)
+        gApplication.mScreens->SetScreen(screen, true);
+}
+
+void ShellServerEnvironment::AddChatText(const char* text) {
+    if (gApplication.mGameIntf)
+        gApplication.mGameIntf->AddMessageLine(-1, text);
+}
+
+std::string ShellServerEnvironment::GetString(const char* key) const {
+    return ::GetString(key);
 }
 
 ShellServerEnvironment& GetShellServerEnvironment() {

@@ -16,6 +16,19 @@ public:
     float GetWaterLevel() const override;
     void GetStartView(float bounds[4]) const override;
     bool GetObserverPoint(int32_t player, Vector3& position, float& heading) const override;
+
+    // The scenario's script, and the end of the game and the texts it shows.
+    void ScriptProcess(float elapsedSeconds) override;
+    void ScriptQueueEvent(int32_t rule, int32_t objectId, int32_t army, int32_t kind) override;
+    void ScriptWatchObject(int32_t id) override;
+    int32_t GetVictoryCondition() const override;
+    void SetResultText(const char* text) override;
+    void ShowScreen(int32_t screen) override;
+    void AddChatText(const char* text) override;
+    std::string GetString(const char* key) const override;
+
+    // The result the script gave the end of the game ("Game Over" unless it named one).
+    std::string mResultText;
 };
 
 // The one the shell hands to the viewpoint class and the server.

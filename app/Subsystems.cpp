@@ -11,6 +11,7 @@
 #include "app/settings/Settings.h"
 #include "foundation/Debugger.h"
 #include "foundation/FileFinder.h"
+#include "server/ScenarioScript.h"
 #include "ui/InputHandler.h"
 #include "ui/Spectre.h"
 
@@ -80,6 +81,8 @@ bool SetupSubsystems() {
     Spectre::SetEnvironment(&GetShellServerEnvironment());
     Spectre::SetCameraMode(app.mSettings->CameraMode);
     Spectre::SetInvertMouse(app.mSettings->InvertMouse != 0);
+    // Scenarios carry their scripts; the reader hands them to the script engine.
+    ScenarioScript::InstallAsReader();
 
     delete app.mScreens;
     app.mScreens = new ScreenManager();

@@ -29,7 +29,7 @@ bool IsDeclaredType(int32_t type) {
 // The section's bytes, with what is left of the file so that no count or length can ask for
 // more than the file holds.
 struct ScenarioScript::Reading {
-    explicit Reading(std::istream& file) : mFile(file) {
+    Reading(std::istream& file, std::string& error) : mFile(file), mError(error) {
         const std::streampos start = file.tellg();
         if (start != std::streampos(-1) && file.seekg(0, std::ios::end)) {
             const std::streampos end = file.tellg();
@@ -75,10 +75,12 @@ struct ScenarioScript::Reading {
     }
     bool Refuse(const std::string& what) {
         LogRefusal(what);
+        mError = what;
         return false;
     }
 
     std::istream& mFile;
+    std::string& mError;
     uint64_t mLeft = UINT64_MAX;
 };
 
@@ -123,7 +125,8 @@ void ScenarioScript::Clear() {
 
 bool ScenarioScript::Read(std::istream& file, int32_t levelGroup) {
     Reset();
-    Reading in(file);
+    mReadError.clear();
+    Reading in(file, mReadError);
     if (ReadSection(in, levelGroup))
         return true;
     Reset();

@@ -60,6 +60,8 @@ public:
     // The section in its file format; false (logged) on a damaged section, which leaves the
     // script empty. A level group of -1 or one the file does not have binds no level rule.
     bool Read(std::istream& file, int32_t levelGroup) override;
+    // Why the last read refused the section; empty after a good read.
+    const std::string& GetReadError() const { return mReadError; }
     // Binds the rules to the objects and templates of the game's database and starts running.
     void Attach(ScriptGame* game);
     // Queues the start events of the level and the objects and runs them.
@@ -138,6 +140,7 @@ private:
     std::deque<ScriptEvent> mQueue;
     std::vector<ScriptValue> mLocals;
     std::vector<ScriptValue> mStack;
+    std::string mReadError;
     bool mRuleFailed = false;
     int32_t mRunningRule = -1;
 };

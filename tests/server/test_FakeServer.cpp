@@ -116,7 +116,7 @@ TEST_F(FakeServerTest, AClientJoinsCatchesUpAndMirrorsTheHost) {
     }));
     EXPECT_EQ(client.shell.mScreen, ClientShell::kGame);
     EXPECT_FLOAT_EQ(gPlayerFactor, 1.2f);
-    gPlayerFactor = 1.1f;
+    gPlayerFactor = 1.1f; // the one rate base of this program: as at start for the other tests
     EXPECT_EQ(client.objects.Find(spawned->s.mId)->s.mPosition, at);
     EXPECT_EQ(client.server.GetMirror(2)->mObjects.size(), 3u);
     mSession.Broadcast(*gamemsg::Build(gamemsg::Removed{uint32_t(spawned->s.mId), 1}));

@@ -1,6 +1,7 @@
 #include "tools/kavtool/KavBinary.h"
 
 #include "tools/kavtool/KavFields.h"
+#include "tools/scriptasm/ScriptProgram.h"
 
 #include <sstream>
 
@@ -70,6 +71,15 @@ public:
         if (!Bytes(out, std::size_t(layout.GetBytes()), what))
             return false;
         return NamesAreWritable(layout, out, fault) || Fail(fault);
+    }
+    // The script section as the game reads it.
+    bool Script(ByteVector& out) {
+        scriptasm::Program program;
+        std::size_t end = mOffset;
+        std::string fault;
+        if (!scriptasm::ReadSection(mBytes, end, program, fault))
+            return Fail(fault);
+        return Bytes(out, end - mOffset, "the script");
     }
     bool Marker(const char* where) {
         std::uint32_t marker = 0;
@@ -202,10 +212,7 @@ ByteVector WriteKav(const Scenario& scenario) {
         WriteObject(out, record.record, 0);
     }
     out.U32(0);
-    // The empty script: no variables, no rule groups, no rules.
-    out.U32(0);
-    out.U32(0);
-    out.U32(0);
+    out.Raw(scenario.script);
     out.U32(std::uint32_t(scenario.layers.size()));
     for (const ScenarioLayer& layer : scenario.layers) {
         out.Name(layer.name, kLongNameBytes);
@@ -236,13 +243,7 @@ bool ReadKav(const ByteVector& file, Scenario& out, std::string& error) {
         !in.Marker("the script"))
         return false;
     out.victoryCode = victory;
-    std::uint32_t variables = 0, groups = 0, rules = 0;
-    if (!in.U32(variables, "the script") || !in.U32(groups, "the script") ||
-        !in.U32(rules, "the script"))
-        return false;
-    if (variables != 0 || groups != 0 || rules != 0)
-        return in.Fail("the script is not empty; the tool writes only empty scripts");
-    if (!ReadLayers(in, out))
+    if (!in.Script(out.script) || !ReadLayers(in, out))
         return false;
     return in.AtEnd() || in.Fail("bytes follow the last layer");
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The ".kav" form of a scenario: version 9, the environment, the terrain with its texture
-// records and map, the templates, the empty script and the layers of instances, whose y
+// records and map, the templates, the script section and the layers of instances, whose y
 // values the file holds mirrored by the world's extent.
 
 #include "tools/kavtool/KavScenario.h"

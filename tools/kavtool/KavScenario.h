@@ -37,9 +37,25 @@ struct ScenarioLayer {
     std::vector<InstanceRecord> instances;
 };
 
+// A place in the text that names a script group, resolved once the script is assembled.
+struct GroupReference {
+    std::string name;
+    int line = 0;
+    std::int32_t templateIndex = -1; // the template's field, or else the instance's
+    std::size_t layer = 0;
+    std::size_t instance = 0;
+    int offset = 0;
+};
+
 struct Scenario {
     std::string name;
     std::int32_t scriptStart = -1;
+    // The script section's bytes (the empty script unless a script is loaded), the script's
+    // text file and what the scenario text names by group name.
+    ByteVector script = ByteVector(12, 0);
+    std::string scriptFile;
+    std::string scriptStartName;
+    std::vector<GroupReference> groupReferences;
     std::uint32_t victoryCode = 0;
     ByteVector environment = ByteVector(std::size_t(EnvironmentLayout().GetBytes()));
     std::string terrainName;

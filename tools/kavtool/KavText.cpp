@@ -1,6 +1,9 @@
 #include "tools/kavtool/KavText.h"
 
 #include "tools/kavtool/KavFields.h"
+#include "tools/scriptasm/ScriptProgram.h"
+
+#include <cstdlib>
 
 #include <fstream>
 #include <istream>
@@ -47,7 +50,15 @@ private:
             mOut.name = t[1].text;
             return NameFits(mOut.name, 32, error);
         }
-        if (word == "script_start" && Count(t, 2, error)) {
+        if (word == "script" && Count(t, 2, error)) {
+            mOut.scriptFile = t[1].text;
+            return true;
+        }
+        if (word == "script_start" && Count(t, 2, error) && (t[1].quoted || !IsNumber(t[1]))) {
+            mOut.scriptStartName = t[1].text;
+            return true;
+        }
+        if (word == "script_start" && error.empty()) {
             std::uint32_t bits = 0;
             const bool ok = Number(t[0], t[1], FieldType::I32, bits, error);
             mOut.scriptStart = std::int32_t(bits);
@@ -98,7 +109,32 @@ private:
             error = tokens[0].text + " is given twice in this block";
             return false;
         }
+        if (tokens[0].text == "script" && tokens.size() == 2 && tokens[1].quoted &&
+            (mBlock == Block::Template || mBlock == Block::Instance))
+            return GroupByName(tokens[1].text);
         return ParseFieldLine(*mLayout, tokens, *mBytes, error);
+    }
+
+    // The object's script group by name, filled in when the script is assembled.
+    bool GroupByName(const std::string& name) {
+        GroupReference reference;
+        reference.name = name;
+        reference.line = mLine;
+        reference.offset = mLayout->GetOffset(std::size_t(mLayout->Find("script")));
+        if (mBlock == Block::Template) {
+            reference.templateIndex = std::int32_t(mOut.templates.size() - 1);
+        } else {
+            reference.layer = mOut.layers.size() - 1;
+            reference.instance = mOut.layers.back().instances.size() - 1;
+        }
+        mOut.groupReferences.push_back(reference);
+        return true;
+    }
+
+    static bool IsNumber(const Token& token) {
+        char* end = nullptr;
+        std::strtol(token.text.c_str(), &end, 0);
+        return !token.text.empty() && *end == '\0';
     }
 
     // The game finds objects by id: each instance needs its own, and 0 finds nothing.
@@ -240,7 +276,10 @@ bool ParseScenarioText(std::istream& text, Scenario& out, std::string& error) {
 
 void WriteScenarioText(std::ostream& text, const Scenario& s) {
     text << "scenario " << QuoteText(s.name) << "\nscript_start " << s.scriptStart << "\nvictory "
-         << s.victoryCode << "\n\nenvironment\n";
+         << s.victoryCode << '\n';
+    if (HasScript(s))
+        text << "script " << QuoteText(ScriptFileName(s)) << '\n';
+    text << "\nenvironment\n";
     const ByteVector zeroEnvironment(s.environment.size());
     WriteFieldLines(text, EnvironmentLayout(), s.environment, zeroEnvironment);
     text << "end\n\nterrain " << QuoteText(s.terrainName) << ' ' << s.cellsPerRow << ' '
@@ -277,6 +316,72 @@ void WriteScenarioText(std::ostream& text, const Scenario& s) {
             text << "end\n";
         }
     }
+}
+
+bool HasScript(const Scenario& scenario) {
+    return scenario.script != ByteVector(12, 0);
+}
+
+std::string ScriptFileName(const Scenario& scenario) {
+    return scenario.name + ".qsc";
+}
+
+bool LoadScript(Scenario& scenario, const std::string& folder, std::string& error) {
+    scriptasm::Program program;
+    if (!scenario.scriptFile.empty()) {
+        const std::string path =
+            folder.empty() ? scenario.scriptFile : folder + "/" + scenario.scriptFile;
+        std::ifstream file(path);
+        if (!file) {
+            error = "cannot open the script \"" + path + "\"";
+            return false;
+        }
+        std::string fault;
+        if (!scriptasm::Assemble(file, program, fault)) {
+            error = path + ": " + fault;
+            return false;
+        }
+        scenario.script = scriptasm::WriteSection(program);
+    }
+    auto group = [&](const std::string& name, int line, std::int32_t& index) {
+        index = program.FindGroup(name);
+        if (index >= 0)
+            return true;
+        error = "line " + std::to_string(line) + ": the script has no group \"" + name + "\"";
+        return false;
+    };
+    if (!scenario.scriptStartName.empty() &&
+        !group(scenario.scriptStartName, 0, scenario.scriptStart))
+        return false;
+    for (const GroupReference& reference : scenario.groupReferences) {
+        std::int32_t index = -1;
+        if (!group(reference.name, reference.line, index))
+            return false;
+        ByteVector& bytes =
+            reference.templateIndex >= 0
+                ? scenario.templates[std::size_t(reference.templateIndex)].record.bytes
+                : scenario.layers[reference.layer].instances[reference.instance].record.bytes;
+        PutU32(bytes, reference.offset, std::uint32_t(index));
+    }
+    return true;
+}
+
+bool SaveScript(const Scenario& scenario, const std::string& folder, std::string& error) {
+    if (!HasScript(scenario))
+        return true;
+    scriptasm::Program program;
+    std::size_t offset = 0;
+    if (!scriptasm::ReadSection(scenario.script, offset, program, error))
+        return false;
+    const std::string path =
+        folder.empty() ? ScriptFileName(scenario) : folder + "/" + ScriptFileName(scenario);
+    std::ofstream file(path);
+    scriptasm::Disassemble(program, file);
+    if (!file) {
+        error = "cannot write the script \"" + path + "\"";
+        return false;
+    }
+    return true;
 }
 
 bool LoadTextureMap(Scenario& scenario, const std::string& folder, std::string& error) {

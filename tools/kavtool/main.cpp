@@ -1,8 +1,10 @@
 // kavtool: turns a scenario's text description into a ".kav" file and a ".kav" back into text.
 //
 //   kavtool build <text> <kav>        the texture map the text names is read from the folder
-//                                     the tool runs in
-//   kavtool text <kav> <text> <map>   writes the text and the texture map it names
+//                                     the tool runs in, the script it names beside the text;
+//                                     a script given after the kav replaces the text's
+//   kavtool text <kav> <text> <map>   writes the text, the texture map it names and the
+//                                     script beside the text
 
 #include "tools/kavtool/KavBinary.h"
 #include "tools/kavtool/KavText.h"
@@ -22,13 +24,18 @@ int Fail(const std::string& file, const std::string& message) {
     return 1;
 }
 
-int Build(const std::string& textPath, const std::string& kavPath) {
+int Build(const std::string& textPath, const std::string& kavPath, const char* script) {
     std::ifstream text(textPath);
     if (!text)
         return Fail(textPath, "cannot open");
     Scenario scenario;
     std::string error;
-    if (!ParseScenarioText(text, scenario, error) || !LoadTextureMap(scenario, "", error))
+    const std::string textFolder = std::filesystem::path(textPath).parent_path().string();
+    if (!ParseScenarioText(text, scenario, error))
+        return Fail(textPath, error);
+    if (script)
+        scenario.scriptFile = script;
+    if (!LoadTextureMap(scenario, "", error) || !LoadScript(scenario, textFolder, error))
         return Fail(textPath, error);
     const ByteVector bytes = WriteKav(scenario);
     const std::filesystem::path parent = std::filesystem::path(kavPath).parent_path();
@@ -53,6 +60,8 @@ int ToText(const std::string& kavPath, const std::string& textPath, const std::s
     scenario.textureMapFile = mapPath;
     if (!SaveTextureMap(scenario, "", error))
         return Fail(mapPath, error);
+    if (!SaveScript(scenario, std::filesystem::path(textPath).parent_path().string(), error))
+        return Fail(textPath, error);
     std::ofstream text(textPath);
     WriteScenarioText(text, scenario);
     if (!text)
@@ -63,11 +72,11 @@ int ToText(const std::string& kavPath, const std::string& textPath, const std::s
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "build") == 0)
-        return Build(argv[2], argv[3]);
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "build") == 0)
+        return Build(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     if (argc == 5 && std::strcmp(argv[1], "text") == 0)
         return ToText(argv[2], argv[3], argv[4]);
-    std::fprintf(stderr, "usage: kavtool build <text> <kav>\n"
+    std::fprintf(stderr, "usage: kavtool build <text> <kav> [<script>]\n"
                          "       kavtool text <kav> <text> <texture map>\n");
     return 2;
 }

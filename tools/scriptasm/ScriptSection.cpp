@@ -83,7 +83,7 @@ bool ReadSection(const ByteVector& bytes, std::size_t& offset, Program& out, std
     std::istringstream in(std::string(bytes.begin() + std::ptrdiff_t(offset), bytes.end()));
     ScenarioScript script;
     if (!script.Read(in, -1)) {
-        error = "the game refuses the script section (see the log)";
+        error = "the script section: " + script.GetReadError();
         return false;
     }
     offset += std::size_t(in.tellg() < 0 ? bytes.size() - offset : std::size_t(in.tellg()));

@@ -1,7 +1,11 @@
 // The demo scenario as the build makes it ("game/Scenarios/Vorlanx.kav"), read by the game's
 // scenario reader over mkdemo's terrain.
 
+#include "server/GameEnd.h"
+#include "server/ScenarioScript.h"
+#include "server/ServerScriptGame.h"
 #include "terrain/TerrainEngine.h"
+#include "tests/server/ServerTestSupport.h"
 #include "tests/world/WorldTestSupport.h"
 #include "world/KeyPoint.h"
 #include "world/ObjectTypeBits.h"
@@ -18,11 +22,14 @@ protected:
     DemoScenarioTest() {
         mContext.scenarioFolder = "game/Scenarios/";
         mContext.terrainFolder = "game/Terrain/";
+        ScenarioScript::InstallAsReader();
     }
+    ~DemoScenarioTest() override { InstallScenarioScriptFactory(nullptr); }
 
-    int Read() {
-        return ReadScenarioFile("Vorlanx.kav", &mObjects, mTerrain, &mScript, true, true, mContext);
+    int Read(const char* name = "Vorlanx.kav") {
+        return ReadScenarioFile(name, &mObjects, mTerrain, &mScript, true, true, mContext);
     }
+    ScenarioScript& Script() { return dynamic_cast<ScenarioScript&>(*mScript); }
 
     std::vector<GameThing*> ObjectsWithBit(uint32_t bit) const {
         std::vector<GameThing*> found;
@@ -121,4 +128,62 @@ TEST_F(DemoScenarioTest, EveryTemplateHasATextInTheStringTable) {
         const char* name = mObjects.GetTemplateAt(i)->mName.GetText();
         EXPECT_TRUE(keys.count(name)) << name;
     }
+}
+
+// A single-player host of armies 1 and 2 with the scenario's script attached.
+struct Host {
+    Host(ObjectDatabase& objects, ScenarioScript& script) : server(&objects, &environment) {
+        server.AddPlayer(1, -1, "me");
+        server.SetUpPlayers(2);
+        script.Attach(&game);
+    }
+    StepLog log;
+    SpyEnvironment environment{log};
+    RealServer server;
+    ServerScriptGame game{server};
+};
+
+// The script's whole road on the demo's map: read with the scenario, bound to the hives, run by
+// the host until its timer removes a hive, whose death rule ends the game.
+TEST_F(DemoScenarioTest, TheTestScenariosEndTheGameThroughAHivesDeathRule) {
+    struct Case {
+        const char* scenario;
+        int32_t screen;
+        int32_t state;
+    } cases[] = {{"ScriptWin.kav", game_end::kVictoryScreen, game_end::kWon},
+                 {"ScriptLose.kav", game_end::kDefeatScreen, game_end::kLost}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(Read(c.scenario), 1) << mLog.GetText();
+        Host host(mObjects, Script());
+        Script().Start();
+        for (int frame = 0; frame < 60; ++frame) {
+            Script().Process(0.1f);
+            mObjects.Update(0.1f);
+        }
+        EXPECT_EQ(host.environment.mScreens, std::vector<int32_t>{c.screen}) << c.scenario;
+        EXPECT_EQ(host.environment.mResultText,
+                  c.state == game_end::kWon ? "<VictoryHiveDestroyed>" : "<DefeatHiveLost>")
+            << c.scenario;
+        EXPECT_EQ(host.server.GetGameState(), c.state) << c.scenario;
+        EXPECT_FALSE(Script().IsEnabled());
+        Script().Clear();
+    }
+}
+
+TEST_F(DemoScenarioTest, TheDemoScriptSetsObjectivesAndSendsItsFirstWaveOnTime) {
+    ASSERT_EQ(Read(), 1) << mLog.GetText();
+    Host host(mObjects, Script());
+    EXPECT_EQ(mObjects.Find(35)->GetTriggerId(6), 3); // army 1's hive: PlayerHive's death rule
+    EXPECT_EQ(mObjects.Find(36)->GetTriggerId(6), 4);
+    Script().Start();
+    EXPECT_EQ(Script().GetTexts().size(), 2u);
+    EXPECT_EQ(host.environment.mChat, std::vector<std::string>{"<WaveWarning>"});
+    const int32_t before = mObjects.GetAllObjects().GetCount();
+    for (int second = 0; second < 44; ++second)
+        Script().Process(1.0f);
+    EXPECT_EQ(mObjects.GetAllObjects().GetCount(), before);
+    Script().Process(1.0f);
+    EXPECT_EQ(mObjects.GetAllObjects().GetCount(), before + 2); // one at each gate
+    EXPECT_EQ(host.environment.mChat.back(), "<WaveArrives>");
+    EXPECT_EQ(host.server.GetGameState(), game_end::kPlaying);
 }

@@ -79,12 +79,12 @@ TEST(KavBinary, FaultyFilesAreRefusedWithWhatIsWrong) {
     }
 }
 
-TEST(KavBinary, OnlyTheEmptyScriptAndKnownTemplatesAreTaken) {
+TEST(KavBinary, OnlyAScriptTheGameReadsAndKnownTemplatesAreTaken) {
     Scenario scenario = SmallScenario();
     scenario.layers.clear();
     ByteVector kav = WriteKav(scenario);
     kav[kav.size() - 16] = 1; // the script's variable count, before the layer count
-    EXPECT_NE(ReadError(kav).find("the script is not empty"), std::string::npos);
+    EXPECT_NE(ReadError(kav).find("the script section: a variable of the unknown type"), std::string::npos);
 
     scenario = SmallScenario();
     scenario.layers[0].instances[0].templateIndex = 9;

@@ -39,6 +39,8 @@ TEST(KavText, TheDemoScenarioRoundTrips) {
     std::string error;
     ASSERT_TRUE(ParseScenarioText(file, scenario, error)) << error;
     ASSERT_TRUE(LoadTextureMap(scenario, "game", error)) << error;
+    ASSERT_TRUE(LoadScript(scenario, "game/Scenarios", error)) << error;
+    EXPECT_TRUE(HasScript(scenario));
     EXPECT_EQ(ThroughKav(scenario), TextOf(scenario));
 }
 
