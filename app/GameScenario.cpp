@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr float kFogNear = 900.0f;
-constexpr float kFogFar = 1500.0f;
+// Where the fog begins, as a share of the distance at which it hides the terrain completely.
+constexpr float kFogStartShare = 0.55f;
 
 // How the visible objects load and draw, from the player's settings.
 void ApplyVisualSettings(const Settings& settings, bool lowResolution) {
@@ -72,9 +72,11 @@ bool GameScenario::Read(const char* name, TerrainEngine*& terrain, bool readLaye
     if (!ReadScenarioFile(name, &mObjects, read, &mScript, readLayers, true, mContext))
         return false;
     // The engine's own fog distances hide everything beyond a few hundred units, nearer than
-    // the viewpoint stands above the ground: see as far as the demo terrain is laid out for.
-    read->mFogNear = kFogNear;
-    read->mFogFar = kFogFar;
+    // the viewpoint stands above the ground. See as far as the camera does, with the fog
+    // complete where the view ends, so that the terrain thins into the sky instead of ending
+    // in an edge against it.
+    read->mFogFar = gRenderer.mFarPlane;
+    read->mFogNear = gRenderer.mFarPlane * kFogStartShare;
     delete terrain;
     terrain = read.release();
     return true;

@@ -1,6 +1,7 @@
 // The view frustum seen from above, scan-converted with a safety margin into one byte a terrain
 // cell over the 3 x 3 cached quadrants, and reduced into one image a quadtree level.
 
+#include "common/math/Vector2.h"
 #include "common/renderer/Bmp.h"
 #include "common/renderer/Renderer.h"
 #include "foundation/Debugger.h"
@@ -22,6 +23,34 @@ constexpr int kMargin = 4;
 struct Pixel {
     int x, y;
 };
+
+// Cuts a convex polygon to the square lo..hi on both axes, in place; returns the new corner
+// count. The array must have room for four more corners than it holds.
+int ClipToSquare(Vector2* points, int count, float lo, float hi) {
+    const auto coord = [](Vector2& p, int axis) -> float& { return axis == 0 ? p.x : p.y; };
+    for (const float edge : {lo, hi}) {
+        const float side = edge == lo ? 1.0f : -1.0f;
+        for (int axis = 0; axis < 2; ++axis) {
+            const auto inside = [&](Vector2 p) { return (coord(p, axis) - edge) * side >= 0.0f; };
+            Vector2 kept[16];
+            int n = 0;
+            for (int i = 0; i < count; ++i) {
+                Vector2 a = points[i], b = points[(i + 1) % count];
+                if (inside(a))
+                    kept[n++] = a;
+                if (inside(a) != inside(b)) {
+                    const float t = (edge - coord(a, axis)) / (coord(b, axis) - coord(a, axis));
+                    Vector2 cut(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+                    coord(cut, axis) = edge;
+                    kept[n++] = cut;
+                }
+            }
+            std::copy(kept, kept + n, points);
+            count = n;
+        }
+    }
+    return count;
+}
 
 Vector3 Transform(const Matrix44& m, const Vector3& p) {
     Vector3 out;
@@ -142,16 +171,26 @@ bool TerrainEngine::RasterizeFootprint() {
     mCullingOrigin[1] = float(row - 1) * terrain_format::kQuadrantSize;
     const float scale = mCullingScale[finest];
 
-    Pixel pixels[5];
-    int count = 0;
+    // The outline in pixel units, cut to the image: clamping each corner on its own would
+    // swing the edges towards the border and lose the cells along them.
+    constexpr int kMaxOutline = 5 + 4; // each border cut adds at most one corner
+    Vector2 outline[kMaxOutline];
+    int cut = 0;
     for (int i = 0; i < mOutlineCount; ++i) {
         const float* f = mFootprint[mOutlineIndex[i]];
         const auto toPixel = [&](float value, float origin) {
             const float p = (value - origin) * scale + 0.5f;
-            return std::clamp(int(std::isfinite(p) ? std::clamp(p, -1e6f, 1e6f) : 0.0f), 0,
-                              kFinestSize - 1);
+            return std::isfinite(p) ? std::clamp(p, -1e6f, 1e6f) : 0.0f;
         };
-        const Pixel p{toPixel(f[0], mCullingOrigin[0]), toPixel(f[1], mCullingOrigin[1])};
+        outline[cut++] =
+            Vector2(toPixel(f[0], mCullingOrigin[0]), toPixel(f[1], mCullingOrigin[1]));
+    }
+    cut = ClipToSquare(outline, cut, 0.0f, float(kFinestSize - 1));
+    Pixel pixels[kMaxOutline];
+    int count = 0;
+    for (int i = 0; i < cut; ++i) {
+        const Pixel p{std::clamp(int(outline[i].x), 0, kFinestSize - 1),
+                      std::clamp(int(outline[i].y), 0, kFinestSize - 1)};
         if (count > 0 && p.x == pixels[count - 1].x && p.y == pixels[count - 1].y)
             continue;
         pixels[count++] = p;

@@ -6,6 +6,7 @@
 #include "app/MainLoop.h"
 #include "app/console/Console.h"
 #include "app/console/ConsoleCommands.h"
+#include "common/renderer/Camera.h"
 #include "common/renderer/Renderer.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
@@ -198,4 +199,23 @@ TEST_F(StartScenario, TheSceneryIsDrawnOverTheTerrain) {
     ASSERT_TRUE(shown.Load(with));
     ASSERT_TRUE(hidden.Load(without));
     EXPECT_GT(ClearlyDifferentPixels(shown, hidden, 640, 480), 5000) << "no rock drawn";
+}
+
+TEST_F(StartScenario, TheTerrainIsFoggedCompletelyWhereTheViewEnds) {
+    // Terrain cut off by the far plane before the fog hides it ends in a hard edge against the
+    // sky.
+    float fogNear = 0.0f, fogFar = 0.0f, farPlane = 0.0f;
+    Run("window", [&](uint32_t) {
+        const Application& app = gApplication;
+        if (!app.mTerrain || !app.mMainCamera)
+            return;
+        fogNear = app.mTerrain->mFogNear;
+        fogFar = app.mTerrain->mFogFar;
+        farPlane = app.mMainCamera->mFarDistance;
+        RequestQuit();
+    });
+    ASSERT_GT(farPlane, 0.0f);
+    EXPECT_LE(fogFar, farPlane);
+    EXPECT_GT(fogFar, 0.8f * farPlane) << "the fog should not hide what the camera could show";
+    EXPECT_LT(fogNear, fogFar);
 }

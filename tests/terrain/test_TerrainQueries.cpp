@@ -1,6 +1,7 @@
 // Line of sight, picking, height grids, forced detail, the frustum outline, the culling images
 // and their dumps, water bodies and debug line sets.
 
+#include "common/renderer/Renderer.h"
 #include "terrain/TerrainSettings.h"
 #include "tests/foundation/ContainerTestLog.h"
 #include "tests/terrain/TerrainEngineFixture.h"
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 
 namespace {
 
@@ -148,6 +150,28 @@ TEST(TerrainCulling, TheImagesMarkTheViewWithItsMarginAndEveryCoarserLevelCovers
     EXPECT_FALSE(engine->IsCornerVisible(6, 3072.0f, 3072.0f));
     EXPECT_TRUE(engine->IsSegmentVisible(Vector3(1000, 1500, 0), Vector3(1700, 1500, 0)));
     EXPECT_FALSE(engine->IsSegmentVisible(Vector3(1000, 1400, 0), Vector3(1000, 1600, 0)));
+}
+
+TEST(TerrainCulling, AFarCornerBeyondTheCachedBlockKeepsTheGroundAlongTheViewEdge) {
+    // Near the block's left border and turned so that the left far corner lies far beyond it:
+    // the ground just inside the left edge of the view, within the block, must stay marked.
+    auto engine = LoadEngine(GeneratedMap("fixture3.ter"));
+    ASSERT_TRUE(engine);
+    const float farPlane = gRenderer.mFarPlane, fieldOfView = gRenderer.mFieldOfView;
+    gRenderer.mFarPlane = 946.0f;
+    gRenderer.mFieldOfView = std::numbers::pi_v<float> / 2.0f;
+    const Vector3 eye(400, 1500, 100);
+    const float heading = 120.0f * std::numbers::pi_v<float> / 180.0f;
+    engine->SetViewpointMatrix(
+        eye, LookAtView(eye, eye + Vector3(std::cos(heading), std::sin(heading), 0.0f)));
+    const float inside = heading + 40.0f * std::numbers::pi_v<float> / 180.0f; // edge at +45
+    for (float distance : {250.0f, 300.0f, 350.0f, 400.0f}) {
+        const Vector3 ground = eye + Vector3(std::cos(inside), std::sin(inside), 0.0f) * distance;
+        ASSERT_GT(ground.x, 0.0f);
+        EXPECT_TRUE(engine->IsPointVisible(ground)) << distance;
+    }
+    gRenderer.mFarPlane = farPlane;
+    gRenderer.mFieldOfView = fieldOfView;
 }
 
 TEST(TerrainCulling, DumpsWriteGreyBitmapsAndTraceTheNextRasterisation) {
