@@ -54,10 +54,12 @@ bool WithinRadius(const GameThing& object, const Vector3& point, float rSquared)
 }
 
 // How many strips either side of the centre a radius reaches; huge or undefined radii reach
-// every strip.
+// every strip, negative ones none but the centre's.
 int32_t StripReach(float r, int32_t stripCount) {
     if (!(r < float(stripCount) * 256.0f))
         return stripCount;
+    if (r < 0.0f) // reaches no other strip
+        return 0;
     return (int32_t(r) >> CollisionDetector::kStripShift) + 1;
 }
 

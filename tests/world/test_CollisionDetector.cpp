@@ -1,9 +1,12 @@
 // The strips, the collision pass and the area queries.
+#include "foundation/Random.h"
 #include "tests/world/CollisionTestSupport.h"
 #include "world/CollisionPool.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -276,6 +279,47 @@ TEST_F(CollisionDetectorTest, ObjectsThatComeOrGoAreFiledBeforeTheNextQuery) {
     AddBody(2, S, {100, 100, 0}, 5);
     EXPECT_EQ(InRadius({100, 100, 0}, 10), std::vector<int32_t>{2});
     EXPECT_EQ(InRect(0, 0, 200, 200), std::vector<int32_t>{2});
+}
+
+// Objects and queries with values no world should hold: the detector files, tests and answers
+// them without a fault (the sanitizers watch this one).
+TEST_F(CollisionDetectorTest, OddValuesAreFiledAndAnsweredWithoutAFault) {
+    const float odd[] = {0.0f,
+                         -0.0f,
+                         1.0f,
+                         -300.0f,
+                         65536.0f,
+                         1e9f,
+                         -1e30f,
+                         3e38f,
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(),
+                         std::nanf("")};
+    Random::Seed(99);
+    const auto pick = [&] { return odd[Random::Range(0, int(std::size(odd)) - 1)]; };
+    for (int32_t id = 1; id <= 300; ++id) {
+        const int32_t type = Random::Range(0, 0x1FF) | collision_bits::kCollidable;
+        Body* body = AddBody(id, type, {pick(), pick(), pick()}, pick(), pick());
+        body->Cube(pick());
+        body->mVelocity = Vector3(pick(), pick(), pick());
+        body->mMass = pick();
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        Detector().Update();
+        Detector().Rebuild();
+        for (int q = 0; q < 20; ++q) {
+            const Vector3 point(pick(), pick(), pick());
+            std::vector<GameThing*> found;
+            std::vector<int32_t> others, creatures;
+            Detector().FindObjectsInRadius(found, point, pick(), false);
+            Detector().FindObjectsInRect(found, pick(), pick(), pick(), pick(), false);
+            Detector().IsSphereFree(point, pick());
+            Detector().CollectSeenObjects(others, creatures, point, pick());
+            Vector3 hit;
+            mObjects.RayCast(point, Vector3(pick(), pick(), pick()), 0, hit, pick());
+            mObjects.PickObject(point, Vector3(pick(), pick(), pick()), nullptr);
+        }
+    }
 }
 
 } // namespace

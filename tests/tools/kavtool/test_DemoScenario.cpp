@@ -7,10 +7,12 @@
 #include "terrain/TerrainEngine.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/world/WorldTestSupport.h"
+#include "world/CollisionDetector.h"
 #include "world/KeyPoint.h"
 #include "world/ObjectTypeBits.h"
 #include "world/ScenarioFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -186,4 +188,44 @@ TEST_F(DemoScenarioTest, TheDemoScriptSetsObjectivesAndSendsItsFirstWaveOnTime) 
     EXPECT_EQ(mObjects.GetAllObjects().GetCount(), before + 2); // one at each gate
     EXPECT_EQ(host.environment.mChat.back(), "<WaveArrives>");
     EXPECT_EQ(host.server.GetGameState(), game_end::kPlaying);
+}
+
+// Rocks, boulders and trees are cylinders the collision pass meets and placement keeps clear of.
+TEST_F(DemoScenarioTest, RocksAndTreesStandInTheWayAsCylinders) {
+    ASSERT_EQ(Read(), 1) << mLog.GetText();
+    constexpr int32_t kCylinder = collision_bits::kCylinder | collision_bits::kCollidable;
+    std::vector<GameThing*> obstacles;
+    for (GameThing* object : ObjectsWithBit(type_bits::kScenery)) {
+        const std::string name = object->mName.GetText();
+        if (name != "Rock" && name != "Boulder" && name != "Tree")
+            continue;
+        EXPECT_EQ(object->s.mCollisionType, kCylinder) << name;
+        EXPECT_GT(object->GetCenterHeight(), 0.0f) << name;
+        obstacles.push_back(object);
+    }
+    ASSERT_GE(obstacles.size(), 3u);
+    CollisionDetector& detector = mObjects.GetCollisionDetector();
+    detector.Rebuild();
+    for (GameThing* obstacle : obstacles) {
+        const int32_t strip = CollisionDetector::StripOf(obstacle->mWorldCollisionCenter.y);
+        const std::vector<GameThing*> filed = detector.GetStripObjects(strip);
+        EXPECT_NE(std::find(filed.begin(), filed.end(), obstacle), filed.end());
+        // Nothing of the fountain's size can be placed on it.
+        EXPECT_FALSE(mObjects.CanPlaceTemplateAt(
+            mObjects.FindTemplateIndex(String("GreenFountain")), obstacle->s.mPosition));
+    }
+
+    // A unit walking into the first rock hears of it, and so does the rock.
+    GameThing* rock = obstacles.front();
+    auto* unit = new ProbeThing;
+    unit->s.mId = 9000;
+    unit->s.mCollisionType = collision_bits::kSphere | collision_bits::kCollidable |
+                             collision_bits::kActiveCollider | collision_bits::kYields;
+    unit->s.mCollisionRadius = 10.0f;
+    unit->s.mCollisionCenter = rock->s.mCollisionCenter;
+    unit->SetPosition(rock->s.mPosition + Vector3(rock->GetCollisionRadius() + 5.0f, 0, 0));
+    ASSERT_TRUE(mObjects.AddObject(unit));
+    detector.Update();
+    EXPECT_EQ(unit->CountOf(MsgCollision), 1);
+    EXPECT_GT(unit->s.mPosition.x, rock->s.mPosition.x + rock->GetCollisionRadius() + 5.0f);
 }
