@@ -19,10 +19,10 @@
 #include "platform/PhysicalMemory.h"
 #include "platform/window/Window.h"
 #include "sound/SoundManager.h"
-#include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/GameIntf.h"
 #include "ui/InputHandler.h"
 
 #include <cstdio>

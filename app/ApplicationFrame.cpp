@@ -15,9 +15,9 @@
 #include "foundation/Debugger.h"
 #include "sound/SoundManager.h"
 #include "standins/FramePacingStandin.h"
-#include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/GameIntf.h"
 #include "ui/Spectre.h"
 
 #include <algorithm>

@@ -19,6 +19,7 @@
 #include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/GameIntf.h"
 #include "ui/Spectre.h"
 
 #include <string>
@@ -91,6 +92,8 @@ void Application::StartGame() {
     }
     for (int32_t stage = 0; stage < ApplicationSaveSections::kLoadingStage; ++stage)
         SetLoadingProgress(stage, 1.0f);
+    if (mGameIntf)
+        mGameIntf->CreateMapPanes();
 
     SavedGame saved;
     if (loading) {

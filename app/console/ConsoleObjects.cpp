@@ -4,10 +4,10 @@
 #include "app/console/Console.h"
 #include "app/console/ConsoleCommands.h"
 #include "app/console/ConsoleSupport.h"
-#include "standins/GameIntfStandin.h"
 #include "standins/GameServerOrdersStandin.h"
 #include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
+#include "ui/GameIntf.h"
 
 #include <string>
 

@@ -5,10 +5,10 @@
 #include "app/settings/Settings.h"
 #include "common/renderer/Camera.h"
 #include "foundation/ConsoleCommand.h"
-#include "standins/GameIntfStandin.h"
 #include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/GameIntf.h"
 #include "ui/InputHandler.h"
 
 namespace console {

@@ -1,10 +1,10 @@
 #include "tests/app/test_GameClockFixture.h"
 
 #include "app/settings/Settings.h"
-#include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "tests/fakes/FakeServerEnvironment.h"
 #include "tests/fakes/FakeTerrainEngine.h"
+#include "ui/GameIntf.h"
 #include "ui/Spectre.h"
 
 namespace {
