@@ -21,9 +21,9 @@
 #include "platform/window/Window.h"
 #include "server/ServerFront.h"
 #include "sound/SoundManager.h"
-#include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/GameIntf.h"
 #include "ui/InputHandler.h"
 #include "world/ActorConsole.h"
 

@@ -22,6 +22,7 @@
 #include "sound/SoundManager.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/GameIntf.h"
 #include "ui/Spectre.h"
 
 #include <string>
@@ -102,6 +103,8 @@ void Application::StartGame() {
     }
     for (int32_t stage = 0; stage < ApplicationSaveSections::kLoadingStage; ++stage)
         SetLoadingProgress(stage, 1.0f);
+    if (mGameIntf)
+        mGameIntf->CreateMapPanes();
 
     SavedGame saved;
     if (loading) {

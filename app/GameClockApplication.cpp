@@ -7,7 +7,7 @@
 #include "app/frontend/ScreenManager.h"
 #include "foundation/Buffer.h"
 #include "server/ServerFront.h"
-#include "standins/GameIntfStandin.h"
+#include "ui/GameIntf.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ float Application::GetElapsedTime() {
 void Application::SetTimeScale(float scale) {
     mTimeScale = ClampTimeScale(scale);
     if (mGameIntf)
-        mGameIntf->AddMessageLine(-1, GetString("TimeScale", TimeScaleSteps(mTimeScale)));
+        mGameIntf->AddChatLine(GetString("TimeScale", TimeScaleSteps(mTimeScale)), -1);
     if (IsNetworkAuthority())
         Broadcast(MakeTimeScaleMessage(mTimeScale));
 }

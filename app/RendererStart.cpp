@@ -1,6 +1,7 @@
 // The renderer starts only when a movie or the game interface first needs it.
 
 #include "app/Application.h"
+#include "app/ApplicationInterface.h"
 #include "app/ErrorBoxes.h"
 #include "app/FrameDrawCallbacks.h"
 #include "app/GameScenario.h"
@@ -21,8 +22,9 @@
 #include "foundation/Debugger.h"
 #include "models/ModelDataManager.h"
 #include "sound/SoundManager.h"
-#include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
+#include "ui/GameIntf.h"
+#include "ui/GameScreenInput.h"
 #include "world/EffectTextures.h"
 
 #include <cstdio>
@@ -367,7 +369,8 @@ bool StartGameInterface() {
     if (app.mGameIntf)
         app.mGameIntf->Shutdown();
     delete app.mGameIntf;
-    app.mGameIntf = new GameIntf();
+    app.mGameIntf = new GameIntf(GetApplicationInterfaceHost());
+    SetGameScreenHost(&GetApplicationInterfaceHost());
     if (app.mGameIntf->Init())
         return true;
     app.mLastError = GetString("ERR_GameIntfFailed");

@@ -2,7 +2,7 @@
 #include "app/console/ConsoleCommands.h"
 #include "app/console/ConsoleSupport.h"
 #include "foundation/Debugger.h"
-#include "standins/GameIntfStandin.h"
+#include "ui/GameIntf.h"
 #include "ui/Spectre.h"
 
 #include <cmath>

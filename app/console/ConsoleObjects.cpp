@@ -5,9 +5,9 @@
 #include "app/console/ConsoleCommands.h"
 #include "app/console/ConsoleSupport.h"
 #include "server/ServerFront.h"
-#include "standins/GameIntfStandin.h"
 #include "standins/GameServerOrdersStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
+#include "ui/GameIntf.h"
 
 #include <string>
 

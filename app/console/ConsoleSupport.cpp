@@ -6,9 +6,9 @@
 #include "common/renderer/Camera.h"
 #include "foundation/ConsoleCommand.h"
 #include "server/ServerFront.h"
-#include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/GameIntf.h"
 #include "ui/InputHandler.h"
 
 namespace console {

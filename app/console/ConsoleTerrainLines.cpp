@@ -6,9 +6,9 @@
 #include "app/console/ConsoleSupport.h"
 #include "foundation/Debugger.h"
 #include "platform/FileSystem.h"
-#include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/GameIntf.h"
 
 #include <cmath>
 #include <fstream>

@@ -20,8 +20,9 @@
 #include "app/settings/Settings.h"
 #include "server/ServerFront.h"
 #include "sound/SoundManager.h"
-#include "standins/GameIntfStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/GameIntf.h"
+#include "ui/GameScreenInput.h"
 
 namespace {
 
@@ -410,24 +411,7 @@ void EnterWithoutInput(int32_t) {
     UseNullInputCallbacks();
 }
 
-void OpenInGameMenu(int32_t keyCode, int32_t) {
-    if (keyCode != kKeyEscape || !gApplication.mScreens)
-        return;
-    const bool network = gApplication.mSetup.gameKind == 1;
-    gApplication.mScreens->SetScreen(network ? SM::kMultiplayerInGameMenu : SM::kInGameMenu);
-}
-
-const InputCallbackTable kGameScreenTable = [] {
-    InputCallbackTable table;
-    table.slots[kInputKeyPress] = OpenInGameMenu;
-    return table;
-}();
-
 } // namespace
-
-void UseGameScreenInputCallbacks() {
-    SetInputCallbacks(&kGameScreenTable);
-}
 
 void InstallScreenCallbacks(ScreenManager& screens) {
     struct Entry {

@@ -12,7 +12,6 @@ void InstallScreenCallbacks(ScreenManager& screens);
 
 // The game screens' own input table until the game interface brings its keys: Escape opens
 // the in-game menu.
-void UseGameScreenInputCallbacks();
 
 // A save that could not be made keeps the player on the save page, with the reason under the
 // slots and the slot still selected; the slot keeps its previous save.

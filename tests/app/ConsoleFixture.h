@@ -4,18 +4,19 @@
 // log line is collected.
 
 #include "app/Application.h"
+#include "app/ApplicationInterface.h"
 #include "app/console/Console.h"
 #include "app/settings/Settings.h"
 #include "common/renderer/Camera.h"
 #include "common/renderer/Viewport.h"
 #include "foundation/Debugger.h"
 #include "platform/DebugOutput.h"
-#include "standins/GameIntfStandin.h"
 #include "standins/GameServerOrdersStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "tests/fakes/FakeGServer.h"
 #include "tests/fakes/FakeTerrainEngine.h"
 #include "tests/platform/TempDirectory.h"
+#include "ui/GameIntf.h"
 #include "ui/InputHandler.h"
 #include "ui/Spectre.h"
 
@@ -123,7 +124,7 @@ protected:
     std::unique_ptr<Settings> mSettings;
     Spectre mViewpoint;
     FakeTerrainEngine mTerrain;
-    GameIntf mInterface;
+    GameIntf mInterface{GetApplicationInterfaceHost()};
     ObjectDatabaseStandin mObjects;
     InputHandler mInput;
     std::unique_ptr<Camera> mCamera;

@@ -2,10 +2,10 @@
 
 #include "app/ShellServerEnvironment.h"
 #include "app/settings/Settings.h"
-#include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "tests/fakes/FakeServerEnvironment.h"
 #include "tests/fakes/FakeTerrainEngine.h"
+#include "ui/GameIntf.h"
 #include "ui/Spectre.h"
 #include "world/ObjectMessages.h"
 

@@ -1,8 +1,9 @@
 #include "tests/app/test_GameClockFixture.h"
 
+#include "app/ApplicationInterface.h"
 #include "app/StringTable.h"
 #include "foundation/Buffer.h"
-#include "standins/GameIntfStandin.h"
+#include "ui/GameIntf.h"
 
 #include <cmath>
 #include <cstring>
@@ -126,12 +127,16 @@ TEST_F(GameClockFixture, ClientCannotChangeTheTimeScale) {
 }
 
 TEST_F(GameClockFixture, SinglePlayerChangesTheScaleSilentlyButShowsIt) {
-    mApp.mGameIntf = new GameIntf(); // the game end deletes it
+    mApp.mGameIntf = new GameIntf(GetApplicationInterfaceHost()); // the game end deletes it
+    mApp.mGameIntf->CreateMapPanes();
     mApp.DecreaseTimeScale();
     EXPECT_NEAR(mApp.mTimeScale, 0.9f, 1e-6f);
     EXPECT_TRUE(mSent.empty());
-    EXPECT_EQ(mApp.mGameIntf->mLastMessagePlayer, -1);
-    EXPECT_EQ(mApp.mGameIntf->mLastMessage, GetString("TimeScale", -1));
+    MessageList& messages = *mApp.mGameIntf->GetMessageList();
+    ASSERT_EQ(messages.Count(), 1u);
+    int32_t player = 0;
+    EXPECT_STREQ(messages.Get(0, player), GetString("TimeScale", -1));
+    EXPECT_EQ(player, -1);
 }
 
 TEST_F(GameClockFixture, PauseStateGoesToThePeers) {

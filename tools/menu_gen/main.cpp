@@ -4,6 +4,7 @@
 #include "CreditsArt.h"
 #include "EndGameArt.h"
 #include "MenuArt.h"
+#include "PanelArt.h"
 
 #include <cstdio>
 #include <string>
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     }
     const std::string large = argv[1], small = argv[2];
     int failures = 0;
-    for (const auto make : {MakeMenuArt, MakeEndGameArt, MakeCreditsArt}) {
+    for (const auto make : {MakeMenuArt, MakeEndGameArt, MakeCreditsArt, MakePanelArt}) {
         for (const MenuArt& art : make()) {
             const std::string largePath = large + "/" + art.fileName;
             const std::string smallPath = small + "/" + art.fileName;

@@ -1,0 +1,112 @@
+#include "app/ApplicationInterface.h"
+
+#include "app/Application.h"
+#include "app/StringTable.h"
+#include "app/console/Console.h"
+#include "app/frontend/MenuFlow.h"
+#include "app/frontend/ScreenManager.h"
+#include "app/settings/KeyBindings.h"
+#include "app/settings/Settings.h"
+#include "common/renderer/BitmapManager.h"
+#include "common/renderer/FontManager.h"
+#include "common/renderer/Renderer.h"
+#include "common/renderer/Surface.h"
+#include "platform/window/Window.h"
+#include "server/ServerFront.h"
+#include "sound/SoundEffects.h"
+#include "standins/ObjectDatabaseStandin.h"
+#include "ui/GameIntf.h"
+#include "ui/GameIntfHost.h"
+#include "ui/InputHandler.h"
+#include "ui/Spectre.h"
+#include "world/GameThing.h"
+
+#include <cstdio>
+
+namespace {
+
+class ApplicationInterfaceHost : public GameIntfHost {
+public:
+    const char* GetString(const char* key) override { return ::GetString(key); }
+    void ExecuteConsoleCommand(const char* line) override { ::ExecuteConsoleCommand(line); }
+    // Shown here with the player's name; the network carries it once the game's messages do.
+    void SendChatLine(const char* text) override {
+        if (!gGameIntf)
+            return;
+        char line[256];
+        const char* name = gApplication.mSettings ? gApplication.mSettings->PlayerName : "";
+        std::snprintf(line, sizeof line, "%s: %s", name, text ? text : "");
+        gGameIntf->AddChatLine(line, GetLocalPlayer());
+    }
+    int32_t GetScreenWidth() const override { return gApplication.GetScreenWidth(); }
+    Surface* GetBitmap(const char* fileName) override {
+        BitmapManager* bitmaps = gRenderer.mBitmapManager;
+        Surface* surface = bitmaps ? bitmaps->Get(Filename(fileName)) : nullptr;
+        return surface && surface->IsValid() ? surface : nullptr;
+    }
+    BitmapFont* GetInterfaceFont() override { return gSmallFont; }
+
+    bool IsPaused() const override { return gApplication.mPaused != 0; }
+    bool IsInterfaceShown() const override {
+        return (gApplication.mFlags & Application::kInterfaceDrawn) != 0;
+    }
+    int32_t GetScreenHeight() const override { return gApplication.GetScreenHeight(); }
+    int32_t GetViewHeight() const override { return gApplication.GetViewHeight(); }
+    int32_t GetScreenState() const override {
+        return gApplication.mScreens ? gApplication.mScreens->GetCurrentScreen() : 0;
+    }
+    bool IsNetworkGame() const override { return IsNetworked(); }
+    Spectre* GetLocalSpectre() override { return gApplication.mLocalSpectre; }
+    int32_t GetLocalPlayer() const override { return ::GetLocalPlayer(); }
+    GameThing* FindObject(int32_t id) override {
+        return gApplication.mObjects ? gApplication.mObjects->Find(id) : nullptr;
+    }
+    // The units that would carry the flag do not exist yet.
+    bool StaysSelectedOnTaskChange(const GameThing&) const override { return false; }
+    void GetAnima(float amounts[3], float capacities[3]) const override {
+        const int32_t player = ::GetLocalPlayer();
+        GetPlayerAnima(player, &amounts[0], &amounts[1], &amounts[2]);
+        GetPlayerAnimaCapacity(player, &capacities[0], &capacities[1], &capacities[2]);
+    }
+    float GetRateFactor() const override { return GetPlayerRateFactor(::GetLocalPlayer()); }
+    InputHandler* GetInput() override { return gApplication.mInput; }
+    BitmapFont* GetMenuFont() override { return gSmallFont; }
+    void UpdateViewport() override { gApplication.UpdateViewport(false); }
+    void PlayMessageSound() override { PlayMenuSound(gSoundChat); }
+    void SetCursor(int32_t shape) override { gApplication.SetCursor(shape); }
+    void CaptureMouse() override { platform::CaptureMouse(gApplication.mWindow); }
+
+    void ChangeViewScale(float delta) override {
+        gApplication.SetViewScale(gApplication.mViewScale + delta);
+    }
+    void IncreaseTimeScale() override { gApplication.IncreaseTimeScale(); }
+    void DecreaseTimeScale() override { gApplication.DecreaseTimeScale(); }
+    void SaveScreenshot(const char* fileName) override {
+        gRenderer.SaveScreenshot(String(fileName));
+    }
+    void LeaveGameView() override {
+        ScreenManager* screens = gApplication.mScreens;
+        if (!screens)
+            return;
+        if (gApplication.mSetup.gameKind == 1) {
+            screens->SetScreen(ScreenManager::kMultiplayerInGameMenu);
+            return;
+        }
+        PlayMenuSound(gSoundClick);
+        screens->SetScreen(ScreenManager::kInGameMenu);
+    }
+    uint8_t GetKeyEvent(int32_t keyCode) const override {
+        const Settings* settings = gApplication.mSettings;
+        if (!settings || keyCode < 0 || keyCode >= kKeyCodeCount)
+            return 0;
+        return settings->KeyMap[keyCode];
+    }
+};
+
+ApplicationInterfaceHost gHost;
+
+} // namespace
+
+GameIntfHost& GetApplicationInterfaceHost() {
+    return gHost;
+}

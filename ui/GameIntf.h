@@ -1,0 +1,186 @@
+#pragma once
+// The in-game interface: the status panel under the 3D view with its controls and chat line,
+// the information window's page buttons, the lines of the message list over the view, the
+// player's selection and the hooks the game calls when a unit changes. One exists while a game
+// runs (gGameIntf).
+
+#include "ui/ChatLine.h"
+#include "ui/GameIntfParts.h"
+#include "ui/InterfaceButton.h"
+#include "ui/MessageList.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class GameIntfHost;
+class SaveGameFile;
+class Surface;
+
+class GameIntf {
+public:
+    // Information pages, as the page buttons and keys number them.
+    static constexpr int32_t kLogPage = 0, kCreaturesPage = 1, kObjectivesPage = 2,
+                             kStructuresPage = 3, kBigMapPage = 4, kPageCount = 5;
+    static constexpr int32_t kButtonCount = 10;
+    // Buttons, in creation order.
+    enum Button {
+        kChatButton,
+        kCreaturesButton,
+        kObjectivesButton,
+        kPlantsButton,
+        kUpButton,
+        kPreviousButton,
+        kNextButton,
+        kBothButton,
+        kCreatureFilterButton,
+        kBuildingFilterButton
+    };
+
+    explicit GameIntf(GameIntfHost& host);
+    ~GameIntf();
+    GameIntf(const GameIntf&) = delete;
+    GameIntf& operator=(const GameIntf&) = delete;
+
+    // False when the status panel cannot be made.
+    bool Init();
+    void Shutdown();
+    // After the scenario: the map knowledge and the message list.
+    void CreateMapPanes();
+
+    void DrawWorldOverlays();
+    void Draw();
+    void UpdateMapKnowledge(float elapsed);
+    bool Save(SaveGameFile& file) const;
+    bool Load(SaveGameFile& file);
+
+    // A chat or status line from a player, or from no player (-1).
+    void AddChatLine(const char* text, int32_t player);
+    void OnTaskChanged(int32_t id);
+    void RefreshCommandBar(int32_t id);
+    void Invalidate() { mRedraw[0] = mRedraw[1] = 1; }
+    // The panel is composed again at the next draw.
+    void RefreshPanel() {
+        mPanelRedraw = 1;
+        Invalidate();
+    }
+    void OnObjectDamaged(int32_t id);
+    void OnInterfaceButton(uint32_t commandId);
+    void ShowInfoPage(int32_t page);
+    void NextInfoPage();
+    void PrevInfoPage();
+    void ScrollInfoView(int32_t dx, int32_t dy);
+    void CentreMapOn(float x, float y);
+    void RespondToMapAlert();
+    void BeginPlacement(float ringRadius);
+    void CancelPlacement();
+    void ClearSelection();
+    void SetFormation(int32_t formation) { mFormation = formation; }
+
+    // Mouse, from the in-game screen's callbacks.
+    void OnMouseMove(int32_t x, int32_t y);
+    void OnLButtonDown(int32_t x, int32_t y);
+    void OnLButtonUp(int32_t x, int32_t y);
+    void OnRButtonDown(int32_t x, int32_t y);
+    void OnRButtonUp(int32_t x, int32_t y);
+    void OnLButtonDblClk(int32_t x, int32_t y);
+    void OnRButtonDblClk(int32_t x, int32_t y);
+
+    // The anima gauge's frame (0: none, else 1..13) and the bio gauge's frame index (0..20);
+    // a capacity of 0 or a value that is not finite shows nothing.
+    static int GaugeFrameFor(float amount, float capacity);
+    static int BioFrameFor(float rate);
+
+    int32_t GetPanelLeft() const;
+    bool IsPanelShown() const { return mInfoShown != 0; }
+    int32_t GetFormation() const { return mFormation; }
+    bool IsMouseLookActive() const { return mMouseLook != 0; }
+    ChatLine* GetChatLine() { return mChatLine.get(); }
+    MessageList* GetMessageList() { return mMessages.get(); }
+    CommandBar* GetCommandBar() { return mCommandBar; }
+    InfoView* GetInfoView() { return mInfoView.get(); }
+    InterfaceButton* GetButton(int32_t index) { return mButtons[size_t(index)]; }
+    const std::vector<GIControl*>& GetControls() const { return mControls; }
+    bool IsSelectionChanged() const { return mSelectionChanged != 0; }
+    bool NeedsPanelRedraw() const { return mPanelRedraw != 0; }
+    bool IsRedrawRequested() const { return mRedraw[0] != 0; }
+    Surface* GetPanelSurface() { return mPanel.get(); }
+
+    std::vector<int32_t> mSelection; // object ids; the first is the one the panel shows
+    uint8_t mShowCollisionBoxes = 0;
+    uint8_t mShowPlayerList = 0;
+
+private:
+    static constexpr int kGaugeFrames = 13, kBioFrames = 21;
+
+    // Design units of 640 x 480 on this screen.
+    int32_t ScaleX(int32_t x) const;
+    int32_t ScaleY(int32_t y) const;
+    platform::Rect ScaleRect(const platform::Rect& rect) const;
+    void LoadGauges();
+    void Adopt(std::unique_ptr<GIControl> control);
+    void DragStep();
+    void HoverPanel(int32_t x, int32_t panelY);
+    // y relative to the panel's top.
+    int32_t PanelY(int32_t y) const;
+    GIControl* ControlAt(int32_t x, int32_t panelY) const;
+    void ComposePanel();
+    void DrawFringes(Surface& target);
+    void DrawMessageLines(Surface& target);
+    void DrawCentredText(Surface& target, const char* text, int32_t y);
+    void DrawDragRectangle(Surface& target);
+    void DropVanishedSelection();
+    void PressFilterButton(int32_t button);
+
+    // A mouse button's press: held, when (tick count), where, and whether Control was down.
+    struct ButtonPress {
+        uint8_t held = 0;
+        uint32_t time = 0;
+        int32_t x = 0, y = 0;
+        uint8_t control = 0;
+    };
+    void RecordPress(ButtonPress& press, int32_t x, int32_t y);
+    // Offers a click in the panel to the controls in order; true when one took it.
+    bool OfferToControls(bool (GIControl::*handler)(int32_t, int32_t), int32_t x, int32_t y);
+
+    GameIntfHost& mHost;
+    ButtonPress mLeft, mRight;
+    uint8_t mBoxDrag = 0, mRightDrag = 0;
+    int32_t mDragX = 0, mDragY = 0;
+
+    Surface* mChatBar = nullptr; // the bitmap manager's
+    Surface* mChatBarEnd = nullptr;
+    Surface* mFringes[3] = {};
+    Surface* mBigMapFringe = nullptr;
+    Surface* mStatusBar = nullptr;
+    Surface* mGauges[3][kGaugeFrames] = {};
+    Surface* mBio[kBioFrames] = {};
+    std::unique_ptr<Surface> mPanel;
+
+    int32_t mFormation = 2;
+    uint8_t mInfoShown = 0;
+    uint8_t mSelectionChanged = 1;
+    uint8_t mPanelRedraw = 1;
+    uint8_t mMouseLook = 0;
+    std::array<uint8_t, 4> mRedraw{1, 1, 1, 1};
+
+    std::vector<GIControl*> mControls; // owned by the members below
+    std::unique_ptr<MapKnowledge> mKnowledge;
+    std::unique_ptr<MessageList> mMessages;
+    std::unique_ptr<InfoView> mInfoView;
+    std::unique_ptr<MapView> mMapView;
+    std::unique_ptr<ChatLine> mChatLine;
+    CommandBar* mCommandBar = nullptr;
+    UnitView* mUnitView = nullptr;
+    InterfaceButton* mButtons[kButtonCount] = {};
+    std::vector<std::unique_ptr<GIControl>> mOwnedControls;
+    InterfaceButton* mHovered = nullptr;
+
+    uint8_t mPlacing = 0;
+    float mRingRadius = 0.0f;
+    float mCheckRadius = -1.0f;
+};
+
+// The running game's interface; null outside a game.
+extern GameIntf* gGameIntf;

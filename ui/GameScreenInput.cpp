@@ -1,0 +1,343 @@
+#include "ui/GameScreenInput.h"
+
+#include "server/ServerFront.h"
+#include "ui/GameIntf.h"
+#include "ui/GameIntfHost.h"
+#include "ui/InputHandler.h"
+#include "ui/Spectre.h"
+#include "world/EffectTextures.h"
+
+namespace {
+
+constexpr int32_t kEscapeCode = 1;
+constexpr int32_t kStartChat = 1, kEndLine = 2, kStartConsole = 3, kQuit = 78;
+constexpr int32_t kFormationMenuMode = 13;
+constexpr float kViewScaleStep = 0.05f;
+constexpr int32_t kScrollStep = 32;
+
+GameIntfHost* gHost = nullptr;
+
+InputHandler* Input() {
+    return gHost ? gHost->GetInput() : nullptr;
+}
+
+uint32_t Mode() {
+    const InputHandler* input = Input();
+    return input ? input->GetInputMode() : InputHandler::kPlaying;
+}
+
+void SetMode(uint32_t mode) {
+    if (InputHandler* input = Input())
+        input->SetInputMode(mode);
+}
+
+ChatLine* Line() {
+    return gGameIntf ? gGameIntf->GetChatLine() : nullptr;
+}
+
+void Invalidate() {
+    if (gGameIntf)
+        gGameIntf->Invalidate();
+}
+
+// Opens the chat or the console line, empty, from playing.
+void OpenLine(uint32_t mode) {
+    if (Mode() != InputHandler::kPlaying)
+        return;
+    if (ChatLine* line = Line())
+        line->SetText("");
+    Invalidate();
+    SetMode(mode);
+}
+
+void EndLine() {
+    const uint32_t mode = Mode();
+    if (mode == InputHandler::kPlaying)
+        return;
+    if (ChatLine* line = Line()) {
+        if (mode == InputHandler::kTypingChat)
+            line->SendChat();
+        else
+            line->ExecuteConsole();
+    }
+    Invalidate();
+    SetMode(InputHandler::kPlaying);
+}
+
+bool CameraEvent(Spectre& camera, int32_t id) {
+    switch (id) {
+    case 9:
+        camera.CameraForward();
+        return true;
+    case 10:
+        camera.CameraBackward();
+        return true;
+    case 11:
+        camera.CameraUp();
+        return true;
+    case 12:
+        camera.CameraDown();
+        return true;
+    case 13:
+        camera.CameraPitchUp();
+        return true;
+    case 14:
+        camera.CameraPitchDown();
+        return true;
+    case 15:
+        camera.CameraLevel();
+        return true;
+    case 16:
+        camera.CameraSwingLeft();
+        return true;
+    case 17:
+        camera.CameraSwingRight();
+        return true;
+    case 18:
+        camera.CameraStrafeLeft();
+        return true;
+    case 19:
+        camera.CameraStrafeRight();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The events that act on the information window; nothing without an interface.
+void InterfaceEvent(GameIntf& intf, int32_t id) {
+    switch (id) {
+    case 44:
+    case 95:
+    case 96:
+    case 97:
+    case 98: {
+        const int32_t page = id == 44   ? GameIntf::kBigMapPage
+                             : id == 95 ? GameIntf::kCreaturesPage
+                             : id == 96 ? GameIntf::kStructuresPage
+                             : id == 97 ? GameIntf::kLogPage
+                                        : GameIntf::kObjectivesPage;
+        intf.ShowInfoPage(page);
+        intf.RefreshPanel();
+        return;
+    }
+    case 79:
+        intf.ScrollInfoView(-kScrollStep, 0);
+        return;
+    case 80:
+    case 100:
+        intf.ScrollInfoView(0, -kScrollStep);
+        return;
+    case 81:
+        intf.ScrollInfoView(kScrollStep, 0);
+        return;
+    case 82:
+    case 101:
+        intf.ScrollInfoView(0, kScrollStep);
+        return;
+    case 23:
+        intf.ClearSelection();
+        return;
+    case 45:
+    case 47:
+    case 48:
+    case 49:
+        intf.SetFormation(id - 45);
+        return;
+    case 83:
+        if (gHost->IsNetworkGame())
+            intf.mShowPlayerList ^= 1;
+        return;
+    case 90:
+        if (CommandBar* bar = intf.GetCommandBar(); bar && bar->mPendingCode == 0) {
+            bar->SetMode(kFormationMenuMode);
+            intf.RefreshPanel();
+        }
+        return;
+    case 91:
+        intf.PrevInfoPage();
+        return;
+    case 92:
+        intf.NextInfoPage();
+        return;
+    case 93:
+        intf.RespondToMapAlert();
+        return;
+    default:
+        return;
+    }
+}
+
+const InputCallbackTable& GameScreenTable() {
+    static const InputCallbackTable table = [] {
+        InputCallbackTable t;
+        t.slots[kInputMouseMove] = OnGameMouseMove;
+        t.slots[kInputLeftPress] = [](int32_t x, int32_t y) {
+            if (gGameIntf)
+                gGameIntf->OnLButtonDown(x, y);
+        };
+        t.slots[kInputLeftRelease] = [](int32_t x, int32_t y) {
+            if (gGameIntf)
+                gGameIntf->OnLButtonUp(x, y);
+        };
+        t.slots[kInputRightPress] = [](int32_t x, int32_t y) {
+            if (gGameIntf)
+                gGameIntf->OnRButtonDown(x, y);
+        };
+        t.slots[kInputRightRelease] = [](int32_t x, int32_t y) {
+            if (gGameIntf)
+                gGameIntf->OnRButtonUp(x, y);
+        };
+        t.slots[kInputLeftDoubleClick] = [](int32_t x, int32_t y) {
+            if (gGameIntf)
+                gGameIntf->OnLButtonDblClk(x, y);
+        };
+        t.slots[kInputRightDoubleClick] = [](int32_t x, int32_t y) {
+            if (gGameIntf)
+                gGameIntf->OnRButtonDblClk(x, y);
+        };
+        t.slots[kInputMiddlePress] = [](int32_t, int32_t) {};
+        t.slots[kInputMiddleRelease] = [](int32_t, int32_t) {
+            if (gGameIntf)
+                gGameIntf->ClearSelection();
+        };
+        t.slots[kInputKeyPress] = OnGameKeyDown;
+        t.slots[kInputKeyRelease] = OnGameKeyUp;
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+void SetGameScreenHost(GameIntfHost* host) {
+    gHost = host;
+}
+
+void UseGameScreenInputCallbacks() {
+    SetInputCallbacks(&GameScreenTable());
+}
+
+void DispatchKeyEvent(int32_t id) {
+    if (!gHost || (gHost->IsPaused() && id != kQuit) || id < 1 || id > 102)
+        return;
+    switch (id) {
+    case kStartChat:
+        OpenLine(InputHandler::kTypingChat);
+        return;
+    case kEndLine:
+        EndLine();
+        return;
+    case kStartConsole:
+        if (Mode() == InputHandler::kTypingConsole)
+            SetMode(InputHandler::kPlaying); // the typed text stays
+        else
+            OpenLine(InputHandler::kTypingConsole);
+        return;
+    case 34:
+    case 35:
+        gHost->ChangeViewScale(id == 34 ? kViewScaleStep : -kViewScaleStep);
+        return;
+    case 36:
+        gHost->IncreaseTimeScale();
+        return;
+    case 37:
+        gHost->DecreaseTimeScale();
+        return;
+    case 43:
+        gHost->SaveScreenshot("AutoSS.bmp");
+        return;
+    case 94:
+        SetStatusBoxMode((GetStatusBoxMode() + 1) % kStatusBoxModes);
+        return;
+    case 102:
+        if (Spectre* camera = gHost->GetLocalSpectre())
+            if (GameThing* hive = GetPlayerHive(GetLocalPlayer()))
+                camera->LookAtObject(*hive);
+        return;
+    default:
+        break;
+    }
+    if (Spectre* camera = gHost->GetLocalSpectre(); camera && CameraEvent(*camera, id))
+        return;
+    if (gGameIntf)
+        InterfaceEvent(*gGameIntf, id);
+}
+
+void ReleaseKeyEvent(int32_t id) {
+    Spectre* camera = gHost ? gHost->GetLocalSpectre() : nullptr;
+    if (!camera)
+        return;
+    switch (id) {
+    case 9:
+    case 10:
+        camera->StopForward();
+        break;
+    case 11:
+    case 12:
+        camera->StopVertical();
+        break;
+    case 13:
+    case 14:
+        camera->StopPitch();
+        break;
+    case 16:
+    case 17:
+        camera->StopSwing();
+        break;
+    case 18:
+    case 19:
+        camera->StopStrafe();
+        break;
+    default:
+        break;
+    }
+}
+
+void OnGameKeyDown(int32_t keyCode, int32_t) {
+    if (!gHost)
+        return;
+    const uint8_t event = gHost->GetKeyEvent(keyCode);
+    const uint32_t mode = Mode();
+    if (mode == InputHandler::kPlaying) {
+        if (keyCode != kEscapeCode)
+            DispatchKeyEvent(event);
+        return;
+    }
+    // Typing: the line's own keys end it, every other key types.
+    if (event == kEndLine || (mode == InputHandler::kTypingConsole && event == kStartConsole)) {
+        DispatchKeyEvent(event);
+        return;
+    }
+    if (ChatLine* line = Line())
+        line->OnChar(InputHandler::ScanCodeToAscii(static_cast<uint8_t>(keyCode & 0xFF),
+                                                   (keyCode & kKeyCodeShiftBit) != 0));
+}
+
+void OnGameKeyUp(int32_t keyCode, int32_t) {
+    if (!gHost)
+        return;
+    if (keyCode != kEscapeCode)
+        ReleaseKeyEvent(gHost->GetKeyEvent(keyCode));
+    else if (Mode() == InputHandler::kPlaying)
+        gHost->LeaveGameView();
+}
+
+void OnGameMouseMove(int32_t x, int32_t y) {
+    if (!gHost || gHost->IsPaused())
+        return;
+    Spectre* camera = gHost->GetLocalSpectre();
+    if (!camera)
+        return;
+    InputHandler* input = Input();
+    if (gGameIntf && gGameIntf->IsMouseLookActive() && input) {
+        const int32_t dx = x - input->GetPreviousPointerX();
+        const int32_t dy = y - input->GetPreviousPointerY();
+        if (dx != 0 || dy != 0) {
+            camera->MouseLook(dx, dy);
+            input->CentreCursor();
+        }
+    }
+    if (gGameIntf)
+        gGameIntf->OnMouseMove(x, y);
+}
