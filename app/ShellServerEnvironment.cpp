@@ -6,10 +6,10 @@
 #include "app/frontend/ScreenManager.h"
 #include "foundation/Debugger.h"
 #include "server/ScenarioScript.h"
-#include "standins/GameIntfStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/Atlas.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/GameIntf.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ void ShellServerEnvironment::ShowScreen(int32_t screen) {
 
 void ShellServerEnvironment::AddChatText(const char* text) {
     if (gApplication.mGameIntf)
-        gApplication.mGameIntf->AddMessageLine(-1, text);
+        gApplication.mGameIntf->AddChatLine(text, -1);
 }
 
 std::string ShellServerEnvironment::GetString(const char* key) const {
