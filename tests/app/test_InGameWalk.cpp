@@ -48,10 +48,12 @@ TEST_F(InGameWalk, ChatPagesAndTheMenuAnswerTheKeysAndTheMouse) {
              EXPECT_EQ(gApplication.mInput->GetInputMode(), InputHandler::kPlaying);
              MessageList* messages = Interface().GetMessageList();
              ASSERT_NE(messages, nullptr);
-             ASSERT_EQ(messages->Count(), 1u);
+             // The scenario's script may have spoken first: the chat is the newest line.
+             ASSERT_GE(messages->Count(), 1u);
+             const uint32_t newest = messages->Count() - 1;
              int32_t player = -1;
-             EXPECT_NE(std::string(messages->Get(0, player)).find(": hi"), std::string::npos);
-             EXPECT_EQ(messages->LiveCount(), 1u);
+             EXPECT_NE(std::string(messages->Get(newest, player)).find(": hi"), std::string::npos);
+             EXPECT_EQ(messages->LiveCount(), messages->Count());
          }},
         {"big_map_key", [] { Press(kM); }, SM::kLoadedGame, false,
          [](const Screenshot&) {
