@@ -6,6 +6,7 @@
 
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
+#include "platform/DebugOutput.h"
 #include "server/ServerEnvironment.h"
 #include "ui/Spectre.h"
 #include "world/Actor.h"
@@ -16,14 +17,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 
 namespace {
 
+// Quiet unless QV_FUZZ_LOG is set, to read what a crashing input did.
 const bool kQuietLog = [] {
-    gDebugger.SetDebugOutputEnabled(false);
+    const bool log = std::getenv("QV_FUZZ_LOG") != nullptr;
+    gDebugger.SetDebugOutputEnabled(log);
+    if (log)
+        platform::SetDebugOutputSink([](const char* text) { std::fputs(text, stderr); });
     return true;
 }();
 

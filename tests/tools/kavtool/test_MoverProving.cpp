@@ -1,6 +1,7 @@
 // The movers' proving ground as the build makes it ("game/Tests/MoverProving.kav"), run
-// headless over mkdemo's terrain: crates dropped from a height fall, land hurt and come to
-// rest; rovers ordered across the map arrive.
+// headless over mkdemo's terrain with the collision pass: crates dropped from a height fall,
+// land hurt, slide against a rock and each other and come to rest; rovers ordered across the
+// map arrive.
 
 #include "terrain/TerrainEngine.h"
 #include "tests/world/WorldTestSupport.h"
@@ -29,6 +30,9 @@ protected:
             return false;
         mGround.SetEngine(mTerrain.get());
         SetWorldGround(&mGround);
+        // As a game is made: every object sets itself on the ground.
+        mObjects.SendToAll(MsgInitVisualsAfterLoad, 0, 0);
+        mObjects.GetCollisionDetector().Rebuild();
         return true;
     }
 
@@ -39,13 +43,21 @@ protected:
         return dynamic_cast<T&>(*object);
     }
 
-    // Game seconds of world frames: every object ticks, then the database's own step.
+    // Game seconds of world frames as the host runs them: every object ticks, the collision
+    // pass, the database's own step and the detector's rebuild.
     void Run(float seconds) {
+        CollisionDetector& collisions = mObjects.GetCollisionDetector();
         for (float t = 0.0f; t < seconds; t += kFrameSeconds) {
             float dt = kFrameSeconds;
             mObjects.SendToAll(MsgTick, reinterpret_cast<intptr_t>(&dt), 0);
+            collisions.Update();
             mObjects.Update(dt);
+            collisions.Rebuild();
         }
+    }
+
+    static float FlatDistance(const GameThing& a, const GameThing& b) {
+        return std::hypot(a.s.mPosition.x - b.s.mPosition.x, a.s.mPosition.y - b.s.mPosition.y);
     }
 
     float Ground(const GameThing& object) const {
@@ -66,7 +78,8 @@ TEST_F(MoverProvingTest, DroppedCratesFallLandHurtAndComeToRest) {
         Mover& crate = Get<Mover>(id);
         EXPECT_EQ(crate.GetMass(), 4.0f);
         EXPECT_EQ(crate.vs.mCurHitPoints, 1000);
-        crate.SetPosition(crate.s.mPosition + Vector3(0.0f, 0.0f, Ground(crate) + 100.0f));
+        crate.SetPosition(
+            Vector3(crate.s.mPosition.x, crate.s.mPosition.y, Ground(crate) + 100.0f));
         crate.BeginFreeFall();
     }
     Run(1.0f);
@@ -87,6 +100,36 @@ TEST_F(MoverProvingTest, DroppedCratesFallLandHurtAndComeToRest) {
         EXPECT_EQ(crate.vs.mPlacement & (VObject::kFollowTerrain | VObject::kOrientToTerrain),
                   VObject::kFollowTerrain | VObject::kOrientToTerrain)
             << id;
+    }
+}
+
+TEST_F(MoverProvingTest, CratesSlideAgainstARockAndEachOtherAndComeToRest) {
+    ASSERT_TRUE(Read()) << mLog.GetText();
+    Mover& slider = Get<Mover>(5);
+    const GameThing& rock = *mObjects.Find(20);
+    const float startGap = FlatDistance(slider, rock);
+    slider.SetVelocity(Vector3(150.0f, 0.0f, 0.0f)); // would slide about 110 units unhindered
+    for (int32_t id : {6, 7}) {
+        Mover& crate = Get<Mover>(id);
+        crate.SetPosition(Vector3(crate.s.mPosition.x, crate.s.mPosition.y, Ground(crate) + 50.0f));
+        crate.BeginFreeFall();
+    }
+    Run(1.0f);
+    EXPECT_GT(slider.s.mPosition.x, 1740.0f); // it reached the rock
+    Run(7.0f);
+    ASSERT_EQ(mObjects.Find(20), &rock);
+    // Held off where its sphere (12) meets the rock's (40) between their centres, outside the
+    // rock's circle, and at rest.
+    EXPECT_LT(FlatDistance(slider, rock), startGap);
+    EXPECT_GT(FlatDistance(slider, rock), 40.0f);
+    EXPECT_GT(Distance(slider.mWorldCollisionCenter, rock.mWorldCollisionCenter), 52.0f - 1.0f);
+    EXPECT_LT(slider.GetVelocity()->Length(), 0.01f);
+    const Mover &a = Get<Mover>(6), &b = Get<Mover>(7);
+    EXPECT_GT(FlatDistance(a, b), 24.0f - 0.5f); // pushed apart after landing 9 units apart
+    for (const Mover* crate : {&a, &b}) {
+        EXPECT_FALSE(crate->IsFalling()) << crate->s.mId;
+        EXPECT_LT(crate->GetVelocity()->Length(), 0.01f) << crate->s.mId;
+        EXPECT_NEAR(crate->s.mPosition.z, Ground(*crate), 0.01f) << crate->s.mId;
     }
 }
 
