@@ -75,6 +75,8 @@ public:
     void PlayMessageSound() override { PlayMenuSound(gSoundChat); }
     void SetCursor(int32_t shape) override { gApplication.SetCursor(shape); }
     void CaptureMouse() override { platform::CaptureMouse(gApplication.mWindow); }
+    void ReleaseCapture() override { platform::ReleaseMouseCapture(); }
+    void SetMenuCursor(bool on) override { gApplication.SetMenuCursor(on); }
 
     void ChangeViewScale(float delta) override {
         gApplication.SetViewScale(gApplication.mViewScale + delta);

@@ -36,6 +36,9 @@ public:
     virtual void PlayMessageSound() = 0;
     virtual void SetCursor(int32_t shape) = 0;
     virtual void CaptureMouse() = 0;
+    virtual void ReleaseCapture() = 0;
+    // The menu cursor is hidden while the right button turns the camera.
+    virtual void SetMenuCursor(bool on) = 0;
 
     // Key actions on the application.
     virtual void ChangeViewScale(float delta) = 0;

@@ -103,6 +103,7 @@ bool GameIntf::OfferToControls(bool (GIControl::*handler)(int32_t, int32_t), int
 }
 
 void GameIntf::OnLButtonDown(int32_t x, int32_t y) {
+    mBoxDrag = mRightDrag = 0;
     RecordPress(mLeft, x, y);
 }
 
@@ -115,22 +116,42 @@ void GameIntf::OnLButtonUp(int32_t x, int32_t y) {
 }
 
 void GameIntf::OnRButtonDown(int32_t x, int32_t y) {
+    if (mHost.IsPaused())
+        return;
+    mBoxDrag = mRightDrag = 0;
     RecordPress(mRight, x, y);
+    if (mInfoShown && x >= GetPanelLeft())
+        return; // the window's own right button
+    // The right button held over the view turns the camera with the mouse.
+    mMouseLook = 1;
+    mHost.SetMenuCursor(false);
+    mHost.CaptureMouse();
 }
 
 void GameIntf::OnRButtonUp(int32_t x, int32_t y) {
+    if (mMouseLook) {
+        mMouseLook = 0;
+        mHost.ReleaseCapture();
+        mHost.SetMenuCursor(true);
+    }
     const bool dragged = mRightDrag != 0;
     mRight.held = 0;
     mRightDrag = 0;
     if (!dragged)
-        OfferToControls(&GIControl::OnRButtonUp, x, y);
+        OfferToControls(&GIControl::OnRButtonUp, x, y); // a right click in the view orders nothing
+    RefreshPanel();
 }
 
 void GameIntf::OnLButtonDblClk(int32_t x, int32_t y) {
+    mBoxDrag = 0;
+    mLeft.held = 0;
     OfferToControls(&GIControl::OnLButtonDblClk, x, y);
 }
 
-void GameIntf::OnRButtonDblClk(int32_t, int32_t) {}
+void GameIntf::OnRButtonDblClk(int32_t, int32_t) {
+    mRightDrag = 0;
+    mRight.held = 0;
+}
 
 void GameIntf::DragStep() {
     const uint32_t now = platform::GetTickCount();

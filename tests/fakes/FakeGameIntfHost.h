@@ -55,6 +55,8 @@ public:
     void PlayMessageSound() override { ++mMessageSounds; }
     void SetCursor(int32_t shape) override { mCursor = shape; }
     void CaptureMouse() override { ++mCaptures; }
+    void ReleaseCapture() override { ++mReleases; }
+    void SetMenuCursor(bool on) override { mMenuCursor = on; }
     void ChangeViewScale(float delta) override { mViewScaleChanges.push_back(delta); }
     void IncreaseTimeScale() override { ++mTimeScaleSteps; }
     void DecreaseTimeScale() override { --mTimeScaleSteps; }
@@ -85,4 +87,6 @@ public:
     std::vector<float> mViewScaleChanges;
     int mViewportUpdates = 0, mMessageSounds = 0, mCaptures = 0, mTimeScaleSteps = 0, mLeaves = 0;
     int32_t mCursor = 0;
+    int mReleases = 0;
+    bool mMenuCursor = true;
 };

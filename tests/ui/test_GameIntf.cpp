@@ -209,6 +209,36 @@ TEST_F(GameIntfTest, ALeftPressBecomesABoxDragAfter500Milliseconds) {
     }
 }
 
+TEST_F(GameIntfTest, TheRightButtonHeldOverTheViewTurnsTheCamera) {
+    UseGameScreenInputCallbacks();
+    const auto move = [&](int x, int y) {
+        mHost.mInput.HandleWindowMessage(platform::WM_MOUSEMOVE, 0, platform::PackPoint(x, y));
+    };
+    Spectre& camera = *mHost.mSpectre;
+    move(320, 160);
+    const float heading = camera.mHeading;
+    move(340, 160); // no mouse-look yet: the camera stays
+    EXPECT_EQ(camera.mHeading, heading);
+
+    mIntf.OnRButtonDown(340, 160);
+    EXPECT_TRUE(mIntf.IsMouseLookActive());
+    EXPECT_FALSE(mHost.mMenuCursor);
+    EXPECT_EQ(mHost.mCaptures, 1);
+    move(360, 160);
+    EXPECT_NE(camera.mHeading, heading);
+    EXPECT_EQ(mHost.mInput.GetPointerX(), 320) << "the cursor goes back to the middle";
+    EXPECT_EQ(mHost.mInput.GetPointerY(), 240);
+    mIntf.OnRButtonUp(320, 240);
+    EXPECT_FALSE(mIntf.IsMouseLookActive());
+    EXPECT_TRUE(mHost.mMenuCursor);
+    EXPECT_EQ(mHost.mReleases, 1);
+
+    mIntf.ShowInfoPage(GameIntf::kBigMapPage);
+    mIntf.OnRButtonDown(400, 100); // over the information window: its own button
+    EXPECT_FALSE(mIntf.IsMouseLookActive());
+    SetInputCallbacks(nullptr);
+}
+
 TEST(GameIntfGauges, TheGaugesNeverDivideByZeroNorCastANonFiniteValue) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
