@@ -3,6 +3,7 @@
 #include "app/GameScenario.h"
 #include "app/MainWindow.h"
 #include "app/Subsystems.h"
+#include "app/console/ConsoleSupport.h"
 #include "app/frontend/MenuPage.h"
 #include "app/frontend/MoviePlayer.h"
 #include "app/frontend/ScreenManager.h"
@@ -24,6 +25,7 @@
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/InputHandler.h"
+#include "world/ActorConsole.h"
 
 #include <cstdio>
 #include <cstring>
@@ -64,6 +66,8 @@ void CopyText(char* out, size_t size, const std::string& text) {
 Application::Application() {
     ResetClock();
     SetConsoleRefusalCheck(IsNetworked);
+    HandInActorConsoleCommands({[]() -> ObjectDatabase* { return gApplication.mObjects; },
+                                console::FirstSelectedId, console::PickGroundPoint});
     mFlags = kFullScreen | kSoftwareRendering | kInterfaceDrawn | kMenuPointer;
     gSuboptimalMode = CheckPhysicalMemory(kLowMemoryThreshold) ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include "app/settings/Settings.h"
 #include "common/renderer/Renderer.h"
 #include "terrain/TerrainEngine.h"
+#include "world/DeadReckoning.h"
 #include "world/EffectTextures.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
@@ -36,6 +37,7 @@ GameScenario::GameScenario(ObjectDatabase& objects, const Settings& settings,
     mContext.victorySetting = options.victory;
     mContext.gameKind = options.gameKind;
     ApplyVisualSettings(settings, options.lowResolution);
+    SetDeadReckonLevel(settings.DeadReckon);
     mGame.mViewpoint = &mEye;
     // Objects find the ground and the game while they are read: install both first.
     SetWorldGround(&mContext.ground);

@@ -63,7 +63,8 @@ public:
 
     // Object and area messages.
     void SendMessageToObject(GameThing* object, int message, intptr_t arg1, intptr_t arg2);
-    void ReplicateObjectMessage(GameThing* object, int message, intptr_t arg1, intptr_t arg2);
+    void ReplicateObjectMessage(GameThing* object, int message, intptr_t arg1,
+                                intptr_t arg2) override;
     void SendObjectEvent(int32_t id, uint8_t value);
     void SendToObjectsInRadius(const Vector3& centre, float radius, int message, intptr_t arg1,
                                intptr_t arg2);

@@ -28,9 +28,6 @@ struct StandinObject {
     std::string displayName;
     bool building = false;
     std::vector<int32_t> drawerPlayers; // a fountain's drawers, by player
-    Vector3 driveTarget = Vector3::Zero();
-    Vector3 driveFacing = Vector3::Zero();
-    int32_t lastOrder = 0; // 1 drive to, 2 drive to facing, 3 drive through
     float invulnerableTime = 0.0f;
     float spookyTime = 0.0f;
     float special = -1.0f;
@@ -42,20 +39,6 @@ struct StandinObject {
     std::vector<std::pair<int32_t, intptr_t>> received; // messages, with their argument
 
     void Receive(int32_t message, intptr_t arg) { received.emplace_back(message, arg); }
-
-    void DriveTo(const Vector3& point, int32_t) {
-        driveTarget = point;
-        lastOrder = 1;
-    }
-    void DriveToFacing(const Vector3& point, const Vector3& facing) {
-        driveTarget = point;
-        driveFacing = facing;
-        lastOrder = 2;
-    }
-    void DriveThrough(const Vector3& point, int32_t) {
-        driveTarget = point;
-        lastOrder = 3;
-    }
 };
 
 class ObjectDatabaseStandin : public ObjectDatabase {

@@ -1,7 +1,9 @@
 #include "world/ObjectFactory.h"
 
+#include "world/Actor.h"
 #include "world/GameThing.h"
 #include "world/KeyPoint.h"
+#include "world/Mover.h"
 #include "world/PlaceholderThing.h"
 #include "world/RandomSound.h"
 #include "world/Scenery.h"
@@ -18,27 +20,27 @@ GameThing* Make() {
     return new (std::nothrow) T();
 }
 
-// A class whose own code is not built yet: a placeholder standing for it by name.
-template <const char* Name>
+// A class whose own code is not built yet: a placeholder of the class it is built on,
+// standing for it by name.
+template <typename Base, const char* Name>
 GameThing* MakePlaceholder() {
-    return new (std::nothrow) PlaceholderThing(Name);
+    return new (std::nothrow) PlaceholderOf<Base>(Name);
 }
 
-#define QV_PLACEHOLDER(name)                                                                       \
+#define QV_PLACEHOLDER_ON(base, name)                                                              \
     constexpr char k##name[] = #name;                                                              \
-    constexpr FactoryEntry k##name##Entry{MakePlaceholder<k##name>, k##name};
+    constexpr FactoryEntry k##name##Entry{MakePlaceholder<base, k##name>, k##name};
+#define QV_PLACEHOLDER(name) QV_PLACEHOLDER_ON(GameThing, name)
 
 QV_PLACEHOLDER(Fountain)
-QV_PLACEHOLDER(Mover)
 QV_PLACEHOLDER(Rune)
-QV_PLACEHOLDER(Actor)
-QV_PLACEHOLDER(Creature)
+QV_PLACEHOLDER_ON(Actor, Creature)
 QV_PLACEHOLDER(SpecialFx)
-QV_PLACEHOLDER(Crawler)
-QV_PLACEHOLDER(Strider)
-QV_PLACEHOLDER(Floater)
+QV_PLACEHOLDER_ON(Actor, Crawler)
+QV_PLACEHOLDER_ON(Actor, Strider)
+QV_PLACEHOLDER_ON(Actor, Floater)
 QV_PLACEHOLDER(DyingThing)
-QV_PLACEHOLDER(Projectile)
+QV_PLACEHOLDER_ON(Mover, Projectile)
 QV_PLACEHOLDER(Explosion1)
 QV_PLACEHOLDER(Fireball)
 QV_PLACEHOLDER(AcidBlob)
@@ -60,7 +62,7 @@ QV_PLACEHOLDER(RadarBuilding)
 QV_PLACEHOLDER(GunTower)
 QV_PLACEHOLDER(Mine)
 QV_PLACEHOLDER(Spectre)
-QV_PLACEHOLDER(BuildingProj)
+QV_PLACEHOLDER_ON(Mover, BuildingProj)
 QV_PLACEHOLDER(ObjectLauncher)
 QV_PLACEHOLDER(RandomThing)
 QV_PLACEHOLDER(FountainSpray)
@@ -77,14 +79,15 @@ QV_PLACEHOLDER(EnergyBeam)
 QV_PLACEHOLDER(Halo)
 
 #undef QV_PLACEHOLDER
+#undef QV_PLACEHOLDER_ON
 
 // In index order; the order decides between names equal but for case (none are).
 constexpr FactoryEntry kFactoryTable[] = {
     {Make<GameThing>, "GameThing"},
     kFountainEntry,
-    kMoverEntry,
+    {Make<Mover>, "Mover"},
     kRuneEntry,
-    kActorEntry,
+    {Make<Actor>, "Actor"},
     kCreatureEntry,
     {Make<KeyPoint>, "KeyPoint"},
     {Make<ObserverPoint>, "ObserverPoint"},

@@ -17,7 +17,8 @@ constexpr RecordSize kRecordSizes[] = {
     {"ObjectLauncher", 196}, {"RandomThing", 232}, {"Mover", 412},       {"DyingThing", 420},
     {"Actor", 436},          {"Spectre", 476},     {"Scenery", 492},     {"Foliage", 492},
     {"AnimaCrystal", 500},   {"Rune", 516},        {"MarkerRelic", 524}, {"Fountain", 572},
-    {"MotherShip", 596},     {"Building", 820},    {"Creature", 868},
+    {"MotherShip", 596},     {"Building", 820},    {"Creature", 868},    {"Projectile", 464},
+    {"Crawler", 900},        {"Strider", 868},     {"Floater", 868},
 };
 
 } // namespace

@@ -18,8 +18,24 @@ Vector3 TerrainGround::GetNormal(float x, float y) const {
     return normal;
 }
 
+Vector3 TerrainGround::GetFileNormal(float x, float y) const {
+    if (!mEngine)
+        return WorldGround::GetFileNormal(x, y);
+    Vector3 normal(0.0f, 0.0f, 1.0f);
+    mEngine->GetFileNormal(x, y, normal);
+    return normal;
+}
+
 float TerrainGround::GetWaterLevel() const {
     return mEngine ? mEngine->GetWaterLevel() : WorldGround::GetWaterLevel();
+}
+
+bool TerrainGround::IsNight() const {
+    const DayNightCycle* cycle = mEngine ? mEngine->GetDayNight() : nullptr;
+    if (!cycle)
+        return false;
+    const float time = cycle->GetTime();
+    return time > cycle->GetSunsetTime() && time < cycle->GetSunriseTime();
 }
 
 bool TerrainGround::HasCulled() const {

@@ -15,7 +15,9 @@ public:
     float GetFileHeight(float x, float y) const override;
     float GetHeight(float x, float y) const override;
     Vector3 GetNormal(float x, float y) const override;
+    Vector3 GetFileNormal(float x, float y) const override;
     float GetWaterLevel() const override;
+    bool IsNight() const override;
     bool IsPointVisible(const Vector3& point) const override;
     bool IsSegmentVisible(const Vector3& a, const Vector3& b) const override;
     bool LineOfSight(const Vector3& from, const Vector3& to, Vector3& hit) const override;

@@ -27,7 +27,11 @@ public:
     virtual float GetFileHeight(float x, float y) const { return (void)x, (void)y, 0.0f; }
     virtual float GetHeight(float x, float y) const { return GetFileHeight(x, y); }
     virtual Vector3 GetNormal(float x, float y) const { return (void)x, (void)y, Vector3(0, 0, 1); }
+    // The normal straight from the terrain file, as movers steer and tilt by it.
+    virtual Vector3 GetFileNormal(float x, float y) const { return GetNormal(x, y); }
     virtual float GetWaterLevel() const { return -1e30f; }
+    // The day/night clock lies strictly between its two night set points.
+    virtual bool IsNight() const { return false; }
     // The terrain's view tests of the current frame.
     virtual bool IsPointVisible(const Vector3& point) const { return (void)point, true; }
     virtual bool IsSegmentVisible(const Vector3& a, const Vector3& b) const {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class Buffer;
+class GameThing;
 class ObjectDatabase;
 
 class WorldServerFront {
@@ -22,6 +23,11 @@ public:
     virtual void RemoveObject(int32_t player, int32_t id) = 0;
     // Sends a game message and takes the buffer over.
     virtual void Broadcast(std::unique_ptr<Buffer> message) = 0;
+    // Repeats an object message on the other machines of a networked game; alone, nothing.
+    virtual void ReplicateObjectMessage(GameThing* object, int message, intptr_t arg1,
+                                        intptr_t arg2) {
+        (void)object, (void)message, (void)arg1, (void)arg2;
+    }
 };
 
 // A single-player game decided here, not networked, player 0; removal marks the object in the

@@ -29,17 +29,6 @@ bool SpawnAtPointer(int32_t army, const char* className) {
     return SpawnForArmy(army, className, point, 1) != 0;
 }
 
-// An order to the selected actor at the ground point under the pointer.
-template <typename Order>
-bool OrderSelectedActor(Order order) {
-    StandinObject* actor = SelectedObjectOfClass(kActor);
-    Vector3 point;
-    if (RefusedWhenNetworked() || !actor || !PickGroundPoint(point))
-        return false;
-    order(*actor, point);
-    return true;
-}
-
 // Reads one number and sets it on the selected object of that class.
 template <typename Apply>
 bool TuneSelected(uint32_t classBits, Apply apply) {
@@ -92,23 +81,6 @@ bool Kill() {
             if (objects->FindObject(id))
                 RemoveObject(GetLocalPlayer(), id);
     return true;
-}
-
-bool DriveTo() {
-    return OrderSelectedActor(
-        [](StandinObject& actor, const Vector3& point) { actor.DriveTo(point, 1); });
-}
-
-bool DriveThru() {
-    return OrderSelectedActor([](StandinObject& actor, const Vector3& point) {
-        actor.DriveToFacing(point,
-                            Vector3(point.x - actor.position.x, point.y - actor.position.y, 0.0f));
-    });
-}
-
-bool LookAt() {
-    return OrderSelectedActor(
-        [](StandinObject& actor, const Vector3& point) { actor.DriveThrough(point, 0); });
 }
 
 bool PlayAnimation() {

@@ -10,15 +10,7 @@
 
 #include <algorithm>
 
-float gDeadReckonDistance[kDeadReckonLevels] = {24.0f, 22.0f, 20.0f, 18.0f, 16.0f,
-                                                14.0f, 12.0f, 10.0f, 8.0f,  6.0f};
-float gDeadReckonTurn[kDeadReckonLevels] = {0.785f, 0.75f, 0.7f, 0.65f, 0.6f,
-                                            0.55f,  0.5f,  0.4f, 0.3f,  0.2f};
 uint8_t gExtraGore = 0;
-
-int DeadReckonIndex(int32_t level) {
-    return std::clamp(level, 0, kDeadReckonLevels - 1);
-}
 
 namespace console {
 
@@ -107,6 +99,7 @@ bool DRLevel() {
         return false;
     gDebugger << "dr level was " << settings->DeadReckon << '\n';
     settings->DeadReckon = DeadReckonIndex(level);
+    SetDeadReckonLevel(settings->DeadReckon);
     gDebugger << "dr level is " << settings->DeadReckon << '\n' << std::flush;
     gDebugger.Flush();
     return true;

@@ -93,7 +93,7 @@ std::string Snapshot(const Spectre& viewpoint, const FakeTerrainEngine& terrain,
          << record.eliminated.size() << record.statsDumped.size() << record.lastOwner
          << record.lastMessage << gPlayerFactor << objects.mDumps << gApplication.mPaused;
     for (const StandinObject& object : objects.mObjects)
-        text << object.lastOrder << object.invulnerableTime << object.spookyTime << object.special;
+        text << object.invulnerableTime << object.spookyTime << object.special;
     return text.str();
 }
 
@@ -181,10 +181,11 @@ TEST_F(ConsoleTest, SinglePlayerGamesRunTheSharedCommands) {
     PointAtGround(Vector3(5, 5, 0));
     mTerrain.GetDayNight()->SetTime(0.25f);
     for (const char* line :
-         {"Teleport 1 2",  "CameraRadius 9", "Wire",     "Water",        "Fow",        "Noon",
-          "ClapOff",       "ForceHi",        "Impasse",  "LOS",          "Normal",     "PlaceTest",
-          "Spawn Grunt 1", "Kill",           "DriveTo",  "ArmorOfGod 5", "BioPower 4", "DumpStats",
-          "ScrewYouGuys",  "MoreSplurt",     "BadPlant", "Fatboy"}) {
+         {"Teleport 1 2", "CameraRadius 9", "Wire",          "Water",      "Fow",
+          "Noon",         "ClapOff",        "ForceHi",       "Impasse",    "LOS",
+          "Normal",       "PlaceTest",      "Spawn Grunt 1", "Kill",       "ArmorOfGod 5",
+          "BioPower 4",   "DumpStats",      "ScrewYouGuys",  "MoreSplurt", "BadPlant",
+          "Fatboy"}) {
         const std::string before = Snapshot(mViewpoint, mTerrain, *mSettings, mObjects);
         EXPECT_TRUE(ExecuteConsoleCommand(line)) << line;
         if (std::string(line) != "Fatboy" && std::string(line) != "BadPlant") {

@@ -1,6 +1,7 @@
 // Console commands for game objects, players and the diagnostic dumps, and a whole script.
 #include "app/console/ConsoleObjectState.h"
 #include "tests/app/ConsoleFixture.h"
+#include "world/Actor.h"
 #include "world/GameThing.h"
 
 #include <algorithm>
@@ -37,20 +38,33 @@ TEST_F(ConsoleTest, KillRemovesEverySelectedObjectAndNothingWithoutASelection) {
     EXPECT_EQ(GetServerOrdersRecord().removed, (std::vector<int32_t>{5, 6}));
 }
 
-TEST_F(ConsoleTest, DriveOrdersNeedASelectedActor) {
+// The world hands these three in: they order the world's own actor under the selection.
+TEST_F(ConsoleTest, DriveOrdersMoveTheSelectedActor) {
     AddSelected(5, kFountain | kVObject);
     PointAtGround(Vector3(10, 0, 0));
     EXPECT_FALSE(ExecuteConsoleCommand("DriveTo"));
     mInterface.mSelection.clear();
-    StandinObject& actor = AddSelected(6, kActor | kVObject, Vector3(4, 3, 0));
+    auto* actor = new Actor;
+    actor->s.mId = 6;
+    actor->ms.mMaxSpeed = 100.0f;
+    actor->SetPosition(Vector3(4, 3, 0));
+    ASSERT_TRUE(mObjects.AddObject(actor));
+    mInterface.mSelection.push_back(6);
     EXPECT_TRUE(ExecuteConsoleCommand("DriveThru"));
-    EXPECT_EQ(actor.lastOrder, 2);
-    EXPECT_EQ(actor.driveFacing, Vector3(6, -3, 0));
+    EXPECT_TRUE(actor->mDriveToActive);
+    EXPECT_FALSE(actor->mDriveToExact);
+    EXPECT_EQ(actor->mDriveToDirection, Normalized(Vector3(6, -3, 0)));
     EXPECT_TRUE(ExecuteConsoleCommand("LookAt"));
-    EXPECT_EQ(actor.lastOrder, 3);
+    EXPECT_TRUE(actor->mTurnToActive);
+    EXPECT_EQ(actor->mTurnToPosition, Vector3(10, 0, 0));
+    EXPECT_EQ(actor->mTurnToTolerance, 0.0f);
     EXPECT_TRUE(ExecuteConsoleCommand("DriveTo"));
-    EXPECT_EQ(actor.lastOrder, 1);
-    EXPECT_EQ(actor.driveTarget, Vector3(10, 0, 0));
+    EXPECT_TRUE(actor->mDriveToExact);
+    EXPECT_TRUE(actor->mStopToTurn);
+    EXPECT_FALSE(actor->mTurnToActive);
+    EXPECT_EQ(actor->mDriveToPosition, Vector3(10, 0, 0));
+    mTerrain.mPickHits = false; // the pointer is off the ground
+    EXPECT_FALSE(ExecuteConsoleCommand("LookAt"));
 }
 
 TEST_F(ConsoleTest, NameCutsToFifteenCharactersOnEverySelectedVObject) {

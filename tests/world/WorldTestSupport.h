@@ -101,7 +101,18 @@ public:
                                message->GetOffset());
         StandaloneServerFront::Broadcast(std::move(message));
     }
+    void ReplicateObjectMessage(GameThing* object, int message, intptr_t arg1,
+                                intptr_t arg2) override {
+        mReplicated.push_back({object ? object->s.mId : 0, message, arg1, arg2});
+    }
+    struct Replicated {
+        int32_t id;
+        int message;
+        intptr_t arg1, arg2;
+        bool operator==(const Replicated&) const = default;
+    };
     std::vector<std::string> mMessages;
+    std::vector<Replicated> mReplicated;
 };
 
 // A database with its own server front installed for the test's length.

@@ -31,7 +31,7 @@ TEST_P(FactoryLookup, NamesMatchWithoutRegardToCase) {
         return;
     }
     ASSERT_NE(object, nullptr);
-    if (auto* placeholder = dynamic_cast<PlaceholderThing*>(object.get())) {
+    if (auto* placeholder = dynamic_cast<PlaceholderName*>(object.get())) {
         EXPECT_STREQ(placeholder->GetClassName(), GetParam().made);
     } else {
         EXPECT_STREQ(GetParam().made, "GameThing");
@@ -68,8 +68,8 @@ TEST_P(FactoryClone, CopyKeepsClassBitsAndState) {
     EXPECT_EQ(copy->mTypeBits2, original->mTypeBits2);
     EXPECT_EQ(WrittenBy(*copy, MsgWriteState), WrittenBy(*original, MsgWriteState));
     EXPECT_EQ(WrittenBy(*copy, MsgWriteNetworkState), WrittenBy(*original, MsgWriteNetworkState));
-    if (auto* placeholder = dynamic_cast<PlaceholderThing*>(original.get())) {
-        EXPECT_STREQ(dynamic_cast<PlaceholderThing&>(*copy).GetClassName(),
+    if (auto* placeholder = dynamic_cast<PlaceholderName*>(original.get())) {
+        EXPECT_STREQ(dynamic_cast<PlaceholderName&>(*copy).GetClassName(),
                      placeholder->GetClassName());
     }
 }

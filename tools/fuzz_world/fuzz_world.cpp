@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes to the world's readers. The first byte chooses: a save's objects section
 // (then saved again, loaded again, ticked, purged and dumped), a scenario's templates and
-// instances, or one state record read into an object (a plain one or the viewpoint), which must
-// then write back stably; the viewpoint is then stepped as a camera.
+// instances, or one state record read into an object (a plain one, the viewpoint, a mover or an
+// actor), which must then write back stably; the viewpoint is then stepped as a camera, movers
+// and actors are driven and dropped. An actor's network motion message ('P') is fed as well.
 
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
 #include "server/ServerEnvironment.h"
 #include "ui/Spectre.h"
+#include "world/Actor.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectFactory.h"
@@ -14,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -141,13 +144,55 @@ void ReadViewpointScenario(const std::string& bytes) {
     StepViewpoint(spectre);
 }
 
+// Whatever a mover or actor read, it moves, falls, lands and follows orders without fault.
+void Drive(Mover& mover) {
+    if (auto* actor = dynamic_cast<Actor*>(&mover)) {
+        actor->DriveTo(Vector3(300.0f, -200.0f, 0.0f), true);
+        actor->DriveThrough(Vector3(-50.0f, 10.0f, 0.0f), 0.1f);
+    }
+    for (int step = 0; step < 4; ++step) {
+        float elapsed = step == 2 ? 0.0f : 0.3f;
+        mover.HandleMessage(step == 3 ? MsgClientTick : MsgTick,
+                            reinterpret_cast<intptr_t>(&elapsed), 0);
+        if (step == 1)
+            mover.BeginFreeFall();
+    }
+    Written(mover, MsgWriteState);
+}
+
+template <class Thing>
+void ReadMoverState(const std::string& bytes, int readId) {
+    std::string once = ReadRecord<Thing>(bytes, readId);
+    Thing thing;
+    Buffer buffer(reinterpret_cast<uint8_t*>(once.data()), once.size());
+    thing.HandleMessage(readId, reinterpret_cast<intptr_t>(&buffer), 0);
+    Drive(thing);
+}
+
+void ReadMoverScenario(const std::string& bytes, bool actor) {
+    std::unique_ptr<Mover> mover(actor ? new Actor : new Mover);
+    std::istringstream file(bytes, std::ios::binary);
+    mover->HandleMessage(MsgRead, reinterpret_cast<intptr_t>(&file), 0);
+    Drive(*mover);
+}
+
+// A motion message from the network steers a copy that the network controls.
+void ApplyMotion(std::string bytes) {
+    Actor actor;
+    actor.HandleMessage(Actor::kMsgNetworkControl, 0, 0);
+    actor.HandleMessage(Actor::kMsgHeading, bytes.empty() ? 0 : bytes[0] * 12345678, 0);
+    Buffer message(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+    actor.ApplyNetworkUpdate(message);
+    Drive(actor);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    switch (data[0] % 6) {
+    switch (data[0] % 12) {
     case 0:
         LoadSave(bytes);
         break;
@@ -163,8 +208,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 4:
         ReadViewpointState(bytes);
         break;
-    default:
+    case 5:
         ReadViewpointScenario(bytes);
+        break;
+    case 6:
+        ReadMoverState<Mover>(bytes, MsgReadState);
+        break;
+    case 7:
+        ReadMoverState<Actor>(bytes, MsgReadState);
+        break;
+    case 8:
+        ReadMoverState<Actor>(bytes, MsgReadNetworkState);
+        break;
+    case 9:
+        ApplyMotion(bytes);
+        break;
+    default:
+        ReadMoverScenario(bytes, data[0] % 12 == 10);
         break;
     }
     return 0;

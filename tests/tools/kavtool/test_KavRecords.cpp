@@ -1,5 +1,6 @@
 #include "tests/tools/kavtool/KavFixtures.h"
 #include "tests/world/WorldTestSupport.h"
+#include "world/Actor.h"
 #include "world/KeyPoint.h"
 #include "world/ObjectFactory.h"
 #include "world/RandomSound.h"
@@ -159,10 +160,55 @@ TEST_F(KavRecordTest, ARandomSoundRegistersItsSoundAndKeepsItsGap) {
 
 // Classes whose own readers come later: the game steps over exactly their records.
 TEST_F(KavRecordTest, EveryOtherClassRecordIsTakenWhole) {
-    for (const char* name : {"GameThing", "SpawnPoint", "Mover", "Actor", "Spectre", "Scenery",
-                             "Foliage", "AnimaCrystal", "MarkerRelic"}) {
+    for (const char* name : {"GameThing", "SpawnPoint", "Spectre", "Scenery", "Foliage",
+                             "AnimaCrystal", "MarkerRelic"}) {
         auto object = ReadInstance(name, "  id 4\n  position 50 60 0\n");
         ASSERT_NE(object, nullptr) << name;
         EXPECT_EQ(object->s.mId, 4) << name;
     }
+}
+
+// The mover's and actor's parts land in the fields of the game's own readers.
+TEST_F(KavRecordTest, MoverAndActorRecordsReadAsWritten) {
+    const std::string moverFields = "  id 4\n  position 50 60 0\n  follow_terrain 1\n"
+                                    "  max_speed 900\n  acceleration 30\n  mass 2.5\n"
+                                    "  gravity 0.5\n  slope_limit 45\n  grip 0.2\n";
+    for (const char* name : {"Mover", "Actor"}) {
+        const bool actor = std::string(name) == "Actor";
+        auto object = ReadInstance(name, moverFields + (actor ? "  collision_box 10 12 14\n"
+                                                                "  turn_rate 1.5\n"
+                                                                "  sight_range 700\n"
+                                                                "  night_factor 0.5\n"
+                                                              : ""));
+        ASSERT_NE(object, nullptr) << name;
+        auto& mover = dynamic_cast<Mover&>(*object);
+        EXPECT_EQ(mover.s.mId, 4) << name;
+        EXPECT_EQ(mover.vs.mPlacement, VObject::kFollowTerrain) << name;
+        EXPECT_EQ(mover.GetMaxSpeed(), 600.0f) << name;
+        EXPECT_EQ(mover.ms.mAcceleration, 30.0f) << name;
+        EXPECT_EQ(mover.GetMass(), 2.5f) << name;
+        EXPECT_EQ(mover.ms.mGravityScale, 0.5f) << name;
+        EXPECT_NEAR(mover.GetSlopeLimit(), 0.785398f, 1e-6f) << name;
+        EXPECT_EQ(mover.ms.mLateralGrip, 0.2f) << name;
+        if (!actor)
+            continue;
+        auto& a = dynamic_cast<Actor&>(*object);
+        EXPECT_EQ(a.mCollisionBox, Vector3(10.0f, 12.0f, 14.0f));
+        EXPECT_EQ(a.mTurnRate, 1.5f);
+        EXPECT_EQ(a.mSightRange, 700.0f);
+        EXPECT_EQ(a.mNightFactor, 0.5f);
+    }
+}
+
+// A mover written without a mass would divide the collision response by zero: the game
+// refuses it.
+TEST_F(KavRecordTest, AMoverWithoutMassIsRefused) {
+    const std::string text = "terrain \"t.ter\" 384 384\ntemplate \"T\" Mover\nend\n"
+                             "layer \"L\"\ninstance \"T\"\n  id 3\nend\n";
+    const ObjectRecord record = ParseText(text).layers.at(0).instances.at(0).record;
+    std::istringstream file(std::string(record.bytes.begin(), record.bytes.end()));
+    std::unique_ptr<GameThing> object(CreateObjectByName("Mover"));
+    WorldLogCapture log;
+    EXPECT_EQ(object->HandleMessage(MsgRead, reinterpret_cast<intptr_t>(&file), 0), 0);
+    EXPECT_TRUE(log.Contains("mass must be above 0"));
 }

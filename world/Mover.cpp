@@ -1,0 +1,301 @@
+#include "world/Mover.h"
+
+#include "common/math/Scalar.h"
+#include "foundation/Debugger.h"
+#include "world/BufferFields.h"
+#include "world/ObjectMessages.h"
+#include "world/ObjectTypeBits.h"
+#include "world/WorldGame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <istream>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr float kMaxUpTurnPerSecond = float(kPi / 6.0);
+constexpr float kMaxNormalSampleRadius = 16.0f;
+constexpr Vector3 kUp{0.0f, 0.0f, 1.0f};
+
+// The frame of the heading turned onto a ground of the given up direction.
+Quat TiltedHeading(const Vector3& up, float heading) {
+    return RotationBetween(kUp, up) * Quat(kUp, heading);
+}
+
+} // namespace
+
+Mover::Mover() {
+    ObjectTypeBits |= type_bits::kMover;
+}
+
+Mover::Mover(const Mover& other) : VObject(other), ms(other.ms) {
+    ObjectTypeBits |= type_bits::kMover;
+}
+
+Mover::~Mover() = default;
+
+void Mover::SetCurSpeed(float speed) {
+    ms.mCurSpeed = std::clamp(speed, -std::fabs(ms.mMaxSpeed), std::fabs(ms.mMaxSpeed));
+}
+
+int Mover::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
+    switch (id) {
+    case MsgWriteNetworkState:
+    case MsgWriteState:
+        if (arg1)
+            WriteMoverBlock(*reinterpret_cast<Buffer*>(arg1));
+        break;
+    case MsgReadNetworkState:
+    case MsgReadState:
+        if (arg1 && !ReadMoverBlock(*reinterpret_cast<Buffer*>(arg1)))
+            return 0; // the buffer is failed: the bases would read nothing either
+        break;
+    case MsgTick:
+        if (arg1)
+            MoveTick(*reinterpret_cast<const float*>(arg1));
+        break;
+    case MsgRead:
+        if (!VObject::HandleMessage(id, arg1, arg2))
+            return 0;
+        return Read(*reinterpret_cast<std::istream*>(arg1)) ? 1 : 0;
+    case MsgDump:
+        if (arg1) {
+            Debugger& log = *reinterpret_cast<Debugger*>(arg1);
+            log << "s.mMaxSpeed : " << ms.mMaxSpeed << '\n';
+            log << "s.mCurSpeed : " << ms.mCurSpeed << '\n';
+            log << "s.mVelocity : " << ms.mVelocity << '\n' << std::flush;
+            log.Flush();
+        }
+        break;
+    default:
+        break;
+    }
+    return VObject::HandleMessage(id, arg1, arg2);
+}
+
+bool Mover::Read(std::istream& file) {
+    float maxSpeed = 0.0f, slopeDegrees = 0.0f;
+    if (!ReadRecordF32(file, maxSpeed))
+        return false;
+    ms.mMaxSpeed = maxSpeed > kTopSpeedCap ? kTopSpeedCap : maxSpeed;
+    if (!ReadRecordF32(file, ms.mAcceleration) || !ReadRecordF32(file, ms.mMass) ||
+        !ReadRecordF32(file, ms.mGravityScale) || !ReadRecordF32(file, slopeDegrees))
+        return false;
+    ms.mSlopeLimit =
+        slopeDegrees < 90.0f ? float(double(slopeDegrees) * kPi * (1.0 / 180.0)) : 0.0f;
+    if (!ReadRecordF32(file, ms.mLateralGrip))
+        return false;
+    if (!(ms.mMass > 0.0f)) {
+        gDebugger << "Mover " << mName.GetText() << " (id " << s.mId << ") has mass " << ms.mMass
+                  << "; a mover's mass must be above 0\n"
+                  << std::flush;
+        gDebugger.Flush();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Hands every field of the state block in record order, padding included, to `field`; one
+// list serves the writer and the reader.
+template <typename StateT, typename Field>
+void VisitBlock(StateT& state, Field&& field) {
+    uint8_t pad8 = 0;
+    uint16_t pad16 = 0;
+    field(state.mMaxSpeed), field(state.mCurSpeed), field(state.mAcceleration);
+    field(state.mVelocity), field(state.mMass), field(state.mGravityScale);
+    field(state.mSlopeLimit), field(state.mLateralGrip), field(state.mFalling);
+    field(pad8), field(pad16), field(state.mFallTime), field(state.mFallStartPosition);
+    field(state.mFallStartVelocity), field(state.mSavedFollowTerrain);
+    field(state.mSavedOrientToTerrain), field(pad16), field(state.mUpVector);
+}
+
+} // namespace
+
+void Mover::WriteMoverBlock(Buffer& buffer) const {
+    VisitBlock(ms, [&buffer](const auto& value) { WriteField(buffer, value); });
+}
+
+bool Mover::ReadMoverBlock(Buffer& buffer) {
+    if (!buffer.GetCursor())
+        return true; // a buffer without data skips the block
+    if (!CheckRecordRoom(buffer, kStateBlockSize, "Mover state", s.mId))
+        return false;
+    State read;
+    VisitBlock(read, [&buffer](auto& value) { ReadField(buffer, value); });
+    if (!(read.mMass > 0.0f)) {
+        gDebugger << "Mover state of object " << s.mId << " has mass " << read.mMass
+                  << "; the mover keeps its mass " << ms.mMass << '\n'
+                  << std::flush;
+        gDebugger.Flush();
+        read.mMass = ms.mMass;
+    }
+    read.mFalling = read.mFalling ? 1 : 0;
+    ms = read;
+    return true;
+}
+
+void Mover::MoveTick(float dt) {
+    if (ms.mFalling) {
+        FallStep(dt);
+        return;
+    }
+    if (!(vs.mPlacement & kFollowTerrain))
+        return;
+    if (ShouldStartFalling(dt)) {
+        BeginFreeFall();
+        return;
+    }
+    Steer(dt);
+    SetPosition(s.mPosition + *GetVelocity() * dt);
+    FollowTerrain(dt);
+    SnapToGround();
+}
+
+bool Mover::ShouldStartFalling(float dt) const {
+    const Vector3& v = *GetVelocity();
+    if (!(v.z <= -5.0f) || v.LengthSquared() < 100.0f)
+        return false;
+    const Vector3 ahead = s.mPosition + v * dt;
+    const Vector3 n = GetWorldGround().GetFileNormal(ahead.x, ahead.y);
+    return std::cos(GetSlopeLimit()) > n.z && n.Dot(v) >= 0.0f;
+}
+
+void Mover::BeginFreeFall() {
+    // Restarting a fall keeps the placement saved by the first start: the flags are cleared by
+    // now, and saving them again would leave the mover off the ground after it lands.
+    if (!ms.mFalling) {
+        ms.mSavedFollowTerrain = (vs.mPlacement & kFollowTerrain) ? 0xFF : 0;
+        ms.mSavedOrientToTerrain = (vs.mPlacement & kOrientToTerrain) ? 0xFF : 0;
+    }
+    ms.mFallTime = 0.0f;
+    ms.mFalling = 1;
+    ms.mFallStartPosition = s.mPosition;
+    ms.mFallStartVelocity = *GetVelocity();
+    vs.mPlacement &= ~(kFollowTerrain | kOrientToTerrain);
+}
+
+void Mover::FallStep(float dt) {
+    ms.mFallTime += dt;
+    const float t = ms.mFallTime;
+    const float g = 2.0f * ms.mGravityScale * -kGravity * t;
+    SetVelocity(ms.mFallStartVelocity + Vector3(0.0f, 0.0f, g));
+    SetPosition(ms.mFallStartPosition + ms.mFallStartVelocity * t +
+                Vector3(0.0f, 0.0f, 0.5f * t * g));
+    const WorldGround& ground = GetWorldGround();
+    float h = ground.GetHeight(s.mPosition.x, s.mPosition.y);
+    if (ms.mSavedFollowTerrain)
+        h += vs.mHeightOffset;
+    const float z = s.mPosition.z;
+    if (!(z < h) && !(z < ground.GetWaterLevel()))
+        return;
+
+    ms.mFalling = 0;
+    const Vector3 v = *GetVelocity();
+    const int32_t amount =
+        std::min(RoundToInt((ms.mFallStartPosition.z - z) * kFallDamagePerUnit), kMaxFallDamage);
+    if (amount > 0)
+        GetWorldGame().SendMessageToObject(this, MsgDamage, intptr_t(amount) << 8, 0);
+    SetVelocity(Vector3(v.x, v.y, 0.0f));
+    SetPosition(Vector3(s.mPosition.x, s.mPosition.y, h));
+    vs.mPlacement &= ~(kFollowTerrain | kOrientToTerrain);
+    if (ms.mSavedFollowTerrain & 1)
+        vs.mPlacement |= kFollowTerrain;
+    if (ms.mSavedOrientToTerrain & 1)
+        vs.mPlacement |= kOrientToTerrain;
+}
+
+void Mover::Steer(float dt) {
+    const Vector3 velocity = *GetVelocity();
+    Quat frame;
+    if ((vs.mPlacement & kOrientToTerrain) ||
+        ((vs.mPlacement & kFloatOnWater) &&
+         s.mPosition.z < GetWorldGround().GetWaterLevel() + 1.0f)) {
+        frame = vs.mOrientation;
+    } else {
+        frame = TiltedHeading(GetWorldGround().GetFileNormal(s.mPosition.x, s.mPosition.y),
+                              vs.mHeading);
+    }
+    const RotationFactors toGround = ComputeRotationFactorsOrIdentity(frame.Inverse());
+    Vector3 local, pull;
+    RotateWithFactors(toGround, velocity, local);
+    RotateWithFactors(toGround, Vector3(0.0f, 0.0f, -ms.mAcceleration), pull);
+    local.x += pull.x * dt;
+    local.y += pull.y * dt;
+
+    const float braking = std::max(ms.mLateralGrip * ms.mMaxSpeed, kMinLateralBraking) * dt;
+    if (local.y > 0.0f)
+        local.y = std::max(local.y - braking, 0.0f);
+    else
+        local.y = std::min(local.y + braking, 0.0f);
+
+    const float step = ms.mAcceleration * dt;
+    if (local.x > ms.mCurSpeed)
+        local.x = std::max(local.x - 2.0f * step, ms.mCurSpeed);
+    else
+        local.x = std::min(local.x + step, ms.mCurSpeed);
+    if (mAnimPlaying && !mAnimLoop)
+        local.x = std::min(local.x, 0.0f);
+    local.z = 0.0f;
+
+    Vector3 steered;
+    frame.Rotate(local, steered);
+    SetVelocity(steered);
+}
+
+void Mover::FollowTerrain(float dt) {
+    const Vector3 previous = ms.mUpVector;
+    const WorldGround& ground = GetWorldGround();
+    const float water = ground.GetWaterLevel();
+    const bool floats = (vs.mPlacement & kFloatOnWater) != 0;
+    if (!(vs.mPlacement & kOrientToTerrain)) {
+        ms.mUpVector = kUp;
+        OrientToUp(ms.mUpVector);
+        return;
+    }
+    if (floats && ground.GetHeight(s.mPosition.x, s.mPosition.y) < water) {
+        ms.mUpVector = kUp;
+    } else {
+        const float r = std::min(GetCollisionRadius(), kMaxNormalSampleRadius);
+        Vector3 sum = ground.GetFileNormal(s.mPosition.x, s.mPosition.y);
+        const RotationFactors orientation = ComputeRotationFactorsOrIdentity(vs.mOrientation);
+        for (const Vector3& offset : {Vector3(0.0f, r, 0.0f), Vector3(0.0f, -r, 0.0f),
+                                      Vector3(-r, 0.0f, 0.0f), Vector3(r, 0.0f, 0.0f)}) {
+            Vector3 turned;
+            RotateWithFactors(orientation, offset, turned);
+            const Vector3 sample = s.mPosition + turned;
+            sum += floats && water > sample.z ? kUp : ground.GetFileNormal(sample.x, sample.y);
+        }
+        sum *= 0.2f;
+        const float length = sum.Length();
+        if (length != 0.0f)
+            sum = sum / length;
+        ms.mUpVector = sum;
+    }
+    // Turn the up vector by at most 30 degrees a second.
+    float d = ms.mUpVector.Dot(previous);
+    if (d < 0.999f) {
+        d = std::max(d, -1.0f);
+        const float angle = std::acos(d);
+        const float limit = dt * kMaxUpTurnPerSecond;
+        if (dt > 0.01f && angle > limit) {
+            Quat turned;
+            Slerp(turned, vs.mOrientation, TiltedHeading(ms.mUpVector, vs.mHeading), limit / angle);
+            turned.Rotate(kUp, ms.mUpVector);
+        }
+    }
+    OrientToUp(ms.mUpVector);
+}
+
+void Mover::SnapToGround() {
+    if (!(vs.mPlacement & kFollowTerrain))
+        return;
+    const WorldGround& ground = GetWorldGround();
+    float h = ground.GetHeight(s.mPosition.x, s.mPosition.y);
+    if ((vs.mPlacement & kFloatOnWater) && h < ground.GetWaterLevel())
+        h = ground.GetWaterLevel();
+    s.mPosition.z = h + vs.mHeightOffset;
+    UpdateCollisionCenter();
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The visible object that moves by a velocity: every actor, projectile and thrown object. On
+// the ground it steers its velocity toward a target forward speed in a frame lying on the
+// terrain, moves, tilts its up vector toward the ground at a limited rate and snaps onto the
+// ground (or the water). Run off ground steeper than its slope limit, it falls on a ballistic
+// path and the landing hurts it in proportion to the height of the fall. The collision
+// response reads its mass and velocity and writes its velocity and position.
+
+#include "world/VObject.h"
+
+#include <cstdint>
+#include <iosfwd>
+
+class Mover : public VObject {
+public:
+    static constexpr int kScenarioPartSize = 24;
+    static constexpr int kStateBlockSize = 88;
+    static constexpr float kTopSpeedCap = 600.0f;
+    static constexpr float kMinLateralBraking = 90.0f; // units per second²
+    static constexpr float kGravity = 9.81f;
+    static constexpr float kFallDamagePerUnit = 2.5f;
+    static constexpr int32_t kMaxFallDamage = 1000;
+
+    // The state block, in record order.
+    struct State {
+        float mMaxSpeed = 0.0f; // units per second, at most kTopSpeedCap
+        float mCurSpeed = 0.0f; // target forward speed; negative: reverse
+        float mAcceleration = 0.0f;
+        Vector3 mVelocity = Vector3::Zero();
+        float mMass = 1.0f;
+        float mGravityScale = 1.0f;
+        float mSlopeLimit = 0.0f; // radians; 0: leaves any ground not exactly level
+        float mLateralGrip = 0.0f;
+        uint8_t mFalling = 0;
+        float mFallTime = 0.0f;
+        Vector3 mFallStartPosition = Vector3::Zero();
+        Vector3 mFallStartVelocity = Vector3::Zero();
+        uint8_t mSavedFollowTerrain = 0; // 0 or 0xFF
+        uint8_t mSavedOrientToTerrain = 0;
+        Vector3 mUpVector{0.0f, 0.0f, 1.0f};
+    };
+
+    Mover();
+    Mover(const Mover& other);
+    ~Mover() override;
+
+    GameThing* Clone() const override { return new Mover(*this); }
+    int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
+
+    // What the collision response and the drivers read and write.
+    const Vector3* GetVelocity() const override { return &ms.mVelocity; }
+    void SetVelocity(const Vector3& velocity) override { ms.mVelocity = velocity; }
+    float GetMass() const override { return ms.mMass; }
+    virtual Vector3* GetUpVector() { return &ms.mUpVector; }
+    virtual float GetMaxSpeed() const { return ms.mMaxSpeed; }
+    virtual float GetSlopeLimit() const { return ms.mSlopeLimit; }
+    float GetCurSpeed() const { return ms.mCurSpeed; }
+    // The target forward speed, clamped to ± the top speed.
+    void SetCurSpeed(float speed);
+    bool IsFalling() const { return ms.mFalling != 0; }
+
+    // Starts a free fall from the current position and velocity. A second start while falling
+    // starts the ballistic path anew from where the mover is, and keeps the placement it had
+    // before the first, so the landing gives back what the mover stood on.
+    void BeginFreeFall();
+
+    // The scenario record's part of a mover; false on a short read or a mass that is not
+    // positive (the collision response divides by it).
+    bool Read(std::istream& file);
+    void WriteMoverBlock(Buffer& buffer) const;
+    // False, with nothing changed and a log line, when the buffer is short or the block holds
+    // a mass that is not positive.
+    bool ReadMoverBlock(Buffer& buffer);
+
+    State ms; // the mover's state, beside GameThing's s and VObject's vs
+
+protected:
+    // The steps of a tick on the ground, and the fall.
+    bool ShouldStartFalling(float dt) const;
+    void Steer(float dt);
+    void FollowTerrain(float dt);
+    void SnapToGround();
+    void FallStep(float dt);
+    void MoveTick(float dt);
+};
