@@ -1,0 +1,55 @@
+// Movers in the collision pass: the response reads and writes their own velocities and masses.
+#include "tests/world/CollisionTestSupport.h"
+#include "world/Mover.h"
+
+namespace {
+
+using namespace shape;
+
+class MoverCollisionTest : public CollisionFixture {
+protected:
+    Mover* AddMover(int32_t id, const Vector3& at, const Vector3& velocity, float mass) {
+        auto* mover = new Mover;
+        mover->s.mId = id;
+        mover->s.mCollisionType = S | kMover;
+        mover->s.mCollisionRadius = 10.0f;
+        mover->ms.mVelocity = velocity;
+        mover->ms.mMass = mass;
+        mover->SetPosition(at);
+        EXPECT_TRUE(mObjects.AddObject(mover));
+        return mover;
+    }
+};
+
+TEST_F(MoverCollisionTest, MoversMeetingHeadOnTradeSpeedsByTheirMasses) {
+    struct Case {
+        float massA, massB;
+        float afterA, afterB; // speeds along x
+    } cases[] = {{1, 1, -5, 5}, {3, 1, 0, 10}};
+    int32_t id = 0;
+    for (const Case& c : cases) {
+        const float y = 1000.0f * float(++id);
+        Mover* a = AddMover(2 * id, {100, y, 0}, {5, 0, 0}, c.massA);
+        Mover* b = AddMover(2 * id + 1, {115, y, 0}, {-5, 0, 0}, c.massB);
+        Detector().Update();
+        EXPECT_NEAR(a->ms.mVelocity.x, c.afterA, 1e-3f) << c.massA;
+        EXPECT_NEAR(b->ms.mVelocity.x, c.afterB, 1e-3f) << c.massA;
+        // Pushed apart along x by 0.55 of the depth each.
+        EXPECT_NEAR(a->s.mPosition.x, 100.0f - 0.55f * 5.0f, 1e-3f);
+        EXPECT_NEAR(b->s.mPosition.x, 115.0f + 0.55f * 5.0f, 1e-3f);
+    }
+}
+
+TEST_F(MoverCollisionTest, AMoverLosesItsSpeedIntoARock) {
+    Mover* mover = AddMover(1, {100, 100, 0}, {20, 7, 0}, 1);
+    Body* rock = AddBody(2, C, {115, 100, 0}, 10); // its centre level with the mover's
+    rock->ObjectTypeBits |= type_bits::kScenery;
+    Detector().Update();
+    EXPECT_EQ(rock->mContacts, std::vector<int32_t>{1});
+    EXPECT_NEAR(mover->ms.mVelocity.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(mover->ms.mVelocity.y, 7.0f, 1e-3f);
+    EXPECT_LT(mover->s.mPosition.x, 100.0f);
+    EXPECT_EQ(rock->s.mPosition, Vector3(115, 100, 0));
+}
+
+} // namespace
