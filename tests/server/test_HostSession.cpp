@@ -241,3 +241,47 @@ TEST_F(HostileRequests, TheEndOfTheGameWaitsOnlyForClientsAndTheirDeadline) {
 }
 
 } // namespace
+
+namespace {
+
+class ReplicationTest : public ServerFixture {};
+
+TEST_F(ReplicationTest, OnlyMessagesWithPlainNumberArgumentsAreReplicated) {
+    mEnvironment.mNetworked = true;
+    auto* unit = Add(7, 1);
+    struct Row {
+        int message;
+        bool replicated;
+    };
+    for (const Row& row : {Row{72, true}, Row{MsgDamage, true}, Row{MsgTick, false},
+                           Row{MsgSetId, false}, Row{MsgWriteState, false}, Row{MsgRead, false}}) {
+        mEnvironment.mBroadcasts.clear();
+        mServer.ReplicateObjectMessage(unit, row.message, 1, 2);
+        EXPECT_EQ(mEnvironment.mBroadcasts.size(), row.replicated ? 1u : 0u) << row.message;
+    }
+}
+
+TEST_F(ReplicationTest, AnUpgradedHiveGoesOutWholeAsMessageOne) {
+    mEnvironment.mNetworked = true;
+    for (const char* name : {"HiveBld1", "HiveBld2"}) {
+        auto* pattern = new TestUnit(type_bits::kBuilding | type_bits::kHiveBld);
+        pattern->mName = name;
+        mObjects.AddTemplate(pattern);
+    }
+    mServer.AddPlayer(1, -1, "Host");
+    mServer.SetUpPlayers(1);
+    GameThing* hive = mServer.SpawnForArmy(1, String("HiveBld1"), nullptr, false);
+    ASSERT_NE(hive, nullptr);
+    mEnvironment.mBroadcasts.clear();
+    mServer.UpgradeHive(hive);
+    ASSERT_FALSE(mEnvironment.mBroadcasts.empty());
+    std::string last = mEnvironment.mBroadcasts.back();
+    MessageBytes bytes(last.begin(), last.end());
+    Buffer message(bytes.data(), bytes.size());
+    gamemsg::ObjectCreated created;
+    ASSERT_TRUE(gamemsg::Read(message, created));
+    EXPECT_EQ(created.className, "HiveBld2");
+    EXPECT_EQ(created.owner, 1u);
+}
+
+} // namespace
