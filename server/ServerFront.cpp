@@ -1,6 +1,7 @@
 #include "server/ServerFront.h"
 
 #include "foundation/Debugger.h"
+#include "server/NetworkGame.h"
 #include "server/RealServer.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
@@ -45,7 +46,7 @@ bool HostGame(ObjectDatabase* objects, ServerEnvironment* environment, bool netw
     if (!objects)
         return false;
     if (networked) {
-        LogLine("HostGame: network games are not available yet");
+        LogLine("HostGame: a network game is hosted through HostNetworkGame");
         return false;
     }
     auto server = std::make_unique<RealServer>(objects, environment);
@@ -61,6 +62,7 @@ bool HostGame(ObjectDatabase* objects, ServerEnvironment* environment, bool netw
 void ShutdownServer() {
     if (!gServer)
         return;
+    EndNetworkSession(); // the session and the proxy's glue events point at the server
     gServer->Shutdown();
     SetServerFront(nullptr);
     gServer.reset();
@@ -69,6 +71,7 @@ void ShutdownServer() {
 void UpdateServer(float elapsedSeconds) {
     if (gServer)
         gServer->Update(elapsedSeconds);
+    gnet::Update();
 }
 
 bool IsServer() {

@@ -1,6 +1,8 @@
 #include "HostSessionTestSupport.h"
 
 #include "server/FakeServer.h"
+#include "server/NetworkGame.h"
+#include "server/ServerFront.h"
 
 namespace {
 
@@ -273,6 +275,57 @@ TEST_F(ClientMessages, TheEndOfTheGameFollowsTheWinner) {
         EXPECT_EQ(client.server.GetGameState(), row.state) << row.winner;
         EXPECT_EQ(client.shell.mScreen, row.screen) << row.winner;
     }
+}
+
+} // namespace
+
+namespace {
+
+class NetworkGameTest : public nettest::NetTest {
+protected:
+    void TearDown() override {
+        ShutdownServer();
+        NetTest::TearDown();
+    }
+};
+
+TEST_F(NetworkGameTest, TheFrontHostsAndJoinsThroughTheOneGlue) {
+    StepLog log;
+    ObjectDatabase hostObjects;
+    SpyEnvironment environment(log);
+    environment.mArmies = 3;
+    TestHostShell hostShell;
+    NetworkPorts ports;
+    ports.connect = 0;
+    ports.announce = FreeAnnouncePort();
+    gnet::Glue().SetLoopbackOnly(true);
+    ASSERT_TRUE(
+        HostNetworkGame(&hostObjects, &environment, hostShell, "Host", "Front game", ports));
+    ASSERT_NE(GetHostSession(), nullptr);
+    EXPECT_TRUE(gnet::IsNetworked());
+    EXPECT_EQ(GetLocalPlayer(), 1);
+
+    ports.connect = gnet::Glue().GetListeningPort();
+    ObjectDatabase clientObjects;
+    Client peer("Peer"); // a client on its own glue joins the front's host
+    ASSERT_TRUE(peer.glue.JoinByAddress("127.0.0.1", ports.connect, 0));
+    ASSERT_TRUE(nettest::PumpUntil([&] { return peer.server.GetLocalPlayer() == 2; },
+                                   [&] {
+                                       UpdateServer(0.0f);
+                                       peer.glue.Update();
+                                   }));
+    ShutdownServer();
+    EXPECT_EQ(GetHostSession(), nullptr);
+    EXPECT_FALSE(gnet::Glue().IsUp());
+
+    TestClientShell clientShell;
+    EXPECT_FALSE(JoinListedNetworkGame(&clientObjects, clientShell, "Nobody", 0));
+    ASSERT_TRUE(JoinNetworkGame(&clientObjects, clientShell, "Joiner", "127.0.0.1", ports));
+    ASSERT_NE(GetClientProxy(), nullptr);
+    EXPECT_FALSE(IsServer());
+    ASSERT_TRUE(nettest::PumpUntil([&] { return clientShell.mScreen == ClientShell::kError; },
+                                   [&] { UpdateServer(0.0f); }));
+    EXPECT_EQ(clientShell.mError, "ERR_TCPIPJoinGame"); // nobody listens any more
 }
 
 } // namespace
