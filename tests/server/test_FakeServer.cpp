@@ -3,6 +3,7 @@
 #include "server/FakeServer.h"
 #include "server/NetworkGame.h"
 #include "server/ServerFront.h"
+#include "tests/net/ByteProxy.h"
 
 namespace {
 
@@ -74,11 +75,14 @@ protected:
         return nettest::PumpUntil(done, [&] {
             for (NetGlue* glue : glues)
                 glue->Update();
+            if (mProxy)
+                mProxy->Step();
         });
     }
+    std::unique_ptr<nettest::ByteProxy> mProxy;
     // Connects, passes the version check, joins, loads and catches up.
-    bool JoinAndCatchUp(Client& client) {
-        if (!client.glue.JoinByAddress("127.0.0.1", mGlue.GetListeningPort(), 0) ||
+    bool JoinAndCatchUp(Client& client, uint16_t port = 0) {
+        if (!client.glue.JoinByAddress("127.0.0.1", port ? port : mGlue.GetListeningPort(), 0) ||
             !Pump({&client}, [&] { return client.shell.mScreen == ClientShell::kLoading; }))
             return false;
         client.glue.SendToHost(gamemsg::Build(gamemsg::Empty{gamemsg::kLoaded}));
@@ -123,6 +127,30 @@ TEST_F(FakeServerTest, AClientJoinsCatchesUpAndMirrorsTheHost) {
     mSession.Broadcast(*gamemsg::Build(gamemsg::Removed{uint32_t(spawned->s.mId), 1}));
     ASSERT_TRUE(Pump({&client}, [&] { return !client.objects.Find(spawned->s.mId); }));
     EXPECT_EQ(client.server.GetMirror(2)->mObjects.size(), 2u);
+}
+
+TEST_F(FakeServerTest, AJoinSurvivesSplitAndMergedWritesAndACutLeavesTheHostUp) {
+    using Mode = nettest::ByteProxy::Mode;
+    for (Mode mode : {Mode::OneByteWrites, Mode::Merge}) {
+        mProxy = std::make_unique<nettest::ByteProxy>(mGlue.GetListeningPort(), mode);
+        Client client("Proxied");
+        ASSERT_TRUE(JoinAndCatchUp(client, mProxy->Port())) << int(mode);
+        EXPECT_EQ(client.objects.GetAllObjects().GetCount(), mObjects.GetAllObjects().GetCount());
+        client.glue.Shutdown();
+        ASSERT_TRUE(Pump({}, [&] { return mServer.GetRecord(2)->mConnectionId == 0; }));
+    }
+    // Cut in the middle of the catch-up's frames: the host drops the client and serves the next.
+    mProxy = std::make_unique<nettest::ByteProxy>(mGlue.GetListeningPort(), Mode::CutAfter, 300);
+    Client cut("Cut");
+    cut.glue.JoinByAddress("127.0.0.1", mProxy->Port(), 0);
+    ASSERT_TRUE(Pump({&cut}, [&] { return cut.shell.mScreen == ClientShell::kLoading; }));
+    cut.glue.SendToHost(gamemsg::Build(gamemsg::Empty{gamemsg::kLoaded}));
+    ASSERT_TRUE(Pump({&cut}, [&] { return mProxy->IsCut(); }));
+    ASSERT_TRUE(Pump({&cut}, [&] { return mServer.GetRecord(2)->mConnectionId == 0; }));
+    mProxy.reset();
+    Client next("Next");
+    ASSERT_TRUE(JoinAndCatchUp(next));
+    EXPECT_EQ(next.server.GetLocalPlayer(), 2);
 }
 
 TEST_F(FakeServerTest, OrdersAndChatGoThroughTheHost) {
