@@ -42,10 +42,10 @@ void AddTemplate(ObjectDatabase& objects, const char* name, uint32_t bits) {
 void FillWorld(ObjectDatabase& objects, int32_t count) {
     AddTemplate(objects, "Grunt", kUnitBits);
     for (int32_t index = 0; index < count; ++index) {
-        GameThing* unit = objects.CreateFromTemplate(objects.FindTemplate("Grunt"),
-                                                     Vector3(float(index), 0.0f, 0.0f));
+        GameThing* unit = objects.FindTemplate("Grunt")->Clone();
         unit->s.mId = index + 1;
-        unit->s.mPlayerId = 1 + index % 3;
+        unit->SetPlayerId(1 + index % 3);
+        unit->SetPosition(Vector3(float(index), 0.0f, 0.0f));
         objects.AddObject(unit);
     }
     objects.UpdateNextId();
