@@ -272,6 +272,19 @@ TEST_F(ClientMessages, OnlyAPlainScenarioFileNameIsTaken) {
     EXPECT_EQ(mClient.shell.mScreen, ClientShell::kLoading);
 }
 
+TEST_F(ClientMessages, OnlyVersionZeroPointFiveIsJoined) {
+    for (auto [major, minor] : {std::pair<uint16_t, uint16_t>{0, 4}, {1, 5}}) {
+        mClient.shell.mScreen = ClientShell::kJoining;
+        Apply(gamemsg::Build(gamemsg::Version{major, minor}));
+        EXPECT_EQ(mClient.shell.mScreen, ClientShell::kError);
+        EXPECT_EQ(mClient.shell.mError,
+                  "ERR_ServerVersion " + std::to_string(major) + " " + std::to_string(minor));
+    }
+    mClient.shell.mScreen = ClientShell::kJoining;
+    Apply(gamemsg::Build(gamemsg::Version{0, 5}));
+    EXPECT_EQ(mClient.shell.mScreen, ClientShell::kJoining);
+}
+
 TEST_F(ClientMessages, EverythingIsRefusedOnTheErrorScreen) {
     mClient.shell.mScreen = ClientShell::kError;
     Apply(gamemsg::Build(gamemsg::Spawned{41, "Grunt", 2, {}}));
