@@ -18,12 +18,12 @@
 #include "models/MotionTable.h"
 #include "platform/PhysicalMemory.h"
 #include "platform/window/Window.h"
+#include "server/ServerFront.h"
 #include "sound/SoundManager.h"
 #include "standins/GameIntfStandin.h"
-#include "standins/GameServerStandin.h"
-#include "standins/InputHandlerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/InputHandler.h"
 
 #include <cstdio>
 #include <cstring>

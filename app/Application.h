@@ -158,7 +158,6 @@ private:
     // Reads mSetup's scenario into the database and the terrain; false, logged, on failure.
     bool ReadScenario(bool readLayers);
     bool LoadSavedGameBody(SavedGame& saved);
-    void ApplySavedPlayers(const SavedGame& saved);
     void AttachLocalSpectre(bool freshGame);
 };
 

@@ -13,10 +13,11 @@
 #include "common/renderer/TextureManager.h"
 #include "common/renderer/Viewport.h"
 #include "foundation/Debugger.h"
+#include "server/ServerFront.h"
 #include "sound/SoundManager.h"
 #include "standins/FramePacingStandin.h"
 #include "standins/GameIntfStandin.h"
-#include "standins/GameServerStandin.h"
+#include "standins/NetworkGlueStandin.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/Spectre.h"
 
@@ -147,11 +148,9 @@ void Application::RunDefaultFrame() {
         MakeGame();
     if (!mLocalSpectre)
         return;
+    // The server steps the viewpoint, the terrain and every object, in its fixed order.
     const float dt = GetElapsedTime();
     UpdateServer(dt);
-    if (mScenario && !mPaused)
-        mScenario->Tick(dt);
-    AdvanceTerrain(dt);
     AdvanceAnimatedTextures(dt);
     if (!mMovie && mActive && (mFlags & kRendererRunning))
         gRenderer.Render();

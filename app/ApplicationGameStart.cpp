@@ -5,6 +5,7 @@
 #include "app/ApplicationSaveSections.h"
 #include "app/GameScenario.h"
 #include "app/GameStart.h"
+#include "app/ShellServerEnvironment.h"
 #include "app/StringTable.h"
 #include "app/Subsystems.h"
 #include "app/frontend/LoadingScreen.h"
@@ -15,8 +16,9 @@
 #include "app/settings/Settings.h"
 #include "foundation/Debugger.h"
 #include "foundation/SaveGameBytes.h"
+#include "server/RealServer.h"
+#include "server/ServerFront.h"
 #include "sound/SoundManager.h"
-#include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/Spectre.h"
@@ -46,8 +48,14 @@ int32_t SendToAllQuietly(Application& app, int32_t message) {
     return volume;
 }
 
-// The viewpoint keeps inside the terrain's viewpoint bounds.
-void CopyTerrainBounds(Application& app) {
+Spectre* FindLocalViewpoint() {
+    return dynamic_cast<Spectre*>(GetLocalSpectre());
+}
+
+// The viewpoint keeps inside the terrain's viewpoint bounds. A fresh game starts at the local
+// player's observer point, also when the scenario brought its own viewpoint, which the host
+// leaves where the file put it.
+void CopyTerrainBounds(Application& app, bool place) {
     const Atlas* atlas = app.mTerrain ? app.mTerrain->GetAtlas() : nullptr;
     if (!app.mLocalSpectre || !atlas || !atlas->IsInitialised())
         return;
@@ -55,8 +63,10 @@ void CopyTerrainBounds(Application& app) {
                              atlas->GetViewpointMaxX(), atlas->GetViewpointMaxY()};
     Spectre& viewpoint = *app.mLocalSpectre;
     viewpoint.SetStartView(bounds);
-    // Until the host places each player's viewpoint, one still at the world's corner starts
-    // over the middle of the map.
+    if (auto* host = dynamic_cast<RealServer*>(GetServer()); host && place)
+        host->PlaceViewpoint(&viewpoint, GetLocalPlayer());
+    // Without an observer point or anything of its own to look at, a viewpoint still at the
+    // world's corner starts over the middle of the map.
     if (viewpoint.s.mPosition.x <= bounds[0] && viewpoint.s.mPosition.y <= bounds[1]) {
         const float x = (bounds[0] + bounds[2]) * 0.5f;
         const float y = (bounds[1] + bounds[3]) * 0.5f;
@@ -105,7 +115,8 @@ void Application::StartGame() {
         LogLine("HEY! Something broken! ");
         return;
     }
-    if (!HostGame(mSetup.gameKind == 1)) {
+    if (!HostGame(mObjects, &GetShellServerEnvironment(), mSetup.gameKind == 1,
+                  mSetup.localPlayerName)) {
         // The loading screen's failure path shows the last error: it must be this one.
         mLastError = GetString("ERR_HostGameFailed");
         return;
@@ -115,7 +126,7 @@ void Application::StartGame() {
     if (!mSetup.campaign && mSetup.startingAnima != 0)
         ::GiveStartingAnima(mSetup.startingAnima);
     if (loading)
-        ApplySavedPlayers(saved);
+        RestoreSavedPlayers(saved.players);
 }
 
 bool Application::ReadScenario(bool readLayers) {
@@ -141,14 +152,6 @@ bool Application::LoadSavedGameBody(SavedGame& saved) {
     return true;
 }
 
-void Application::ApplySavedPlayers(const SavedGame& saved) {
-    for (int32_t player = 0; player < kSavedPlayerCount; ++player) {
-        for (int32_t toward = 0; toward < kSavedPlayerCount; ++toward)
-            SetPlayerAlliance(player, toward, saved.players.alliances[player][toward]);
-        SetPlayerSetup(player, saved.players.setupRecords[player]);
-    }
-}
-
 void Application::MakeGame() {
     const int32_t volume = SendToAllQuietly(*this, kMakeGameMessage);
     const bool loading = mSetup.loadSavedGame != 0;
@@ -162,7 +165,7 @@ void Application::MakeGame() {
 }
 
 void Application::AttachLocalSpectre(bool freshGame) {
-    mLocalSpectre = GetLocalViewpoint();
+    mLocalSpectre = FindLocalViewpoint();
     if (!mLocalSpectre) {
         ShowError(*this, kNoSpectre);
         return;
@@ -170,7 +173,7 @@ void Application::AttachLocalSpectre(bool freshGame) {
     const bool onMainMenu = mScreens && mScreens->GetCurrentScreen() == ScreenManager::kMainMenu;
     if (freshGame && mObjects && !onMainMenu)
         mLocalSpectre->mAutoMode = 0;
-    CopyTerrainBounds(*this);
+    CopyTerrainBounds(*this, freshGame);
 }
 
 void Application::ShowLoadingScreen(int32_t nextScreen) {
@@ -201,10 +204,10 @@ void JoinGame(Application& app, Join&& join, bool showErrorOnMessageScreen) {
             app.mScreens->SetScreen(ScreenManager::kMessage);
         return;
     }
-    app.mLocalSpectre = GetLocalViewpoint();
+    app.mLocalSpectre = FindLocalViewpoint();
     if (app.mLocalSpectre && app.mTerrain)
         app.mLocalSpectre->mAutoMode = 0;
-    CopyTerrainBounds(app);
+    CopyTerrainBounds(app, false);
     RestoreSound(app, SendToAllQuietly(app, kJoinGameMessage), true);
 }
 

@@ -3,7 +3,7 @@
 #include "app/Application.h"
 #include "app/frontend/LoadingScreen.h"
 #include "foundation/SaveGameFile.h"
-#include "standins/GameServerStandin.h"
+#include "server/ServerFront.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
 
@@ -15,13 +15,16 @@ ApplicationSaveSections& GetApplicationSaveSections() {
     return sections;
 }
 
+// The host server writes its own records; only a game hosted here has them.
 bool ApplicationSaveSections::SavePlayerRecords(SaveGameFile& file) {
-    for (int32_t player = 0; player < kSavedPlayerCount; ++player) {
-        for (int32_t toward = 0; toward < kSavedPlayerCount; ++toward)
-            file.WriteU32(GetPlayerAlliance(player, toward));
-        file.Write(GetPlayerSetup(player), kPlayerSetupRecordSize);
+    std::ostringstream records(std::ios::binary);
+    ::SavePlayerRecords(records);
+    const std::string bytes = records.str();
+    if (bytes.empty()) {
+        file.Fail("there are no player records to save");
+        return false;
     }
-    return !file.HasFailed();
+    return file.Write(bytes.data(), bytes.size());
 }
 
 // The scenario script keeps no state of its own yet.

@@ -15,10 +15,11 @@
 #include "common/renderer/Surface.h"
 #include "common/renderer/TimedAnimSprite.h"
 #include "common/renderer/Viewport.h"
+#include "server/ServerFront.h"
 #include "standins/GameIntfStandin.h"
-#include "standins/GameServerStandin.h"
-#include "standins/InputHandlerStandin.h"
+#include "standins/NetworkGlueStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/InputHandler.h"
 #include "ui/Spectre.h"
 #include "world/EffectTextures.h"
 

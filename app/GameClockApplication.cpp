@@ -6,8 +6,8 @@
 #include "app/StringTable.h"
 #include "app/frontend/ScreenManager.h"
 #include "foundation/Buffer.h"
+#include "server/ServerFront.h"
 #include "standins/GameIntfStandin.h"
-#include "standins/GameServerStandin.h"
 
 namespace {
 

@@ -63,9 +63,3 @@ bool GameScenario::Read(const char* name, TerrainEngine*& terrain, bool readLaye
     terrain = read.release();
     return true;
 }
-
-void GameScenario::Tick(float elapsedSeconds) {
-    float dt = elapsedSeconds;
-    mObjects.SendToAll(MsgTick, reinterpret_cast<intptr_t>(&dt), 0);
-    mObjects.Update(dt);
-}

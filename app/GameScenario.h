@@ -36,10 +36,6 @@ public:
     // instances are read too.
     bool Read(const char* name, TerrainEngine*& terrain, bool readLayers);
 
-    // One step of the world's objects while the game server that steps them is a stand-in:
-    // every object ticks (and learns whether the player sees it), then the removed ones go.
-    void Tick(float elapsedSeconds);
-
     // The objects' passes of the 3D scene, around the viewpoint's position: with alpha textures
     // the shadows blended over the terrain and then the objects, without them the objects alone.
     // The render states it changes are restored.
@@ -52,5 +48,5 @@ private:
     ScenarioReadContext mContext;
     DatabaseWorldGame mGame;
     GameThing mEye; // stands for the viewpoint until the viewpoint is a world object
-    std::unique_ptr<ScenarioScript> mScript;
+    std::unique_ptr<ScenarioScriptSection> mScript;
 };

@@ -1,7 +1,11 @@
 #include "app/GameStart.h"
 
-#include "standins/GameServerStandin.h"
+#include "app/saves/SaveGameLoader.h"
+#include "server/PlayerRecord.h"
+#include "server/ServerFront.h"
 #include "standins/ObjectDatabaseStandin.h"
+
+#include <sstream>
 
 namespace {
 
@@ -29,11 +33,17 @@ void RemoveExtraArmies(ObjectDatabaseStandin& objects, int32_t armies, bool defa
 bool GiveStartingAnima(int32_t row) {
     if (row < 1 || row >= kStartingAnimaRows)
         return false;
-    for (int32_t player = 0; player < kStandinPlayerCount; ++player) {
-        for (int32_t kind = 0; kind < kStartingAnimaKinds; ++kind) {
-            SpendPlayerAnima(player, kind, GetPlayerAnima(player, kind));
-            AddPlayerAnima(player, kind, kStartingAnima[row][kind]);
-        }
+    for (int32_t player = 0; player < kPlayerCount; ++player) {
+        float held[kStartingAnimaKinds] = {};
+        GetPlayerAnima(player, &held[0], &held[1], &held[2]);
+        SpendPlayerAnima(player, held[0], held[1], held[2]);
+        for (int32_t kind = 0; kind < kStartingAnimaKinds; ++kind)
+            IncreasePlayerAnima(player, kStartingAnima[row][kind], kind);
     }
     return true;
+}
+
+bool RestoreSavedPlayers(const SavedPlayerRecords& players) {
+    std::istringstream records(players.bytes, std::ios::binary);
+    return LoadPlayerRecords(records);
 }

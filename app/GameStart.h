@@ -1,10 +1,11 @@
 #pragma once
 // The rules a game start applies to a freshly read scenario: which armies stay in play, and
-// how much anima every player starts with.
+// how much anima every player starts with; and what a loaded save gives the hosted game back.
 
 #include <cstdint>
 
 class ObjectDatabaseStandin;
+struct SavedPlayerRecords;
 
 constexpr int32_t kStartingAnimaRows = 4;
 constexpr int32_t kStartingAnimaKinds = 3;
@@ -19,3 +20,6 @@ bool IsOutsideArmiesInPlay(int32_t army, int32_t typeValue, int32_t armies, bool
 void RemoveExtraArmies(ObjectDatabaseStandin& objects, int32_t armies, bool defaultObjects);
 // Every player gets exactly the row's amounts; false, nothing changed, for a row out of range.
 bool GiveStartingAnima(int32_t row);
+// Hands the players' part of a loaded save to the hosted game's server; false when no game is
+// hosted here or the part is short (logged), and the records stay as they were.
+bool RestoreSavedPlayers(const SavedPlayerRecords& players);

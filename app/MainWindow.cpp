@@ -7,9 +7,9 @@
 #include "foundation/Debugger.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
+#include "server/ServerFront.h"
 #include "sound/SoundManager.h"
-#include "standins/GameServerStandin.h"
-#include "standins/InputHandlerStandin.h"
+#include "ui/InputHandler.h"
 
 #include <cstdio>
 

@@ -1,6 +1,7 @@
 #include "app/ShellServerEnvironment.h"
 
 #include "app/Application.h"
+#include "standins/ObjectDatabaseStandin.h"
 #include "terrain/Atlas.h"
 #include "terrain/TerrainEngine.h"
 
@@ -14,12 +15,26 @@ const Atlas* ReadyAtlas() {
 
 } // namespace
 
+bool ShellServerEnvironment::IsPaused() const {
+    return gApplication.mPaused != 0;
+}
+
+int32_t ShellServerEnvironment::GetNumberOfArmies() const {
+    return gApplication.mSetup.armies;
+}
+
 int32_t ShellServerEnvironment::GetGameClock() const {
     return int32_t(gApplication.mGameTime);
 }
 
 bool ShellServerEnvironment::HasTerrain() const {
     return gApplication.mTerrain != nullptr;
+}
+
+// The day, night and sky move on. The terrain takes the view from the frame's drawing, which
+// hands it the renderer's own view matrix: one view a frame, so its caches move once.
+void ShellServerEnvironment::AdvanceTerrain(ServerViewpoint*, float elapsedSeconds) {
+    gApplication.AdvanceTerrain(elapsedSeconds);
 }
 
 float ShellServerEnvironment::GetTerrainHeight(float x, float y) const {
@@ -41,6 +56,12 @@ void ShellServerEnvironment::GetStartView(float bounds[4]) const {
     bounds[1] = atlas->GetViewpointMinY();
     bounds[2] = atlas->GetViewpointMaxX();
     bounds[3] = atlas->GetViewpointMaxY();
+}
+
+bool ShellServerEnvironment::GetObserverPoint(int32_t player, Vector3& position,
+                                              float& heading) const {
+    const ObjectDatabase* objects = gApplication.mObjects;
+    return objects && objects->GetObserverPoint(player, position, heading);
 }
 
 ShellServerEnvironment& GetShellServerEnvironment() {

@@ -1,16 +1,21 @@
 #pragma once
-// What the shell gives the server and the viewpoint: the terrain's heights, water and viewpoint
-// bounds, and the game clock. Without a terrain the ground is flat at 0.
+// What the shell gives the server and the viewpoint: the application's pause, armies and game
+// clock, the terrain's heights, water, viewpoint bounds and its step with the view, and the
+// players' observer points. Without a terrain the ground is flat at 0.
 
 #include "server/ServerEnvironment.h"
 
 class ShellServerEnvironment : public ServerEnvironment {
 public:
+    bool IsPaused() const override;
+    int32_t GetNumberOfArmies() const override;
     int32_t GetGameClock() const override;
     bool HasTerrain() const override;
+    void AdvanceTerrain(ServerViewpoint* viewpoint, float elapsedSeconds) override;
     float GetTerrainHeight(float x, float y) const override;
     float GetWaterLevel() const override;
     void GetStartView(float bounds[4]) const override;
+    bool GetObserverPoint(int32_t player, Vector3& position, float& heading) const override;
 };
 
 // The one the shell hands to the viewpoint class and the server.

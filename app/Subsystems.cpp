@@ -1,6 +1,7 @@
 #include "app/Subsystems.h"
 
 #include "app/Application.h"
+#include "app/ApplicationInput.h"
 #include "app/ErrorBoxes.h"
 #include "app/MainWindow.h"
 #include "app/ShellServerEnvironment.h"
@@ -10,7 +11,7 @@
 #include "app/settings/Settings.h"
 #include "foundation/Debugger.h"
 #include "foundation/FileFinder.h"
-#include "standins/InputHandlerStandin.h"
+#include "ui/InputHandler.h"
 #include "ui/Spectre.h"
 
 #include <cstdio>
@@ -57,7 +58,7 @@ bool SetupSubsystems() {
 
     LogLine("Initializing InputHandler");
     delete app.mInput;
-    app.mInput = new InputHandler();
+    app.mInput = new InputHandler(&GetApplicationInputHost());
 
     LogLine("Initializing string localization code.");
     char tableName[32];

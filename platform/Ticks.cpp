@@ -18,14 +18,22 @@ Clock::time_point ProcessStart() {
 const Clock::time_point gStartAnchor = ProcessStart();
 
 std::atomic<uint32_t> gTestOffset{0};
+std::atomic<bool> gStepped{false};
+std::atomic<uint32_t> gSteppedNow{0};
+
+uint32_t RealTicks() {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ProcessStart());
+    return static_cast<uint32_t>(static_cast<uint64_t>(elapsed.count()));
+}
 
 } // namespace
 
 uint32_t TimeGetTime() {
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ProcessStart());
-    return static_cast<uint32_t>(static_cast<uint64_t>(elapsed.count())) +
-           gTestOffset.load(std::memory_order_relaxed);
+    const uint32_t now = gStepped.load(std::memory_order_relaxed)
+                             ? gSteppedNow.load(std::memory_order_relaxed)
+                             : RealTicks();
+    return now + gTestOffset.load(std::memory_order_relaxed);
 }
 
 void SleepMilliseconds(uint32_t milliseconds) {
@@ -34,6 +42,16 @@ void SleepMilliseconds(uint32_t milliseconds) {
 
 void SetTickOffsetForTesting(uint32_t offset) {
     gTestOffset.store(offset, std::memory_order_relaxed);
+}
+
+void SetSteppedTicksForTesting(bool stepped) {
+    if (stepped && !gStepped.load(std::memory_order_relaxed))
+        gSteppedNow.store(RealTicks(), std::memory_order_relaxed);
+    gStepped.store(stepped, std::memory_order_relaxed);
+}
+
+void AdvanceTicksForTesting(uint32_t milliseconds) {
+    gSteppedNow.fetch_add(milliseconds, std::memory_order_relaxed);
 }
 
 } // namespace platform

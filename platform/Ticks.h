@@ -28,5 +28,9 @@ void SleepMilliseconds(uint32_t milliseconds);
 
 // Shifts the clock by a fixed amount so tests can run code across the wrap of the counter.
 void SetTickOffsetForTesting(uint32_t offset);
+// Stops the clock where it is, so that tests step it: while stopped it moves only by
+// AdvanceTicksForTesting. Off lets it run on from the real clock again.
+void SetSteppedTicksForTesting(bool stepped);
+void AdvanceTicksForTesting(uint32_t milliseconds);
 
 } // namespace platform

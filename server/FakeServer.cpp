@@ -5,6 +5,7 @@
 #include "foundation/String.h"
 #include "server/NetTexts.h"
 #include "server/Order.h"
+#include "server/ServerFront.h"
 #include "server/ServerUnit.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
@@ -193,7 +194,7 @@ void FakeServer::ApplySetUp(uint8_t id, Buffer& message) {
         gamemsg::GameStart start;
         if (!gamemsg::Read(message, start))
             return;
-        mRateBase = start.rateBase;
+        gPlayerFactor = start.rateBase;
         mShell.SetTimeOfDay(start.timeOfDay);
         return mShell.SetScreen(ClientShell::kGame);
     }

@@ -46,9 +46,11 @@ public:
     virtual int32_t GetPlayerRateLevel(int32_t player) const = 0;
 
     ObjectDatabase* GetObjects() const { return mObjects; }
-    // The exponent of the rate factor: 1.1 at start.
-    float mRateBase = 1.1f;
+    // 0 while the game is played, then once 1 won, 2 lost or 3 ended without a winner.
+    int32_t GetGameState() const { return mGameState; }
+    void SetGameState(int32_t state) { mGameState = state; }
 
 protected:
     ObjectDatabase* mObjects;
+    int32_t mGameState = 0;
 };

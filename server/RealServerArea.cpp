@@ -6,6 +6,7 @@
 #include "server/Order.h"
 #include "server/RealServer.h"
 #include "server/ServerMessages.h"
+#include "world/CollisionShapes.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr int kDamageMessage = 66;
-
-bool SpheresOverlap(const Vector3& a, float radiusA, const Vector3& b, float radiusB) {
-    const float reach = radiusA + radiusB;
-    return (a - b).LengthSquared() < reach * reach;
-}
 
 // The amount of a damage value: its upper 24 bits, signed.
 int32_t DamageAmount(int32_t damage) {

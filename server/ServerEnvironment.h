@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class Buffer;
 class GameThing;
@@ -56,6 +57,15 @@ public:
 
     // Victory check (network games).
     virtual void CheckVictory() {}
+
+    // The end of the game and the texts shown to the player (the application and the game
+    // interface): the victory-condition setting (2 lets the script decide), the result text of
+    // the end screen, the front end's screen, a chat line without a sender and the string table.
+    virtual int32_t GetVictoryCondition() const { return 2; }
+    virtual void SetResultText(const char* text) { (void)text; }
+    virtual void ShowScreen(int32_t screen) { (void)screen; }
+    virtual void AddChatText(const char* text) { (void)text; }
+    virtual std::string GetString(const char* key) const { return key ? key : ""; }
 
     // Network glue: not networked until it lands.
     virtual bool IsNetworked() const { return false; }

@@ -1,5 +1,6 @@
 #include "server/ServerFront.h"
 
+#include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
 #include "server/NetworkGame.h"
 #include "server/RealServer.h"
@@ -29,6 +30,8 @@ RealServer* Host() {
 }
 
 } // namespace
+
+float gPlayerFactor = 1.1f;
 
 GServer* GetServer() {
     return gServer.get();
@@ -128,6 +131,11 @@ void CancelUnitOrder(int32_t player, const uint32_t* ids, int32_t count, const O
 void SetUnitOrder(int32_t player, const uint32_t* ids, int32_t count, const Order* order) {
     if (HaveConnection())
         gServer->SetUnitOrder(player, ids, count, order);
+}
+
+void Broadcast(std::unique_ptr<Buffer> message) {
+    if (message && HaveConnection())
+        gServer->Broadcast(std::move(message));
 }
 
 void RemoveObject(int32_t player, int32_t id) {
@@ -271,7 +279,8 @@ GameThing* GetPlayerHive(int32_t player) {
 }
 
 int32_t GetGameState() {
-    return 0; // the victory check that ends a game is still to come
+    GServer* server = GetServer();
+    return server ? server->GetGameState() : 0;
 }
 
 float GetPlayerRateFactor(int32_t player) {
@@ -280,5 +289,5 @@ float GetPlayerRateFactor(int32_t player) {
     const int32_t level = gServer->GetPlayerRateLevel(player);
     if (level <= 0)
         return 1.0f; // a negative level would give no real power
-    return 1.0f + 0.001f * std::pow(float(level), gServer->mRateBase);
+    return 1.0f + 0.001f * std::pow(float(level), gPlayerFactor);
 }

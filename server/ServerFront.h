@@ -19,6 +19,9 @@ struct Order;
 struct PlayerStats;
 struct Vector3;
 
+// The exponent of the players' rate factor: 1.1 at start and after every game.
+extern float gPlayerFactor;
+
 GServer* GetServer();
 // Replaces the one server (the old one is shut down) and makes it the world's server front.
 void InstallServer(std::unique_ptr<GServer> server);
@@ -44,6 +47,9 @@ void QueueUnitOrder(int32_t player, const uint32_t* ids, int32_t count, const Or
 void CancelUnitOrder(int32_t player, const uint32_t* ids, int32_t count, const Order* order);
 void SetUnitOrder(int32_t player, const uint32_t* ids, int32_t count, const Order* order);
 
+// Sends the message to every remote player; the message is consumed. Without a server it is
+// dropped with a log line.
+void Broadcast(std::unique_ptr<Buffer> message);
 void RemoveObject(int32_t player, int32_t id);
 void SendMessageToObject(GameThing* object, int message, intptr_t arg1, intptr_t arg2);
 void ReplicateObjectMessage(GameThing* object, int message, intptr_t arg1, intptr_t arg2);
@@ -80,7 +86,7 @@ bool HasAllianceFlag(int32_t a, int32_t b, uint32_t mask);
 bool IsPlayerPresent(int32_t player);
 const char* GetPlayerName(int32_t player);
 GameThing* GetPlayerHive(int32_t player);
-// 0 while the game is played.
+// 0 while the game is played (and without a game), 1 won, 2 lost, 3 ended without a winner.
 int32_t GetGameState();
 // 1 + 0.001 x level ^ rate base; 1 for a level of 0 or below.
 float GetPlayerRateFactor(int32_t player);

@@ -2,6 +2,7 @@
 
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
+#include "world/CollisionDetector.h"
 #include "world/GameThing.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
@@ -20,7 +21,8 @@ bool IsSpectre(const GameThing& object) {
 
 } // namespace
 
-ObjectDatabase::ObjectDatabase() : mCollisionDetector(std::make_unique<WorldCollisionDetector>()) {
+ObjectDatabase::ObjectDatabase()
+    : mCollisionDetector(std::make_unique<CollisionDetector>(*this, kCollisionWorldExtent)) {
     mCellGrid.SetQuadrantsPerSide(mTerrain->GetQuadrantsPerSide());
 }
 
@@ -35,9 +37,10 @@ void ObjectDatabase::SetTerrain(const WorldTerrain* terrain) {
     mCellGrid.SetQuadrantsPerSide(mTerrain->GetQuadrantsPerSide());
 }
 
-void ObjectDatabase::SetCollisionDetector(std::unique_ptr<WorldCollisionDetector> detector) {
-    mCollisionDetector =
-        detector ? std::move(detector) : std::make_unique<WorldCollisionDetector>();
+void ObjectDatabase::SetCollisionDetector(std::unique_ptr<CollisionDetector> detector) {
+    mCollisionDetector = detector
+                             ? std::move(detector)
+                             : std::make_unique<CollisionDetector>(*this, kCollisionWorldExtent);
 }
 
 void ObjectDatabase::DeleteAllObjects() {
@@ -54,6 +57,7 @@ void ObjectDatabase::DeleteAllObjects() {
 bool ObjectDatabase::AddObject(GameThing* object) {
     if (!mIdHash.Insert(object))
         return false;
+    MarkCollisionsStale();
     mCellGrid.Insert(mTerrain->WorldToQuadrant(object->s.mPosition.x),
                      mTerrain->WorldToQuadrant(object->s.mPosition.y), object->s.mId);
     const uint32_t bits = object->ObjectTypeBits;
@@ -93,10 +97,18 @@ void ObjectDatabase::PurgeRemoved(bool sendRemovedMessage) {
     }
 }
 
+// The detector's strips hold the objects themselves: once one comes or goes they must be filed
+// again before anyone walks them.
+void ObjectDatabase::MarkCollisionsStale() {
+    if (mCollisionDetector)
+        mCollisionDetector->MarkStale();
+}
+
 bool ObjectDatabase::Unlink(GameThing* object) {
     if (object == mWalkNext)
         mWalkNext = mIdHash.GetAll().GetNext(object);
     const bool wasHere = mIdHash.Remove(object);
+    MarkCollisionsStale();
     mVisibleObjects.Remove(object);
     mFountains.Remove(object);
     mCreatures.Remove(object);

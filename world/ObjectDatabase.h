@@ -3,6 +3,7 @@
 // running scenario, finds objects by id, keeps lists of objects by class, defers removal to a
 // safe point of the frame, files objects in the cell grid and saves and restores them.
 
+#include "world/CollisionDetector.h"
 #include "world/ObjectCellGrid.h"
 #include "world/ObjectIdHash.h"
 #include "world/ObjectList.h"
@@ -16,17 +17,8 @@
 class Debugger;
 class GameThing;
 class String;
+class VObject;
 struct Vector3;
-
-// The collision detector the database owns. The stand-in does nothing; the real detector
-// derives from it.
-class WorldCollisionDetector {
-public:
-    virtual ~WorldCollisionDetector() = default;
-    virtual void Update() {}
-    virtual void Rebuild() {}
-    virtual void MarkStale() {}
-};
 
 class ObjectDatabase {
 public:
@@ -42,8 +34,9 @@ public:
     // The terrain quadrants objects are filed by; null restores the stand-in flat map.
     void SetTerrain(const WorldTerrain* terrain);
     const WorldTerrain& GetTerrain() const { return *mTerrain; }
-    void SetCollisionDetector(std::unique_ptr<WorldCollisionDetector> detector);
-    WorldCollisionDetector& GetCollisionDetector() { return *mCollisionDetector; }
+    // Null puts a detector of the database's own back.
+    void SetCollisionDetector(std::unique_ptr<CollisionDetector> detector);
+    CollisionDetector& GetCollisionDetector() { return *mCollisionDetector; }
 
     void DeleteAllObjects();
 
@@ -97,6 +90,25 @@ public:
     void DrawShadows(CellIterator& start);
     // Whether the local player sees the object this frame.
     bool IsObjectInView(const GameThing& object) const;
+    // The nearest collidable object the local player sees along the ray (ahead of the origin),
+    // unless the ground hides it from the local viewpoint; null when there is none.
+    VObject* PickObject(const Vector3& origin, const Vector3& direction,
+                        const GameThing* ignored) const;
+    // The id of the nearest object the ray from start along the unit direction meets within
+    // length (shots, viewpoints and the ignored id pass), with hit at the meeting point; 0 when
+    // none does or the ground comes first (hit is then the ground's point, or the ray's end).
+    int32_t RayCast(const Vector3& start, const Vector3& direction, int32_t ignoredId, Vector3& hit,
+                    float length);
+    // Whether an object of the template could stand at the position: above the water, on
+    // passable ground and clear of every scenery object's cylinder.
+    bool CanPlaceTemplateAt(int32_t templateIndex, const Vector3& position);
+    // A free spawn point for the player (any player when negative), or a new one placed near
+    // the player's viewpoint, hives or spawning creatures; false when none can be found.
+    bool FindSpawnPoint(int32_t& id, int32_t player);
+    // Up to `tries` random places between minimum and minimum + range from the centre; the
+    // first where the template fits gets a new spawn point for the player.
+    bool TrySpawnPointNear(int32_t& id, int32_t templateIndex, int32_t player,
+                           const Vector3& centre, float minimum, float range, int32_t tries);
     // The first observer point of the player: its position and view heading.
     bool GetObserverPoint(int32_t player, Vector3& position, float& heading) const;
 
@@ -116,6 +128,7 @@ public:
     void SetNextId(int32_t id) { mNextId = id; }
 
 private:
+    void MarkCollisionsStale();
     // Takes the object out of the hash and every list; false when it was not registered.
     bool Unlink(GameThing* object);
     // Takes a read or loaded object in; refuses (logs and deletes) a repeated id.
@@ -135,7 +148,7 @@ private:
     ObjectIdHash mIdHash;
     float mPeriodicTime = 1e7f; // the first update rebuilds the grid
     ObjectList mVisibleObjects{ObjectListKind::Visible};
-    std::unique_ptr<WorldCollisionDetector> mCollisionDetector;
+    std::unique_ptr<CollisionDetector> mCollisionDetector;
     ObjectCellGrid mCellGrid;
     ObjectList mFountains{ObjectListKind::Fountains};
     FlatWorldTerrain mFlatTerrain;

@@ -207,8 +207,9 @@ bool ReadLayers(std::istream& file, ObjectDatabase& database) {
 
 // The sections in file order; false once one fails (its line is logged).
 bool ReadSections(std::istream& file, ObjectDatabase& database,
-                  std::unique_ptr<TerrainEngine>& terrain, std::unique_ptr<ScenarioScript>* script,
-                  bool readLayers, bool readScript, ScenarioReadContext& context) {
+                  std::unique_ptr<TerrainEngine>& terrain,
+                  std::unique_ptr<ScenarioScriptSection>* script, bool readLayers, bool readScript,
+                  ScenarioReadContext& context) {
     if (!ReadScenarioMarker(file))
         return false;
     std::uint32_t version = 0;
@@ -251,7 +252,7 @@ bool ReadSections(std::istream& file, ObjectDatabase& database,
     if (!ReadScenarioMarker(file))
         return false;
     if (readScript) {
-        auto reader = std::make_unique<ScenarioScript>();
+        auto reader = MakeScenarioScript();
         const bool read = reader->Read(file, scriptStartEntry);
         if (script)
             *script = std::move(reader);
@@ -287,8 +288,8 @@ bool TerrainWorldLink::GetWorldSize(float& x, float& y) const {
 
 int ReadScenarioFile(const char* fileName, ObjectDatabase* database,
                      std::unique_ptr<TerrainEngine>& terrain,
-                     std::unique_ptr<ScenarioScript>* script, bool readLayers, bool readScript,
-                     ScenarioReadContext& context) {
+                     std::unique_ptr<ScenarioScriptSection>* script, bool readLayers,
+                     bool readScript, ScenarioReadContext& context) {
     gDebugger << "Reading KAV file " << (fileName ? fileName : "") << '\n' << std::flush;
     Progress(0, 0.0f);
     if (!fileName || !database)

@@ -54,8 +54,8 @@ constexpr std::uint32_t kScenarioVersion = 9;
 // the layers follow the script in the file, so layers without the script are refused.
 int ReadScenarioFile(const char* fileName, ObjectDatabase* database,
                      std::unique_ptr<TerrainEngine>& terrain,
-                     std::unique_ptr<ScenarioScript>* script, bool readLayers, bool readScript,
-                     ScenarioReadContext& context);
+                     std::unique_ptr<ScenarioScriptSection>* script, bool readLayers,
+                     bool readScript, ScenarioReadContext& context);
 
 // The victory rule: applies only while the setting is 3.
 int32_t ApplyVictoryCode(int32_t setting, int32_t gameKind, std::uint32_t code);

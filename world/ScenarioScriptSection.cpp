@@ -3,8 +3,12 @@
 #include "common/renderer/ImageStream.h"
 #include "foundation/Debugger.h"
 
-bool ScenarioScript::Read(std::istream& file, std::int32_t startEntry) {
-    (void)startEntry;
+namespace {
+ScenarioScriptFactory gFactory = nullptr;
+} // namespace
+
+bool ScenarioScriptSection::Read(std::istream& file, std::int32_t levelGroup) {
+    (void)levelGroup;
     std::uint32_t counts[3] = {};
     for (std::uint32_t& count : counts) {
         if (!ReadU32(file, count)) {
@@ -17,4 +21,12 @@ bool ScenarioScript::Read(std::istream& file, std::int32_t startEntry) {
         return false;
     }
     return true;
+}
+
+void InstallScenarioScriptFactory(ScenarioScriptFactory factory) {
+    gFactory = factory;
+}
+
+std::unique_ptr<ScenarioScriptSection> MakeScenarioScript() {
+    return gFactory ? gFactory() : std::make_unique<ScenarioScriptSection>();
 }

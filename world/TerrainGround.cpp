@@ -33,3 +33,10 @@ bool TerrainGround::IsPointVisible(const Vector3& point) const {
 bool TerrainGround::IsSegmentVisible(const Vector3& a, const Vector3& b) const {
     return HasCulled() ? mEngine->IsSegmentVisible(a, b) : true;
 }
+
+bool TerrainGround::LineOfSight(const Vector3& from, const Vector3& to, Vector3& hit) const {
+    if (!mEngine)
+        return WorldGround::LineOfSight(from, to, hit);
+    // The engine's query only remembers its last hit, for its debug drawing.
+    return const_cast<TerrainEngine*>(mEngine)->LineOfSight(from, to, hit);
+}

@@ -18,6 +18,7 @@ public:
     float GetWaterLevel() const override;
     bool IsPointVisible(const Vector3& point) const override;
     bool IsSegmentVisible(const Vector3& a, const Vector3& b) const override;
+    bool LineOfSight(const Vector3& from, const Vector3& to, Vector3& hit) const override;
 
 private:
     bool HasCulled() const;

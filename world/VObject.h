@@ -79,6 +79,9 @@ public:
     virtual int GetIntAttribute() const { return 0; }
     virtual float GetRequiredAnima(int index) const { return (void)index, 0.0f; }
     virtual float GetFloatAttribute() const { return 1.0f; }
+    // A fountain's state; objects of other kinds have none (0).
+    static constexpr int32_t kDormantFountain = 1;
+    virtual int32_t GetFountainState() const { return 0; }
     virtual void Render();
     virtual void DrawShadow();
 

@@ -33,6 +33,15 @@ public:
     virtual bool IsSegmentVisible(const Vector3& a, const Vector3& b) const {
         return (void)a, (void)b, true;
     }
+    // Whether the ground or the water blocks the segment; hit gets the first blocking point.
+    virtual bool LineOfSight(const Vector3& from, const Vector3& to, Vector3& hit) const {
+        return (void)from, (void)to, (void)hit, false;
+    }
+    // Whether a circle of the radius may stand at the point. The obstacle polygons do not
+    // count yet: every point is passable, as with their use switched off.
+    virtual bool IsPassable(const Vector3& point, float radius) const {
+        return (void)point, (void)radius, true;
+    }
 };
 
 // Creature moods that change how damage counts and how a model is tinted.
@@ -68,6 +77,8 @@ public:
     virtual int32_t GetProjectileShooter(const GameThing& projectile) const {
         return (void)projectile, 0;
     }
+    // Whether the creature's scenario record makes it a centre of the spawn-point search.
+    virtual bool IsSpawnCentre(const GameThing& creature) const { return (void)creature, false; }
     virtual CreatureMood GetCreatureMood(const VObject& creature) const {
         return (void)creature, CreatureMood{};
     }

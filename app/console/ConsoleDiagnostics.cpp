@@ -4,11 +4,13 @@
 #include "app/console/ConsoleCommands.h"
 #include "app/console/ConsoleSupport.h"
 #include "foundation/Debugger.h"
+#include "server/ServerFront.h"
 #include "sound/SoundManager.h"
 #include "standins/GameServerOrdersStandin.h"
-#include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "world/CollisionDetector.h"
+#include "world/GameThing.h"
 
 #include <vector>
 
@@ -16,7 +18,6 @@ namespace console {
 
 namespace {
 
-constexpr uint32_t kCreature = 0x1000;
 constexpr uint32_t kFoliage = 0x2000000;
 
 // The sound "Sound" last started, and the object it was attached to.
@@ -51,24 +52,24 @@ bool FindObjects() {
         return false;
     gDebugger << ">>>> FindObjects( " << radius << " )" << '\n';
     LogRecord();
-    int creatures = 0, buildings = 0;
-    for (const StandinObject& object : objects->mObjects) {
-        if (object.markedForRemoval || Distance(object.position, selected->position) > radius)
-            continue;
-        creatures += (object.classBits & kCreature) ? 1 : 0;
-        buildings += object.building ? 1 : 0;
-    }
-    gDebugger << "Found " << creatures << " creatures " << '\n';
+    std::vector<GameThing*> creatures, buildings;
+    CollisionDetector& detector = objects->GetCollisionDetector();
+    detector.FindObjectsInRadius(creatures, selected->position, radius, false);
+    detector.FindBuildingsInRadius(buildings, selected->position, radius);
+    gDebugger << "Found " << creatures.size() << " creatures " << '\n';
     LogRecord();
-    gDebugger << "Found " << buildings << " buildings" << '\n';
+    gDebugger << "Found " << buildings.size() << " buildings" << '\n';
     LogRecord();
-    for (const StandinObject& object : objects->mObjects) {
-        if (object.markedForRemoval)
-            continue;
-        gDebugger << "VObject( " << object.id
-                  << " ): " << Distance(object.position, selected->position) << " meters" << '\n';
+    const auto logDistance = [&](int32_t id, const Vector3& position) {
+        gDebugger << "VObject( " << id << " ): " << Distance(position, selected->position)
+                  << " meters" << '\n';
         LogRecord();
-    }
+    };
+    for (const GameThing* object : objects->GetAllObjects())
+        logDistance(object->s.mId, object->s.mPosition);
+    for (const StandinObject& object : objects->mObjects)
+        if (!object.markedForRemoval)
+            logDistance(object.id, object.position);
     return true;
 }
 

@@ -4,9 +4,9 @@
 #include "app/console/Console.h"
 #include "app/console/ConsoleCommands.h"
 #include "app/console/ConsoleSupport.h"
+#include "server/ServerFront.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerOrdersStandin.h"
-#include "standins/GameServerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 
 #include <string>

@@ -5,8 +5,8 @@
 #include "app/console/ConsoleSupport.h"
 #include "app/settings/Settings.h"
 #include "foundation/Debugger.h"
+#include "server/ServerFront.h"
 #include "standins/GameServerOrdersStandin.h"
-#include "standins/GameServerStandin.h"
 
 #include <algorithm>
 

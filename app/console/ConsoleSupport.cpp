@@ -5,11 +5,11 @@
 #include "app/settings/Settings.h"
 #include "common/renderer/Camera.h"
 #include "foundation/ConsoleCommand.h"
+#include "server/ServerFront.h"
 #include "standins/GameIntfStandin.h"
-#include "standins/GameServerStandin.h"
-#include "standins/InputHandlerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/InputHandler.h"
 
 namespace console {
 

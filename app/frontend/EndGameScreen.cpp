@@ -30,7 +30,7 @@ const ArmyScores& EndGameScreen::GetScores(int32_t army) const {
     return mScores[std::clamp(army, 1, kEndGameArmyCount) - 1];
 }
 
-RevealRow EndGameScreen::TemplateIcons(const PlayerRecord& record, uint32_t flag) const {
+RevealRow EndGameScreen::TemplateIcons(const ArmyStatistics& record, uint32_t flag) const {
     RevealRow row;
     for (int32_t i = 0; i < kStatisticsClassCount && mSources.templates; ++i) {
         if (record.classCounts[i] <= 0)
@@ -75,7 +75,7 @@ std::vector<RevealRow> EndGameScreen::BuildRows() const {
         if (!mSources.armies[i].present)
             continue;
         const ArmyScores& s = mScores[i];
-        const PlayerRecord& record = mSources.armies[i].record;
+        const ArmyStatistics& record = mSources.armies[i].record;
         RevealRow row;
         switch (mTab) {
         case 0:

@@ -21,7 +21,7 @@ constexpr size_t kEndGameNameSize = 32;
 struct EndGameArmy {
     bool present = false;
     std::string name; // at most 31 characters
-    PlayerRecord record;
+    ArmyStatistics record;
 };
 
 // What the screen needs from the game: the armies' records and the world's templates.
@@ -69,7 +69,7 @@ public:
 
 private:
     std::vector<RevealRow> BuildRows() const;
-    RevealRow TemplateIcons(const PlayerRecord& record, uint32_t flag) const;
+    RevealRow TemplateIcons(const ArmyStatistics& record, uint32_t flag) const;
     RevealRow AnimaIcons(const ArmyScores& scores) const;
     void RestartReveal();
     void CompleteReveal();
@@ -87,7 +87,7 @@ private:
     SoundCallback mSound;
     std::array<ArmyScores, kEndGameArmyCount> mScores{};
     ArmyScores mCampaignScores;
-    PlayerRecord mCampaignRecord;
+    ArmyStatistics mCampaignRecord;
     std::vector<int32_t> mDisplayRows;
     int32_t mTab = 0;
     bool mTabShown[kEndGameTabCount] = {};

@@ -7,8 +7,10 @@
 #include "app/frontend/MenuPageDrawing.h"
 #include "app/frontend/ScreenManager.h"
 #include "platform/Ticks.h"
+#include "server/PlayerRecord.h"
+#include "server/ServerFront.h"
 #include "sound/SoundEffects.h"
-#include "standins/GameServerStandin.h"
+#include "standins/NetworkGlueStandin.h"
 
 #include <memory>
 
@@ -20,17 +22,20 @@ constexpr uint32_t kAllianceWatchFlag = 8;
 
 EndGameSources ReadServerSources() {
     EndGameSources sources;
-    const uint32_t present = GetServerStandinControls().presentArmies;
     for (int32_t army = 1; army <= kEndGameArmyCount; ++army) {
         EndGameArmy& entry = sources.armies[army - 1];
-        entry.present = (present >> army) & 1;
-        entry.name = "Player"; // the server keeps no names yet
-        entry.record = ParsePlayerRecord(GetPlayerSetup(army), kPlayerSetupSize);
+        entry.present = IsPlayerPresent(army);
+        const char* name = GetPlayerName(army);
+        entry.name = name && name[0] ? name : "Player";
+        // The server's statistics are kept in the layout of their saved bytes.
+        const PlayerStats* stats = GetPlayerStats(army);
+        entry.record = ParsePlayerRecord(reinterpret_cast<const uint8_t*>(stats),
+                                         stats ? sizeof(PlayerStats) : 0);
     }
     // The world's templates arrive with the object database; until then nothing is produced.
     sources.templates = [](int32_t) { return ClassTemplateInfo{}; };
     sources.alliedToArmy1 = [](int32_t army) {
-        return army == 1 || (GetPlayerAlliance(1, army) & kAllianceWatchFlag) != 0;
+        return army == 1 || HasAllianceFlag(1, army, kAllianceWatchFlag);
     };
     sources.gameState = GetGameState();
     sources.localArmy = GetLocalPlayer();

@@ -4,7 +4,7 @@
 #include "app/frontend/MenuFlow.h"
 #include "app/frontend/MenuPage.h"
 #include "app/frontend/ScreenManager.h"
-#include "standins/GameServerStandin.h"
+#include "server/ServerFront.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "ui/Spectre.h"
 
@@ -59,9 +59,9 @@ void StartGameOverScene(bool victory) {
         for (StandinObject& object : app.mObjects->mObjects) {
             if (!TakesPart(object))
                 continue;
-            const SceneCreature creature{
-                object.army, (GetPlayerAlliance(local, object.army) & kAllianceFlag) != 0,
-                object.endGameMark};
+            const SceneCreature creature{object.army,
+                                         HasAllianceFlag(local, object.army, kAllianceFlag),
+                                         object.endGameMark};
             const bool otherSide = StandsOnTheOtherSide(creature, local);
             object.Receive(kAnimationMessage, GameOverAnimation(victory, otherSide));
             creatures.push_back(creature);

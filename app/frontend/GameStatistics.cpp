@@ -23,21 +23,21 @@ T ReadLittleEndian(const uint8_t* bytes) {
 
 } // namespace
 
-PlayerRecord ParsePlayerRecord(const uint8_t* bytes, std::size_t size) {
-    PlayerRecord record;
+ArmyStatistics ParsePlayerRecord(const uint8_t* bytes, std::size_t size) {
+    ArmyStatistics record;
     if (!bytes || size < kStatisticsRecordBytes)
         return record;
-    record.kills = ReadLittleEndian<int32_t>(bytes);
-    record.razings = ReadLittleEndian<int32_t>(bytes + 4);
+    record.kills = ReadLittleEndian<int32_t>(bytes + kStatisticsKillsOffset);
+    record.razings = ReadLittleEndian<int32_t>(bytes + kStatisticsRazingsOffset);
     for (int32_t kind = 0; kind < kStatisticsAnimaKinds; ++kind)
-        record.anima[kind] = ReadLittleEndian<float>(bytes + 8 + 4 * kind);
-    const uint8_t* counts = bytes + 32; // past three fields the statistics do not read
+        record.anima[kind] = ReadLittleEndian<float>(bytes + kStatisticsAnimaOffset + 4 * kind);
+    const uint8_t* counts = bytes + kStatisticsClassCountsOffset;
     for (int32_t i = 0; i < kStatisticsClassCount; ++i)
         record.classCounts[i] = ReadLittleEndian<int16_t>(counts + 2 * i);
     return record;
 }
 
-void AddPlayerRecord(PlayerRecord& sum, const PlayerRecord& other) {
+void AddPlayerRecord(ArmyStatistics& sum, const ArmyStatistics& other) {
     const auto add32 = [](int32_t a, int32_t b) {
         return static_cast<int32_t>(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
     };
@@ -57,7 +57,7 @@ int32_t AnimaScore(float amount) {
     return Bounded(points > double(kMaxScorePart) ? kMaxScorePart : int64_t(points));
 }
 
-ArmyScores ComputeArmyScores(const PlayerRecord& record, const TemplateLookup& templates) {
+ArmyScores ComputeArmyScores(const ArmyStatistics& record, const TemplateLookup& templates) {
     ArmyScores scores;
     int64_t creatures = 0, structures = 0;
     for (int32_t i = 0; i < kStatisticsClassCount && templates; ++i) {

@@ -10,14 +10,20 @@ class Surface;
 
 constexpr int32_t kStatisticsClassCount = 256;
 constexpr int32_t kStatisticsAnimaKinds = 3;
-// Bytes of the record fields the statistics read; the server's record is longer.
-constexpr std::size_t kStatisticsRecordBytes = 8 + 12 + 12 + kStatisticsClassCount * 2;
+// The server's statistics record: creatures and structures gained, kills, razings, anima
+// gathered, anima spent, then the class counts.
+constexpr std::size_t kStatisticsKillsOffset = 8;
+constexpr std::size_t kStatisticsRazingsOffset = 12;
+constexpr std::size_t kStatisticsAnimaOffset = 16;
+constexpr std::size_t kStatisticsClassCountsOffset = 40;
+constexpr std::size_t kStatisticsRecordBytes =
+    kStatisticsClassCountsOffset + kStatisticsClassCount * 2;
 
 // Class flags that sort produced templates into creatures and buildings.
 constexpr uint32_t kTemplateCreatureFlag = 0x1000;
 constexpr uint32_t kTemplateBuildingFlag = 0x8;
 
-struct PlayerRecord {
+struct ArmyStatistics {
     int32_t kills = 0;
     int32_t razings = 0;
     float anima[kStatisticsAnimaKinds] = {};
@@ -26,9 +32,9 @@ struct PlayerRecord {
 
 // Reads the record's fields from the server's bytes (little-endian); a short or missing buffer
 // gives an empty record.
-PlayerRecord ParsePlayerRecord(const uint8_t* bytes, std::size_t size);
+ArmyStatistics ParsePlayerRecord(const uint8_t* bytes, std::size_t size);
 // Field-wise sum, as when allied armies are counted as one side.
-void AddPlayerRecord(PlayerRecord& sum, const PlayerRecord& other);
+void AddPlayerRecord(ArmyStatistics& sum, const ArmyStatistics& other);
 
 struct ClassTemplateInfo {
     uint32_t flags = 0;
@@ -50,7 +56,7 @@ struct ArmyScores {
 // Whole points for one anima kind: amount/1000 + 1, to the nearest integer, for any amount
 // above 0; nothing otherwise.
 int32_t AnimaScore(float amount);
-ArmyScores ComputeArmyScores(const PlayerRecord& record, const TemplateLookup& templates);
+ArmyScores ComputeArmyScores(const ArmyStatistics& record, const TemplateLookup& templates);
 
 // Points are the displayed values: 1000 for each scored item.
 constexpr int64_t kPointsPerItem = 1000;

@@ -10,7 +10,7 @@
 #include "app/settings/Settings.h"
 #include "common/renderer/Renderer.h"
 #include "common/renderer/Surface.h"
-#include "standins/GameServerStandin.h"
+#include "server/ServerFront.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,9 +12,9 @@
 #include "app/frontend/ScreenManager.h"
 #include "app/settings/Settings.h"
 #include "platform/Ticks.h"
+#include "server/ServerFront.h"
 #include "sound/SoundEffects.h"
 #include "sound/SoundManager.h"
-#include "standins/GameServerStandin.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // menu keys and clicks, and the activation handler that turns the player's choice of entry n
 // on screen s into a screen change, a game start, a join, a save or a change of settings.
 
-#include "standins/InputHandlerStandin.h"
+#include "ui/InputHandler.h"
 
 #include <cstdint>
 

@@ -10,8 +10,8 @@
 #include "app/settings/Settings.h"
 #include "foundation/Debugger.h"
 #include "foundation/SaveGameBytes.h"
+#include "server/ServerFront.h"
 #include "sound/SoundManager.h"
-#include "standins/GameServerStandin.h"
 
 #include <algorithm>
 #include <bit>

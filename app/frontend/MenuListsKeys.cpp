@@ -4,33 +4,11 @@
 #include "app/frontend/MenuMarkup.h"
 #include "app/settings/KeyBindings.h"
 #include "app/settings/Settings.h"
+#include "ui/InputHandler.h"
 
 #include <iterator>
 
 namespace {
-
-struct KeyCharacters {
-    uint8_t scanCode;
-    char plain, shifted;
-};
-
-// The keys that type characters: the main block of the keyboard and the keypad's star.
-constexpr KeyCharacters kKeyCharacters[] = {
-    {0x02, '1', '!'}, {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
-    {0x07, '6', '^'}, {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
-    {0x0C, '-', '_'}, {0x0D, '=', '+'},  {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
-    {0x13, 'r', 'R'}, {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
-    {0x18, 'o', 'O'}, {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
-    {0x1F, 's', 'S'}, {0x20, 'd', 'D'},  {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
-    {0x24, 'j', 'J'}, {0x25, 'k', 'K'},  {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
-    {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
-    {0x2F, 'v', 'V'}, {0x30, 'b', 'B'},  {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
-    {0x34, '.', '>'}, {0x35, '/', '?'},  {0x37, '*', '*'}, {0x39, ' ', ' '},
-};
-
-constexpr uint8_t kBackspaceScanCode = 0x0E;
-constexpr uint8_t kExtendedUp = 0xC8, kExtendedLeft = 0xCB, kExtendedRight = 0xCD,
-                  kExtendedEnd = 0xCF, kExtendedDown = 0xD0;
 
 // Events of the rows of each binding page, in the order the page shows them.
 constexpr int kCameraRows[] = {18, 19, 9,  10, 16, 17, 14, 13, 15, 12,
@@ -82,26 +60,20 @@ BindingPage GetBindingPage(int page) {
 } // namespace
 
 int ScanCodeToAscii(uint8_t scanCode, bool shift) {
+    // The menus' text fields also take the grave accent and the keypad's star; Home types
+    // nothing there.
+    constexpr uint8_t kGrave = 0x29, kKeypadStar = 0x37, kExtendedHome = 0xC7;
     switch (scanCode) {
-    case kBackspaceScanCode:
-        return kKeyCharBackspace;
-    case kExtendedUp:
-        return kKeyCharUp;
-    case kExtendedDown:
-        return kKeyCharDown;
-    case kExtendedLeft:
-        return kKeyCharLeft;
-    case kExtendedRight:
-        return kKeyCharRight;
-    case kExtendedEnd:
-        return kKeyCharEnd;
+    case kGrave:
+        return shift ? '~' : '`';
+    case kKeypadStar:
+        return '*';
+    case kExtendedHome:
+        return kKeyCharUnknown;
     default:
-        break;
+        // The special keys' bytes read as signed are the negative codes.
+        return static_cast<int8_t>(InputHandler::ScanCodeToAscii(scanCode, shift));
     }
-    for (const KeyCharacters& key : kKeyCharacters)
-        if (key.scanCode == scanCode)
-            return shift ? key.shifted : key.plain;
-    return kKeyCharUnknown;
 }
 
 std::string FormatKeyName(int keyCode) {

@@ -18,9 +18,9 @@
 #include "app/frontend/MenuPage.h"
 #include "app/frontend/ScreenManager.h"
 #include "app/settings/Settings.h"
+#include "server/ServerFront.h"
 #include "sound/SoundManager.h"
 #include "standins/GameIntfStandin.h"
-#include "standins/GameServerStandin.h"
 #include "terrain/TerrainEngine.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "app/MainLoop.h"
 #include "app/frontend/ScreenHandlers.h"
 #include "foundation/Debugger.h"
-#include "standins/InputHandlerStandin.h"
+#include "ui/InputHandler.h"
 
 #include <algorithm>
 

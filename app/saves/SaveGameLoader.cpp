@@ -24,15 +24,26 @@ bool OpenSaveGame(SaveGameFile& file, std::string_view fileName) {
 }
 
 bool ReadPlayerRecords(SaveGameFile& file, SavedPlayerRecords& players) {
-    for (int player = 0; player < kSavedPlayerCount; ++player) {
-        for (uint32_t& alliance : players.alliances[player])
-            file.ReadU32(alliance);
-        file.Read(players.setupRecords[player], kPlayerSetupRecordSize);
-    }
-    return !file.HasFailed();
+    players.bytes.assign(kPlayerRecordsSize, '\0');
+    return file.Read(players.bytes.data(), players.bytes.size());
 }
 
+constexpr std::size_t kSavedPlayerSize = kSavedPlayerCount * 4 + kPlayerSetupRecordSize;
+
 } // namespace
+
+uint32_t SavedPlayerRecords::Alliance(int32_t player, int32_t toward) const {
+    const std::size_t at = std::size_t(player) * kSavedPlayerSize + std::size_t(toward) * 4;
+    uint32_t word = 0;
+    for (int i = 3; i >= 0; --i)
+        word = word << 8 | uint8_t(bytes.at(at + std::size_t(i)));
+    return word;
+}
+
+const uint8_t* SavedPlayerRecords::SetupRecord(int32_t player) const {
+    const std::size_t at = std::size_t(player) * kSavedPlayerSize + kSavedPlayerCount * 4;
+    return reinterpret_cast<const uint8_t*>(bytes.data()) + at;
+}
 
 bool ReadSaveSetup(std::string_view fileName, GameSetup& setup) {
     SaveGameFile file;

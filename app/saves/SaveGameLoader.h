@@ -7,12 +7,17 @@
 #include "app/saves/SaveGameSetup.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-// The players' part of a save. The game start applies it only after the game is hosted.
+// The players' part of a save, as the game server wrote it. The game start hands it back to the
+// server only after the game is hosted.
 struct SavedPlayerRecords {
-    uint32_t alliances[kSavedPlayerCount][kSavedPlayerCount] = {}; // of player i toward j
-    uint8_t setupRecords[kSavedPlayerCount][kPlayerSetupRecordSize] = {};
+    std::string bytes; // kPlayerRecordsSize once read
+
+    // Player i's alliance word toward j, and player i's set-up record.
+    uint32_t Alliance(int32_t player, int32_t toward) const;
+    const uint8_t* SetupRecord(int32_t player) const;
 };
 
 struct SavedGame {

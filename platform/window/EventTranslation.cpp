@@ -51,7 +51,9 @@ void TranslateKey(const SDL_KeyboardEvent& key, KeyHookCall hook, std::vector<Wi
     const bool system = mods.alt || info->virtualKey == VK_F10;
     const uint32_t message =
         down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    out.push_back({window, message, info->virtualKey, lParam});
+    const uint8_t modifiers = kMessageModifiersKnown | (mods.control ? kMessageControl : 0) |
+                              (mods.shift ? kMessageShift : 0) | (mods.alt ? kMessageAlt : 0);
+    out.push_back({window, message, info->virtualKey, lParam, modifiers});
     const int character = ControlCharacterOf(info->virtualKey);
     if (down && character >= 0 && !mods.alt && !mods.control)
         out.push_back({window, WM_CHAR, static_cast<WParam>(character), lParam & 0xFFFFFFFF});

@@ -145,4 +145,12 @@ const KeyInfo* FindKeyByScanCode(uint8_t scanCode, bool extended) {
     return nullptr;
 }
 
+const KeyInfo* FindKeyByVirtualKey(uint8_t virtualKey) {
+    // The table lists each main key before its twin.
+    for (const KeyInfo& key : kKeys)
+        if (key.virtualKey == virtualKey)
+            return &key;
+    return nullptr;
+}
+
 } // namespace platform

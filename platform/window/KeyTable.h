@@ -18,5 +18,8 @@ struct KeyInfo {
 const KeyInfo* FindKeyBySdlScancode(int sdlScancode);
 // The key with this scan code and extended flag; null when none.
 const KeyInfo* FindKeyByScanCode(uint8_t scanCode, bool extended);
+// The main key of a virtual key shared by several (Enter, Shift, Control, Alt: the one on the
+// main block, on the left); null for a virtual key no key sends.
+const KeyInfo* FindKeyByVirtualKey(uint8_t virtualKey);
 
 } // namespace platform

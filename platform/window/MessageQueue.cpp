@@ -2,6 +2,7 @@
 
 #include "platform/QuitSignals.h"
 #include "platform/window/EventTranslation.h"
+#include "platform/window/KeyboardState.h"
 #include "platform/window/Window.h"
 
 #include <SDL.h>
@@ -50,30 +51,43 @@ void TranslatePendingEvents() {
     gQueue.insert(gQueue.end(), translated.begin(), translated.end());
 }
 
+// A dropped key message still counts as taken: the keyboard state follows it, or a key whose
+// release was dropped would stay down.
 template <typename Predicate>
 void EraseQueued(Predicate predicate) {
     std::lock_guard lock(gQueueMutex);
-    gQueue.erase(std::remove_if(gQueue.begin(), gQueue.end(), predicate), gQueue.end());
+    gQueue.erase(std::remove_if(gQueue.begin(), gQueue.end(),
+                                [&](const WindowMessage& m) {
+                                    if (!predicate(m))
+                                        return false;
+                                    ApplyKeyMessage(m);
+                                    return true;
+                                }),
+                 gQueue.end());
 }
 
 } // namespace
 
-bool PeekMessage(WindowMessage& message) {
-    {
-        std::lock_guard lock(gQueueMutex);
-        if (!gQueue.empty()) {
-            message = gQueue.front();
-            gQueue.pop_front();
-            return true;
-        }
-    }
-    TranslatePendingEvents();
+namespace {
+
+// Takes the queue's first message; the keyboard state follows each key message as it is taken.
+bool TakeFront(WindowMessage& message) {
     std::lock_guard lock(gQueueMutex);
     if (gQueue.empty())
         return false;
     message = gQueue.front();
     gQueue.pop_front();
+    ApplyKeyMessage(message);
     return true;
+}
+
+} // namespace
+
+bool PeekMessage(WindowMessage& message) {
+    if (TakeFront(message))
+        return true;
+    TranslatePendingEvents();
+    return TakeFront(message);
 }
 
 LResult DispatchMessage(const WindowMessage& message) {

@@ -16,7 +16,11 @@ bool IsHeadlessName(const char* driver) {
 } // namespace
 
 bool StartVideo() {
-    return StartSdlSubsystem(SDL_INIT_VIDEO, SDL_HINT_VIDEODRIVER, "offscreen");
+    if (!StartSdlSubsystem(SDL_INIT_VIDEO, SDL_HINT_VIDEODRIVER, "offscreen"))
+        return false;
+    // A game is played without touching the input for long stretches: no screen saver.
+    SDL_DisableScreenSaver();
+    return true;
 }
 
 void StopVideo() {

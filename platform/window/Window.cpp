@@ -1,5 +1,6 @@
 #include "platform/window/Window.h"
 
+#include "platform/window/KeyboardState.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/VideoDriver.h"
 
@@ -61,6 +62,28 @@ int Window::ToLogicalY(int windowY) const {
     return ToPicture(windowY, a.y, a.height, a.pictureHeight);
 }
 
+namespace {
+
+// A picture position carried back into the `size` window pixels from `start`.
+int FromPicture(int position, int start, int size, int pictureSize) {
+    if (size <= 0 || pictureSize <= 0)
+        return position;
+    // The first window pixel that ToPicture carries to the position.
+    return start + static_cast<int>((int64_t(position) * size + pictureSize - 1) / pictureSize);
+}
+
+} // namespace
+
+int Window::ToWindowX(int logicalX) const {
+    const PictureArea& a = mPictureArea;
+    return FromPicture(logicalX, a.x, a.width, a.pictureWidth);
+}
+
+int Window::ToWindowY(int logicalY) const {
+    const PictureArea& a = mPictureArea;
+    return FromPicture(logicalY, a.y, a.height, a.pictureHeight);
+}
+
 void SetPresentedPictureArea(SDL_Window* sdlWindow, const PictureArea& area) {
     if (Window* window = sdlWindow ? FindWindowBySdlId(SDL_GetWindowID(sdlWindow)) : nullptr)
         window->SetPictureArea(area);
@@ -110,6 +133,8 @@ Window* CreateWindow(const char* className, const char* title, uint32_t style, i
     auto* window = new Window(sdlWindow, registered->windowClass.procedure,
                               registered->windowClass.style, style);
     gWindows.push_back(window);
+    // Keys whose release went with an earlier window are not down for this one.
+    ResetKeyboardState();
     return window;
 }
 
@@ -184,6 +209,11 @@ void CaptureMouse(Window* window) {
 void ReleaseMouseCapture() {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         SDL_CaptureMouse(SDL_FALSE);
+}
+
+void SetCursorPos(Window* window, int x, int y) {
+    if (window && SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_WarpMouseInWindow(window->GetSdlWindow(), window->ToWindowX(x), window->ToWindowY(y));
 }
 
 uint32_t GetLastError() {

@@ -55,6 +55,9 @@ public:
     const PictureArea& GetPictureArea() const { return mPictureArea; }
     int ToLogicalX(int windowX) const;
     int ToLogicalY(int windowY) const;
+    // The other way: the window pixel at the middle of a picture pixel.
+    int ToWindowX(int logicalX) const;
+    int ToWindowY(int logicalY) const;
 
 private:
     SDL_Window* mSdlWindow;
@@ -92,6 +95,8 @@ void GetDesktopSize(int& width, int& height);
 void ShowCursor(bool show);
 void CaptureMouse(Window* window);
 void ReleaseMouseCapture();
+// Moves the pointer to a point of the window's picture; the move arrives as WM_MOUSEMOVE.
+void SetCursorPos(Window* window, int x, int y);
 
 uint32_t GetLastError();
 void SetLastError(uint32_t code);

@@ -19,7 +19,12 @@ struct WindowMessage {
     uint32_t message = 0;
     WParam wParam = 0;
     LParam lParam = 0;
+    uint8_t keyModifiers = 0; // key messages from the desktop: kMessage* bits
 };
+
+// The modifiers a key message was sent with; known only for messages from the desktop.
+inline constexpr uint8_t kMessageControl = 0x1, kMessageShift = 0x2, kMessageAlt = 0x4,
+                         kMessageModifiersKnown = 0x80;
 
 inline constexpr uint32_t WM_DESTROY = 2;
 inline constexpr uint32_t WM_MOVE = 3; // lParam: client x | y << 16
@@ -45,10 +50,14 @@ inline constexpr uint32_t WM_RBUTTONDBLCLK = 518;
 inline constexpr uint32_t WM_MBUTTONDOWN = 519;
 inline constexpr uint32_t WM_MBUTTONUP = 520;
 inline constexpr uint32_t WM_MBUTTONDBLCLK = 521;
-inline constexpr uint32_t MM_MCINOTIFY = 953; // wParam: notify code; lParam: device id
+inline constexpr uint32_t WM_PARENTNOTIFY = 528; // wParam: low word the child's message
+inline constexpr uint32_t MM_MCINOTIFY = 953;    // wParam: notify code; lParam: device id
 
 inline constexpr uint32_t WM_KEYFIRST = 256, WM_KEYLAST = 264;
 inline constexpr uint32_t WM_MOUSEFIRST = 512, WM_MOUSELAST = 521;
+
+// WM_SYSCOMMAND requests (wParam, low four bits masked off).
+inline constexpr WParam SC_SCREENSAVE = 0xF140, SC_MONITORPOWER = 0xF170;
 
 // WM_SIZE kinds.
 inline constexpr WParam SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2;
@@ -58,8 +67,8 @@ inline constexpr WParam MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_C
                         MK_MBUTTON = 0x10;
 
 // Virtual keys that the shell tests by number.
-inline constexpr uint8_t VK_TAB = 9, VK_CONTROL = 17, VK_MENU = 18, VK_ESCAPE = 27, VK_DELETE = 46,
-                         VK_F10 = 121;
+inline constexpr uint8_t VK_TAB = 9, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18, VK_ESCAPE = 27,
+                         VK_DELETE = 46, VK_F10 = 121;
 
 // Key-message lParam: repeat count in bits 0..15, set-1 scan code in 16..23, extended key in
 // 24, Alt held in 29, key already down before in 30, key released in 31.

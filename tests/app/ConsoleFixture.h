@@ -1,7 +1,7 @@
 #pragma once
 // A running game for console tests: the application's subsystems point at local stand-ins and
-// a fake terrain in a fresh working directory, the server is single-player, and every log line
-// is collected.
+// a fake terrain in a fresh working directory, the server is a fake single-player one, and every
+// log line is collected.
 
 #include "app/Application.h"
 #include "app/console/Console.h"
@@ -12,11 +12,11 @@
 #include "platform/DebugOutput.h"
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerOrdersStandin.h"
-#include "standins/GameServerStandin.h"
-#include "standins/InputHandlerStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
+#include "tests/fakes/FakeServer.h"
 #include "tests/fakes/FakeTerrainEngine.h"
 #include "tests/platform/TempDirectory.h"
+#include "ui/InputHandler.h"
 #include "ui/Spectre.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ protected:
         gApplication.mInput = &mInput;
         gApplication.mMainCamera = mCamera.get();
         gApplication.mFlags = 0;
-        ResetServerStandin();
+        ShutdownServer();
         ResetServerOrdersRecord();
         gDebugger.Flush(); // whatever an earlier test left unflushed
         Lines().clear();
@@ -69,7 +69,7 @@ protected:
     }
 
     void TearDown() override {
-        ResetServerStandin(); // no host outlives the objects it was given
+        ShutdownServer(); // no server outlives the objects it was given
         gDebugger.Flush();
         platform::SetDebugOutputSink(nullptr);
         gApplication.mSettings = mSaved.settings;
@@ -82,7 +82,6 @@ protected:
         gApplication.mFlags = mSaved.flags;
         gApplication.mSetup.gameKind = mSaved.gameKind;
         gApplication.mSetup.host = mSaved.host;
-        ResetServerStandin();
         ResetServerOrdersRecord();
     }
 
@@ -91,10 +90,7 @@ protected:
         gDebugger.Flush();
         return Lines();
     }
-    void SetNetworked(bool networked) {
-        InstallServerStandin();
-        GetServerStandinControls().networked = networked;
-    }
+    void SetNetworked(bool networked) { FakeServer::Install().mNetworked = networked; }
     // An object of the given class bits, selected after those selected before.
     StandinObject& AddSelected(int32_t id, uint32_t classBits,
                                const Vector3& position = Vector3::Zero()) {

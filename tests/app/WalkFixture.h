@@ -8,7 +8,8 @@
 #include "common/renderer/Renderer.h"
 #include "foundation/String.h"
 #include "platform/window/EventInjection.h"
-#include "standins/GameServerStandin.h"
+#include "server/ServerFront.h"
+#include "standins/NetworkGlueStandin.h"
 #include "tests/app/GameRunFixture.h"
 #include "tests/app/test_MenuPageFixtures.h"
 
@@ -107,7 +108,9 @@ protected:
         fs::create_directories(mShots);
     }
     void TearDown() override {
-        ResetServerStandin(); // what a walk set in the server is not the next test's
+        // What a walk set in the server and the network is not the next test's.
+        ShutdownServer();
+        ResetNetworkGlueStandin();
         GameRunFixture::TearDown();
     }
 

@@ -1,14 +1,15 @@
 // Console commands for game objects, players and the diagnostic dumps, and a whole script.
 #include "app/console/ConsoleObjectState.h"
 #include "tests/app/ConsoleFixture.h"
+#include "world/GameThing.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
 
-constexpr uint32_t kActor = 0x2, kCreature = 0x1000, kFountain = 0x8000, kFoliage = 0x2000000,
-                   kVObject = 0x40000000;
+constexpr uint32_t kActor = 0x2, kBuilding = 0x8, kCreature = 0x1000, kFountain = 0x8000,
+                   kFoliage = 0x2000000, kVObject = 0x40000000;
 
 TEST_F(ConsoleTest, SpawnMakesTheClassForTheArmyAtThePointer) {
     EXPECT_FALSE(ExecuteConsoleCommand("Spawn Grunt 2")); // nothing under the pointer
@@ -135,6 +136,18 @@ TEST_F(ConsoleTest, AScriptOfCommandsLeavesTheseLogLines) {
     plant.radius = 50.0f;
     mObjects.mObjects.push_back(plant);
     mTerrain.mMaxPassableRadius = 30.0f;
+    // The world's own objects, which the radius searches count: a creature exactly at the edge
+    // of the search and a building beyond it.
+    const auto addWorldObject = [&](int32_t id, uint32_t classBits, const Vector3& position) {
+        auto* object = new GameThing;
+        object->s.mId = id;
+        object->s.mCollisionType = 0x8; // collidable
+        object->ObjectTypeBits |= classBits;
+        object->SetPosition(position);
+        mObjects.AddObject(object);
+    };
+    addWorldObject(40, kCreature, Vector3(6, 8, 0));
+    addWorldObject(41, kBuilding, Vector3(30, 0, 0));
 
     const std::vector<bool> results = RunConsoleScript("GetCam\n"
                                                        "CameraPitchMin 5\n"
@@ -171,6 +184,8 @@ TEST_F(ConsoleTest, AScriptOfCommandsLeavesTheseLogLines) {
                                                     ">>>> FindObjects( 10 )",
                                                     "Found 1 creatures ",
                                                     "Found 0 buildings",
+                                                    "VObject( 41 ): 30 meters",
+                                                    "VObject( 40 ): 10 meters",
                                                     "VObject( 1 ): 0 meters",
                                                     "VObject( 2 ): 5 meters",
                                                     "VObject( 3 ): 300 meters",

@@ -19,7 +19,7 @@ RevealRow Row(int64_t icons, int64_t finalValue) {
     return row;
 }
 
-EndGameSources Sources(std::vector<std::pair<int32_t, PlayerRecord>> armies) {
+EndGameSources Sources(std::vector<std::pair<int32_t, ArmyStatistics>> armies) {
     EndGameSources sources;
     for (auto& [army, record] : armies) {
         sources.armies[army - 1].present = true;
@@ -31,14 +31,14 @@ EndGameSources Sources(std::vector<std::pair<int32_t, PlayerRecord>> armies) {
     return sources;
 }
 
-PlayerRecord Creatures(int16_t count) {
-    PlayerRecord r;
+ArmyStatistics Creatures(int16_t count) {
+    ArmyStatistics r;
     r.classCounts[0] = count;
     return r;
 }
 
-PlayerRecord Kills(int32_t kills) {
-    PlayerRecord r;
+ArmyStatistics Kills(int32_t kills) {
+    ArmyStatistics r;
     r.kills = kills;
     return r;
 }

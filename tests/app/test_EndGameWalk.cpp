@@ -5,7 +5,8 @@
 #include "app/saves/CampaignState.h"
 #include "tests/app/WalkFixture.h"
 
-#include "standins/GameServerStandin.h"
+#include "server/RealServer.h"
+#include "server/ServerFront.h"
 
 #include <array>
 #include <cstring>
@@ -18,27 +19,30 @@ using walk::kEnter;
 using walk::kEscape;
 using walk::Press;
 
-// An army's record as the server keeps it: kills, razings and anima of the three kinds.
-std::vector<uint8_t> Record(int32_t kills, int32_t razings, std::array<float, 3> anima) {
-    std::vector<uint8_t> bytes(kPlayerSetupSize, 0);
-    std::memcpy(&bytes[0], &kills, 4);
-    std::memcpy(&bytes[4], &razings, 4);
-    std::memcpy(&bytes[8], anima.data(), sizeof anima);
-    return bytes;
+// An army's statistics as the host server keeps them: kills, razings and anima gathered.
+void SetStatistics(int32_t army, int32_t kills, int32_t razings, std::array<float, 3> anima) {
+    PlayerStats stats;
+    stats.mCreatureKills = kills;
+    stats.mStructureKills = razings;
+    std::copy(anima.begin(), anima.end(), std::begin(stats.mAnimaGathered));
+    SetPlayerStats(army, &stats);
 }
 
 void WinTheMission() {
     // 7 kills, 3 razings, and anima worth 3, 2 and 1 icons.
-    SetPlayerSetup(1, Record(7, 3, {2400.0f, 1200.0f, 400.0f}).data());
+    SetStatistics(1, 7, 3, {2400.0f, 1200.0f, 400.0f});
     gApplication.mScreens->SetScreen(SM::kVictoryScene);
 }
 
 // The main menu's own game is not a campaign: its end shows the armies side by side.
 void LoseTheSkirmish() {
-    GetServerStandinControls().presentArmies = (1 << 1) | (1 << 2) | (1 << 3);
-    SetPlayerSetup(1, Record(2, 0, {500.0f, 0.0f, 0.0f}).data());
-    SetPlayerSetup(2, Record(9, 4, {3000.0f, 0.0f, 0.0f}).data());
-    SetPlayerSetup(3, Record(5, 1, {0.0f, 0.0f, 0.0f}).data());
+    auto* host = dynamic_cast<RealServer*>(GetServer());
+    ASSERT_NE(host, nullptr) << "the main menu's game is hosted here";
+    for (int32_t army = 1; army < kPlayerCount; ++army)
+        host->GetRecord(army)->mPresent = army <= 3 ? 1 : 0;
+    SetStatistics(1, 2, 0, {500.0f, 0.0f, 0.0f});
+    SetStatistics(2, 9, 4, {3000.0f, 0.0f, 0.0f});
+    SetStatistics(3, 5, 1, {0.0f, 0.0f, 0.0f});
     gApplication.mScreens->SetScreen(SM::kDefeatScene);
 }
 

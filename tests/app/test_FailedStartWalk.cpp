@@ -2,7 +2,6 @@
 // with its own error, and a key from there leads back to the main menu.
 
 #include "app/StringTable.h"
-#include "standins/GameServerStandin.h"
 #include "tests/app/WalkFixture.h"
 
 #include <filesystem>
@@ -30,12 +29,7 @@ protected:
     // The walk ends through the main menu and the credits.
     void ExpectWalked(std::vector<walk::Step> steps, const char* prefix) {
         // The main menu starts its background game again: the server must let it.
-        steps.push_back({"main_menu_again",
-                         [] {
-                             GetServerStandinControls().refuseHost = false;
-                             Press(kEscape);
-                         },
-                         SM::kMainMenu});
+        steps.push_back({"main_menu_again", [] { Press(kEscape); }, SM::kMainMenu});
         steps = walk::ThenQuitThroughTheCredits(std::move(steps));
         const WalkResult result = Walk(steps, prefix);
         ASSERT_TRUE(result.failure.empty()) << result.failure;
@@ -46,16 +40,19 @@ protected:
     }
 };
 
+// This build has no network yet: hosting a network game fails.
 TEST_F(FailedStartWalk, AHostThatCannotStartShowsItsOwnError) {
     ExpectWalked({{"main_menu", [] {}, SM::kMainMenu},
-                  {"campaign",
-                   [] {
-                       GetServerStandinControls().refuseHost = true;
-                       Press(kEnter);
-                   },
-                   SM::kCampaign},
+                  {"multiplayer", [] { Down(1), Press(kEnter); }, SM::kMultiplayer},
+                  {"new_game", [] { Press(kEnter); }, SM::kNetNewGame},
                   ShowsError(
-                      "host_failed", [] { Press(kEnter); }, "ERR_HostGameFailed")},
+                      "host_failed",
+                      [] {
+                          // The demo's map, which the game reads before it is hosted.
+                          gApplication.mMenuPage->GetItem(16)->text = "Vorlanx";
+                          Down(8), Press(kEnter);
+                      },
+                      "ERR_HostGameFailed")},
                  "failed_host_");
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The Application's clock and frame on a hand-stepped tick count, with a screen manager of
-// its own and the server stand-in's broadcasts recorded.
+// its own and what a fake server is asked to broadcast recorded.
 
 #include "app/Application.h"
 #include "app/GameClock.h"
 #include "app/frontend/ScreenManager.h"
-#include "standins/GameServerStandin.h"
+#include "standins/NetworkGlueStandin.h"
+#include "tests/fakes/FakeServer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,8 @@ protected:
     void SetUp() override {
         Now() = 1000;
         SetGameTickSource(ReadNow);
-        ResetServerStandin();
-        GetServerStandinControls().onBroadcast = [this](const uint8_t* bytes, std::size_t count) {
-            mSent.emplace_back(bytes, bytes + count);
-        };
+        ShutdownServer();
+        ResetNetworkGlueStandin();
         mApp.mScreens = new ScreenManager();
         mApp.ResetClock();
     }
@@ -36,14 +35,18 @@ protected:
         mApp.mScreens = nullptr;
         mApp.mNextScreen = 0;
         mApp.mLobbyPreviousTime = -1.0f;
-        ResetServerStandin();
+        ShutdownServer();
+        ResetNetworkGlueStandin();
         SetGameTickSource(nullptr);
     }
 
-    void MakeNetworkAuthority(bool server = true) {
-        InstallServerStandin();
-        GetServerStandinControls().networked = true;
-        GetServerStandinControls().server = server;
+    // A networked game's server on this machine: the authority, or a client's.
+    FakeServer& MakeNetworkAuthority(bool server = true) {
+        FakeServer& installed = FakeServer::Install();
+        installed.mNetworked = true;
+        installed.mServer = server;
+        installed.mSentTo = &mSent;
+        return installed;
     }
 
     Application& mApp = gApplication;

@@ -1,6 +1,6 @@
 #include "app/Application.h"
 #include "app/frontend/GameOverScene.h"
-#include "standins/GameServerStandin.h"
+#include "server/ServerFront.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "tests/fakes/FakeServerEnvironment.h"
 #include "ui/Spectre.h"
@@ -52,8 +52,7 @@ TEST(GameOverScene, DefeatFollowsTheHighestArmyOfTheOtherSide) {
 class GameOverSceneRun : public testing::Test {
 protected:
     void SetUp() override {
-        ResetServerStandin();
-        ASSERT_TRUE(HostGame(false)); // army 1 plays on this machine
+        ASSERT_TRUE(HostGame(&mObjects, nullptr, false, "Ada")); // army 1 plays on this machine
         Spectre::SetEnvironment(&mEnvironment);
         mViewpoint.s.mPlayerId = kLocal;
         mSaved = {gApplication.mObjects, gApplication.mLocalSpectre, gApplication.mSetup.campaign};
@@ -66,7 +65,6 @@ protected:
         gApplication.mLocalSpectre = mSaved.viewpoint;
         gApplication.mSetup.campaign = mSaved.campaign;
         ShutdownServer();
-        ResetServerStandin();
         Spectre::SetEnvironment(nullptr);
     }
     StandinObject& Add(int32_t army, uint32_t classFlags, uint32_t objectFlags) {
@@ -107,7 +105,7 @@ TEST_F(GameOverSceneRun, DefeatSendsEveryCreatureItsAnimationAndTurnsTheCamera) 
 }
 
 TEST_F(GameOverSceneRun, AlliesOfTheLocalArmyShareItsVictory) {
-    SetPlayerAlliance(kLocal, 2, 2);
+    SetAlliance(kLocal, 2, 2);
     Add(2, 0x2000, 0x1000);
     StartGameOverScene(true);
     ASSERT_EQ(mObjects.mObjects[0].received.size(), 1u);

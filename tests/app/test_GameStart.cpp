@@ -2,20 +2,28 @@
 
 #include "app/ApplicationSaveSections.h"
 #include "app/GameStart.h"
+#include "app/ShellServerEnvironment.h"
 #include "app/console/ConsoleCommands.h"
 #include "app/saves/SaveGameLoader.h"
 #include "app/saves/SaveIndex.h"
 #include "app/settings/Settings.h"
+#include "server/ServerFront.h"
 #include "sound/SoundManager.h"
 #include "standins/ObjectDatabaseStandin.h"
+#include "tests/app/test_SaveGameFakes.h"
+#include "tests/fakes/FakeServer.h"
+#include "tests/fakes/FakeServerEnvironment.h"
 #include "tests/fakes/FakeTerrainEngine.h"
 #include "tests/foundation/ContainerTestLog.h"
 #include "tests/platform/TempDirectory.h"
 #include "world/GameThing.h"
 #include "world/ObjectFactory.h"
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -27,6 +35,8 @@ protected:
         GameClockFixture::SetUp();
         mApp.mTerrain = new FakeTerrainEngine();
         mApp.mObjects = new ObjectDatabaseStandin();
+        // A game hosted on its database, whose player records a save keeps.
+        ASSERT_TRUE(HostGame(mApp.mObjects, &GetShellServerEnvironment(), false, "Ada"));
     }
     void WriteFile(const char* name, const std::string& bytes) {
         std::ofstream(name, std::ios::binary) << bytes;
@@ -44,6 +54,24 @@ std::vector<StandinObject> MakeObjects(std::initializer_list<std::pair<int32_t, 
         objects.push_back(object);
     }
     return objects;
+}
+
+// The saved objects' records from the count at `at` on, in order of their bytes.
+std::multiset<std::vector<uint8_t>> ObjectRecords(const std::vector<uint8_t>& file, size_t at) {
+    const auto u32 = [&](size_t offset) {
+        uint32_t value = 0;
+        std::memcpy(&value, file.data() + offset, 4);
+        return value;
+    };
+    std::multiset<std::vector<uint8_t>> records;
+    const uint32_t count = u32(at);
+    at += 4;
+    for (uint32_t i = 0; i < count && at + 4 <= file.size(); ++i) {
+        const size_t size = std::min<size_t>(u32(at), file.size() - at - 4);
+        records.emplace(file.begin() + long(at) + 4, file.begin() + long(at + 4 + size));
+        at += 4 + size;
+    }
+    return records;
 }
 
 } // namespace
@@ -74,17 +102,25 @@ TEST(GameStartRules, RemovalTakesEffectAtOnce) {
 }
 
 TEST_F(GameStart, StartingAnimaReplacesTheScenarioAmounts) {
-    AddPlayerAnima(0, 0, 77.0f);
-    AddPlayerAnima(5, 2, 12.0f);
+    // Four armies, each with a viewpoint whose store holds their anima.
+    auto* viewpoint = new Spectre();
+    viewpoint->mName = "Spectre";
+    mApp.mObjects->AddTemplate(viewpoint);
+    mApp.mSetup.armies = 4;
+    ASSERT_TRUE(HostGame(mApp.mObjects, &GetShellServerEnvironment(), false, "Ada"));
+    IncreasePlayerAnima(1, 77.0f, 0);
+    IncreasePlayerAnima(4, 12.0f, 2);
+    const auto anima = [](int32_t player) {
+        std::array<float, 3> amounts{-1.0f, -1.0f, -1.0f};
+        GetPlayerAnima(player, &amounts[0], &amounts[1], &amounts[2]);
+        return amounts;
+    };
     ASSERT_TRUE(GiveStartingAnima(2));
-    for (int32_t player = 0; player < kStandinPlayerCount; ++player) {
-        EXPECT_EQ(GetPlayerAnima(player, 0), 500.0f);
-        EXPECT_EQ(GetPlayerAnima(player, 1), 250.0f);
-        EXPECT_EQ(GetPlayerAnima(player, 2), 0.0f);
-    }
+    for (int32_t player = 1; player <= 4; ++player)
+        EXPECT_EQ(anima(player), (std::array<float, 3>{500.0f, 250.0f, 0.0f})) << player;
     EXPECT_FALSE(GiveStartingAnima(0));
     EXPECT_FALSE(GiveStartingAnima(4));
-    EXPECT_EQ(GetPlayerAnima(0, 0), 500.0f);
+    EXPECT_EQ(anima(1)[0], 500.0f);
 }
 
 TEST_F(GameStart, MissingCampaignFileShowsItsError) {
@@ -126,7 +162,7 @@ TEST_F(GameStart, SectionsRoundTripThroughASaveSlot) {
     mApp.mTerrain->mCloudOffset[0] = -1.25f;
     mApp.mTerrain->mCloudOffset[1] = 3.5f;
     mApp.mObjects->mObjects = MakeObjects({{1, 200}, {3, 7}});
-    SetPlayerAlliance(2, 5, 0xabcd);
+    SetAlliance(2, 5, 0xabcd);
     SaveIndex saves("./Save/");
     SaveGameContent content;
     content.gameTime = 123456;
@@ -143,12 +179,79 @@ TEST_F(GameStart, SectionsRoundTripThroughASaveSlot) {
     SavedGame saved;
     ASSERT_TRUE(LoadSaveGame(file, GetApplicationSaveSections(), saved));
     EXPECT_EQ(saved.gameTime, 123456u);
-    EXPECT_EQ(saved.players.alliances[2][5], 0xabcdu);
+    EXPECT_EQ(saved.players.Alliance(2, 5), 0xabcdu);
+    EXPECT_EQ(saved.players.Alliance(5, 2), 0xabcdu);
     EXPECT_EQ(mApp.mTerrain->GetDayNight()->GetTime(), 0.75f);
     EXPECT_EQ(mApp.mTerrain->mCloudOffset[0], -1.25f);
     EXPECT_EQ(mApp.mTerrain->mCloudOffset[1], 3.5f);
     ASSERT_EQ(mApp.mObjects->GetObjectCount(), 2);
     EXPECT_EQ(mApp.mObjects->mObjects[1].army, 3);
+}
+
+// A save loaded as a game start loads it: the objects into the scenario's fresh database, the
+// game hosted on them, then the players' records handed back. Saved again, every byte agrees.
+TEST_F(GameStart, ASaveLoadedAgainRestoresThePlayersAndTheViewpointByteForByte) {
+    std::filesystem::create_directory("Save");
+    FakeServerEnvironment clock;
+    Spectre::SetEnvironment(&clock);
+    const auto freshWorld = [this] {
+        ShutdownServer();
+        delete mApp.mObjects;
+        mApp.mObjects = new ObjectDatabaseStandin();
+        auto* viewpoint = new Spectre();
+        viewpoint->mName = "Spectre";
+        mApp.mObjects->AddTemplate(viewpoint);
+    };
+    freshWorld();
+    ASSERT_TRUE(HostGame(mApp.mObjects, &GetShellServerEnvironment(), false, "Ada"));
+    auto* viewpoint = dynamic_cast<Spectre*>(GetLocalSpectre());
+    ASSERT_NE(viewpoint, nullptr);
+    viewpoint->SetPlacement(Vector3(120.0f, 80.0f, 300.0f), Quat());
+    viewpoint->mAutoDeadline = clock.mTicks + 2500;
+    SetAlliance(1, 3, 0x0E);
+    PlayerStats stats;
+    stats.mCreatureKills = 4;
+    stats.mAnimaGathered[2] = 12.5f;
+    stats.mClassCounts[9] = -2;
+    SetPlayerStats(2, &stats);
+    SaveIndex saves("./Save/");
+    SaveGameContent content;
+    content.gameTime = 5000;
+    content.sections = &GetApplicationSaveSections();
+    ASSERT_TRUE(saves.SaveGame(1, 1, "before", content));
+    const std::vector<uint8_t> before = ReadAllBytes(saves.GetSaveFileName(1, 1));
+
+    freshWorld();
+    SavedGame saved;
+    ASSERT_TRUE(LoadSaveGame(saves.GetSaveFileName(1, 1), GetApplicationSaveSections(), saved));
+    ASSERT_TRUE(HostGame(mApp.mObjects, &GetShellServerEnvironment(), false, "Ada"));
+    ASSERT_TRUE(RestoreSavedPlayers(saved.players));
+    auto* loaded = dynamic_cast<Spectre*>(GetLocalSpectre());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->s.mPosition.x, 120.0f);
+    EXPECT_EQ(GetPlayerStats(2)->mClassCounts[9], -2);
+    EXPECT_TRUE(HasAllianceFlag(3, 1, 0x08));
+    ASSERT_TRUE(saves.SaveGame(2, 1, "after", content));
+    const std::vector<uint8_t> after = ReadAllBytes(saves.GetSaveFileName(2, 1));
+    ASSERT_EQ(after.size(), before.size());
+    // The head and the players agree to the byte. A load derives the database's id counter from
+    // the objects it read and lists them in its own order: each object's record agrees.
+    const std::size_t nextIdAt = kScriptStateOffset + kTerrainStateSize + 8;
+    EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.begin() + nextIdAt),
+              std::vector<uint8_t>(before.begin(), before.begin() + nextIdAt));
+    EXPECT_EQ(ObjectRecords(after, nextIdAt + 4), ObjectRecords(before, nextIdAt + 4));
+    Spectre::SetEnvironment(nullptr);
+}
+
+TEST_F(GameStart, APlayersPartCutShortChangesNoRecord) {
+    SetAlliance(1, 2, 0x0E);
+    SavedPlayerRecords players;
+    players.bytes.assign(100, '\0');
+    EXPECT_FALSE(RestoreSavedPlayers(players));
+    EXPECT_TRUE(HasAllianceFlag(1, 2, 0x08));
+    ShutdownServer();
+    players.bytes.assign(kPlayerRecordsSize, '\0');
+    EXPECT_FALSE(RestoreSavedPlayers(players)) << "no game is hosted";
 }
 
 TEST_F(GameStart, WorldObjectsSurviveASaveAndTheConsoleDumpsThem) {
@@ -215,8 +318,7 @@ TEST_F(GameStart, MakingTheGameKeepsThePlayersSoundVolume) {
     mApp.mSound = &sound;
     for (const bool withViewpoint : {true, false}) {
         SCOPED_TRACE(withViewpoint);
-        GetServerStandinControls().hostWithoutViewpoint = !withViewpoint;
-        ASSERT_TRUE(HostGame(false));
+        FakeServer::Install(nullptr, withViewpoint);
         mApp.mLocalSpectre = nullptr;
         mApp.MakeGame();
         EXPECT_EQ(mApp.mLocalSpectre != nullptr, withViewpoint);

@@ -16,13 +16,13 @@ ClassTemplateInfo TestTemplates(int32_t index) {
 
 struct ScoreCase {
     const char* what;
-    PlayerRecord record;
+    ArmyStatistics record;
     int32_t creatures, structures, anima, total;
 };
 
-PlayerRecord Record(int32_t kills, int32_t razings, std::vector<float> anima,
-                    std::vector<int16_t> counts) {
-    PlayerRecord r;
+ArmyStatistics Record(int32_t kills, int32_t razings, std::vector<float> anima,
+                      std::vector<int16_t> counts) {
+    ArmyStatistics r;
     r.kills = kills;
     r.razings = razings;
     for (size_t i = 0; i < anima.size(); ++i)
@@ -86,17 +86,19 @@ TEST(GameStatistics, ParsesTheServerRecordLayout) {
     const int32_t kills = 5, razings = 3;
     const float anima[3] = {1500.0f, 0.0f, 2.0f};
     const int16_t countOfClass7 = 9;
-    std::memcpy(bytes, &kills, 4);
-    std::memcpy(bytes + 4, &razings, 4);
-    std::memcpy(bytes + 8, anima, 12);
-    std::memset(bytes + 20, 0x7F, 12); // fields the statistics skip
-    std::memcpy(bytes + 32 + 2 * 7, &countOfClass7, 2);
-    const PlayerRecord r = ParsePlayerRecord(bytes, sizeof bytes);
+    std::memset(bytes, 0x7F, 8); // creatures and structures gained: not read
+    std::memcpy(bytes + 8, &kills, 4);
+    std::memcpy(bytes + 12, &razings, 4);
+    std::memcpy(bytes + 16, anima, 12);
+    std::memset(bytes + 28, 0x7F, 12); // anima spent: not read
+    std::memcpy(bytes + 40 + 2 * 7, &countOfClass7, 2);
+    const ArmyStatistics r = ParsePlayerRecord(bytes, sizeof bytes);
     EXPECT_EQ(r.kills, 5);
     EXPECT_EQ(r.razings, 3);
     EXPECT_FLOAT_EQ(r.anima[0], 1500.0f);
     EXPECT_EQ(r.classCounts[7], 9);
     EXPECT_EQ(r.classCounts[0], 0);
+    EXPECT_EQ(r.classCounts[255], 0);
     // A short buffer is not read at all.
     EXPECT_EQ(ParsePlayerRecord(bytes, 100).kills, 0);
     EXPECT_EQ(ParsePlayerRecord(nullptr, 552).kills, 0);

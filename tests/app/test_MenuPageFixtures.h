@@ -9,9 +9,9 @@
 #include "app/frontend/MenuPage.h"
 #include "app/frontend/ScreenManager.h"
 #include "app/settings/Settings.h"
-#include "standins/InputHandlerStandin.h"
 #include "tests/app/GameDirectory.h"
 #include "tests/platform/TempDirectory.h"
+#include "ui/InputHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 // build on the way out replaces the quit screen.
 
 #include "platform/window/EventInjection.h"
-#include "standins/GameServerStandin.h"
 #include "tests/app/WalkFixture.h"
 
 #include <chrono>

@@ -77,9 +77,9 @@ TEST_F(SaveGameBodyTest, LoadRestoresEverySectionInOrder) {
     EXPECT_EQ(game.gameTime, 123456u);
     for (int i = 0; i < 8; ++i) {
         for (int j = 0; j < 8; ++j)
-            EXPECT_EQ(game.players.alliances[i][j], FakeSaveSections::Alliance(i, j));
-        EXPECT_EQ(game.players.setupRecords[i][0], FakeSaveSections::RecordByte(i));
-        EXPECT_EQ(game.players.setupRecords[i][551], FakeSaveSections::RecordByte(i));
+            EXPECT_EQ(game.players.Alliance(i, j), FakeSaveSections::Alliance(i, j));
+        EXPECT_EQ(game.players.SetupRecord(i)[0], FakeSaveSections::RecordByte(i));
+        EXPECT_EQ(game.players.SetupRecord(i)[551], FakeSaveSections::RecordByte(i));
     }
     EXPECT_EQ(target.loaded.script, "script variables");
     EXPECT_EQ(target.loaded.terrain[0], 0.25f);

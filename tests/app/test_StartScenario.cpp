@@ -5,8 +5,11 @@
 #include "app/ErrorBoxes.h"
 #include "app/MainLoop.h"
 #include "app/console/ConsoleCommands.h"
+#include "common/renderer/Renderer.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "tests/app/GameRunFixture.h"
+#include "tests/app/test_MenuPageFixtures.h"
+#include "ui/Spectre.h"
 #include "world/ObjectTypeBits.h"
 #include "world/VObject.h"
 #include "world/WorldGame.h"
@@ -100,4 +103,64 @@ TEST_F(StartScenario, ADamagedMenuScenarioEndsInTheFatalBox) {
     const std::vector<std::string> log = LogLines();
     EXPECT_TRUE(HasLine(log, "Reading KAV file Vorlanx.kav"));
     EXPECT_TRUE(HasLine(log, ".KAV file signature is incorrect!"));
+}
+
+namespace {
+
+// Pixels that differ clearly between two shots of the same size; slow changes of light and
+// water move colours only a little.
+int ClearlyDifferentPixels(const Screenshot& a, const Screenshot& b, int width, int height) {
+    int count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Rgb p = a.At(x, y), q = b.At(x, y);
+            count += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST_F(StartScenario, TheSceneryIsDrawnOverTheTerrain) {
+    // The game with its models, held still in front of a rock: one frame with the objects and
+    // one without. The rock fills a good part of the view.
+    namespace fs = std::filesystem;
+    const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+    fs::copy(FindGameDirectory() + "/Models", mDir.Path() + "/Models", options);
+    const std::string with = mDir.Path() + "/with.bmp", without = mDir.Path() + "/without.bmp";
+    constexpr int32_t kRock = 8;
+    constexpr int kSettleFrames = 3; // objects learn they are in view from the frame before
+    int frame = 0;
+    bool saved = true;
+    Run("window", [&](uint32_t) {
+        Application& app = gApplication;
+        Spectre* eye = app.mLocalSpectre;
+        const GameThing* rock = app.mObjects ? app.mObjects->Find(kRock) : nullptr;
+        if (!eye || !rock)
+            return;
+        if (frame < kSettleFrames) {
+            const Vector3 back(-150.0f, 0.0f, 60.0f);
+            eye->DelayAutoStep(100000);
+            eye->StopFollowing();
+            eye->StopForward();
+            eye->StopStrafe();
+            eye->StopVertical();
+            eye->StopSwing();
+            eye->SetPlacement(rock->s.mPosition + back,
+                              RotationBetween(Vector3(1.0f, 0.0f, 0.0f), Normalized(back * -1.0f)));
+        } else if (frame == kSettleFrames) {
+            saved &= gRenderer.SaveScreenshot(String(with.c_str()));
+            app.mFlags |= Application::kObjectsHidden;
+        } else {
+            saved &= gRenderer.SaveScreenshot(String(without.c_str()));
+            app.mFlags &= ~Application::kObjectsHidden;
+            RequestQuit();
+        }
+        ++frame;
+    });
+    ASSERT_TRUE(saved);
+    Screenshot shown, hidden;
+    ASSERT_TRUE(shown.Load(with));
+    ASSERT_TRUE(hidden.Load(without));
+    EXPECT_GT(ClearlyDifferentPixels(shown, hidden, 640, 480), 5000) << "no rock drawn";
 }

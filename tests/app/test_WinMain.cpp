@@ -104,10 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FirstScreenCase{"LogoMovieOrMainMenu", "window", ScreenManager::kMainMenu, 0},
                     FirstScreenCase{"GameOnThisMachine", "window kav=first.kav",
                                     ScreenManager::kSinglePlayerGame, 0},
-                    // The hosted game loads behind the loading screen, which hands over to the
-                    // lobby as soon as the game runs.
-                    FirstScreenCase{"HostedGameLoadsIntoTheLobby", "window server kav=first.kav",
-                                    ScreenManager::kLobby, ScreenManager::kLobby},
+                    // Hosting a network game needs the network, which cannot be had yet: the
+                    // error shows where the lobby would have come.
+                    FirstScreenCase{"HostedGameShowsTheHostError", "window server kav=first.kav",
+                                    ScreenManager::kMessage, ScreenManager::kLobby},
                     // Joining needs the network, which cannot be had yet: the error shows.
                     FirstScreenCase{"JoinedGame", "window addr=127.0.0.1", ScreenManager::kMessage,
                                     0}),

@@ -36,3 +36,19 @@ TEST(Ticks, BothNamesReadTheSameClock) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Ticks, SteppedTicksMoveOnlyWhenTheTestStepsThem) {
+    platform::SetSteppedTicksForTesting(true);
+    const uint32_t start = platform::GetTickCount();
+    platform::SleepMilliseconds(30);
+    EXPECT_EQ(platform::GetTickCount(), start);
+    platform::AdvanceTicksForTesting(501);
+    EXPECT_EQ(platform::TimeGetTime(), start + 501);
+    platform::SetSteppedTicksForTesting(false);
+    platform::SleepMilliseconds(5);
+    EXPECT_NE(platform::GetTickCount(), start + 501); // the real clock again
+}
+
+} // namespace

@@ -87,7 +87,7 @@ class HostFixture : public nettest::NetTest {
 protected:
     HostFixture()
         : mEnvironment(mLog), mServer(&mObjects, &mEnvironment), mSession(mServer, mGlue, mShell) {
-        mObjects.SetCollisionDetector(std::make_unique<SpyDetector>(mLog));
+        mObjects.SetCollisionDetector(std::make_unique<SpyDetector>(mObjects, mLog));
         auto* spectre = new TestViewpoint;
         spectre->mName = "Spectre";
         mObjects.AddTemplate(spectre);

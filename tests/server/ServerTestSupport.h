@@ -10,6 +10,7 @@
 #include "server/ServerMessages.h"
 #include "server/ServerUnit.h"
 #include "tests/world/WorldTestSupport.h"
+#include "world/CollisionDetector.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
 
@@ -51,6 +52,11 @@ public:
     }
     void ScriptWatchObject(int32_t id) override { mWatched.push_back(id); }
     void CheckVictory() override { mLog.push_back("victory"); }
+    int32_t GetVictoryCondition() const override { return mVictory; }
+    void SetResultText(const char* text) override { mResultText = text; }
+    void ShowScreen(int32_t screen) override { mScreens.push_back(screen); }
+    void AddChatText(const char* text) override { mChat.push_back(text); }
+    std::string GetString(const char* key) const override { return std::string("<") + key + ">"; }
     bool IsNetworked() const override { return mNetworked; }
     void SendToConnection(int32_t connection, std::unique_ptr<Buffer> message) override {
         mSent.push_back({connection, BytesOf(*message)});
@@ -79,11 +85,16 @@ public:
     std::vector<int32_t> mWatched;
     std::vector<std::pair<int32_t, std::string>> mSent;
     std::vector<std::string> mBroadcasts;
+    int32_t mVictory = 2;
+    std::string mResultText = "unset";
+    std::vector<int32_t> mScreens;
+    std::vector<std::string> mChat;
 };
 
-class SpyDetector : public WorldCollisionDetector {
+class SpyDetector : public CollisionDetector {
 public:
-    explicit SpyDetector(StepLog& log) : mLog(log) {}
+    SpyDetector(ObjectDatabase& objects, StepLog& log)
+        : CollisionDetector(objects, ObjectDatabase::kCollisionWorldExtent), mLog(log) {}
     void Update() override { mLog.push_back("collisions"); }
     void Rebuild() override { mLog.push_back("rebuild"); }
     StepLog& mLog;
@@ -154,7 +165,7 @@ public:
 class ServerFixture : public ::testing::Test {
 protected:
     ServerFixture() : mEnvironment(mLog), mServer(&mObjects, &mEnvironment) {
-        mObjects.SetCollisionDetector(std::make_unique<SpyDetector>(mLog));
+        mObjects.SetCollisionDetector(std::make_unique<SpyDetector>(mObjects, mLog));
         auto* spectre = new TestViewpoint;
         spectre->mName = "Spectre";
         mObjects.AddTemplate(spectre);

@@ -40,7 +40,6 @@ public:
 struct Client {
     explicit Client(const char* name) : server(&objects, glue, shell) {
         shell.mName = name;
-        objects.SetCollisionDetector(std::make_unique<WorldCollisionDetector>());
         auto* spectre = new TestViewpoint;
         spectre->mName = "Spectre";
         objects.AddTemplate(spectre);
@@ -121,7 +120,8 @@ TEST_F(FakeServerTest, AClientJoinsCatchesUpAndMirrorsTheHost) {
         return client.shell.mPaused && client.objects.Find(spawned->s.mId) != nullptr;
     }));
     EXPECT_EQ(client.shell.mScreen, ClientShell::kGame);
-    EXPECT_FLOAT_EQ(client.server.mRateBase, 1.2f);
+    EXPECT_FLOAT_EQ(gPlayerFactor, 1.2f);
+    gPlayerFactor = 1.1f;
     EXPECT_EQ(client.objects.Find(spawned->s.mId)->s.mPosition, at);
     EXPECT_EQ(client.server.GetMirror(2)->mObjects.size(), 3u);
     mSession.Broadcast(*gamemsg::Build(gamemsg::Removed{uint32_t(spawned->s.mId), 1}));

@@ -92,11 +92,41 @@ TEST(ServerFrontTest, RateFactorFollowsLevelAndBase) {
     EXPECT_EQ(GetPlayerRateFactor(1), 1.0f);
     host->GetRecord(1)->mRateLevel = 10;
     EXPECT_NEAR(GetPlayerRateFactor(1), 1.0f + 0.001f * std::pow(10.0f, 1.1f), 1e-6f);
-    host->mRateBase = 1.2f;
+    gPlayerFactor = 1.2f;
     EXPECT_NEAR(GetPlayerRateFactor(1), 1.0f + 0.001f * std::pow(10.0f, 1.2f), 1e-6f);
+    gPlayerFactor = 1.1f;
     host->GetRecord(1)->mRateLevel = -4;
     EXPECT_EQ(GetPlayerRateFactor(1), 1.0f);
     ShutdownServer();
+}
+
+TEST(ServerFrontTest, BroadcastReachesTheServerOrIsDroppedWithItsLine) {
+    StepLog steps;
+    ObjectDatabase objects;
+    SpyEnvironment environment(steps);
+    auto message = [] {
+        auto buffer = std::make_unique<Buffer>(2);
+        buffer->WriteU8(95);
+        buffer->WriteU8(1);
+        return buffer;
+    };
+    WorldLogCapture log;
+    Broadcast(message());
+    EXPECT_TRUE(log.Contains("GServer Connection Invalid"));
+    ASSERT_TRUE(HostGame(&objects, &environment, false, "Ada"));
+    Broadcast(message());
+    EXPECT_EQ(environment.mBroadcasts, std::vector<std::string>{std::string("_\x01")});
+    ShutdownServer();
+}
+
+TEST(ServerFrontTest, GameStateIsTheServers) {
+    ObjectDatabase objects;
+    ASSERT_TRUE(HostGame(&objects, nullptr, false, "Ada"));
+    EXPECT_EQ(GetGameState(), 0) << "a new game is being played";
+    GetServer()->SetGameState(2);
+    EXPECT_EQ(GetGameState(), 2);
+    ShutdownServer();
+    EXPECT_EQ(GetGameState(), 0);
 }
 
 TEST(ServerFrontTest, DumpPlayerStatsNamesAMissingPlayer) {

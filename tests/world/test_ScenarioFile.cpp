@@ -115,7 +115,7 @@ protected:
 
     TempDirectory mDirectory;
     std::unique_ptr<TerrainEngine> mTerrain;
-    std::unique_ptr<ScenarioScript> mScript;
+    std::unique_ptr<ScenarioScriptSection> mScript;
     ScenarioReadContext mContext;
     WorldLogCapture mLog;
 };

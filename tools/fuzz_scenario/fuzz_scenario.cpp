@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ObjectDatabase database;
     std::unique_ptr<TerrainEngine> terrain;
-    std::unique_ptr<ScenarioScript> script;
+    std::unique_ptr<ScenarioScriptSection> script;
     ScenarioReadContext context;
     int32_t victory = 3;
     context.victorySetting = &victory;

@@ -33,7 +33,7 @@ protected:
     }
 
     std::unique_ptr<TerrainEngine> mTerrain;
-    std::unique_ptr<ScenarioScript> mScript;
+    std::unique_ptr<ScenarioScriptSection> mScript;
     ScenarioReadContext mContext;
     WorldLogCapture mLog;
 };

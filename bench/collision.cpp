@@ -1,0 +1,186 @@
+// The collision detector's per-frame work in worlds of 250, 1,000 and 4,000 objects, 70 % of
+// them moving, spread over an 8192-unit map or packed into one 256-unit band along y (every
+// object in one or two strips: the worst case of the strips). Each frame moves the movers,
+// runs the collision pass, rebuilds the strips and asks the area queries a frame of AI and
+// interface would. The counters give the pool's high-water mark and the contacts per frame.
+
+#include "foundation/Random.h"
+#include "world/CollisionDetector.h"
+#include "world/CollisionPool.h"
+#include "world/GameThing.h"
+#include "world/ObjectDatabase.h"
+#include "world/ObjectMessages.h"
+#include "world/ObjectTypeBits.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr float kMapSize = 8192.0f;
+constexpr float kBandStart = 4096.0f;
+constexpr float kBandWidth = 256.0f;
+constexpr float kFrameSeconds = 1.0f / 30.0f;
+constexpr int kRadiusQueries = 40; // AI contact lists and the interface's overlays
+constexpr int kFreeSphereQueries = 10;
+constexpr int kSeenQueries = 10;
+
+// A moving object: it walks by its velocity, turns back at the map's sides and counts contacts.
+class BenchMover : public GameThing {
+public:
+    const Vector3* GetVelocity() const override { return &mVelocity; }
+    void SetVelocity(const Vector3& velocity) override { mVelocity = velocity; }
+    float GetMass() const override { return 1.0f; }
+    int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override {
+        if (id == MsgTick) {
+            const float dt = *reinterpret_cast<const float*>(arg1);
+            Vector3 next = s.mPosition + mVelocity * dt;
+            if (next.x < 0.0f || next.x > kMapSize)
+                mVelocity.x = -mVelocity.x;
+            if (next.y < mLow || next.y > mHigh)
+                mVelocity.y = -mVelocity.y;
+            SetPosition(s.mPosition + mVelocity * dt);
+            return 1;
+        }
+        if (id == MsgCollision)
+            ++gContacts;
+        return GameThing::HandleMessage(id, arg1, arg2);
+    }
+    Vector3 mVelocity = Vector3::Zero();
+    float mLow = 0.0f, mHigh = kMapSize;
+    static inline int64_t gContacts = 0;
+};
+
+struct World {
+    ObjectDatabase objects;
+    std::vector<Vector3> queryPoints;
+};
+
+void Populate(World& world, int32_t count, bool packed) {
+    Random::Seed(1234);
+    const float low = packed ? kBandStart : 0.0f;
+    const float high = packed ? kBandStart + kBandWidth : kMapSize;
+    for (int32_t id = 1; id <= count; ++id) {
+        const Vector3 at(Random::Range(0.0f, kMapSize), Random::Range(low, high), 0.0f);
+        GameThing* object = nullptr;
+        if (id % 10 < 7) {
+            auto* mover = new BenchMover;
+            mover->mVelocity =
+                Vector3(Random::Range(-60.0f, 60.0f), Random::Range(-60.0f, 60.0f), 0);
+            mover->mLow = low;
+            mover->mHigh = high;
+            mover->s.mCollisionType = collision_bits::kSphere | collision_bits::kCollidable |
+                                      collision_bits::kActiveCollider | collision_bits::kYields;
+            mover->s.mCollisionRadius = Random::Range(6.0f, 12.0f);
+            mover->s.mCollisionCenter = Vector3(0, 0, mover->s.mCollisionRadius);
+            object = mover;
+        } else {
+            object = new GameThing; // rocks and trees
+            object->ObjectTypeBits |= type_bits::kScenery;
+            object->s.mCollisionType = collision_bits::kCylinder | collision_bits::kCollidable;
+            object->s.mCollisionRadius = Random::Range(15.0f, 40.0f);
+            object->s.mCollisionCenter = Vector3(0, 0, 10.0f);
+        }
+        object->s.mId = id;
+        object->SetPosition(at);
+        world.objects.AddObject(object);
+    }
+    for (int i = 0; i < kRadiusQueries; ++i)
+        world.queryPoints.emplace_back(Random::Range(0.0f, kMapSize), Random::Range(low, high), 0);
+    world.objects.GetCollisionDetector().Rebuild();
+}
+
+void RunQueries(World& world) {
+    CollisionDetector& detector = world.objects.GetCollisionDetector();
+    for (const Vector3& point : world.queryPoints) {
+        CollisionHits hits;
+        detector.CollectInRadius(hits, point, 600.0f);
+        benchmark::DoNotOptimize(hits.IsEmpty());
+    }
+    for (int i = 0; i < kFreeSphereQueries; ++i)
+        benchmark::DoNotOptimize(detector.IsSphereFree(world.queryPoints[i], 20.0f));
+    std::vector<int32_t> others, creatures;
+    for (int i = 0; i < kSeenQueries; ++i) {
+        others.clear();
+        creatures.clear();
+        detector.CollectSeenObjects(others, creatures, world.queryPoints[i], 800.0f);
+    }
+}
+
+void Report(benchmark::State& state) {
+    CollisionPool& pool = CollisionPool::Get();
+    state.counters["pool_high_water"] = double(pool.GetHighWaterMark());
+    state.counters["contacts_per_frame"] =
+        benchmark::Counter(double(BenchMover::gContacts), benchmark::Counter::kAvgIterations);
+}
+
+// The whole frame: tick, pass, rebuild, queries.
+void BM_CollisionFrame(benchmark::State& state) {
+    World world;
+    Populate(world, int32_t(state.range(0)), state.range(1) != 0);
+    CollisionPool::Get().ResetHighWaterMark();
+    BenchMover::gContacts = 0;
+    float dt = kFrameSeconds;
+    CollisionDetector& detector = world.objects.GetCollisionDetector();
+    for (auto _ : state) {
+        world.objects.SendToAll(MsgTick, reinterpret_cast<intptr_t>(&dt), 0);
+        detector.Update();
+        detector.Rebuild();
+        RunQueries(world);
+    }
+    Report(state);
+}
+
+// One part of the frame at a time; the movers still move so the contacts stay realistic.
+template <int Part>
+void BM_CollisionPart(benchmark::State& state) {
+    World world;
+    Populate(world, int32_t(state.range(0)), state.range(1) != 0);
+    CollisionPool::Get().ResetHighWaterMark();
+    BenchMover::gContacts = 0;
+    float dt = kFrameSeconds;
+    CollisionDetector& detector = world.objects.GetCollisionDetector();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (Part != 0)
+            world.objects.SendToAll(MsgTick, reinterpret_cast<intptr_t>(&dt), 0);
+        state.ResumeTiming();
+        switch (Part) {
+        case 0:
+            world.objects.SendToAll(MsgTick, reinterpret_cast<intptr_t>(&dt), 0);
+            break;
+        case 1:
+            detector.Update();
+            break;
+        case 2:
+            detector.Rebuild();
+            break;
+        default:
+            RunQueries(world);
+        }
+        if (Part == 1) {
+            state.PauseTiming();
+            detector.Rebuild();
+            state.ResumeTiming();
+        }
+    }
+    Report(state);
+}
+
+void Worlds(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"objects", "packed"});
+    for (int packed : {0, 1})
+        for (int count : {250, 1000, 2000, 4000})
+            bench->Args({count, packed});
+    bench->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_CollisionFrame)->Apply(Worlds);
+BENCHMARK(BM_CollisionPart<0>)->Name("BM_Tick")->Apply(Worlds);
+BENCHMARK(BM_CollisionPart<1>)->Name("BM_CollisionPass")->Apply(Worlds);
+BENCHMARK(BM_CollisionPart<2>)->Name("BM_Rebuild")->Apply(Worlds);
+BENCHMARK(BM_CollisionPart<3>)->Name("BM_Queries")->Apply(Worlds);
+
+} // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// Stand-in for the game's network glue until it lands: the network pump and the host's wait for
+// its players. A game on this machine alone has nobody to wait for; tests can hold a player back
+// and count the pumps.
+
+#include <cstdint>
+
+// Pumps the network.
+void UpdateNetwork();
+// True when every player is ready; otherwise names the one waited for and its index.
+bool AllPlayersReady(const char** waitingName, int32_t* waitingIndex);
+
+struct NetworkGlueStandinControls {
+    bool playersReady = true;
+    uint32_t pumps = 0; // since the last reset
+};
+NetworkGlueStandinControls& GetNetworkGlueStandinControls();
+void ResetNetworkGlueStandin();

@@ -1,0 +1,281 @@
+// The strips, the collision pass and the area queries.
+#include "tests/world/CollisionTestSupport.h"
+#include "world/CollisionPool.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace shape;
+
+class CollisionDetectorTest : public CollisionFixture {
+protected:
+    // The strips holding the object, by looking in every strip.
+    std::vector<int32_t> StripsOf(const GameThing* object) {
+        std::vector<int32_t> strips;
+        for (int32_t strip = 0; strip < Detector().GetStripCount(); ++strip) {
+            const std::vector<GameThing*> here = Detector().GetStripObjects(strip);
+            const auto count = std::count(here.begin(), here.end(), object);
+            EXPECT_LE(count, 1) << "strip " << strip;
+            if (count)
+                strips.push_back(strip);
+        }
+        return strips;
+    }
+    std::vector<int32_t> InRadius(const Vector3& point, float r) {
+        CollisionHits hits;
+        Detector().CollectInRadius(hits, point, r);
+        std::vector<int32_t> ids = IdsOf(hits);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    std::vector<int32_t> InRect(float x1, float y1, float x2, float y2) {
+        CollisionHits hits;
+        Detector().CollectInRect(hits, x1, y1, x2, y2);
+        std::vector<int32_t> ids = IdsOf(hits);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+};
+
+TEST_F(CollisionDetectorTest, LogsItsStripCountWhenMade) {
+    WorldLogCapture log;
+    CollisionDetector detector(mObjects, 65536.0f);
+    EXPECT_EQ(detector.GetStripCount(), 256);
+    EXPECT_TRUE(log.Contains("Initialized collision detector. Hash table size : 256\n"));
+}
+
+TEST_F(CollisionDetectorTest, FilesEachObjectInEveryStripItsSphereSpans) {
+    struct Case {
+        float y, radius;
+        std::vector<int32_t> strips;
+    } cases[] = {
+        {300, 20, {1}},
+        {250, 10, {0, 1}},
+        {600, 300, {1, 2, 3}}, // taller than a strip: the middle one too
+        {1000, 1000, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {10, 20, {0}},      // reaches below the world
+        {-10, 5, {}},       // wholly below it
+        {65530, 10, {255}}, // reaches beyond the last strip
+        {70000, 10, {}},    // wholly beyond it
+    };
+    std::vector<Body*> bodies;
+    for (const Case& c : cases)
+        bodies.push_back(AddBody(int32_t(bodies.size()) + 1, S, {50, c.y, 0}, c.radius));
+    Detector().Rebuild();
+    for (size_t i = 0; i < bodies.size(); ++i)
+        EXPECT_EQ(StripsOf(bodies[i]), cases[i].strips) << "y " << cases[i].y;
+}
+
+TEST_F(CollisionDetectorTest, LeavesOutWhatCannotCollide) {
+    Body* ghost = AddBody(1, collision_bits::kSphere, {0, 100, 0}, 5);
+    Body* viewpoint = AddBody(2, S, {0, 100, 0}, 5);
+    viewpoint->ObjectTypeBits |= type_bits::kSpectre;
+    Body* spooky = AddBody(3, S, {0, 100, 0}, 5);
+    spooky->SetSpookyTime(2.0f);
+    Body* solid = AddBody(4, S, {0, 100, 0}, 5);
+    Detector().Rebuild();
+    EXPECT_EQ(Detector().GetStripObjects(0), std::vector<GameThing*>{solid});
+    (void)ghost;
+}
+
+TEST_F(CollisionDetectorTest, TwoTouchingMoversMeetOncePerFrameAndBothHearOfIt) {
+    // Both span strips 0 and 1, so each meets the other in two strips.
+    Body* a = AddBody(7, S | kMover, {100, 250, 0}, 10);
+    Body* b = AddBody(3, S | kMover, {105, 256, 0}, 10);
+    Detector().Update();
+    EXPECT_EQ(a->mContacts, std::vector<int32_t>{3});
+    EXPECT_EQ(b->mContacts, std::vector<int32_t>{7});
+    // Pushed apart along the line between them: each 0.55 of the depth.
+    EXPECT_LT(a->s.mPosition.x, 100.0f);
+    EXPECT_GT(b->s.mPosition.x, 105.0f);
+    a->SetPosition({100, 250, 0});
+    b->SetPosition({105, 256, 0});
+    Detector().Update();
+    EXPECT_EQ(a->mContacts.size(), 2u);
+    EXPECT_EQ(b->mContacts.size(), 2u);
+}
+
+TEST_F(CollisionDetectorTest, AColliderMeetsStillObjectsButNotFarOnes) {
+    // The contact is judged between the collision centres, which stand at the rock's top.
+    Body* mover = AddBody(1, S | kMover, {100, 100, 0}, 10, 30);
+    Body* rock = AddBody(2, C, {110, 100, 0}, 10, 30);
+    Body* farRock = AddBody(3, C, {400, 100, 0}, 10, 30);
+    Body* sleeper = AddBody(4, S, {100, 110, 0}, 10);
+    sleeper->s.mbActive = 0;
+    Detector().Update();
+    EXPECT_EQ(mover->mContacts, std::vector<int32_t>{2});
+    EXPECT_EQ(rock->mContacts, std::vector<int32_t>{1});
+    EXPECT_TRUE(farRock->mContacts.empty());
+    EXPECT_TRUE(sleeper->mContacts.empty());
+    // The rock does not yield: the mover alone moves out, 1.1 times the depth.
+    EXPECT_FLOAT_EQ(rock->s.mPosition.x, 110.0f);
+    EXPECT_NEAR(mover->s.mPosition.x, 100.0f - 1.1f * 10.0f, 1e-3f);
+}
+
+TEST_F(CollisionDetectorTest, ShotsPassTheirLauncherOtherShotsAndShotProofObjects) {
+    constexpr int32_t kShot = S | collision_bits::kActiveCollider | collision_bits::kShot;
+    Body* launcher = AddBody(1, S, {100, 100, 0}, 10);
+    Body* shot = AddBody(2, kShot, {101, 100, 0}, 2);
+    shot->ObjectTypeBits |= type_bits::kProjectile;
+    mGame.mShooters[shot] = 1;
+    Body* otherShot = AddBody(3, S | collision_bits::kShot, {100, 101, 0}, 2);
+    Body* proof = AddBody(4, S | collision_bits::kShotProof, {99, 100, 0}, 2);
+    Body* target = AddBody(5, S, {102, 100, 0}, 2);
+    target->mVelocity = Vector3(1, 2, 3);
+    Detector().Update();
+    EXPECT_EQ(shot->mContacts, std::vector<int32_t>{5});
+    EXPECT_EQ(target->mContacts, std::vector<int32_t>{2});
+    for (const Body* untouched : {launcher, otherShot, proof})
+        EXPECT_TRUE(untouched->mContacts.empty()) << untouched->s.mId;
+    // A shot moves nothing.
+    EXPECT_EQ(target->s.mPosition, Vector3(102, 100, 0));
+    EXPECT_EQ(target->mVelocity, Vector3(1, 2, 3));
+}
+
+TEST_F(CollisionDetectorTest, AColliderBelowTheGroundHearsOfItOncePerFrame) {
+    mGround.mHeight = 5.0f;
+    constexpr int32_t kGrounded = S | kMover | collision_bits::kGroundTest;
+    Body* under = AddBody(1, kGrounded, {100, 100, 4}, 2);
+    Body* above = AddBody(2, kGrounded, {500, 100, 6}, 2);
+    Body* untested = AddBody(3, S | kMover, {900, 100, 0}, 2);
+    Detector().Update();
+    Detector().Update();
+    EXPECT_EQ(under->mContacts, (std::vector<int32_t>{0, 0}));
+    EXPECT_TRUE(above->mContacts.empty());
+    EXPECT_TRUE(untested->mContacts.empty());
+}
+
+TEST_F(CollisionDetectorTest, MeetsObjectsInEveryStripItSpansEvenAtTheWorldsEdges) {
+    struct Case {
+        float y, radius; // of the collider; the other object stands 5 to the side
+    } cases[] = {{65530, 10}, {5, 10}, {640, 300}};
+    int32_t id = 0;
+    for (const Case& c : cases) {
+        id += 2;
+        const float x = 1000.0f * float(id);
+        Body* a = AddBody(id - 1, S | kMover, {x, c.y, 0}, c.radius);
+        Body* b = AddBody(id, S, {x + 5.0f, c.y, 0}, 2);
+        Detector().Update();
+        EXPECT_EQ(a->mContacts, std::vector<int32_t>{b->s.mId}) << c.y;
+        EXPECT_EQ(b->mContacts, std::vector<int32_t>{a->s.mId}) << c.y;
+    }
+}
+
+TEST_F(CollisionDetectorTest, ThePoolGrowsInsteadOfLeavingObjectsOut) {
+    CollisionPool& pool = CollisionPool::Get();
+    const uint32_t before = pool.GetInUse();
+    constexpr int32_t kCount = 12000; // more than the pool starts with
+    for (int32_t i = 1; i <= kCount; ++i)
+        AddBody(i, S, {float(i % 100) * 50.0f, 100.0f + float(i % 7), 0}, 1);
+    Detector().Rebuild();
+    EXPECT_EQ(Detector().GetStripObjects(0).size(), size_t(kCount));
+    EXPECT_EQ(pool.GetInUse(), before + kCount);
+    EXPECT_GE(pool.GetHighWaterMark(), before + kCount);
+    EXPECT_EQ(InRadius({2500, 100, 0}, 1e6f).size(), size_t(kCount));
+}
+
+TEST_F(CollisionDetectorTest, RadiusQueriesIncludeTheEdgeAndSeeEachObjectOnce) {
+    AddBody(1, S, {100, 300, 0}, 10);                      // exactly 50 away
+    AddBody(2, S, {100, 250, 0}, 100);                     // in strips 0 and 1
+    AddBody(3, S, {100, 351, 0}, 1);                       // just beyond
+    AddBody(4, S, {100, 1000, 0}, 1);                      // far strips
+    AddBody(5, collision_bits::kSphere, {100, 260, 0}, 1); // not collidable: not filed
+    EXPECT_EQ(InRadius({100, 250, 0}, 50), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(InRadius({100, 250, 999}, 1000), (std::vector<int32_t>{1, 2, 3, 4}));
+    CollisionHits hits;
+    EXPECT_FALSE(Detector().CollectInRadius(hits, {100, -10, 0}, 600));
+    EXPECT_FALSE(Detector().CollectInRadius(hits, {100, 70000, 0}, 600));
+    EXPECT_TRUE(hits.IsEmpty());
+}
+
+TEST_F(CollisionDetectorTest, RadiusQueriesStayRightPastTheStampsWrap) {
+    AddBody(1, S, {100, 300, 0}, 10);
+    AddBody(2, S, {100, 260, 0}, 30);
+    for (int i = 0; i < 70000; ++i)
+        ASSERT_EQ(InRadius({100, 280, 0}, 50).size(), 2u) << "query " << i;
+}
+
+TEST_F(CollisionDetectorTest, RectangleQueriesIncludeTheirEdges) {
+    AddBody(1, S, {10, 10, 0}, 1);
+    AddBody(2, S, {20, 600, 0}, 1);
+    AddBody(3, S, {21, 600, 0}, 1);
+    AddBody(4, S, {15, 65500, 0}, 1);
+    EXPECT_EQ(InRect(10, 10, 20, 600), (std::vector<int32_t>{1, 2}));
+    // A far edge beyond the world counts as the last strip.
+    EXPECT_EQ(InRect(0, 500, 30, 1e9f), (std::vector<int32_t>{2, 3, 4}));
+    EXPECT_EQ(InRect(0, -100, 30, 5), std::vector<int32_t>{});
+}
+
+TEST_F(CollisionDetectorTest, FilteredQueriesKeepCreaturesOrBuildings) {
+    Body* creature = AddBody(1, S, {100, 100, 0}, 5);
+    creature->ObjectTypeBits |= type_bits::kCreature;
+    Body* cloaked = AddBody(2, S, {110, 100, 0}, 5);
+    cloaked->ObjectTypeBits |= type_bits::kCreature;
+    cloaked->SetCloakTime(3.0f);
+    Body* building = AddBody(3, C, {120, 100, 0}, 5);
+    building->ObjectTypeBits |= type_bits::kBuilding;
+    AddBody(4, S, {105, 100, 0}, 5); // neither
+    std::vector<GameThing*> out;
+    EXPECT_TRUE(Detector().FindObjectsInRadius(out, {100, 100, 0}, 50, false));
+    std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->s.mId < b->s.mId; });
+    EXPECT_EQ(IdsOf(out), (std::vector<int32_t>{1, 2}));
+    out.clear();
+    Detector().FindObjectsInRadius(out, {100, 100, 0}, 50, true);
+    EXPECT_EQ(IdsOf(out), std::vector<int32_t>{1});
+    out.clear();
+    Detector().FindObjectsInRect(out, 105, 0, 200, 200, true);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(Detector().FindBuildingsInRadius(out, {100, 100, 0}, 50));
+    EXPECT_EQ(IdsOf(out), std::vector<int32_t>{3});
+    // Appends: what the list held before counts.
+    EXPECT_TRUE(Detector().FindBuildingsInRadius(out, {5000, 100, 0}, 50));
+}
+
+TEST_F(CollisionDetectorTest, AFreeSphereOverlapsNoObjectsSphere) {
+    AddBody(1, S, {100, 100, 0}, 10);
+    EXPECT_FALSE(Detector().IsSphereFree({115, 100, 0}, 6));
+    EXPECT_TRUE(Detector().IsSphereFree({115, 100, 0}, 5)); // touching is free
+    EXPECT_TRUE(Detector().IsSphereFree({100, 100, 30}, 5));
+    EXPECT_TRUE(Detector().IsSphereFree({900, 100, 0}, 50));
+}
+
+TEST_F(CollisionDetectorTest, SeenObjectsAreSortedAndHiddenOnesLeftOut) {
+    mServer.mLocalPlayer = 1;
+    const auto add = [&](int32_t id, uint32_t bits, int32_t owner, float cloak) {
+        Body* body = AddBody(id, S, {100.0f + float(id), 100, 0}, 2);
+        body->ObjectTypeBits |= bits;
+        body->s.mPlayerId = owner;
+        body->vs.mKillClass = 1;
+        body->SetCloakTime(cloak);
+        return body;
+    };
+    add(1, type_bits::kCreature, 2, -1);
+    add(2, type_bits::kCreature, 2, 0.0f); // a cloaked enemy
+    add(3, type_bits::kCreature, 1, 5.0f); // cloaked, but our own
+    add(4, type_bits::kCreature, 3, 5.0f); // cloaked ally
+    mGame.mAlliances.insert({1, 3, 8});
+    add(5, type_bits::kBuilding, 2, -1);
+    add(6, type_bits::kFountain, 0, -1)->mFountainState = VObject::kDormantFountain;
+    add(7, type_bits::kFountain, 0, -1);
+    add(8, 0, 2, -1)->vs.mKillClass = 0; // does not count
+    std::vector<int32_t> others, creatures;
+    Detector().CollectSeenObjects(others, creatures, {100, 100, 0}, 50);
+    std::sort(others.begin(), others.end());
+    std::sort(creatures.begin(), creatures.end());
+    EXPECT_EQ(creatures, (std::vector<int32_t>{1, 3, 4}));
+    EXPECT_EQ(others, (std::vector<int32_t>{5, 7}));
+}
+
+TEST_F(CollisionDetectorTest, ObjectsThatComeOrGoAreFiledBeforeTheNextQuery) {
+    Body* early = AddBody(1, S, {100, 100, 0}, 5);
+    EXPECT_EQ(InRadius({100, 100, 0}, 10), std::vector<int32_t>{1});
+    mObjects.MarkForRemoval(early);
+    mObjects.Update(0.0f); // deleted here
+    AddBody(2, S, {100, 100, 0}, 5);
+    EXPECT_EQ(InRadius({100, 100, 0}, 10), std::vector<int32_t>{2});
+    EXPECT_EQ(InRect(0, 0, 200, 200), std::vector<int32_t>{2});
+}
+
+} // namespace

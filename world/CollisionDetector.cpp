@@ -1,0 +1,334 @@
+#include "world/CollisionDetector.h"
+
+#include "common/math/Scalar.h"
+#include "foundation/Debugger.h"
+#include "world/CollisionResponse.h"
+#include "world/CollisionShapes.h"
+#include "world/GameThing.h"
+#include "world/ObjectDatabase.h"
+#include "world/ObjectMessages.h"
+#include "world/ObjectTypeBits.h"
+#include "world/VObject.h"
+#include "world/WorldGame.h"
+#include "world/WorldLinks.h"
+
+#include <algorithm>
+
+namespace {
+
+bool HasCollisionBits(const GameThing& object, int32_t bits) {
+    return (object.s.mCollisionType & bits) != 0;
+}
+
+bool IsSpectre(const GameThing& object) {
+    return (object.ObjectTypeBits & type_bits::kSpectre) != 0;
+}
+
+const VObject* AsVisible(const GameThing& object) {
+    return (object.ObjectTypeBits & type_bits::kVObject) ? static_cast<const VObject*>(&object)
+                                                         : nullptr;
+}
+
+float CloakTimeOf(const GameThing& object) {
+    const VObject* visible = AsVisible(object);
+    return visible ? visible->mCloakTime : -1.0f;
+}
+
+// The shot rules: a shot never meets its launcher, another shot or a shot-proof object.
+bool ShotsPass(const GameThing& a, const GameThing& b) {
+    const bool aShot = HasCollisionBits(a, collision_bits::kShot);
+    const bool bShot = HasCollisionBits(b, collision_bits::kShot);
+    if (!aShot && !bShot)
+        return false;
+    if (aShot && bShot)
+        return true;
+    const GameThing& shot = aShot ? a : b;
+    const GameThing& other = aShot ? b : a;
+    return HasCollisionBits(other, collision_bits::kShotProof) ||
+           GetWorldGame().GetProjectileShooter(shot) == other.s.mId;
+}
+
+bool WithinRadius(const GameThing& object, const Vector3& point, float rSquared) {
+    const float dx = point.x - object.s.mPosition.x, dy = point.y - object.s.mPosition.y;
+    return dx * dx + dy * dy <= rSquared;
+}
+
+// How many strips either side of the centre a radius reaches; huge or undefined radii reach
+// every strip.
+int32_t StripReach(float r, int32_t stripCount) {
+    if (!(r < float(stripCount) * 256.0f))
+        return stripCount;
+    return (int32_t(r) >> CollisionDetector::kStripShift) + 1;
+}
+
+} // namespace
+
+CollisionDetector::CollisionDetector(ObjectDatabase& objects, float extent)
+    : mObjects(objects), mStripCount(std::max(int32_t(extent * (1.0f / 256.0f)), 0)) {
+    CollisionPool::Get(); // made ready on first use
+    mStrips = std::make_unique<uint32_t[]>(size_t(mStripCount));
+    std::fill_n(mStrips.get(), mStripCount, CollisionPool::kEnd);
+    gDebugger << "Initialized collision detector. Hash table size : " << mStripCount << '\n';
+    gDebugger.Flush();
+}
+
+CollisionDetector::~CollisionDetector() {
+    ReleaseStrips();
+}
+
+int32_t CollisionDetector::StripOf(float coordinate) {
+    // Beyond any world, and undefined coordinates, fall in no strip instead of wrapping into one.
+    constexpr float kFarthest = 1e9f;
+    if (!(coordinate > -kFarthest))
+        return -1;
+    if (coordinate > kFarthest)
+        return int32_t(kFarthest) >> kStripShift;
+    return RoundToInt(coordinate) >> kStripShift;
+}
+
+void CollisionDetector::ReleaseStrips() {
+    CollisionPool& pool = CollisionPool::Get();
+    for (int32_t strip = 0; strip < mStripCount; ++strip)
+        pool.Release(mStrips[strip]);
+}
+
+bool CollisionDetector::GetStripSpan(const GameThing& object, int32_t& top, int32_t& bottom) const {
+    const float centre = object.mWorldCollisionCenter.y;
+    const float radius = object.GetCollisionRadius();
+    top = std::min(StripOf(centre + radius), mStripCount - 1);
+    bottom = std::max(StripOf(centre - radius), 0);
+    return bottom <= top;
+}
+
+std::vector<GameThing*> CollisionDetector::GetStripObjects(int32_t strip) const {
+    std::vector<GameThing*> objects;
+    if (!IsValidStrip(strip))
+        return objects;
+    const CollisionPool& pool = CollisionPool::Get();
+    for (uint32_t i = mStrips[strip]; i != CollisionPool::kEnd; i = pool[i].next)
+        objects.push_back(pool[i].object);
+    return objects;
+}
+
+void CollisionDetector::Rebuild() {
+    ReleaseStrips();
+    CollisionPool& pool = CollisionPool::Get();
+    for (GameThing* object : mObjects.GetAllObjects()) {
+        if (!object->IsCollidable() || IsSpectre(*object))
+            continue;
+        int32_t top = 0, bottom = 0;
+        if (!GetStripSpan(*object, top, bottom))
+            continue;
+        // Every strip it spans, a tall object's middle ones included.
+        for (int32_t strip = top; strip >= bottom; --strip)
+            pool.Push(mStrips[strip], object);
+    }
+    mValid = true;
+}
+
+void CollisionDetector::Update() {
+    if (!mValid) // objects came or went since the table was built
+        Rebuild();
+    const WorldGround& ground = GetWorldGround();
+    const ObjectList& colliders = mObjects.GetColliders();
+    for (GameThing* a = colliders.GetHead(); a; a = colliders.GetNext(a)) {
+        int32_t top = 0, bottom = 0;
+        if (!GetStripSpan(*a, top, bottom))
+            continue;
+        mContacted.clear();
+        for (int32_t strip = top; strip >= bottom; --strip) {
+            if (!a->s.mbActive || !HasCollisionBits(*a, collision_bits::kActiveCollider))
+                break;
+            TestStrip(mStrips[strip], *a);
+        }
+        if (a->s.mbActive && HasCollisionBits(*a, collision_bits::kGroundTest) &&
+            a->s.mPosition.z < ground.GetHeight(a->s.mPosition.x, a->s.mPosition.y))
+            a->HandleMessage(MsgCollision, 0, 0);
+    }
+}
+
+void CollisionDetector::TestStrip(uint32_t head, GameThing& a) {
+    const CollisionPool& pool = CollisionPool::Get();
+    const Vector3& aCentre = a.mWorldCollisionCenter;
+    float aRadius = a.GetCollisionRadius();
+    for (uint32_t i = head; i != CollisionPool::kEnd && a.s.mbActive; i = pool[i].next) {
+        GameThing* b = pool[i].object;
+        if (b == &a)
+            continue;
+        // Every contact needs the two circles to overlap; most pairs of a strip fail on x.
+        const float reach = aRadius + b->GetCollisionRadius();
+        const float dx = aCentre.x - b->mWorldCollisionCenter.x;
+        if (dx * dx >= reach * reach)
+            continue;
+        // A pair of colliders is tried once, in the turn of the one with the smaller id.
+        if (b->s.mId <= a.s.mId && HasCollisionBits(*b, collision_bits::kActiveCollider))
+            continue;
+        if (!b->s.mbActive || !b->IsCollidable() || ShotsPass(a, *b))
+            continue;
+        if (std::find(mContacted.begin(), mContacted.end(), b->s.mId) != mContacted.end())
+            continue;
+        Vector3 normal;
+        float depth = 0.0f;
+        if (!TestContact(b, &a, normal, depth))
+            continue;
+        mContacted.push_back(b->s.mId);
+        ResolveContact(a, *b, normal, depth);
+        aRadius = a.GetCollisionRadius(); // the parties' handlers may have changed it
+    }
+}
+
+void CollisionDetector::ResolveContact(GameThing& a, GameThing& b, const Vector3& normal,
+                                       float depth) {
+    ResponseResult result;
+    if (!ComputeCollisionResponse(a, b, normal, depth, result))
+        return;
+    a.SetVelocity(result.velocityA);
+    a.SetPosition(result.positionA);
+    b.SetVelocity(result.velocityB);
+    b.SetPosition(result.positionB);
+    a.HandleMessage(MsgCollision, b.s.mId, 0);
+    b.HandleMessage(MsgCollision, a.s.mId, 0);
+}
+
+uint16_t CollisionDetector::NextStamp() {
+    if (++mStamp == 0) {
+        for (GameThing* object : mObjects.GetAllObjects())
+            object->mQueryStamp = 0;
+        mStamp = 1;
+    }
+    return mStamp;
+}
+
+template <typename Visit>
+void CollisionDetector::VisitStrips(int32_t first, int32_t last, Visit visit) {
+    const uint16_t stamp = NextStamp();
+    const CollisionPool& pool = CollisionPool::Get();
+    for (int32_t strip = std::max(first, 0); strip <= std::min(last, mStripCount - 1); ++strip)
+        for (uint32_t i = mStrips[strip]; i != CollisionPool::kEnd; i = pool[i].next) {
+            GameThing* object = pool[i].object;
+            if (object->mQueryStamp == stamp)
+                continue;
+            object->mQueryStamp = stamp;
+            visit(object);
+        }
+}
+
+bool CollisionDetector::GetRadiusStrips(const Vector3& point, float r, int32_t& first,
+                                        int32_t& last) {
+    if (!mValid)
+        Rebuild();
+    const int32_t centre = StripOf(point.y);
+    if (!IsValidStrip(centre))
+        return false;
+    const int32_t reach = StripReach(r, mStripCount);
+    first = centre - reach;
+    last = centre + reach;
+    return true;
+}
+
+bool CollisionDetector::CollectInRadius(CollisionHits& hits, const Vector3& point, float r) {
+    int32_t first = 0, last = 0;
+    if (!GetRadiusStrips(point, r, first, last))
+        return false;
+    const float rSquared = r * r;
+    CollisionPool& pool = CollisionPool::Get();
+    VisitStrips(first, last, [&](GameThing* object) {
+        if (WithinRadius(*object, point, rSquared))
+            pool.Push(hits.Head(), object);
+    });
+    return !hits.IsEmpty();
+}
+
+bool CollisionDetector::CollectInRect(CollisionHits& hits, float x1, float y1, float x2, float y2) {
+    if (!mValid) // a stale table may hold objects that are gone
+        Rebuild();
+    int32_t last = StripOf(y2);
+    if (!IsValidStrip(last))
+        last = mStripCount - 1;
+    CollisionPool& pool = CollisionPool::Get();
+    VisitStrips(StripOf(y1), last, [&](GameThing* object) {
+        const Vector3& p = object->s.mPosition;
+        if (x1 <= p.x && p.x <= x2 && y1 <= p.y && p.y <= y2)
+            pool.Push(hits.Head(), object);
+    });
+    return !hits.IsEmpty();
+}
+
+namespace {
+
+bool IsWantedCreature(const GameThing& object, bool notCloakedOnly) {
+    return (object.ObjectTypeBits & type_bits::kCreature) &&
+           (!notCloakedOnly || CloakTimeOf(object) < 0.0f);
+}
+
+void AppendFiltered(const CollisionHits& hits, std::vector<GameThing*>& out, auto wanted) {
+    hits.ForEach([&](GameThing* object) {
+        if (wanted(*object))
+            out.push_back(object);
+    });
+}
+
+} // namespace
+
+bool CollisionDetector::FindObjectsInRadius(std::vector<GameThing*>& out, const Vector3& point,
+                                            float r, bool notCloakedOnly) {
+    CollisionHits hits;
+    CollectInRadius(hits, point, r);
+    AppendFiltered(hits, out,
+                   [&](const GameThing& o) { return IsWantedCreature(o, notCloakedOnly); });
+    return !out.empty();
+}
+
+bool CollisionDetector::FindObjectsInRect(std::vector<GameThing*>& out, float x1, float y1,
+                                          float x2, float y2, bool notCloakedOnly) {
+    CollisionHits hits;
+    CollectInRect(hits, x1, y1, x2, y2);
+    AppendFiltered(hits, out,
+                   [&](const GameThing& o) { return IsWantedCreature(o, notCloakedOnly); });
+    return !out.empty();
+}
+
+bool CollisionDetector::FindBuildingsInRadius(std::vector<GameThing*>& out, const Vector3& point,
+                                              float r) {
+    CollisionHits hits;
+    CollectInRadius(hits, point, r);
+    AppendFiltered(hits, out, [](const GameThing& o) {
+        return (o.ObjectTypeBits & type_bits::kBuilding) != 0;
+    });
+    return !out.empty();
+}
+
+bool CollisionDetector::IsSphereFree(const Vector3& point, float r) {
+    CollisionHits hits;
+    CollectInRadius(hits, point, kFreeSphereReach);
+    bool free = true;
+    hits.ForEach([&](GameThing* object) {
+        if (SpheresOverlap(object->mWorldCollisionCenter, object->GetCollisionRadius(), point, r))
+            free = false;
+    });
+    return free;
+}
+
+void CollisionDetector::CollectSeenObjects(std::vector<int32_t>& others,
+                                           std::vector<int32_t>& creatures, const Vector3& point,
+                                           float r) {
+    int32_t first = 0, last = 0;
+    if (!GetRadiusStrips(point, r, first, last))
+        return;
+    const float rSquared = r * r;
+    const int32_t local = GetServerFront().GetLocalPlayer();
+    const WorldGame& game = GetWorldGame();
+    VisitStrips(first, last, [&](GameThing* object) {
+        const VObject* visible = AsVisible(*object);
+        if (!visible || visible->vs.mKillClass == 0 || !WithinRadius(*object, point, rSquared))
+            return;
+        const int32_t owner = object->s.mPlayerId;
+        if (visible->mCloakTime >= 0.0f && owner != local && !game.AreAllied(owner, local, 8))
+            return;
+        if (object->ObjectTypeBits & type_bits::kCreature)
+            creatures.push_back(object->s.mId);
+        else if (!(object->ObjectTypeBits & type_bits::kFountain) ||
+                 visible->GetFountainState() != VObject::kDormantFountain)
+            others.push_back(object->s.mId);
+    });
+}

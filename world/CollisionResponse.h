@@ -1,0 +1,19 @@
+#pragma once
+// How two touching objects answer a contact: they are pushed apart along the normal and their
+// velocities change by their masses, according to which of them yield.
+
+#include "common/math/Vector3.h"
+
+class GameThing;
+
+struct ResponseResult {
+    Vector3 positionA, velocityA;
+    Vector3 positionB, velocityB;
+};
+
+// The normal points from A toward B. False when the depth is 0 or less (no contact; nothing
+// changes). A shot-proof object or a projectile on either side keeps both where and as they
+// are, and the contact still counts. Both yielding: the one-dimensional elastic collision
+// along the normal, also for a pair already moving apart.
+bool ComputeCollisionResponse(const GameThing& a, const GameThing& b, const Vector3& normal,
+                              float depth, ResponseResult& result);
