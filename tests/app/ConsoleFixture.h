@@ -13,8 +13,8 @@
 #include "standins/GameIntfStandin.h"
 #include "standins/GameServerOrdersStandin.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "tests/fakes/FakeServer.h"
 #include "tests/fakes/FakeTerrainEngine.h"
+#include "tests/fakes/TestGameServer.h"
 #include "tests/platform/TempDirectory.h"
 #include "ui/InputHandler.h"
 #include "ui/Spectre.h"
@@ -90,7 +90,7 @@ protected:
         gDebugger.Flush();
         return Lines();
     }
-    void SetNetworked(bool networked) { FakeServer::Install().mNetworked = networked; }
+    void SetNetworked(bool networked) { TestGameServer::Install().mNetworked = networked; }
     // An object of the given class bits, selected after those selected before.
     StandinObject& AddSelected(int32_t id, uint32_t classBits,
                                const Vector3& position = Vector3::Zero()) {

@@ -62,7 +62,7 @@ TEST_F(ConsoleTest, FollowStartsAndStopsOnTheSelectedUnit) {
     EXPECT_TRUE(ExecuteConsoleCommand("Follow")); // nothing selected: stops
     EXPECT_FALSE(mViewpoint.mFollowing);
     // The camera follows only what the world holds.
-    FakeServer::Install(&mObjects);
+    TestGameServer::Install(&mObjects);
     auto* unit = new GameThing();
     unit->s.mId = 42;
     ASSERT_TRUE(mObjects.AddObject(unit));

@@ -21,7 +21,7 @@ protected:
     // camera clock runs on the fake's ticks.
     void StartFakeServerGame() {
         Spectre::SetEnvironment(&mEnvironment);
-        mServer = &FakeServer::Install();
+        mServer = &TestGameServer::Install();
         mTerrain = new FakeTerrainEngine();
         mApp.mTerrain = mTerrain;
         mApp.mObjects = new ObjectDatabaseStandin();
@@ -33,7 +33,7 @@ protected:
     float DayNightTime() const { return mTerrain->GetDayNight()->GetTime(); }
 
     FakeServerEnvironment mEnvironment;
-    FakeServer* mServer = nullptr;         // owned by the server front
+    TestGameServer* mServer = nullptr;     // owned by the server front
     FakeTerrainEngine* mTerrain = nullptr; // owned by the application
 };
 

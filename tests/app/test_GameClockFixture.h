@@ -6,7 +6,7 @@
 #include "app/GameClock.h"
 #include "app/frontend/ScreenManager.h"
 #include "standins/NetworkGlueStandin.h"
-#include "tests/fakes/FakeServer.h"
+#include "tests/fakes/TestGameServer.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,8 @@ protected:
     }
 
     // A networked game's server on this machine: the authority, or a client's.
-    FakeServer& MakeNetworkAuthority(bool server = true) {
-        FakeServer& installed = FakeServer::Install();
+    TestGameServer& MakeNetworkAuthority(bool server = true) {
+        TestGameServer& installed = TestGameServer::Install();
         installed.mNetworked = true;
         installed.mServer = server;
         installed.mSentTo = &mSent;

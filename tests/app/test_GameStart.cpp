@@ -11,9 +11,9 @@
 #include "sound/SoundManager.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "tests/app/test_SaveGameFakes.h"
-#include "tests/fakes/FakeServer.h"
 #include "tests/fakes/FakeServerEnvironment.h"
 #include "tests/fakes/FakeTerrainEngine.h"
+#include "tests/fakes/TestGameServer.h"
 #include "tests/foundation/ContainerTestLog.h"
 #include "tests/platform/TempDirectory.h"
 #include "world/GameThing.h"
@@ -318,7 +318,7 @@ TEST_F(GameStart, MakingTheGameKeepsThePlayersSoundVolume) {
     mApp.mSound = &sound;
     for (const bool withViewpoint : {true, false}) {
         SCOPED_TRACE(withViewpoint);
-        FakeServer::Install(nullptr, withViewpoint);
+        TestGameServer::Install(nullptr, withViewpoint);
         mApp.mLocalSpectre = nullptr;
         mApp.MakeGame();
         EXPECT_EQ(mApp.mLocalSpectre != nullptr, withViewpoint);

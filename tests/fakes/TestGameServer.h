@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-class FakeServer : public GServer {
+class TestGameServer : public GServer {
 public:
-    explicit FakeServer(ObjectDatabase* objects = nullptr, bool withViewpoint = true)
+    explicit TestGameServer(ObjectDatabase* objects = nullptr, bool withViewpoint = true)
         : GServer(objects) {
         if (!withViewpoint)
             return;
@@ -25,9 +25,9 @@ public:
         mViewpoint->mIsLocal = 1;
     }
     // Puts a new one behind the front (the old server is shut down) and answers it.
-    static FakeServer& Install(ObjectDatabase* objects = nullptr, bool withViewpoint = true) {
-        auto server = std::make_unique<FakeServer>(objects, withViewpoint);
-        FakeServer& installed = *server;
+    static TestGameServer& Install(ObjectDatabase* objects = nullptr, bool withViewpoint = true) {
+        auto server = std::make_unique<TestGameServer>(objects, withViewpoint);
+        TestGameServer& installed = *server;
         InstallServer(std::move(server));
         return installed;
     }
