@@ -1,6 +1,8 @@
 #include "app/ShellServerEnvironment.h"
 
 #include "app/Application.h"
+#include "foundation/Buffer.h"
+#include "server/NetworkGame.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/Atlas.h"
 #include "terrain/TerrainEngine.h"
@@ -67,4 +69,19 @@ bool ShellServerEnvironment::GetObserverPoint(int32_t player, Vector3& position,
 ShellServerEnvironment& GetShellServerEnvironment() {
     static ShellServerEnvironment environment;
     return environment;
+}
+
+bool ShellServerEnvironment::IsNetworked() const {
+    return gnet::IsNetworked();
+}
+
+void ShellServerEnvironment::SendToConnection(int32_t connection,
+                                              std::unique_ptr<Buffer> message) {
+    if (message)
+        NetworkSendToConnection(connection, *message);
+}
+
+void ShellServerEnvironment::Broadcast(std::unique_ptr<Buffer> message) {
+    if (message)
+        NetworkBroadcast(*message);
 }

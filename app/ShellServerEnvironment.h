@@ -16,6 +16,10 @@ public:
     float GetWaterLevel() const override;
     void GetStartView(float bounds[4]) const override;
     bool GetObserverPoint(int32_t player, Vector3& position, float& heading) const override;
+    // A hosted network game's messages go through its session.
+    bool IsNetworked() const override;
+    void SendToConnection(int32_t connection, std::unique_ptr<Buffer> message) override;
+    void Broadcast(std::unique_ptr<Buffer> message) override;
 };
 
 // The one the shell hands to the viewpoint class and the server.
