@@ -6,6 +6,8 @@
 #include "app/frontend/ScreenManager.h"
 #include "foundation/Debugger.h"
 #include "server/ScenarioScript.h"
+#include "foundation/Buffer.h"
+#include "server/NetworkGame.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/Atlas.h"
 #include "terrain/TerrainEngine.h"
@@ -119,4 +121,19 @@ std::string ShellServerEnvironment::GetString(const char* key) const {
 ShellServerEnvironment& GetShellServerEnvironment() {
     static ShellServerEnvironment environment;
     return environment;
+}
+
+bool ShellServerEnvironment::IsNetworked() const {
+    return gnet::IsNetworked();
+}
+
+void ShellServerEnvironment::SendToConnection(int32_t connection,
+                                              std::unique_ptr<Buffer> message) {
+    if (message)
+        NetworkSendToConnection(connection, *message);
+}
+
+void ShellServerEnvironment::Broadcast(std::unique_ptr<Buffer> message) {
+    if (message)
+        NetworkBroadcast(*message);
 }

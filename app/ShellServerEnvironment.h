@@ -29,6 +29,10 @@ public:
 
     // The result the script gave the end of the game ("Game Over" unless it named one).
     std::string mResultText;
+    // A hosted network game's messages go through its session.
+    bool IsNetworked() const override;
+    void SendToConnection(int32_t connection, std::unique_ptr<Buffer> message) override;
+    void Broadcast(std::unique_ptr<Buffer> message) override;
 };
 
 // The one the shell hands to the viewpoint class and the server.

@@ -3,6 +3,7 @@
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
 #include "foundation/String.h"
+#include "server/NetTexts.h"
 #include "server/Order.h"
 #include "server/ServerFront.h"
 #include "server/ServerUnit.h"
@@ -221,8 +222,8 @@ void FakeServer::ApplySetUp(uint8_t id, Buffer& message) {
         if (!gamemsg::Read(message, dropped))
             return;
         const MirrorRecord& record = mRecords[dropped.player];
-        return mShell.AddChatLine((mShell.GetString("PlayerDropped") + " " + record.mName + " (" +
-                                   std::to_string(dropped.player) + ")")
+        return mShell.AddChatLine(FillText(mShell.GetString("PlayerDropped"),
+                                           {record.mName, std::to_string(dropped.player)})
                                       .c_str(),
                                   int32_t(dropped.player));
     }
@@ -359,8 +360,8 @@ void FakeServer::ApplyVersion(Buffer& message) {
         SendToHost(gamemsg::Build(gamemsg::Join{mShell.GetPlayerNameSetting()}));
         return;
     }
-    ShowError(mShell.GetString("ERR_ServerVersion") + " " + std::to_string(version.major) + "." +
-              std::to_string(version.minor));
+    ShowError(FillText(mShell.GetString("ERR_ServerVersion"),
+                       {std::to_string(version.major), std::to_string(version.minor)}));
 }
 
 void FakeServer::ApplySettings(Buffer& message) {

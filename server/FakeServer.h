@@ -140,7 +140,6 @@ public:
     void OnConnectFailed() override;
 
     const MirrorRecord* GetMirror(int32_t player) const;
-    int32_t GetGameState() const { return mGameState; }
     bool IsShutdownPending() const { return mShutdownPending; }
 
 private:
@@ -167,6 +166,5 @@ private:
     ClientShell& mShell;
     MirrorRecord mRecords[kPlayerCount];
     int32_t mLocalPlayer = -1;
-    int32_t mGameState = kPlaying;
     bool mShutdownPending = false;
 };

@@ -4,6 +4,7 @@
 #include "foundation/Debugger.h"
 #include "foundation/String.h"
 #include "platform/Ticks.h"
+#include "server/NetTexts.h"
 #include "server/Order.h"
 #include "server/RealServer.h"
 #include "world/GameThing.h"
@@ -479,8 +480,8 @@ bool HostSession::PlayerDropped(int32_t connection) {
                 gamemsg::PlayerOnly{gamemsg::kPlayerDropped, uint32_t(record->mNumber)}))
             Broadcast(*dropped);
         SendPlayerList();
-        mShell.AddChatLine((mShell.GetString("PlayerDropped") + " " + record->mName + " (" +
-                            std::to_string(record->mNumber) + ")")
+        mShell.AddChatLine(FillText(mShell.GetString("PlayerDropped"),
+                                    {record->mName, std::to_string(record->mNumber)})
                                .c_str(),
                            record->mNumber);
     }

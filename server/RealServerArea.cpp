@@ -2,6 +2,7 @@
 // and the hand-over of orders to the units' controllers.
 
 #include "foundation/Buffer.h"
+#include "server/GameMessages.h"
 #include "server/Order.h"
 #include "server/RealServer.h"
 #include "server/ServerMessages.h"
@@ -25,15 +26,13 @@ int32_t DamageAmount(int32_t damage) {
 
 void RealServer::ReplicateObjectMessage(GameThing* object, int message, intptr_t arg1,
                                         intptr_t arg2) {
-    if (!object || !IsNetworked())
+    // Pointer arguments mean nothing on another machine: those messages stay here.
+    if (!object || !IsNetworked() || !gamemsg::CarriesPlainNumbers(uint32_t(message)))
         return;
-    auto buffer = std::make_unique<Buffer>(64);
-    buffer->WriteU8(kMsgReplicated);
-    buffer->WriteI32(object->s.mId);
-    buffer->WriteU32(uint32_t(message));
-    buffer->WriteU32(uint32_t(arg1));
-    buffer->WriteU32(uint32_t(arg2));
-    Broadcast(std::move(buffer));
+    if (auto buffer =
+            gamemsg::Build(gamemsg::ObjectCall{gamemsg::kObjectMessage, uint32_t(object->s.mId),
+                                               uint32_t(message), uint32_t(arg1), uint32_t(arg2)}))
+        Broadcast(std::move(buffer));
 }
 
 void RealServer::SendMessageToObject(GameThing* object, int message, intptr_t arg1, intptr_t arg2) {

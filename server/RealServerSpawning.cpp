@@ -3,6 +3,7 @@
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
 #include "foundation/String.h"
+#include "server/HostSession.h"
 #include "server/RealServer.h"
 #include "server/ServerEnvironment.h"
 #include "server/ServerMessages.h"
@@ -207,12 +208,9 @@ void RealServer::UpgradeHive(GameThing* hive) {
         KeepSpawnedObject(*record, *upgraded);
     QueueSpawnTriggers(*upgraded, owner);
     mObjects->GetCollisionDetector().Rebuild();
-    if (IsNetworked()) {
-        auto message = std::make_unique<Buffer>(4096);
-        message->WriteU8(kGameMsgObjectCreated);
-        message->WriteI32(upgraded->s.mId);
-        Broadcast(std::move(message));
-    }
+    if (IsNetworked())
+        if (auto message = BuildObjectCreated(*upgraded))
+            Broadcast(std::move(message));
 }
 
 void RealServer::PlaceViewpoint(GameThing* viewpoint, int32_t player) {

@@ -2,6 +2,7 @@
 
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
+#include "server/NetworkGame.h"
 #include "server/RealServer.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
@@ -48,7 +49,7 @@ bool HostGame(ObjectDatabase* objects, ServerEnvironment* environment, bool netw
     if (!objects)
         return false;
     if (networked) {
-        LogLine("HostGame: network games are not available yet");
+        LogLine("HostGame: a network game is hosted through HostNetworkGame");
         return false;
     }
     auto server = std::make_unique<RealServer>(objects, environment);
@@ -64,6 +65,7 @@ bool HostGame(ObjectDatabase* objects, ServerEnvironment* environment, bool netw
 void ShutdownServer() {
     if (!gServer)
         return;
+    EndNetworkSession(); // the session and the proxy's glue events point at the server
     gServer->Shutdown();
     SetServerFront(nullptr);
     gServer.reset();
@@ -72,6 +74,7 @@ void ShutdownServer() {
 void UpdateServer(float elapsedSeconds) {
     if (gServer)
         gServer->Update(elapsedSeconds);
+    gnet::Update();
 }
 
 bool IsServer() {

@@ -27,7 +27,7 @@ GServer* GetServer();
 void InstallServer(std::unique_ptr<GServer> server);
 
 // Hosts a game on this machine with the local player as player 1. A networked game fails
-// (logged) until the network glue lands; so does a null database.
+// (logged): it is hosted through HostNetworkGame (NetworkGame.h); so does a null database.
 bool HostGame(ObjectDatabase* objects, ServerEnvironment* environment, bool networked,
               const char* playerName);
 void ShutdownServer();

@@ -1,6 +1,7 @@
 #pragma once
-// Stand-in for the game's network glue until it lands: the network pump and the host's wait for
-// its players. A game on this machine alone has nobody to wait for; tests can hold a player back
+// Stand-in for the shell's side of the network glue until the network screens are wired: the
+// network pump and the host's wait for its players, passed on to gnet and the hosted game's
+// session. A game on this machine alone has nobody to wait for; tests can hold a player back
 // and count the pumps.
 
 #include <cstdint>

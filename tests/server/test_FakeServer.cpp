@@ -1,7 +1,9 @@
 #include "HostSessionTestSupport.h"
 
 #include "server/FakeServer.h"
+#include "server/NetworkGame.h"
 #include "server/ServerFront.h"
+#include "tests/net/ByteProxy.h"
 
 namespace {
 
@@ -72,11 +74,14 @@ protected:
         return nettest::PumpUntil(done, [&] {
             for (NetGlue* glue : glues)
                 glue->Update();
+            if (mProxy)
+                mProxy->Step();
         });
     }
+    std::unique_ptr<nettest::ByteProxy> mProxy;
     // Connects, passes the version check, joins, loads and catches up.
-    bool JoinAndCatchUp(Client& client) {
-        if (!client.glue.JoinByAddress("127.0.0.1", mGlue.GetListeningPort(), 0) ||
+    bool JoinAndCatchUp(Client& client, uint16_t port = 0) {
+        if (!client.glue.JoinByAddress("127.0.0.1", port ? port : mGlue.GetListeningPort(), 0) ||
             !Pump({&client}, [&] { return client.shell.mScreen == ClientShell::kLoading; }))
             return false;
         client.glue.SendToHost(gamemsg::Build(gamemsg::Empty{gamemsg::kLoaded}));
@@ -122,6 +127,30 @@ TEST_F(FakeServerTest, AClientJoinsCatchesUpAndMirrorsTheHost) {
     mSession.Broadcast(*gamemsg::Build(gamemsg::Removed{uint32_t(spawned->s.mId), 1}));
     ASSERT_TRUE(Pump({&client}, [&] { return !client.objects.Find(spawned->s.mId); }));
     EXPECT_EQ(client.server.GetMirror(2)->mObjects.size(), 2u);
+}
+
+TEST_F(FakeServerTest, AJoinSurvivesSplitAndMergedWritesAndACutLeavesTheHostUp) {
+    using Mode = nettest::ByteProxy::Mode;
+    for (Mode mode : {Mode::OneByteWrites, Mode::Merge}) {
+        mProxy = std::make_unique<nettest::ByteProxy>(mGlue.GetListeningPort(), mode);
+        Client client("Proxied");
+        ASSERT_TRUE(JoinAndCatchUp(client, mProxy->Port())) << int(mode);
+        EXPECT_EQ(client.objects.GetAllObjects().GetCount(), mObjects.GetAllObjects().GetCount());
+        client.glue.Shutdown();
+        ASSERT_TRUE(Pump({}, [&] { return mServer.GetRecord(2)->mConnectionId == 0; }));
+    }
+    // Cut in the middle of the catch-up's frames: the host drops the client and serves the next.
+    mProxy = std::make_unique<nettest::ByteProxy>(mGlue.GetListeningPort(), Mode::CutAfter, 300);
+    Client cut("Cut");
+    cut.glue.JoinByAddress("127.0.0.1", mProxy->Port(), 0);
+    ASSERT_TRUE(Pump({&cut}, [&] { return cut.shell.mScreen == ClientShell::kLoading; }));
+    cut.glue.SendToHost(gamemsg::Build(gamemsg::Empty{gamemsg::kLoaded}));
+    ASSERT_TRUE(Pump({&cut}, [&] { return mProxy->IsCut(); }));
+    ASSERT_TRUE(Pump({&cut}, [&] { return mServer.GetRecord(2)->mConnectionId == 0; }));
+    mProxy.reset();
+    Client next("Next");
+    ASSERT_TRUE(JoinAndCatchUp(next));
+    EXPECT_EQ(next.server.GetLocalPlayer(), 2);
 }
 
 TEST_F(FakeServerTest, OrdersAndChatGoThroughTheHost) {
@@ -243,6 +272,19 @@ TEST_F(ClientMessages, OnlyAPlainScenarioFileNameIsTaken) {
     EXPECT_EQ(mClient.shell.mScreen, ClientShell::kLoading);
 }
 
+TEST_F(ClientMessages, OnlyVersionZeroPointFiveIsJoined) {
+    for (auto [major, minor] : {std::pair<uint16_t, uint16_t>{0, 4}, {1, 5}}) {
+        mClient.shell.mScreen = ClientShell::kJoining;
+        Apply(gamemsg::Build(gamemsg::Version{major, minor}));
+        EXPECT_EQ(mClient.shell.mScreen, ClientShell::kError);
+        EXPECT_EQ(mClient.shell.mError,
+                  "ERR_ServerVersion " + std::to_string(major) + " " + std::to_string(minor));
+    }
+    mClient.shell.mScreen = ClientShell::kJoining;
+    Apply(gamemsg::Build(gamemsg::Version{0, 5}));
+    EXPECT_EQ(mClient.shell.mScreen, ClientShell::kJoining);
+}
+
 TEST_F(ClientMessages, EverythingIsRefusedOnTheErrorScreen) {
     mClient.shell.mScreen = ClientShell::kError;
     Apply(gamemsg::Build(gamemsg::Spawned{41, "Grunt", 2, {}}));
@@ -274,6 +316,57 @@ TEST_F(ClientMessages, TheEndOfTheGameFollowsTheWinner) {
         EXPECT_EQ(client.server.GetGameState(), row.state) << row.winner;
         EXPECT_EQ(client.shell.mScreen, row.screen) << row.winner;
     }
+}
+
+} // namespace
+
+namespace {
+
+class NetworkGameTest : public nettest::NetTest {
+protected:
+    void TearDown() override {
+        ShutdownServer();
+        NetTest::TearDown();
+    }
+};
+
+TEST_F(NetworkGameTest, TheFrontHostsAndJoinsThroughTheOneGlue) {
+    StepLog log;
+    ObjectDatabase hostObjects;
+    SpyEnvironment environment(log);
+    environment.mArmies = 3;
+    TestHostShell hostShell;
+    NetworkPorts ports;
+    ports.connect = 0;
+    ports.announce = FreeAnnouncePort();
+    gnet::Glue().SetLoopbackOnly(true);
+    ASSERT_TRUE(
+        HostNetworkGame(&hostObjects, &environment, hostShell, "Host", "Front game", ports));
+    ASSERT_NE(GetHostSession(), nullptr);
+    EXPECT_TRUE(gnet::IsNetworked());
+    EXPECT_EQ(GetLocalPlayer(), 1);
+
+    ports.connect = gnet::Glue().GetListeningPort();
+    ObjectDatabase clientObjects;
+    Client peer("Peer"); // a client on its own glue joins the front's host
+    ASSERT_TRUE(peer.glue.JoinByAddress("127.0.0.1", ports.connect, 0));
+    ASSERT_TRUE(nettest::PumpUntil([&] { return peer.server.GetLocalPlayer() == 2; },
+                                   [&] {
+                                       UpdateServer(0.0f);
+                                       peer.glue.Update();
+                                   }));
+    ShutdownServer();
+    EXPECT_EQ(GetHostSession(), nullptr);
+    EXPECT_FALSE(gnet::Glue().IsUp());
+
+    TestClientShell clientShell;
+    EXPECT_FALSE(JoinListedNetworkGame(&clientObjects, clientShell, "Nobody", 0));
+    ASSERT_TRUE(JoinNetworkGame(&clientObjects, clientShell, "Joiner", "127.0.0.1", ports));
+    ASSERT_NE(GetClientProxy(), nullptr);
+    EXPECT_FALSE(IsServer());
+    ASSERT_TRUE(nettest::PumpUntil([&] { return clientShell.mScreen == ClientShell::kError; },
+                                   [&] { UpdateServer(0.0f); }));
+    EXPECT_EQ(clientShell.mError, "ERR_TCPIPJoinGame"); // nobody listens any more
 }
 
 } // namespace

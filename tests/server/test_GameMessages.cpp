@@ -240,3 +240,27 @@ TEST(GameMessages, LargeOrdersGoAsSeveralMessagesOf255Ids) {
 }
 
 } // namespace
+
+#include "server/NetTexts.h"
+
+namespace {
+
+TEST(NetTexts, FillTextTakesTheValuesInOrderOrAppendsThem) {
+    struct Row {
+        const char* pattern;
+        std::initializer_list<std::string> values;
+        const char* filled;
+    };
+    const Row rows[] = {
+        {"%s (player %d) has left the game.",
+         {"Vessa", "3"},
+         "Vessa (player 3) has left the game."},
+        {"version %d.%d", {"0", "4"}, "version 0.4"},
+        {"PlayerDropped", {"Vessa", "3"}, "PlayerDropped Vessa 3"},
+        {"100%", {"a"}, "100% a"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(FillText(row.pattern, row.values), row.filled) << row.pattern;
+}
+
+} // namespace

@@ -7,6 +7,7 @@ using nettest::LogContains;
 class HostSessionTest : public HostFixture {};
 
 TEST_F(HostSessionTest, JoinsTakeRecordsTwoAndThreeThenTheGameIsFull) {
+    mServer.ActivateRecord(*mServer.GetRecord(5)); // the scenario's army: in use, open slot
     Peer first("First"), second("Second"), third("Third");
     ASSERT_TRUE(Join(first, "First"));
     ASSERT_TRUE(Join(second, std::string(40, 's').c_str()));
@@ -14,6 +15,7 @@ TEST_F(HostSessionTest, JoinsTakeRecordsTwoAndThreeThenTheGameIsFull) {
     EXPECT_EQ(first.Last<gamemsg::PlayerOnly>(gamemsg::kPlayerNumber).player, 2u);
     EXPECT_EQ(second.Last<gamemsg::PlayerOnly>(gamemsg::kPlayerNumber).player, 3u);
     EXPECT_EQ(third.Last<gamemsg::Refused>(gamemsg::kRefused).reason, gamemsg::Refused::kFull);
+    EXPECT_EQ(mServer.GetRecord(5)->mConnectionId, 0);
     EXPECT_EQ(std::string(mServer.GetRecord(3)->mName), std::string(31, 's'));
     EXPECT_EQ(mServer.GetRecord(2)->mWaitedFor, 1);
     const auto settings = first.Last<gamemsg::Settings>(gamemsg::kSettings);
@@ -21,7 +23,7 @@ TEST_F(HostSessionTest, JoinsTakeRecordsTwoAndThreeThenTheGameIsFull) {
     EXPECT_EQ(settings.armies, 3);
     ASSERT_TRUE(Pump(first, [&] { return first.Received(gamemsg::kPlayerList).size() == 2; }));
     const auto list = first.Last<gamemsg::PlayerList>(gamemsg::kPlayerList);
-    ASSERT_EQ(list.entries.size(), 3u);
+    ASSERT_EQ(list.entries.size(), 4u); // 1, 2, 3 and the army of 5
     EXPECT_EQ(list.entries[0].name, "Host");
     EXPECT_EQ(list.entries[1].name, "First");
     EXPECT_EQ(list.entries[1].open, 0);
@@ -125,6 +127,9 @@ TEST_F(HostileRequests, RequestsForAnotherPlayersThingsAreRefusedAndChangeNothin
                          gamemsg::Build(gamemsg::SpawnRequest{2, "Grunt", {5, 5, 0}}));
     attacks.emplace_back("spawn off the map",
                          gamemsg::Build(gamemsg::SpawnRequest{2, "HiveBld1", {-5, 5, 0}}));
+    attacks.emplace_back(
+        "another's rune",
+        gamemsg::Build(gamemsg::Rune{gamemsg::kUseRune, {4, {1, 2, 3}, 0, victimHive, 2}}));
     attacks.emplace_back("object message", gamemsg::Build(gamemsg::ObjectCall{
                                                gamemsg::kObjectMessage, victimUnit, 72, 0, 0}));
     attacks.emplace_back("pointer message",
@@ -155,6 +160,7 @@ TEST_F(HostileRequests, RequestsForAnotherPlayersThingsAreRefusedAndChangeNothin
     EXPECT_EQ(mUnits[3]->mReceived.size(), victimMessages);
     EXPECT_EQ(mObjects.GetAllObjects().GetCount(), objectsBefore);
     EXPECT_EQ(mObjects.Find(int32_t(victimHive)), mHives[3]);
+    EXPECT_TRUE(mShell.mRunes.empty());
     EXPECT_TRUE(mVictim.events.mMessages.empty()); // nothing spoofed reached the other client
 }
 
@@ -238,6 +244,50 @@ TEST_F(HostileRequests, TheEndOfTheGameWaitsOnlyForClientsAndTheirDeadline) {
     EXPECT_FALSE(mSession.AllPlayersReady(&waiting, &index, 2000));
     EXPECT_EQ(index, 3);
     EXPECT_TRUE(mSession.AllPlayersReady(nullptr, nullptr, 1000 + HostSession::kEndWaitMs));
+}
+
+} // namespace
+
+namespace {
+
+class ReplicationTest : public ServerFixture {};
+
+TEST_F(ReplicationTest, OnlyMessagesWithPlainNumberArgumentsAreReplicated) {
+    mEnvironment.mNetworked = true;
+    auto* unit = Add(7, 1);
+    struct Row {
+        int message;
+        bool replicated;
+    };
+    for (const Row& row : {Row{72, true}, Row{MsgDamage, true}, Row{MsgTick, false},
+                           Row{MsgSetId, false}, Row{MsgWriteState, false}, Row{MsgRead, false}}) {
+        mEnvironment.mBroadcasts.clear();
+        mServer.ReplicateObjectMessage(unit, row.message, 1, 2);
+        EXPECT_EQ(mEnvironment.mBroadcasts.size(), row.replicated ? 1u : 0u) << row.message;
+    }
+}
+
+TEST_F(ReplicationTest, AnUpgradedHiveGoesOutWholeAsMessageOne) {
+    mEnvironment.mNetworked = true;
+    for (const char* name : {"HiveBld1", "HiveBld2"}) {
+        auto* pattern = new TestUnit(type_bits::kBuilding | type_bits::kHiveBld);
+        pattern->mName = name;
+        mObjects.AddTemplate(pattern);
+    }
+    mServer.AddPlayer(1, -1, "Host");
+    mServer.SetUpPlayers(1);
+    GameThing* hive = mServer.SpawnForArmy(1, String("HiveBld1"), nullptr, false);
+    ASSERT_NE(hive, nullptr);
+    mEnvironment.mBroadcasts.clear();
+    mServer.UpgradeHive(hive);
+    ASSERT_FALSE(mEnvironment.mBroadcasts.empty());
+    std::string last = mEnvironment.mBroadcasts.back();
+    MessageBytes bytes(last.begin(), last.end());
+    Buffer message(bytes.data(), bytes.size());
+    gamemsg::ObjectCreated created;
+    ASSERT_TRUE(gamemsg::Read(message, created));
+    EXPECT_EQ(created.className, "HiveBld2");
+    EXPECT_EQ(created.owner, 1u);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ TEST(ServerFrontTest, NetworkedHostAndMissingDatabaseFail) {
     WorldLogCapture log;
     ObjectDatabase objects;
     EXPECT_FALSE(HostGame(&objects, nullptr, true, "Ada"));
-    EXPECT_TRUE(log.Contains("HostGame: network games are not available yet"));
+    EXPECT_TRUE(log.Contains("HostGame: a network game is hosted through HostNetworkGame"));
     EXPECT_EQ(GetServer(), nullptr);
     EXPECT_FALSE(HostGame(nullptr, nullptr, false, "Ada"));
 }

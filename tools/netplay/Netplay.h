@@ -1,0 +1,27 @@
+#pragma once
+// The three modes of the netplay tool (see main.cpp).
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct NetplayOptions {
+    std::string mode;
+    bool listed = false;
+    uint16_t port = 0;
+    uint16_t announcePort = 0;
+    std::string portFile;
+    std::string digest;
+    std::string name = "Player";
+    int seconds = 10;
+    std::string script;
+    std::string workFolder = ".";
+};
+
+// "500:start,900:chat hi" as (milliseconds, event) pairs in time order.
+std::vector<std::pair<uint32_t, std::string>> ParseScript(const std::string& script);
+
+int RunHost(const NetplayOptions& options);
+int RunClient(const NetplayOptions& options);
+int RunSelfTest(const char* self, const std::string& workFolder);
