@@ -169,6 +169,10 @@ public:
     void SetWaterSettings(float textureScale, float uSpeed, float vSpeed);
     virtual void SetWaves(const float amplitudes[2], const float frequencies[2],
                           const float phases[2]);
+    const float* GetWaterSettings() const { return mWaterSettings; } // scale, u, v speed
+    const float* GetWaveAmplitudes() const { return mWaveAmplitudes; }
+    const float* GetWaveFrequencies() const { return mWaveFrequencies; }
+    const float* GetWavePhases() const { return mWavePhases; }
     void BuildWater();
     void SetWaterTime(float elapsed);
     void UpdateWater();

@@ -9,6 +9,7 @@
 #include "world/ScenarioExtent.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -150,6 +151,27 @@ bool ReadElevationSection(std::istream& file, std::unique_ptr<TerrainEngine>& te
 }
 
 // The environment goes to the terrain engine and its day/night cycle in a fixed order.
+// The water's three settings (texture scale, u speed, v speed) and its two waves. Values a
+// file cannot mean (not finite) leave the engine's own, with a log line.
+void ApplyWater(const ScenarioEnvironment& environment, TerrainEngine& terrain) {
+    float settings[3];
+    std::memcpy(settings, environment.waterSettings, sizeof settings);
+    const float amplitudes[2] = {environment.waveFirst[0], environment.waveSecond[0]};
+    const float frequencies[2] = {environment.waveFirst[1], environment.waveSecond[1]};
+    const float phases[2] = {environment.waveFirst[2], environment.waveSecond[2]};
+    const auto finite = [](const float* values, int count) {
+        return std::all_of(values, values + count, [](float v) { return std::isfinite(v); });
+    };
+    if (finite(settings, 3))
+        terrain.SetWaterSettings(settings[0], settings[1], settings[2]);
+    else
+        Log("*** the water settings are not numbers: the defaults stay");
+    if (finite(amplitudes, 2) && finite(frequencies, 2) && finite(phases, 2))
+        terrain.SetWaves(amplitudes, frequencies, phases);
+    else
+        Log("*** the wave values are not numbers: the defaults stay");
+}
+
 bool ApplyEnvironment(const ScenarioEnvironment& environment, TerrainEngine& terrain) {
     const int* sky = environment.dayNight.sky[0];
     terrain.SetBackgroundColor(sky[0] & 0xFF, sky[1] & 0xFF, sky[2] & 0xFF);
@@ -162,6 +184,7 @@ bool ApplyEnvironment(const ScenarioEnvironment& environment, TerrainEngine& ter
     terrain.mCloudValues[0] = environment.reserved;
     terrain.mCloudValues[1] = environment.cloudScale;
     terrain.mCloudValues[2] = environment.cloudHeight;
+    ApplyWater(environment, terrain);
     const char* water[3] = {environment.waterMaterials[0], environment.waterMaterials[1],
                             environment.waterMaterials[2]};
     terrain.SetWaterMaterials(3, water);

@@ -10,8 +10,11 @@
 #include "world/ScenarioRecordSizes.h"
 #include "world/VObject.h"
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -48,6 +51,13 @@ ScenarioEnvironment DemoEnvironment() {
     e.cloudSpeed[1] = 0.25f;
     e.cloudScale = 3.0f;
     e.cloudHeight = 400.0f;
+    const float water[3] = {0.5f, 0.05f, 0.03f};
+    std::memcpy(e.waterSettings, water, sizeof water);
+    e.waveFirst[0] = 0.8f; // wave 1: amplitude, frequency, phase
+    e.waveFirst[1] = 2.9f;
+    e.waveSecond[0] = 0.5f; // wave 2
+    e.waveSecond[1] = 1.5f;
+    e.waveSecond[2] = 0.5f;
     e.music[0] = 4;
     return e;
 }
@@ -176,6 +186,29 @@ TEST_F(ScenarioFileTest, TheEnvironmentReachesTheTerrainAndTheCycle) {
     // The clock starts at start time / day length; set after the cycle's own set-up.
     EXPECT_FLOAT_EQ(mTerrain->GetDayNight()->GetTime(), 0.25f);
     EXPECT_EQ(mTerrain->GetTextureSetCount(), 1);
+    // The water's settings, then its waves as (wave 1, wave 2) pairs.
+    EXPECT_EQ(mTerrain->GetWaterSettings()[0], 0.5f);
+    EXPECT_EQ(mTerrain->GetWaterSettings()[1], 0.05f);
+    EXPECT_EQ(mTerrain->GetWaterSettings()[2], 0.03f);
+    EXPECT_EQ(mTerrain->GetWaveAmplitudes()[0], 0.8f);
+    EXPECT_EQ(mTerrain->GetWaveAmplitudes()[1], 0.5f);
+    EXPECT_EQ(mTerrain->GetWaveFrequencies()[0], 2.9f);
+    EXPECT_EQ(mTerrain->GetWaveFrequencies()[1], 1.5f);
+    EXPECT_EQ(mTerrain->GetWavePhases()[0], 0.0f);
+    EXPECT_EQ(mTerrain->GetWavePhases()[1], 0.5f);
+}
+
+TEST_F(ScenarioFileTest, WaterValuesThatAreNotNumbersLeaveTheDefaults) {
+    KavParts parts;
+    parts.environment.waveFirst[1] = std::nanf("");
+    const float water[3] = {std::numeric_limits<float>::infinity(), 0.1f, 0.1f};
+    std::memcpy(parts.environment.waterSettings, water, sizeof water);
+    ASSERT_EQ(Read(parts.Build()), 1);
+    EXPECT_EQ(mTerrain->GetWaterSettings()[0], 1.0f);
+    EXPECT_EQ(mTerrain->GetWaveFrequencies()[0], 2.9f);
+    EXPECT_EQ(mTerrain->GetWaveAmplitudes()[0], 1.0f);
+    EXPECT_TRUE(mLog.Contains("the water settings are not numbers"));
+    EXPECT_TRUE(mLog.Contains("the wave values are not numbers"));
 }
 
 TEST_F(ScenarioFileTest, WithoutLayersTheFileStopsAfterTheScript) {
