@@ -13,6 +13,7 @@
 #include "foundation/FileFinder.h"
 #include "ui/InputHandler.h"
 #include "ui/Spectre.h"
+#include "units/CreatureKinds.h"
 
 #include <cstdio>
 
@@ -77,6 +78,7 @@ bool SetupSubsystems() {
 
     // Before any scenario is read, so that its viewpoint is the real camera.
     Spectre::RegisterClass();
+    RegisterCreatureClasses();
     Spectre::SetEnvironment(&GetShellServerEnvironment());
     Spectre::SetCameraMode(app.mSettings->CameraMode);
     Spectre::SetInvertMouse(app.mSettings->InvertMouse != 0);
