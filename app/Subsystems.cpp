@@ -11,6 +11,7 @@
 #include "app/settings/Settings.h"
 #include "foundation/Debugger.h"
 #include "foundation/FileFinder.h"
+#include "ai/SlaveCreatureAI.h"
 #include "ui/InputHandler.h"
 #include "ui/Spectre.h"
 #include "units/CreatureKinds.h"
@@ -79,6 +80,7 @@ bool SetupSubsystems() {
     // Before any scenario is read, so that its viewpoint is the real camera.
     Spectre::RegisterClass();
     RegisterCreatureClasses();
+    RegisterControllers();
     Spectre::SetEnvironment(&GetShellServerEnvironment());
     Spectre::SetCameraMode(app.mSettings->CameraMode);
     Spectre::SetInvertMouse(app.mSettings->InvertMouse != 0);

@@ -104,6 +104,7 @@ Creature::Creature(const Creature& other)
 }
 
 Creature::~Creature() {
+    mAI.reset(); // before the unit is half gone
     WorldSound& sound = GetWorldSound();
     sound.StopObjectSound(mSounds[kHurtSound], s.mId);
     sound.StopObjectSound(mSounds[kIdleLoopSound], s.mId);
@@ -117,6 +118,14 @@ void Creature::UnloadSounds() {
         if (id)
             sound.UnloadSound(id);
         id = 0;
+    }
+}
+
+void Creature::SetPlayerId(int32_t player) {
+    Actor::SetPlayerId(player);
+    if (GetServerFront().IsServer()) {
+        mAI.reset();
+        mAI = MakeController(*this);
     }
 }
 
@@ -154,12 +163,20 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         UpdateAnimation();
         return result;
     }
+    case MsgSetId: {
+        const int result = Actor::HandleMessage(id, arg1, arg2);
+        if (!mAI)
+            mAI = MakeController(*this);
+        return result;
+    }
     case MsgTick:
     case MsgClientTick: {
         const int result = Actor::HandleMessage(id, arg1, arg2);
         if (!arg1)
             return result;
         const float dt = *reinterpret_cast<const float*>(arg1);
+        if (id == MsgTick && mAI)
+            mAI->Update(dt);
         p.mMissileTimer -= dt;
         p.mMeleeTimer -= dt;
         if (mPoseTimer > 0.0f)
@@ -168,6 +185,11 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         UpdateAnimation();
         return result;
     }
+    case kMsgArrived:
+    case MsgCollision:
+        if (mAI)
+            mAI->OnUnitMessage(id, arg1, arg2);
+        break;
     case kMsgExperience:
         AddExperience(int32_t(arg1));
         return 1;
@@ -221,6 +243,8 @@ void Creature::WriteState(Buffer& buffer, bool saved) const {
     buffer.WriteF32(mAttackRate[0]);
     buffer.WriteF32(mAttackRate[1]);
     buffer.WriteF32(mProjPerSecond);
+    if (mAI)
+        mAI->Save(buffer);
 }
 
 bool Creature::ReadState(Buffer& buffer, bool saved) {
@@ -267,6 +291,12 @@ bool Creature::ReadState(Buffer& buffer, bool saved) {
     buffer.ReadF32(mAttackRate[0]);
     buffer.ReadF32(mAttackRate[1]);
     buffer.ReadF32(mProjPerSecond);
+    // The record carries a controller when the units have controllers at all.
+    std::unique_ptr<UnitController> controller = MakeController(*this);
+    if (controller && !controller->Load(buffer))
+        return false;
+    if (controller)
+        mAI = std::move(controller);
     return !buffer.HasFailed();
 }
 

@@ -3,11 +3,13 @@
 // experience and levels, carries sounds for its moods and chooses its animation by its speed.
 
 #include "foundation/String.h"
+#include "units/UnitController.h"
 #include "world/Actor.h"
 
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 
 class Buffer;
 class Debugger;
@@ -88,6 +90,8 @@ public:
     int GetIntAttribute() const override { return p.mIntAttribute; }
     float GetRequiredAnima(int index) const override;
     float GetFloatAttribute() const override { return p.mFloatAttribute; }
+    // On the host a new owner gets the unit a new controller.
+    void SetPlayerId(int32_t player) override;
 
     // Experience: a negative amount is ignored; 0 only recomputes the level.
     void AddExperience(int32_t amount);
@@ -122,6 +126,7 @@ public:
     float mProjPerSecond = 0.0f;
     float mPulseTimer = 0.0f;
     GameThing* mProjectilePrototype = nullptr; // a template, not owned
+    std::unique_ptr<UnitController> mAI;       // never copied
     bool mIdleLoopPlaying = true;
     float mStuckTimer = 0.0f;
     Vector3 mStuckCheckPos{-1964.0f, -8.0f, -16.0f};
