@@ -6,7 +6,7 @@
 #include "world/GameThing.h"
 #include "world/ObjectTypeBits.h"
 
-SlaveCreatureAI::SlaveCreatureAI(int32_t unitId) : AI(unitId) {}
+SlaveCreatureAI::SlaveCreatureAI(int32_t unitId) : UnitAI(unitId) {}
 
 void SlaveCreatureAI::Think() {
     if (std::unique_ptr<Order> order = TakeOldestOrder()) {
@@ -19,14 +19,14 @@ void SlaveCreatureAI::Think() {
 }
 
 void SlaveCreatureAI::Execute(const Order& order) {
-    switch (order.kind) {
-    case Order::kStop:
+    switch (order.mKind) {
+    case order_kind::kStop:
         if (Task* task = GetCurrentTask())
             task->Abort();
         DropEverything();
         break;
-    case Order::kMove:
-        QueueTask(std::make_unique<MoveToPosition>(mUnitId, order.point, true));
+    case order_kind::kMove:
+        QueueTask(std::make_unique<MoveToPosition>(mUnitId, order.mPoint, true));
         break;
     default:
         break; // the other kinds make their tasks as those tasks are built
@@ -48,14 +48,14 @@ void SlaveCreatureAI::ReturnHome() {
 }
 
 void SlaveCreatureAI::Save(Buffer& buffer) const {
-    AI::Save(buffer);
+    UnitAI::Save(buffer);
     buffer.WriteU8(mHomeStale);
     buffer.WriteU8(mInfidel);
     WriteField(buffer, mHome);
 }
 
 bool SlaveCreatureAI::Load(Buffer& buffer) {
-    if (!AI::Load(buffer) ||
+    if (!UnitAI::Load(buffer) ||
         !CheckRecordRoom(buffer, kOwnRecordSize, "Creature controller", mUnitId))
         return false;
     buffer.ReadU8(mHomeStale);

@@ -2,9 +2,9 @@
 // The controller of every player's creature: it takes every order, turns one into tasks at each
 // think, and walks the unit back to where its last order left it when it has nothing to do.
 
-#include "ai/AI.h"
+#include "ai/UnitAI.h"
 
-class SlaveCreatureAI : public AI {
+class SlaveCreatureAI : public UnitAI {
 public:
     static constexpr float kHomeSlack = 10.0f; // how far an idle unit may stand from home
     static constexpr std::size_t kOwnRecordSize = 14;
@@ -13,7 +13,7 @@ public:
 
     void Think() override;
     bool AcceptsOrder(const Order& order) const override {
-        return order.kind <= Order::kHoldPosition;
+        return order.mKind <= order_kind::kHoldPosition;
     }
     void Save(Buffer& buffer) const override;
     bool Load(Buffer& buffer) override;

@@ -3,6 +3,7 @@
 // experience and levels, carries sounds for its moods and chooses its animation by its speed.
 
 #include "foundation/String.h"
+#include "server/ServerUnit.h"
 #include "units/UnitController.h"
 #include "world/Actor.h"
 
@@ -14,7 +15,7 @@
 class Buffer;
 class Debugger;
 
-class Creature : public Actor {
+class Creature : public Actor, public ServerUnit {
 public:
     static constexpr int kScenarioPartSize = 432;
     static constexpr int kParameterBlockSize = 96;
@@ -92,6 +93,9 @@ public:
     float GetFloatAttribute() const override { return p.mFloatAttribute; }
     // On the host a new owner gets the unit a new controller.
     void SetPlayerId(int32_t player) override;
+    // ServerUnit
+    int32_t GetRateContribution() const override { return p.mIntAttribute; }
+    AI* GetAI() override { return mAI.get(); }
 
     // Experience: a negative amount is ignored; 0 only recomputes the level.
     void AddExperience(int32_t amount);

@@ -2,15 +2,18 @@
 // What a unit knows of the controller that turns its orders into tasks. The controllers live
 // above the units; they hand in the maker that builds one for a unit.
 
+#include "server/Order.h"
+
 #include <cstdint>
 #include <memory>
 
 class Buffer;
 class GameThing;
 
-class UnitController {
+// It takes the orders the server hands to the unit.
+class UnitController : public AI {
 public:
-    virtual ~UnitController() = default;
+    ~UnitController() override = default;
     // Once per host tick of the unit.
     virtual void Update(float seconds) = 0;
     virtual void Save(Buffer& buffer) const = 0;

@@ -3,6 +3,7 @@
 
 #include "ai/MoveToPosition.h"
 #include "ai/SlaveCreatureAI.h"
+#include "server/ServerUnit.h"
 #include "tests/world/MoverTestSupport.h"
 #include "units/Creature.h"
 
@@ -37,7 +38,7 @@ void RecordMirror(int32_t player, std::unique_ptr<Buffer> message) {
                                                message->GetOffset()));
 }
 
-std::string WrittenBy(const AI& ai) {
+std::string WrittenBy(const UnitAI& ai) {
     Buffer buffer(uint16_t(4096));
     ai.Save(buffer);
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetOffset());
@@ -49,8 +50,8 @@ float FlatDistance(const Vector3& a, const Vector3& b) {
 
 std::unique_ptr<Order> MakeOrder(uint32_t kind, const Vector3& point = Vector3::Zero()) {
     auto order = std::make_unique<Order>();
-    order->kind = kind;
-    order->point = point;
+    order->mKind = kind;
+    order->mPoint = point;
     return order;
 }
 
@@ -58,11 +59,11 @@ class ControllerTest : public MoverFixture {
 protected:
     ControllerTest() {
         RegisterControllers();
-        AI::SetMirrorSender(RecordMirror);
+        UnitAI::SetMirrorSender(RecordMirror);
         gMirrored.clear();
     }
     ~ControllerTest() override {
-        AI::SetMirrorSender(nullptr);
+        UnitAI::SetMirrorSender(nullptr);
         SetControllerMaker(nullptr);
     }
 
@@ -92,22 +93,22 @@ TEST_F(ControllerTest, QueuedOrdersWaitForTheNextThink) {
     CountingAI ai(1);
     ai.Update(0.01f);
     EXPECT_EQ(ai.mThoughts, 1) << "a new controller thinks at once";
-    ai.QueueOrder(MakeOrder(Order::kNoTask));
+    ai.QueueOrder(MakeOrder(order_kind::kNoTask));
     ai.Update(1.0f);
     EXPECT_EQ(ai.mThoughts, 1);
     EXPECT_EQ(ai.GetOrderCount(), 1u) << "the queued order waits";
     ai.Update(1.01f);
     EXPECT_EQ(ai.mThoughts, 2);
     EXPECT_EQ(ai.GetOrderCount(), 0u);
-    ai.PostOrder(MakeOrder(Order::kNoTask));
+    ai.PostOrder(MakeOrder(order_kind::kNoTask));
     ai.Update(0.01f);
     EXPECT_EQ(ai.mThoughts, 3) << "a posted order is thought of at once";
 
     ai.SetListener(7, true);
-    ai.SetOrder(MakeOrder(Order::kAbortTask));
+    ai.SetOrder(MakeOrder(order_kind::kAbortTask));
     EXPECT_EQ(ai.GetOrderCount(), 0u) << "abort leaves no order";
     ai.SetEnabled(false);
-    ai.PostOrder(MakeOrder(Order::kMove));
+    ai.PostOrder(MakeOrder(order_kind::kMove));
     EXPECT_EQ(ai.GetOrderCount(), 0u) << "a disabled controller refuses";
     ai.SetEnabled(true);
     ai.QueueOrder(MakeOrder(19));
@@ -129,10 +130,11 @@ TEST_F(ControllerTest, FinishedTasksRetireInTheTickThatEndsThem) {
         auto task = std::make_unique<ScriptedTask>(unit->s.mId, c.status);
         ScriptedTask* raw = task.get();
         ai.QueueTask(std::move(task));
-        const int before = mRecording.CountOf(AI::kMsgTaskRetired);
+        const int before = mRecording.CountOf(UnitAI::kMsgTaskRetired);
         ai.Update(0.01f);
         EXPECT_EQ(ai.GetTasks().empty(), c.retired) << c.status;
-        EXPECT_EQ(mRecording.CountOf(AI::kMsgTaskRetired) - before, c.retired ? 1 : 0) << c.status;
+        EXPECT_EQ(mRecording.CountOf(UnitAI::kMsgTaskRetired) - before, c.retired ? 1 : 0)
+            << c.status;
         if (!c.retired) { // a retired task is gone
             EXPECT_EQ(raw->mUpdates, 1) << c.status;
             EXPECT_EQ(raw->mEnds, 0) << c.status;
@@ -183,13 +185,13 @@ TEST_F(ControllerTest, TaskListChangesAreMirroredOnlyToOtherPlayersOfANetworkedH
 TEST_F(ControllerTest, SaveRecordsRoundTripAndBadCountsAreRefused) {
     SlaveCreatureAI empty(3);
     const std::string emptyRecord = WrittenBy(empty);
-    EXPECT_EQ(emptyRecord.size(), AI::kEmptyRecordSize + SlaveCreatureAI::kOwnRecordSize);
+    EXPECT_EQ(emptyRecord.size(), UnitAI::kEmptyRecordSize + SlaveCreatureAI::kOwnRecordSize);
 
     Creature* unit = AddCreature(3, 1, Vector3::Zero());
     SlaveCreatureAI full(unit->s.mId);
     full.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, Vector3(50, 0, 0), true));
-    auto order = MakeOrder(Order::kPatrol, {1, 2, 3});
-    order->points = {{4, 5, 6}, {7, 8, 9}};
+    auto order = MakeOrder(order_kind::kPatrol, {1, 2, 3});
+    order->mPoints = {{4, 5, 6}, {7, 8, 9}};
     full.QueueOrder(std::move(order));
     const std::string record = WrittenBy(full);
     const uint32_t serial = full.GetTasks().front()->GetSerial();
@@ -245,7 +247,10 @@ TEST_F(ControllerTest, WayPointRuleDrivesExactlyOnlyToLastOrTurningPoints) {
 TEST_F(ControllerTest, OrderedCreaturesWalkThereAndIdleOnesGoHome) {
     Creature* walker = AddCreature(11, 1, Vector3::Zero());
     const Vector3 target(300.0f, 100.0f, 0.0f);
-    ControllerOf(*walker).SetOrder(MakeOrder(Order::kMove, target));
+    // The way the server hands orders over.
+    AI* controller = static_cast<ServerUnit*>(walker)->GetAI();
+    ASSERT_EQ(controller, &ControllerOf(*walker));
+    controller->SetOrder(MakeOrder(order_kind::kMove, target));
     Run(6.0f);
     EXPECT_LE(FlatDistance(walker->s.mPosition, target), 5.0f * MoveToPosition::kArrivalFactor);
     EXPECT_TRUE(ControllerOf(*walker).GetTasks().empty());

@@ -1,10 +1,11 @@
 #pragma once
-// A unit's controller: it keeps the unit's pending orders and task list, turns orders into tasks
-// when it thinks (every two seconds, or at once when told), runs the front task every tick and,
-// on the host of a networked game, tells the unit's owner of every change of the task list.
+// A unit's controller (the server's order taker): it keeps the unit's pending orders and task list,
+// turns orders into tasks when it thinks (every two seconds, or at once when told), runs the front
+// task every tick and, on the host of a networked game, tells the unit's owner of every change of
+// the task list.
 
 #include "ai/EventMsg.h"
-#include "ai/Order.h"
+#include "ai/OrderRecord.h"
 #include "ai/Task.h"
 #include "units/UnitController.h"
 
@@ -13,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-class AI : public UnitController {
+class UnitAI : public UnitController {
 public:
     static constexpr float kThinkInterval = 2.0f;
     static constexpr std::size_t kEmptyRecordSize = 19;
@@ -23,8 +24,8 @@ public:
     static constexpr uint8_t kMirrorMessage = 'h';
     enum MirrorCode : uint8_t { kPushedFront = 0, kQueued = 1, kRemoved = 2, kCleared = 3 };
 
-    explicit AI(int32_t unitId);
-    ~AI() override;
+    explicit UnitAI(int32_t unitId);
+    ~UnitAI() override;
 
     virtual void Think() = 0;
     virtual bool AcceptsOrder(const Order& order) const = 0;
@@ -38,10 +39,10 @@ public:
     // Arrivals and collisions the unit was told of become events.
     void OnUnitMessage(int id, intptr_t arg1, intptr_t arg2) override;
 
-    void QueueOrder(std::unique_ptr<Order> order);
+    void QueueOrder(std::unique_ptr<Order> order) override;
     void PostOrder(std::unique_ptr<Order> order);
-    void SetOrder(std::unique_ptr<Order> order);
-    void CancelOrder(std::unique_ptr<Order> request);
+    void SetOrder(std::unique_ptr<Order> order) override;
+    void CancelOrder(std::unique_ptr<Order> request) override;
     void PushTaskFront(std::unique_ptr<Task> task);
     void QueueTask(std::unique_ptr<Task> task);
     void RemoveTask(uint32_t serial);

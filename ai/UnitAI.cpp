@@ -1,4 +1,4 @@
-#include "ai/AI.h"
+#include "ai/UnitAI.h"
 
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
@@ -12,30 +12,30 @@
 
 namespace {
 
-AI::MirrorSender gMirrorSender = nullptr;
+UnitAI::MirrorSender gMirrorSender = nullptr;
 
 } // namespace
 
-AI::AI(int32_t unitId) : mUnitId(unitId) {}
+UnitAI::UnitAI(int32_t unitId) : mUnitId(unitId) {}
 
-AI::~AI() {
+UnitAI::~UnitAI() {
     // The unit is being destroyed with its controller: it is neither looked up nor told.
     mUnitGone = true;
     DropEverything();
 }
 
-void AI::SetMirrorSender(MirrorSender sender) {
+void UnitAI::SetMirrorSender(MirrorSender sender) {
     gMirrorSender = sender;
 }
 
-GameThing* AI::GetUnit() const {
+GameThing* UnitAI::GetUnit() const {
     if (mUnitGone)
         return nullptr;
     ObjectDatabase* objects = GetWorldGame().GetObjects();
     return objects ? objects->Find(mUnitId) : nullptr;
 }
 
-void AI::Update(float seconds) {
+void UnitAI::Update(float seconds) {
     mThinkCountdown -= seconds;
     if (mThinkNow || mThinkCountdown < 0.0f) {
         ScanContacts();
@@ -58,7 +58,7 @@ void AI::Update(float seconds) {
     GetWorldShell().OnTaskChanged(mUnitId);
 }
 
-int AI::HandleEvent(const EventMsg& event) {
+int UnitAI::HandleEvent(const EventMsg& event) {
     if (event.kind == EventMsg::kDeath) {
         if (Task* task = GetCurrentTask())
             task->Abort();
@@ -69,7 +69,7 @@ int AI::HandleEvent(const EventMsg& event) {
     return task ? task->HandleEvent(event) : 0;
 }
 
-void AI::OnUnitMessage(int id, intptr_t arg1, intptr_t arg2) {
+void UnitAI::OnUnitMessage(int id, intptr_t arg1, intptr_t arg2) {
     (void)arg2;
     EventMsg event;
     if (id == kMsgArrived)
@@ -81,38 +81,38 @@ void AI::OnUnitMessage(int id, intptr_t arg1, intptr_t arg2) {
     HandleEvent(event);
 }
 
-void AI::QueueOrder(std::unique_ptr<Order> order) {
+void UnitAI::QueueOrder(std::unique_ptr<Order> order) {
     if (order && mEnabled && AcceptsOrder(*order))
         mOrders.push_back(std::move(order));
 }
 
-void AI::PostOrder(std::unique_ptr<Order> order) {
+void UnitAI::PostOrder(std::unique_ptr<Order> order) {
     if (order && mEnabled && AcceptsOrder(*order)) {
         mOrders.push_back(std::move(order));
         mThinkNow = 1;
     }
 }
 
-void AI::SetOrder(std::unique_ptr<Order> order) {
+void UnitAI::SetOrder(std::unique_ptr<Order> order) {
     if (!order || !AcceptsOrder(*order))
         return;
     mThinkNow = 1;
     if (!mEnabled)
         return;
-    if (order->kind == Order::kAbortTask) {
+    if (order->mKind == order_kind::kAbortTask) {
         if (Task* task = GetCurrentTask())
             task->Abort();
     }
     DropEverything();
-    if (order->kind != Order::kAbortTask)
+    if (order->mKind != order_kind::kAbortTask)
         mOrders.push_back(std::move(order));
 }
 
-void AI::CancelOrder(std::unique_ptr<Order> request) {
+void UnitAI::CancelOrder(std::unique_ptr<Order> request) {
     if (!request)
         return;
     for (auto it = mOrders.rbegin(); it != mOrders.rend(); ++it) {
-        if ((*it)->kind == request->kind && (*it)->target == request->target) {
+        if ((*it)->mKind == request->mKind && (*it)->mTargetId == request->mTargetId) {
             mOrders.erase(std::next(it).base());
             return;
         }
@@ -120,7 +120,7 @@ void AI::CancelOrder(std::unique_ptr<Order> request) {
     // Production queues come with the buildings' controllers; the request is freed either way.
 }
 
-std::unique_ptr<Order> AI::TakeOldestOrder() {
+std::unique_ptr<Order> UnitAI::TakeOldestOrder() {
     if (mOrders.empty())
         return nullptr;
     std::unique_ptr<Order> order = std::move(mOrders.front());
@@ -128,7 +128,7 @@ std::unique_ptr<Order> AI::TakeOldestOrder() {
     return order;
 }
 
-void AI::PushTaskFront(std::unique_ptr<Task> task) {
+void UnitAI::PushTaskFront(std::unique_ptr<Task> task) {
     if (!task)
         return;
     if (Task* current = GetCurrentTask())
@@ -137,14 +137,14 @@ void AI::PushTaskFront(std::unique_ptr<Task> task) {
     Mirror(kPushedFront, mTasks.front().get(), 0);
 }
 
-void AI::QueueTask(std::unique_ptr<Task> task) {
+void UnitAI::QueueTask(std::unique_ptr<Task> task) {
     if (!task)
         return;
     mTasks.push_back(std::move(task));
     Mirror(kQueued, mTasks.back().get(), 0);
 }
 
-void AI::RemoveTask(uint32_t serial) {
+void UnitAI::RemoveTask(uint32_t serial) {
     auto it = std::find_if(mTasks.begin(), mTasks.end(),
                            [serial](const auto& task) { return task->GetSerial() == serial; });
     if (it != mTasks.end())
@@ -152,25 +152,25 @@ void AI::RemoveTask(uint32_t serial) {
     Mirror(kRemoved, nullptr, serial);
 }
 
-void AI::ClearTasks() {
+void UnitAI::ClearTasks() {
     mTasks.clear();
     Mirror(kCleared, nullptr, 0);
 }
 
-void AI::DropEverything() {
+void UnitAI::DropEverything() {
     mListeners.clear();
     mOrders.clear();
     ClearTasks();
 }
 
-void AI::SetListener(int32_t unitId, bool add) {
+void UnitAI::SetListener(int32_t unitId, bool add) {
     if (add)
         mListeners.push_back(unitId);
     else
         std::erase(mListeners, unitId);
 }
 
-void AI::Mirror(MirrorCode code, const Task* task, uint32_t serial) const {
+void UnitAI::Mirror(MirrorCode code, const Task* task, uint32_t serial) const {
     WorldServerFront& server = GetServerFront();
     if (!server.IsNetworked() || !server.IsServer())
         return;
@@ -204,7 +204,7 @@ void AI::Mirror(MirrorCode code, const Task* task, uint32_t serial) const {
         gMirrorSender(unit->s.mPlayerId, std::move(message));
 }
 
-void AI::Save(Buffer& buffer) const {
+void UnitAI::Save(Buffer& buffer) const {
     buffer.WriteF32(mThinkCountdown);
     buffer.WriteU8(mThinkNow);
     buffer.WriteU32(uint32_t(mUnitId));
@@ -215,11 +215,11 @@ void AI::Save(Buffer& buffer) const {
         task->Save(buffer);
     buffer.WriteU16(uint16_t(mOrders.size()));
     for (const auto& order : mOrders)
-        order->Save(buffer);
+        SaveOrder(buffer, *order);
     buffer.WriteU8(mReserved);
 }
 
-bool AI::Load(Buffer& buffer) {
+bool UnitAI::Load(Buffer& buffer) {
     if (!CheckRecordRoom(buffer, 16, "Controller", mUnitId))
         return false;
     uint32_t unit = 0;
@@ -243,11 +243,11 @@ bool AI::Load(Buffer& buffer) {
     }
     uint16_t orderCount = 0;
     if (!CheckRecordRoom(buffer, 2, "Controller orders", mUnitId) || !buffer.ReadU16(orderCount) ||
-        !CheckRecordRoom(buffer, std::size_t(orderCount) * Order::kFixedRecordSize,
+        !CheckRecordRoom(buffer, std::size_t(orderCount) * kOrderFixedRecordSize,
                          "Controller orders", mUnitId))
         return false;
     for (uint16_t i = 0; i < orderCount; ++i) {
-        std::unique_ptr<Order> order = Order::Load(buffer);
+        std::unique_ptr<Order> order = LoadOrder(buffer);
         if (!order)
             return false;
         mOrders.push_back(std::move(order));
