@@ -1,5 +1,7 @@
 #include "ai/UnitAI.h"
 
+#include "ai/MoveToPosition.h"
+
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
 #include "world/BufferFields.h"
@@ -79,6 +81,10 @@ void UnitAI::OnUnitMessage(int id, intptr_t arg1, intptr_t arg2) {
     else
         return;
     HandleEvent(event);
+}
+
+void UnitAI::PushMoveFront(const Vector3& point) {
+    PushTaskFront(std::make_unique<MoveToPosition>(mUnitId, point, true));
 }
 
 void UnitAI::QueueOrder(std::unique_ptr<Order> order) {

@@ -34,6 +34,8 @@ public:
 
     // UnitController
     void Update(float seconds) override;
+    bool HasTasks() const override { return !mTasks.empty(); }
+    void PushMoveFront(const Vector3& point) override;
     void Save(Buffer& buffer) const override;
     bool Load(Buffer& buffer) override;
     // Arrivals and collisions the unit was told of become events.

@@ -16,6 +16,7 @@
 #include <istream>
 #include <limits>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -175,12 +176,16 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         if (!arg1)
             return result;
         const float dt = *reinterpret_cast<const float*>(arg1);
-        if (id == MsgTick && mAI)
-            mAI->Update(dt);
-        p.mMissileTimer -= dt;
-        p.mMeleeTimer -= dt;
-        if (mPoseTimer > 0.0f)
-            mPoseTimer -= dt;
+        // A client's copy neither checks, counts down nor thinks: the host decides.
+        if (id == MsgTick) {
+            CheckStuck(dt);
+            p.mMissileTimer -= dt;
+            p.mMeleeTimer -= dt;
+            if (mPoseTimer > 0.0f)
+                mPoseTimer -= dt;
+            if (mAI)
+                mAI->Update(dt);
+        }
         UpdateLoopSounds();
         UpdateAnimation();
         return result;
@@ -431,6 +436,37 @@ void Creature::AdvanceAnimation(float seconds) {
         step = mAttackAnimRate * seconds;
     }
     Actor::AdvanceAnimation(step);
+}
+
+void Creature::CheckStuck(float seconds) {
+    if (IsMoving() || !mAI || mAI->HasTasks() || sv.mStuckChecks >= kMaxStuckChecks ||
+        DistanceSquared(s.mPosition, mStuckCheckPos) <= 1.0f)
+        return;
+    if (mStuckTimer >= 0.0f) {
+        mStuckTimer -= seconds;
+        return;
+    }
+    mStuckTimer = kStuckCheckSeconds;
+    const WorldGround& ground = GetWorldGround();
+    if (ground.IsPassable(s.mPosition, s.mCollisionRadius)) {
+        mStuckCheckPos = s.mPosition;
+        sv.mStuckChecks = 0;
+        return;
+    }
+    const Vector3 ahead =
+        s.mPosition + Vector3(std::cos(vs.mHeading), std::sin(vs.mHeading), 0.0f) * kStuckLookAhead;
+    std::vector<Vector3> path;
+    if (ground.FindPath(s.mPosition, ahead, path, true) && !path.empty()) {
+        const float dx = path[0].x - s.mPosition.x, dy = path[0].y - s.mPosition.y;
+        const float d2 = dx * dx + dy * dy;
+        if (d2 > 1.0f) {
+            const float d = std::sqrt(d2);
+            const float reach = s.mCollisionRadius + d + 2.0f;
+            mAI->PushMoveFront(
+                Vector3(s.mPosition.x + dx / d * reach, s.mPosition.y + dy / d * reach, 0.0f));
+        }
+    }
+    ++sv.mStuckChecks;
 }
 
 void Creature::UpdateLoopSounds() {

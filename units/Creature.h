@@ -25,6 +25,9 @@ public:
     static constexpr float kDefaultAttackRate = 99999.0f;
     static constexpr int kMsgCancelQueued = 35;
     static constexpr int kMsgExperience = 91;
+    static constexpr float kStuckCheckSeconds = 15.0f;
+    static constexpr int kMaxStuckChecks = 5;
+    static constexpr float kStuckLookAhead = 30.0f;
     // Animation ids a creature plays.
     static constexpr int32_t kAnimRun = 0;
     static constexpr int32_t kAnimWalk = 1;
@@ -141,6 +144,8 @@ protected:
     bool ReadState(Buffer& buffer, bool saved);
     void Dump(Debugger& log) const;
     void UpdateLoopSounds();
+    // Frees a creature left standing where it cannot stand (pushed into an obstacle).
+    void CheckStuck(float seconds);
 
 private:
     void UnloadSounds();

@@ -2,6 +2,7 @@
 // What a unit knows of the controller that turns its orders into tasks. The controllers live
 // above the units; they hand in the maker that builds one for a unit.
 
+#include "common/math/Vector3.h"
 #include "server/Order.h"
 
 #include <cstdint>
@@ -16,6 +17,9 @@ public:
     ~UnitController() override = default;
     // Once per host tick of the unit.
     virtual void Update(float seconds) = 0;
+    virtual bool HasTasks() const = 0;
+    // Puts a walk to the point in front of the current task.
+    virtual void PushMoveFront(const Vector3& point) = 0;
     virtual void Save(Buffer& buffer) const = 0;
     // False, with a log line, when the record is cut short or malformed.
     virtual bool Load(Buffer& buffer) = 0;

@@ -264,4 +264,50 @@ TEST_F(ControllerTest, OrderedCreaturesWalkThereAndIdleOnesGoHome) {
         << "home " << ControllerOf(*walker).GetHome() << ", at " << walker->s.mPosition;
 }
 
+// Ground that a test may declare impassable everywhere.
+class WedgingGround : public PlaneGround {
+public:
+    bool IsPassable(const Vector3&, float) const override { return mPassable; }
+    bool mPassable = true;
+};
+
+TEST_F(ControllerTest, StuckCheckWalksAWedgedIdleUnitOutAtMostFiveTimes) {
+    WedgingGround ground;
+    SetWorldGround(&ground);
+    Creature* unit = AddCreature(21, 1, Vector3(0.0f, 0.0f, 0.0f));
+    UnitAI& ai = ControllerOf(*unit);
+    const struct {
+        const char* what;
+        bool passable;
+        bool freed;
+    } cases[] = {{"standing free", true, false}, {"wedged", false, true}};
+    for (const auto& c : cases) {
+        ground.mPassable = c.passable;
+        ai.ClearTasks();
+        unit->sv.mStuckChecks = 0;
+        unit->mStuckTimer = -1.0f;
+        unit->mStuckCheckPos = Vector3(-100.0f, 0.0f, 0.0f);
+        Tick(*unit, 0.01f, MsgTick);
+        ASSERT_EQ(ai.HasTasks(), c.freed) << c.what;
+        if (!c.freed) {
+            EXPECT_EQ(unit->mStuckCheckPos, unit->s.mPosition) << c.what;
+            continue;
+        }
+        Vector3 target;
+        ASSERT_TRUE(ai.GetCurrentTask()->GetTargetPosition(target));
+        // 30 ahead along the facing, out by radius + distance + 2.
+        EXPECT_NEAR(target.x, 37.0f, 0.01f);
+        EXPECT_EQ(unit->sv.mStuckChecks, 1);
+    }
+    // A client's copy never checks.
+    ai.ClearTasks();
+    unit->mStuckTimer = -1.0f;
+    Tick(*unit, 0.01f, MsgClientTick);
+    EXPECT_FALSE(ai.HasTasks());
+    unit->sv.mStuckChecks = Creature::kMaxStuckChecks;
+    Tick(*unit, 0.01f, MsgTick);
+    EXPECT_FALSE(ai.HasTasks()) << "five tries at most";
+    SetWorldGround(&mPlane);
+}
+
 } // namespace
