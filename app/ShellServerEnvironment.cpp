@@ -4,10 +4,10 @@
 #include "app/GameScenario.h"
 #include "app/StringTable.h"
 #include "app/frontend/ScreenManager.h"
-#include "foundation/Debugger.h"
-#include "server/ScenarioScript.h"
 #include "foundation/Buffer.h"
+#include "foundation/Debugger.h"
 #include "server/NetworkGame.h"
+#include "server/ScenarioScript.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/Atlas.h"
 #include "terrain/TerrainEngine.h"
@@ -127,8 +127,7 @@ bool ShellServerEnvironment::IsNetworked() const {
     return gnet::IsNetworked();
 }
 
-void ShellServerEnvironment::SendToConnection(int32_t connection,
-                                              std::unique_ptr<Buffer> message) {
+void ShellServerEnvironment::SendToConnection(int32_t connection, std::unique_ptr<Buffer> message) {
     if (message)
         NetworkSendToConnection(connection, *message);
 }

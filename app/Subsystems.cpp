@@ -1,5 +1,6 @@
 #include "app/Subsystems.h"
 
+#include "ai/SlaveCreatureAI.h"
 #include "app/Application.h"
 #include "app/ApplicationInput.h"
 #include "app/ErrorBoxes.h"
@@ -14,6 +15,7 @@
 #include "server/ScenarioScript.h"
 #include "ui/InputHandler.h"
 #include "ui/Spectre.h"
+#include "units/CreatureKinds.h"
 
 #include <cstdio>
 
@@ -78,6 +80,8 @@ bool SetupSubsystems() {
 
     // Before any scenario is read, so that its viewpoint is the real camera.
     Spectre::RegisterClass();
+    RegisterCreatureClasses();
+    RegisterControllers();
     Spectre::SetEnvironment(&GetShellServerEnvironment());
     Spectre::SetCameraMode(app.mSettings->CameraMode);
     Spectre::SetInvertMouse(app.mSettings->InvertMouse != 0);

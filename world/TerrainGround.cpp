@@ -56,3 +56,10 @@ bool TerrainGround::LineOfSight(const Vector3& from, const Vector3& to, Vector3&
     // The engine's query only remembers its last hit, for its debug drawing.
     return const_cast<TerrainEngine*>(mEngine)->LineOfSight(from, to, hit);
 }
+
+bool TerrainGround::FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
+                             bool useSetA) const {
+    if (!mEngine)
+        return WorldGround::FindPath(from, to, path, useSetA);
+    return mEngine->FindPath(from, to, path, useSetA);
+}

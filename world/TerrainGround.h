@@ -21,6 +21,8 @@ public:
     bool IsPointVisible(const Vector3& point) const override;
     bool IsSegmentVisible(const Vector3& a, const Vector3& b) const override;
     bool LineOfSight(const Vector3& from, const Vector3& to, Vector3& hit) const override;
+    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
+                  bool useSetA) const override;
 
 private:
     bool HasCulled() const;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class GameThing;
 class Model;
@@ -45,6 +46,14 @@ public:
     // count yet: every point is passable, as with their use switched off.
     virtual bool IsPassable(const Vector3& point, float radius) const {
         return (void)point, (void)radius, true;
+    }
+    // A route round the obstacle set A (useSetA) or B, ending at `to`; open ground goes
+    // straight there. False when there is no route.
+    virtual bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
+                          bool useSetA) const {
+        (void)from, (void)useSetA;
+        path.assign(1, to);
+        return true;
     }
 };
 

@@ -1,0 +1,181 @@
+#include "ai/MoveToPosition.h"
+
+#include "ai/EventMsg.h"
+#include "foundation/Buffer.h"
+#include "world/Actor.h"
+#include "world/BufferFields.h"
+#include "world/ObjectTypeBits.h"
+#include "world/WorldGame.h"
+
+namespace {
+
+// Longest route a record may carry: far beyond any path search's, small enough to refuse junk.
+constexpr uint32_t kMaxRoutePoints = 4096;
+
+float FlatDistanceSquared(const Vector3& a, const Vector3& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+MoveToPosition::MoveToPosition() : Task(kMoveToPosition, 0) {}
+
+MoveToPosition::MoveToPosition(int32_t unitId, const Vector3& destination, bool usePath)
+    : Task(kMoveToPosition, unitId), mDestination(destination), mUsePath(usePath ? 1 : 0) {
+    if (const GameThing* unit = GetUnit())
+        mArrivalRadius = unit->s.mCollisionRadius * kArrivalFactor;
+}
+
+Actor* MoveToPosition::GetActor() const {
+    GameThing* unit = GetUnit();
+    return unit && (unit->ObjectTypeBits & type_bits::kActor) ? static_cast<Actor*>(unit) : nullptr;
+}
+
+bool MoveToPosition::Start() {
+    Task::Start();
+    RequestRoute(mDestination, mUsePath != 0);
+    return !IsAborted();
+}
+
+void MoveToPosition::RequestRoute(const Vector3& destination, bool withPath) {
+    mDestination = destination;
+    mWaypoint = 0;
+    mWaypointReached = 0;
+    Actor* actor = GetActor();
+    if (!actor)
+        return;
+    if (!withPath) {
+        mRoute.assign(1, destination);
+        actor->DriveTo(destination, false);
+        return;
+    }
+    mRoute.clear();
+    if (!GetWorldGround().FindPath(actor->s.mPosition, destination, mRoute, true) ||
+        mRoute.empty()) {
+        mAborted = 1;
+        return;
+    }
+    DriveToWaypoint(*actor);
+}
+
+bool MoveToPosition::IsSharpWaypoint(const std::vector<Vector3>& route, std::size_t index,
+                                     const Vector3& unit) {
+    if (index + 1 >= route.size())
+        return true;
+    const Vector3& point = route[index];
+    if (FlatDistanceSquared(unit, point) <= 0.01f)
+        return false;
+    const float legX = route[index + 1].x - point.x, legY = route[index + 1].y - point.y;
+    return legX * (point.x - unit.x) + legY * (point.y - unit.y) < 0.0f;
+}
+
+void MoveToPosition::DriveToWaypoint(Actor& actor) {
+    if (mWaypoint >= mRoute.size())
+        return;
+    const Vector3 point(mRoute[mWaypoint].x, mRoute[mWaypoint].y, 0.0f);
+    if (IsSharpWaypoint(mRoute, mWaypoint, actor.s.mPosition)) {
+        actor.DriveTo(point, mUsePath == 0);
+        return;
+    }
+    const Vector3 from = mWaypoint > 0 ? mRoute[mWaypoint - 1] : actor.s.mPosition;
+    actor.DriveToFacing(point, Vector2(point.x - from.x, point.y - from.y));
+}
+
+bool MoveToPosition::HasArrived(const Actor& actor) const {
+    return FlatDistanceSquared(actor.s.mPosition, mDestination) <= mArrivalRadius * mArrivalRadius;
+}
+
+int MoveToPosition::TakeNextWaypoint(Actor& actor) {
+    if (mWaypoint + 1 >= mRoute.size()) {
+        if (HasArrived(actor)) {
+            actor.StopDriving();
+            return kDone;
+        }
+        return kFailed; // the route ended outside the radius
+    }
+    ++mWaypoint;
+    DriveToWaypoint(actor);
+    mWaypointReached = 0;
+    return kRunning;
+}
+
+int MoveToPosition::Update() {
+    if (!HasStarted())
+        Start();
+    Actor* actor = GetActor();
+    if (!actor)
+        return kAborted;
+    if (HasArrived(*actor)) {
+        actor->StopDriving();
+        return kDone;
+    }
+    if (IsAborted())
+        return kAborted;
+    if (mWaypointReached)
+        return TakeNextWaypoint(*actor);
+    return kRunning;
+}
+
+int MoveToPosition::HandleEvent(const EventMsg& event) {
+    if (event.kind == EventMsg::kWaypointReached)
+        mWaypointReached = 1;
+    else if (event.kind == EventMsg::kPositionReset)
+        RequestRoute(mDestination, true);
+    return 0;
+}
+
+void MoveToPosition::Abort() {
+    if (Actor* actor = GetActor()) {
+        actor->StopDriving();
+        mAborted = 1;
+    }
+}
+
+void MoveToPosition::Suspend() {
+    mStarted = 0;
+    if (Actor* actor = GetActor())
+        actor->StopDriving();
+}
+
+bool MoveToPosition::GetTargetPosition(Vector3& position) const {
+    position = mDestination;
+    return true;
+}
+
+void MoveToPosition::Save(Buffer& buffer) const {
+    Task::Save(buffer);
+    WriteField(buffer, mDestination);
+    buffer.WriteF32(mArrivalRadius);
+    buffer.WriteU32(uint32_t(mRoute.size()));
+    for (const Vector3& point : mRoute)
+        buffer.WriteF32(point.x), buffer.WriteF32(point.y);
+    buffer.WriteU32(mWaypoint);
+    buffer.WriteU8(mWaypointReached);
+    buffer.WriteU8(mUsePath);
+}
+
+bool MoveToPosition::Load(Buffer& buffer) {
+    if (!Task::Load(buffer) || !CheckRecordRoom(buffer, 20, "MoveToPosition", mUnitId))
+        return false;
+    ReadField(buffer, mDestination);
+    buffer.ReadF32(mArrivalRadius);
+    uint32_t count = 0;
+    buffer.ReadU32(count);
+    if (count > kMaxRoutePoints ||
+        !CheckRecordRoom(buffer, std::size_t(count) * 8 + 6, "MoveToPosition route", mUnitId))
+        return CheckRecordRoom(buffer, buffer.GetRemaining() + 1, "MoveToPosition route", mUnitId);
+    mRoute.resize(count);
+    for (Vector3& point : mRoute) {
+        buffer.ReadF32(point.x), buffer.ReadF32(point.y);
+        point.z = 0.0f;
+    }
+    buffer.ReadU32(mWaypoint);
+    buffer.ReadU8(mWaypointReached);
+    buffer.ReadU8(mUsePath);
+    if (mWaypoint >= mRoute.size())
+        mWaypoint = 0;
+    mWaypointReached = mWaypointReached ? 1 : 0;
+    mUsePath = mUsePath ? 1 : 0;
+    return true;
+}

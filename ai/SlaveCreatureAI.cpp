@@ -1,0 +1,81 @@
+#include "ai/SlaveCreatureAI.h"
+
+#include "ai/MoveToPosition.h"
+#include "foundation/Buffer.h"
+#include "world/BufferFields.h"
+#include "world/GameThing.h"
+#include "world/ObjectTypeBits.h"
+
+SlaveCreatureAI::SlaveCreatureAI(int32_t unitId) : UnitAI(unitId) {}
+
+void SlaveCreatureAI::Think() {
+    if (std::unique_ptr<Order> order = TakeOldestOrder()) {
+        mHomeStale = 1;
+        Execute(*order);
+        return;
+    }
+    if (mTasks.empty())
+        ReturnHome();
+}
+
+void SlaveCreatureAI::Execute(const Order& order) {
+    switch (order.mKind) {
+    case order_kind::kStop:
+        if (Task* task = GetCurrentTask())
+            task->Abort();
+        DropEverything();
+        break;
+    case order_kind::kMove:
+        QueueTask(std::make_unique<MoveToPosition>(mUnitId, order.mPoint, true));
+        break;
+    default:
+        break; // the other kinds make their tasks as those tasks are built
+    }
+}
+
+void SlaveCreatureAI::ReturnHome() {
+    const GameThing* unit = GetUnit();
+    if (!unit)
+        return;
+    if (mHomeStale) {
+        mHome = unit->s.mPosition;
+        mHomeStale = 0;
+        return;
+    }
+    const float dx = unit->s.mPosition.x - mHome.x, dy = unit->s.mPosition.y - mHome.y;
+    if (dx * dx + dy * dy > kHomeSlack * kHomeSlack)
+        QueueTask(std::make_unique<MoveToPosition>(mUnitId, mHome, true));
+}
+
+void SlaveCreatureAI::Save(Buffer& buffer) const {
+    UnitAI::Save(buffer);
+    buffer.WriteU8(mHomeStale);
+    buffer.WriteU8(mInfidel);
+    WriteField(buffer, mHome);
+}
+
+bool SlaveCreatureAI::Load(Buffer& buffer) {
+    if (!UnitAI::Load(buffer) ||
+        !CheckRecordRoom(buffer, kOwnRecordSize, "Creature controller", mUnitId))
+        return false;
+    buffer.ReadU8(mHomeStale);
+    buffer.ReadU8(mInfidel);
+    ReadField(buffer, mHome);
+    return true;
+}
+
+namespace {
+
+std::unique_ptr<UnitController> MakeControllerFor(GameThing& unit) {
+    if (unit.ObjectTypeBits & type_bits::kCreature)
+        return std::make_unique<SlaveCreatureAI>(unit.s.mId);
+    return nullptr;
+}
+
+} // namespace
+
+void RegisterControllers() {
+    SetControllerMaker(MakeControllerFor);
+    Task::RegisterKind(Task::kMoveToPosition,
+                       [] { return std::unique_ptr<Task>(new MoveToPosition); });
+}

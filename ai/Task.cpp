@@ -1,0 +1,78 @@
+#include "ai/Task.h"
+
+#include "foundation/Buffer.h"
+#include "foundation/Debugger.h"
+#include "world/BufferFields.h"
+#include "world/ObjectDatabase.h"
+#include "world/WorldGame.h"
+#include "world/WorldSound.h"
+
+#include <algorithm>
+
+namespace {
+
+uint32_t gNextSerial = 1;
+
+Task::Maker gMakers[Task::kTypeCount] = {};
+
+} // namespace
+
+Task::Task(uint16_t type, int32_t unitId) : mType(type), mSerial(gNextSerial++), mUnitId(unitId) {}
+
+GameThing* Task::GetUnit() const {
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    return objects ? objects->Find(mUnitId) : nullptr;
+}
+
+void Task::Save(Buffer& buffer) const {
+    buffer.WriteU16(mType);
+    buffer.WriteU32(mSerial);
+    buffer.WriteU32(uint32_t(mUnitId));
+    buffer.WriteU8(mAborted);
+    buffer.WriteU8(mStarted);
+}
+
+bool Task::Load(Buffer& buffer) {
+    if (!CheckRecordRoom(buffer, kBaseRecordSize - 2, "Task", mUnitId))
+        return false;
+    uint32_t unit = 0;
+    buffer.ReadU32(mSerial);
+    buffer.ReadU32(unit);
+    buffer.ReadU8(mAborted);
+    buffer.ReadU8(mStarted);
+    mUnitId = int32_t(unit);
+    mAborted = mAborted ? 1 : 0;
+    mStarted = mStarted ? 1 : 0;
+    // New tasks must never take the serial of a loaded one.
+    gNextSerial = std::max(gNextSerial, mSerial + 1);
+    return true;
+}
+
+void Task::RegisterKind(uint16_t type, Maker maker) {
+    if (type < kTypeCount)
+        gMakers[type] = maker;
+}
+
+uint32_t Task::PeekNextSerial() {
+    return gNextSerial;
+}
+
+std::unique_ptr<Task> Task::Create(Buffer& buffer) {
+    if (!CheckRecordRoom(buffer, 2, "Task", 0))
+        return nullptr;
+    uint16_t type = 0;
+    buffer.ReadU16(type);
+    if (type >= kTypeCount || !gMakers[type]) {
+        gDebugger << "Task record of unknown type " << type << " refused\n" << std::flush;
+        gDebugger.Flush();
+        return nullptr;
+    }
+    std::unique_ptr<Task> task = gMakers[type]();
+    if (!task || !task->Load(buffer))
+        return nullptr;
+    return task;
+}
+
+uint32_t GetTaskClock() {
+    return GetProgramMilliseconds();
+}

@@ -1,0 +1,265 @@
+#include "ai/UnitAI.h"
+
+#include "ai/MoveToPosition.h"
+
+#include "foundation/Buffer.h"
+#include "foundation/Debugger.h"
+#include "world/BufferFields.h"
+#include "world/GameThing.h"
+#include "world/ObjectDatabase.h"
+#include "world/WorldGame.h"
+#include "world/WorldLinks.h"
+
+#include <algorithm>
+
+namespace {
+
+UnitAI::MirrorSender gMirrorSender = nullptr;
+
+} // namespace
+
+UnitAI::UnitAI(int32_t unitId) : mUnitId(unitId) {}
+
+UnitAI::~UnitAI() {
+    // The unit is being destroyed with its controller: it is neither looked up nor told.
+    mUnitGone = true;
+    DropEverything();
+}
+
+void UnitAI::SetMirrorSender(MirrorSender sender) {
+    gMirrorSender = sender;
+}
+
+GameThing* UnitAI::GetUnit() const {
+    if (mUnitGone)
+        return nullptr;
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    return objects ? objects->Find(mUnitId) : nullptr;
+}
+
+void UnitAI::Update(float seconds) {
+    mThinkCountdown -= seconds;
+    if (mThinkNow || mThinkCountdown < 0.0f) {
+        ScanContacts();
+        Think();
+        mThinkNow = 0;
+        mThinkCountdown = mThinkInterval;
+    }
+    Task* task = GetCurrentTask();
+    if (!task)
+        return;
+    if (!task->HasStarted())
+        task->Start();
+    const int status = task->Update();
+    if (status != Task::kDone && status != Task::kFailed && status != Task::kAborted)
+        return;
+    if (GameThing* unit = GetUnit())
+        GetWorldGame().SendMessageToObject(unit, kMsgTaskRetired, 0, 0);
+    task->End();
+    RemoveTask(task->GetSerial());
+    GetWorldShell().OnTaskChanged(mUnitId);
+}
+
+int UnitAI::HandleEvent(const EventMsg& event) {
+    if (event.kind == EventMsg::kDeath) {
+        if (Task* task = GetCurrentTask())
+            task->Abort();
+        DropEverything();
+        return 1;
+    }
+    Task* task = GetCurrentTask();
+    return task ? task->HandleEvent(event) : 0;
+}
+
+void UnitAI::OnUnitMessage(int id, intptr_t arg1, intptr_t arg2) {
+    (void)arg2;
+    EventMsg event;
+    if (id == kMsgArrived)
+        event.kind = EventMsg::kWaypointReached;
+    else if (id == kMsgCollision)
+        event.kind = EventMsg::kCollision, event.object = int32_t(arg1);
+    else
+        return;
+    HandleEvent(event);
+}
+
+void UnitAI::PushMoveFront(const Vector3& point) {
+    PushTaskFront(std::make_unique<MoveToPosition>(mUnitId, point, true));
+}
+
+void UnitAI::QueueOrder(std::unique_ptr<Order> order) {
+    if (order && mEnabled && AcceptsOrder(*order))
+        mOrders.push_back(std::move(order));
+}
+
+void UnitAI::PostOrder(std::unique_ptr<Order> order) {
+    if (order && mEnabled && AcceptsOrder(*order)) {
+        mOrders.push_back(std::move(order));
+        mThinkNow = 1;
+    }
+}
+
+void UnitAI::SetOrder(std::unique_ptr<Order> order) {
+    if (!order || !AcceptsOrder(*order))
+        return;
+    mThinkNow = 1;
+    if (!mEnabled)
+        return;
+    if (order->mKind == order_kind::kAbortTask) {
+        if (Task* task = GetCurrentTask())
+            task->Abort();
+    }
+    DropEverything();
+    if (order->mKind != order_kind::kAbortTask)
+        mOrders.push_back(std::move(order));
+}
+
+void UnitAI::CancelOrder(std::unique_ptr<Order> request) {
+    if (!request)
+        return;
+    for (auto it = mOrders.rbegin(); it != mOrders.rend(); ++it) {
+        if ((*it)->mKind == request->mKind && (*it)->mTargetId == request->mTargetId) {
+            mOrders.erase(std::next(it).base());
+            return;
+        }
+    }
+    // Production queues come with the buildings' controllers; the request is freed either way.
+}
+
+std::unique_ptr<Order> UnitAI::TakeOldestOrder() {
+    if (mOrders.empty())
+        return nullptr;
+    std::unique_ptr<Order> order = std::move(mOrders.front());
+    mOrders.pop_front();
+    return order;
+}
+
+void UnitAI::PushTaskFront(std::unique_ptr<Task> task) {
+    if (!task)
+        return;
+    if (Task* current = GetCurrentTask())
+        current->Suspend();
+    mTasks.push_front(std::move(task));
+    Mirror(kPushedFront, mTasks.front().get(), 0);
+}
+
+void UnitAI::QueueTask(std::unique_ptr<Task> task) {
+    if (!task)
+        return;
+    mTasks.push_back(std::move(task));
+    Mirror(kQueued, mTasks.back().get(), 0);
+}
+
+void UnitAI::RemoveTask(uint32_t serial) {
+    auto it = std::find_if(mTasks.begin(), mTasks.end(),
+                           [serial](const auto& task) { return task->GetSerial() == serial; });
+    if (it != mTasks.end())
+        mTasks.erase(it);
+    Mirror(kRemoved, nullptr, serial);
+}
+
+void UnitAI::ClearTasks() {
+    mTasks.clear();
+    Mirror(kCleared, nullptr, 0);
+}
+
+void UnitAI::DropEverything() {
+    mListeners.clear();
+    mOrders.clear();
+    ClearTasks();
+}
+
+void UnitAI::SetListener(int32_t unitId, bool add) {
+    if (add)
+        mListeners.push_back(unitId);
+    else
+        std::erase(mListeners, unitId);
+}
+
+void UnitAI::Mirror(MirrorCode code, const Task* task, uint32_t serial) const {
+    WorldServerFront& server = GetServerFront();
+    if (!server.IsNetworked() || !server.IsServer())
+        return;
+    const GameThing* unit = GetUnit();
+    if (!unit || unit->s.mPlayerId == server.GetLocalPlayer())
+        return;
+    // Sized to the record: a long task record never runs past the message.
+    std::size_t size = 1 + 4 + 1 + 4;
+    if (task) {
+        Buffer measure(uint16_t(65535));
+        task->Save(measure);
+        if (measure.HasFailed()) {
+            gDebugger << "Task " << task->GetSerial() << " too long to send\n" << std::flush;
+            return;
+        }
+        size = 1 + 4 + 1 + measure.GetOffset();
+    }
+    if (size > 65535) {
+        gDebugger << "Task change of unit " << mUnitId << " too long to send\n" << std::flush;
+        return;
+    }
+    auto message = std::make_unique<Buffer>(uint16_t(size));
+    message->WriteU8(kMirrorMessage);
+    message->WriteU32(uint32_t(mUnitId));
+    message->WriteU8(code);
+    if (task)
+        task->Save(*message);
+    else if (code == kRemoved)
+        message->WriteU32(serial);
+    if (gMirrorSender)
+        gMirrorSender(unit->s.mPlayerId, std::move(message));
+}
+
+void UnitAI::Save(Buffer& buffer) const {
+    buffer.WriteF32(mThinkCountdown);
+    buffer.WriteU8(mThinkNow);
+    buffer.WriteU32(uint32_t(mUnitId));
+    buffer.WriteF32(mThinkInterval);
+    buffer.WriteU8(mEnabled);
+    buffer.WriteU16(uint16_t(mTasks.size()));
+    for (const auto& task : mTasks)
+        task->Save(buffer);
+    buffer.WriteU16(uint16_t(mOrders.size()));
+    for (const auto& order : mOrders)
+        SaveOrder(buffer, *order);
+    buffer.WriteU8(mReserved);
+}
+
+bool UnitAI::Load(Buffer& buffer) {
+    if (!CheckRecordRoom(buffer, 16, "Controller", mUnitId))
+        return false;
+    uint32_t unit = 0;
+    uint16_t taskCount = 0;
+    buffer.ReadF32(mThinkCountdown);
+    buffer.ReadU8(mThinkNow);
+    buffer.ReadU32(unit);
+    buffer.ReadF32(mThinkInterval);
+    buffer.ReadU8(mEnabled);
+    buffer.ReadU16(taskCount);
+    mUnitId = int32_t(unit);
+    // Each task takes at least its base record: a count the bytes cannot hold is refused.
+    if (!CheckRecordRoom(buffer, std::size_t(taskCount) * Task::kBaseRecordSize, "Controller tasks",
+                         mUnitId))
+        return false;
+    for (uint16_t i = 0; i < taskCount; ++i) {
+        std::unique_ptr<Task> task = Task::Create(buffer);
+        if (!task)
+            return false;
+        QueueTask(std::move(task));
+    }
+    uint16_t orderCount = 0;
+    if (!CheckRecordRoom(buffer, 2, "Controller orders", mUnitId) || !buffer.ReadU16(orderCount) ||
+        !CheckRecordRoom(buffer, std::size_t(orderCount) * kOrderFixedRecordSize,
+                         "Controller orders", mUnitId))
+        return false;
+    for (uint16_t i = 0; i < orderCount; ++i) {
+        std::unique_ptr<Order> order = LoadOrder(buffer);
+        if (!order)
+            return false;
+        mOrders.push_back(std::move(order));
+    }
+    if (!CheckRecordRoom(buffer, 1, "Controller", mUnitId))
+        return false;
+    buffer.ReadU8(mReserved);
+    return true;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// A unit's controller (the server's order taker): it keeps the unit's pending orders and task list,
+// turns orders into tasks when it thinks (every two seconds, or at once when told), runs the front
+// task every tick and, on the host of a networked game, tells the unit's owner of every change of
+// the task list.
+
+#include "ai/EventMsg.h"
+#include "ai/OrderRecord.h"
+#include "ai/Task.h"
+#include "units/UnitController.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class UnitAI : public UnitController {
+public:
+    static constexpr float kThinkInterval = 2.0f;
+    static constexpr std::size_t kEmptyRecordSize = 19;
+    static constexpr int kMsgTaskRetired = 139;
+    static constexpr int kMsgArrived = 88;
+    static constexpr int kMsgCollision = 75;
+    static constexpr uint8_t kMirrorMessage = 'h';
+    enum MirrorCode : uint8_t { kPushedFront = 0, kQueued = 1, kRemoved = 2, kCleared = 3 };
+
+    explicit UnitAI(int32_t unitId);
+    ~UnitAI() override;
+
+    virtual void Think() = 0;
+    virtual bool AcceptsOrder(const Order& order) const = 0;
+    virtual void ScanContacts() {}
+    virtual int HandleEvent(const EventMsg& event);
+
+    // UnitController
+    void Update(float seconds) override;
+    bool HasTasks() const override { return !mTasks.empty(); }
+    void PushMoveFront(const Vector3& point) override;
+    void Save(Buffer& buffer) const override;
+    bool Load(Buffer& buffer) override;
+    // Arrivals and collisions the unit was told of become events.
+    void OnUnitMessage(int id, intptr_t arg1, intptr_t arg2) override;
+
+    void QueueOrder(std::unique_ptr<Order> order) override;
+    void PostOrder(std::unique_ptr<Order> order);
+    void SetOrder(std::unique_ptr<Order> order) override;
+    void CancelOrder(std::unique_ptr<Order> request) override;
+    void PushTaskFront(std::unique_ptr<Task> task);
+    void QueueTask(std::unique_ptr<Task> task);
+    void RemoveTask(uint32_t serial);
+    void ClearTasks();
+    void DropEverything();
+    void SetListener(int32_t unitId, bool add);
+
+    int32_t GetUnitId() const { return mUnitId; }
+    GameThing* GetUnit() const;
+    Task* GetCurrentTask() const { return mTasks.empty() ? nullptr : mTasks.front().get(); }
+    const std::deque<std::unique_ptr<Task>>& GetTasks() const { return mTasks; }
+    std::size_t GetOrderCount() const { return mOrders.size(); }
+    bool IsEnabled() const { return mEnabled != 0; }
+    void SetEnabled(bool enabled) { mEnabled = enabled ? 1 : 0; }
+    void SetThinkNow() { mThinkNow = 1; }
+    uint32_t mDetourCount = 0;
+
+    // Where the host's 'h' messages go: the owning player and the message. Null drops them.
+    using MirrorSender = void (*)(int32_t player, std::unique_ptr<Buffer> message);
+    static void SetMirrorSender(MirrorSender sender);
+
+protected:
+    std::unique_ptr<Order> TakeOldestOrder();
+    // Sends the change to the unit's owner when this machine decides a networked game and the
+    // unit is not the local player's; `task` is written for codes 0 and 1, `serial` for 2.
+    void Mirror(MirrorCode code, const Task* task, uint32_t serial) const;
+
+    float mThinkCountdown = kThinkInterval;
+    uint8_t mThinkNow = 1;
+    int32_t mUnitId;
+    float mThinkInterval = kThinkInterval;
+    uint8_t mEnabled = 1;
+    std::vector<int32_t> mListeners;
+    uint8_t mReserved = 0;
+    std::deque<std::unique_ptr<Order>> mOrders;
+    std::deque<std::unique_ptr<Task>> mTasks;
+    bool mUnitGone = false; // set once the unit is being destroyed: no more look-ups
+};

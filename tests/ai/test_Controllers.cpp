@@ -1,0 +1,313 @@
+// Controllers and movement tasks: think cadence, the task list and its 'h' messages, save
+// records and their checks, and creatures walking to ordered points and back home.
+
+#include "ai/MoveToPosition.h"
+#include "ai/SlaveCreatureAI.h"
+#include "server/ServerUnit.h"
+#include "tests/world/MoverTestSupport.h"
+#include "units/Creature.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// A task whose every update answers the status it is given.
+class ScriptedTask : public Task {
+public:
+    explicit ScriptedTask(int32_t unit, int status) : Task(Task::kFollow, unit), mStatus(status) {}
+    int Update() override { return ++mUpdates, mStatus; }
+    bool End() override { return ++mEnds, true; }
+    const char* GetName() const override { return "Scripted"; }
+    int mStatus;
+    int mUpdates = 0, mEnds = 0;
+};
+
+// A controller that counts its thoughts.
+class CountingAI : public SlaveCreatureAI {
+public:
+    using SlaveCreatureAI::SlaveCreatureAI;
+    void Think() override { ++mThoughts, SlaveCreatureAI::Think(); }
+    int mThoughts = 0;
+};
+
+std::vector<std::pair<int32_t, std::string>> gMirrored;
+
+void RecordMirror(int32_t player, std::unique_ptr<Buffer> message) {
+    gMirrored.emplace_back(player, std::string(reinterpret_cast<const char*>(message->GetData()),
+                                               message->GetOffset()));
+}
+
+std::string WrittenBy(const UnitAI& ai) {
+    Buffer buffer(uint16_t(4096));
+    ai.Save(buffer);
+    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetOffset());
+}
+
+float FlatDistance(const Vector3& a, const Vector3& b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+std::unique_ptr<Order> MakeOrder(uint32_t kind, const Vector3& point = Vector3::Zero()) {
+    auto order = std::make_unique<Order>();
+    order->mKind = kind;
+    order->mPoint = point;
+    return order;
+}
+
+class ControllerTest : public MoverFixture {
+protected:
+    ControllerTest() {
+        RegisterControllers();
+        UnitAI::SetMirrorSender(RecordMirror);
+        gMirrored.clear();
+    }
+    ~ControllerTest() override {
+        UnitAI::SetMirrorSender(nullptr);
+        SetControllerMaker(nullptr);
+    }
+
+    // A creature of the player on flat ground, radius 5, top speed 100, with its controller.
+    Creature* AddCreature(int32_t id, int32_t player, const Vector3& position) {
+        Creature* creature = MakeGrounded<Creature>(position);
+        creature->s.mCollisionRadius = 5.0f;
+        creature->ms.mAcceleration = 400.0f;
+        creature->ms.mLateralGrip = 1.0f;
+        creature->mTurnRate = 6.0f;
+        Add(creature, id, player, position);
+        int32_t newId = id;
+        creature->HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&newId), 0);
+        return creature;
+    }
+    static SlaveCreatureAI& ControllerOf(Creature& creature) {
+        return *static_cast<SlaveCreatureAI*>(creature.mAI.get());
+    }
+    void Run(float seconds, float step = 0.05f) {
+        for (float t = 0.0f; t < seconds; t += step)
+            for (GameThing* object : mObjects.GetAllObjects())
+                Tick(*object, step);
+    }
+};
+
+TEST_F(ControllerTest, QueuedOrdersWaitForTheNextThink) {
+    CountingAI ai(1);
+    ai.Update(0.01f);
+    EXPECT_EQ(ai.mThoughts, 1) << "a new controller thinks at once";
+    ai.QueueOrder(MakeOrder(order_kind::kNoTask));
+    ai.Update(1.0f);
+    EXPECT_EQ(ai.mThoughts, 1);
+    EXPECT_EQ(ai.GetOrderCount(), 1u) << "the queued order waits";
+    ai.Update(1.01f);
+    EXPECT_EQ(ai.mThoughts, 2);
+    EXPECT_EQ(ai.GetOrderCount(), 0u);
+    ai.PostOrder(MakeOrder(order_kind::kNoTask));
+    ai.Update(0.01f);
+    EXPECT_EQ(ai.mThoughts, 3) << "a posted order is thought of at once";
+
+    ai.SetListener(7, true);
+    ai.SetOrder(MakeOrder(order_kind::kAbortTask));
+    EXPECT_EQ(ai.GetOrderCount(), 0u) << "abort leaves no order";
+    ai.SetEnabled(false);
+    ai.PostOrder(MakeOrder(order_kind::kMove));
+    EXPECT_EQ(ai.GetOrderCount(), 0u) << "a disabled controller refuses";
+    ai.SetEnabled(true);
+    ai.QueueOrder(MakeOrder(19));
+    EXPECT_EQ(ai.GetOrderCount(), 0u) << "kinds past 18 are not a creature's";
+}
+
+TEST_F(ControllerTest, FinishedTasksRetireInTheTickThatEndsThem) {
+    const struct {
+        int status;
+        bool retired;
+    } cases[] = {{Task::kDone, true},
+                 {Task::kFailed, true},
+                 {Task::kRunning, false},
+                 {3, false},
+                 {Task::kAborted, true}};
+    for (const auto& c : cases) {
+        Creature* unit = AddCreature(40 + c.status, 1, Vector3::Zero());
+        SlaveCreatureAI ai(unit->s.mId);
+        auto task = std::make_unique<ScriptedTask>(unit->s.mId, c.status);
+        ScriptedTask* raw = task.get();
+        ai.QueueTask(std::move(task));
+        const int before = mRecording.CountOf(UnitAI::kMsgTaskRetired);
+        ai.Update(0.01f);
+        EXPECT_EQ(ai.GetTasks().empty(), c.retired) << c.status;
+        EXPECT_EQ(mRecording.CountOf(UnitAI::kMsgTaskRetired) - before, c.retired ? 1 : 0)
+            << c.status;
+        if (!c.retired) { // a retired task is gone
+            EXPECT_EQ(raw->mUpdates, 1) << c.status;
+            EXPECT_EQ(raw->mEnds, 0) << c.status;
+        }
+    }
+}
+
+TEST_F(ControllerTest, TaskListChangesAreMirroredOnlyToOtherPlayersOfANetworkedHost) {
+    const struct {
+        const char* what;
+        bool networked, server;
+        int32_t unitPlayer;
+        bool sent;
+    } cases[] = {
+        {"host, client's unit", true, true, 2, true},
+        {"host, own unit", true, true, 1, false},
+        {"single player", false, true, 2, false},
+        {"client", true, false, 2, false},
+    };
+    for (const auto& c : cases) {
+        gMirrored.clear();
+        mServer.mNetworked = c.networked;
+        mServer.mServer = c.server;
+        mServer.mLocalPlayer = 1;
+        Creature* unit = AddCreature(60 + int32_t(&c - cases), c.unitPlayer, Vector3::Zero());
+        SlaveCreatureAI ai(unit->s.mId);
+        auto task = std::make_unique<ScriptedTask>(unit->s.mId, Task::kRunning);
+        const uint32_t serial = task->GetSerial();
+        ai.QueueTask(std::move(task));
+        ai.RemoveTask(serial);
+        ai.ClearTasks();
+        if (!c.sent) {
+            EXPECT_TRUE(gMirrored.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(gMirrored.size(), 3u) << c.what;
+        const std::string id(reinterpret_cast<const char*>(&unit->s.mId), 4);
+        std::string serialBytes(reinterpret_cast<const char*>(&serial), 4);
+        EXPECT_EQ(gMirrored[0].first, c.unitPlayer);
+        EXPECT_EQ(gMirrored[0].second.substr(0, 6), "h" + id + '\1') << c.what;
+        EXPECT_EQ(gMirrored[0].second.size(), 6 + Task::kBaseRecordSize) << c.what;
+        EXPECT_EQ(gMirrored[1].second, "h" + id + '\2' + serialBytes) << c.what;
+        EXPECT_EQ(gMirrored[2].second, "h" + id + '\3') << c.what;
+    }
+    mServer.mNetworked = false;
+}
+
+TEST_F(ControllerTest, SaveRecordsRoundTripAndBadCountsAreRefused) {
+    SlaveCreatureAI empty(3);
+    const std::string emptyRecord = WrittenBy(empty);
+    EXPECT_EQ(emptyRecord.size(), UnitAI::kEmptyRecordSize + SlaveCreatureAI::kOwnRecordSize);
+
+    Creature* unit = AddCreature(3, 1, Vector3::Zero());
+    SlaveCreatureAI full(unit->s.mId);
+    full.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, Vector3(50, 0, 0), true));
+    auto order = MakeOrder(order_kind::kPatrol, {1, 2, 3});
+    order->mPoints = {{4, 5, 6}, {7, 8, 9}};
+    full.QueueOrder(std::move(order));
+    const std::string record = WrittenBy(full);
+    const uint32_t serial = full.GetTasks().front()->GetSerial();
+
+    SlaveCreatureAI copy(0);
+    std::string bytes = record;
+    Buffer buffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(copy.Load(buffer));
+    EXPECT_EQ(WrittenBy(copy), record);
+    EXPECT_GT(Task::PeekNextSerial(), serial) << "new serials never repeat loaded ones";
+
+    // Counts and type ids that the bytes cannot hold: refused with a line, never a crash.
+    const size_t taskCountAt = 14, typeAt = 16;
+    const size_t pointCountAt = record.size() - SlaveCreatureAI::kOwnRecordSize - 1 - 24 - 2;
+    const struct {
+        const char* what;
+        size_t at;
+        uint16_t value;
+        const char* line;
+    } cases[] = {
+        {"task count", taskCountAt, 60000, "Controller tasks"},
+        {"task type", typeAt, 26, "unknown type 26"},
+        {"unbuilt task type", typeAt, 5, "unknown type 5"},
+        {"point count", pointCountAt, 65535, "Order points"},
+    };
+    for (const auto& c : cases) {
+        std::string bad = record;
+        std::memcpy(bad.data() + c.at, &c.value, 2);
+        WorldLogCapture log;
+        SlaveCreatureAI target(0);
+        Buffer badBuffer(reinterpret_cast<uint8_t*>(bad.data()), bad.size());
+        EXPECT_FALSE(target.Load(badBuffer)) << c.what;
+        EXPECT_TRUE(log.Contains(c.line)) << c.what << ": " << log.GetText();
+    }
+}
+
+TEST_F(ControllerTest, WayPointRuleDrivesExactlyOnlyToLastOrTurningPoints) {
+    const std::vector<Vector3> route = {{100, 0, 0}, {200, 0, 0}, {100, 50, 0}};
+    const struct {
+        size_t index;
+        Vector3 unit;
+        bool sharp;
+    } cases[] = {
+        {0, {0, 0, 0}, false},       // the next leg goes on
+        {1, {100, 0, 0}, true},      // the next leg turns back
+        {2, {200, 0, 0}, true},      // the last
+        {0, {100, 0.05f, 0}, false}, // standing on it
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MoveToPosition::IsSharpWaypoint(route, c.index, c.unit), c.sharp) << c.index;
+}
+
+TEST_F(ControllerTest, OrderedCreaturesWalkThereAndIdleOnesGoHome) {
+    Creature* walker = AddCreature(11, 1, Vector3::Zero());
+    const Vector3 target(300.0f, 100.0f, 0.0f);
+    // The way the server hands orders over.
+    AI* controller = static_cast<ServerUnit*>(walker)->GetAI();
+    ASSERT_EQ(controller, &ControllerOf(*walker));
+    controller->SetOrder(MakeOrder(order_kind::kMove, target));
+    Run(6.0f);
+    EXPECT_LE(FlatDistance(walker->s.mPosition, target), 5.0f * MoveToPosition::kArrivalFactor);
+    EXPECT_TRUE(ControllerOf(*walker).GetTasks().empty());
+    Run(2.5f); // an idle think takes the home where the unit stands
+
+    walker->SetPosition(target + Vector3(60.0f, 0.0f, 0.0f));
+    Run(2.5f);
+    ASSERT_FALSE(ControllerOf(*walker).GetTasks().empty()) << "far from home, it walks back";
+    Run(4.0f);
+    EXPECT_LE(FlatDistance(walker->s.mPosition, target), SlaveCreatureAI::kHomeSlack)
+        << "home " << ControllerOf(*walker).GetHome() << ", at " << walker->s.mPosition;
+}
+
+// Ground that a test may declare impassable everywhere.
+class WedgingGround : public PlaneGround {
+public:
+    bool IsPassable(const Vector3&, float) const override { return mPassable; }
+    bool mPassable = true;
+};
+
+TEST_F(ControllerTest, StuckCheckWalksAWedgedIdleUnitOutAtMostFiveTimes) {
+    WedgingGround ground;
+    SetWorldGround(&ground);
+    Creature* unit = AddCreature(21, 1, Vector3(0.0f, 0.0f, 0.0f));
+    UnitAI& ai = ControllerOf(*unit);
+    const struct {
+        const char* what;
+        bool passable;
+        bool freed;
+    } cases[] = {{"standing free", true, false}, {"wedged", false, true}};
+    for (const auto& c : cases) {
+        ground.mPassable = c.passable;
+        ai.ClearTasks();
+        unit->sv.mStuckChecks = 0;
+        unit->mStuckTimer = -1.0f;
+        unit->mStuckCheckPos = Vector3(-100.0f, 0.0f, 0.0f);
+        Tick(*unit, 0.01f, MsgTick);
+        ASSERT_EQ(ai.HasTasks(), c.freed) << c.what;
+        if (!c.freed) {
+            EXPECT_EQ(unit->mStuckCheckPos, unit->s.mPosition) << c.what;
+            continue;
+        }
+        Vector3 target;
+        ASSERT_TRUE(ai.GetCurrentTask()->GetTargetPosition(target));
+        // 30 ahead along the facing, out by radius + distance + 2.
+        EXPECT_NEAR(target.x, 37.0f, 0.01f);
+        EXPECT_EQ(unit->sv.mStuckChecks, 1);
+    }
+    // A client's copy never checks.
+    ai.ClearTasks();
+    unit->mStuckTimer = -1.0f;
+    Tick(*unit, 0.01f, MsgClientTick);
+    EXPECT_FALSE(ai.HasTasks());
+    unit->sv.mStuckChecks = Creature::kMaxStuckChecks;
+    Tick(*unit, 0.01f, MsgTick);
+    EXPECT_FALSE(ai.HasTasks()) << "five tries at most";
+    SetWorldGround(&mPlane);
+}
+
+} // namespace

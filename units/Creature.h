@@ -1,0 +1,152 @@
+#pragma once
+// The combat unit of every army: an actor that fights with two melee attacks or a missile, gains
+// experience and levels, carries sounds for its moods and chooses its animation by its speed.
+
+#include "foundation/String.h"
+#include "server/ServerUnit.h"
+#include "units/UnitController.h"
+#include "world/Actor.h"
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+
+class Buffer;
+class Debugger;
+
+class Creature : public Actor, public ServerUnit {
+public:
+    static constexpr int kScenarioPartSize = 432;
+    static constexpr int kParameterBlockSize = 96;
+    static constexpr int kSaveOnlySize = 35;
+    static constexpr int kMaxLevel = 9;
+    static constexpr int kSoundCount = 10;
+    static constexpr float kDefaultAttackRate = 99999.0f;
+    static constexpr int kMsgCancelQueued = 35;
+    static constexpr int kMsgExperience = 91;
+    static constexpr float kStuckCheckSeconds = 15.0f;
+    static constexpr int kMaxStuckChecks = 5;
+    static constexpr float kStuckLookAhead = 30.0f;
+    // Animation ids a creature plays.
+    static constexpr int32_t kAnimRun = 0;
+    static constexpr int32_t kAnimWalk = 1;
+    static constexpr int32_t kAnimAttack1 = 2;
+    static constexpr int32_t kAnimAttack2 = 3;
+    static constexpr int32_t kAnimHeldPose = 13;
+
+    // Sound slots in record order.
+    enum SoundSlot {
+        kHurtSound,
+        kDeathSound,
+        kGoryDeathSound,
+        kAttack1Sound,
+        kAttack2Sound,
+        kInterfaceSound,
+        kAcknowledgeSound,
+        kVictorySound,
+        kIdleLoopSound,
+        kMoveLoopSound,
+    };
+
+    // The parameter block, written and read field by field in this order.
+    struct Parameters {
+        float mRequiredAnima[3] = {};
+        int32_t mExperiencePts = 0;
+        int32_t mLevel = 0;
+        int32_t mMeleeMinDamage[2] = {};
+        int32_t mMeleeMaxDamage[2] = {};
+        float mMissileTimer = 0.0f;
+        float mMeleeTimer = 0.0f;
+        uint32_t mAiModeFlag = 0; // the engineer flag, 0 or 1
+        float mAiParam1 = 0.0f;   // heal rate, hit points per second
+        float mAiParam2 = 0.0f;   // missile range
+        float mFloatAttribute = 0.0f;
+        uint32_t mAttackTarget = 0;
+        uint32_t mAttackMode = 0; // 1 while the attack is a missile
+        float mSpareParam = 0.0f;
+        float mRunAnimFactor = 0.0f;
+        int32_t mIntAttribute = 0;
+    };
+
+    // The fields only a saved game keeps, in record order.
+    struct SavedState {
+        int32_t mRuneDoses = 0;
+        float mFleeParamA = 0.0f;
+        float mFleeParamB = 0.0f;
+        uint8_t mIsTraitor = 0;
+        float mWastingTimer = 0.0f;
+        uint32_t mCarriedRune = 0; // object id, 0: none
+        uint8_t mIsTerrified = 0;
+        float mSelfDestructTimer = 0.0f;
+        float mTerrifyTimer = 0.0f;
+        uint8_t mGoryDeath = 0;
+        int32_t mStuckChecks = 0;
+    };
+
+    Creature();
+    Creature(const Creature& other);
+    ~Creature() override;
+
+    GameThing* Clone() const override { return new Creature(*this); }
+    int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
+    void AdvanceAnimation(float seconds) override;
+    int GetIntAttribute() const override { return p.mIntAttribute; }
+    float GetRequiredAnima(int index) const override;
+    float GetFloatAttribute() const override { return p.mFloatAttribute; }
+    // On the host a new owner gets the unit a new controller.
+    void SetPlayerId(int32_t player) override;
+    // ServerUnit
+    int32_t GetRateContribution() const override { return p.mIntAttribute; }
+    AI* GetAI() override { return mAI.get(); }
+
+    // Experience: a negative amount is ignored; 0 only recomputes the level.
+    void AddExperience(int32_t amount);
+    void ChangeLevel(int delta);
+    void ScaleAttackRates(float factor);
+    float GetExperienceValue() const;
+    void RecomputeAttackRates();
+    // The animation the creature's speed and pose ask for, and setting it.
+    int32_t ChooseMovementAnimation() const;
+    void UpdateAnimation();
+    bool LoadProjectilePrototype();
+    bool HasProjectilePrototype() const { return mProjectilePrototype != nullptr; }
+    int32_t GetMissileDamage() const;
+    bool IsEngineer() const { return p.mAiModeFlag != 0; }
+    bool IsArmyKind() const { return mIsArmyKind; }
+    float GetSpeed() const;
+
+    // The experience needed for a level (0 for level 0).
+    static int32_t LevelThreshold(int level);
+    static int LevelForPoints(int32_t points);
+
+    Parameters p;
+    SavedState sv;
+    String mProjectileName;
+    std::array<uint16_t, kSoundCount> mSounds{};
+    std::array<uint16_t, 2> mSavedLoopSounds{};
+    float mPoseTimer = -1.0f;
+    float mAttackAnimRate = 1.0f;
+    bool mIsArmyKind = false;
+    float mMissileDamageFactor = 0.0f;
+    float mAttackRate[2] = {kDefaultAttackRate, kDefaultAttackRate};
+    float mProjPerSecond = 0.0f;
+    float mPulseTimer = 0.0f;
+    GameThing* mProjectilePrototype = nullptr; // a template, not owned
+    std::unique_ptr<UnitController> mAI;       // never copied
+    bool mIdleLoopPlaying = true;
+    float mStuckTimer = 0.0f;
+    Vector3 mStuckCheckPos{-1964.0f, -8.0f, -16.0f};
+
+protected:
+    bool ReadCreatureRecord(std::istream& file);
+    void WriteState(Buffer& buffer, bool saved) const;
+    bool ReadState(Buffer& buffer, bool saved);
+    void Dump(Debugger& log) const;
+    void UpdateLoopSounds();
+    // Frees a creature left standing where it cannot stand (pushed into an obstacle).
+    void CheckStuck(float seconds);
+
+private:
+    void UnloadSounds();
+};

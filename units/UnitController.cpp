@@ -1,0 +1,15 @@
+#include "units/UnitController.h"
+
+namespace {
+
+ControllerMaker gMaker = nullptr;
+
+} // namespace
+
+void SetControllerMaker(ControllerMaker maker) {
+    gMaker = maker;
+}
+
+std::unique_ptr<UnitController> MakeController(GameThing& unit) {
+    return gMaker ? gMaker(unit) : nullptr;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What a unit knows of the controller that turns its orders into tasks. The controllers live
+// above the units; they hand in the maker that builds one for a unit.
+
+#include "common/math/Vector3.h"
+#include "server/Order.h"
+
+#include <cstdint>
+#include <memory>
+
+class Buffer;
+class GameThing;
+
+// It takes the orders the server hands to the unit.
+class UnitController : public AI {
+public:
+    ~UnitController() override = default;
+    // Once per host tick of the unit.
+    virtual void Update(float seconds) = 0;
+    virtual bool HasTasks() const = 0;
+    // Puts a walk to the point in front of the current task.
+    virtual void PushMoveFront(const Vector3& point) = 0;
+    virtual void Save(Buffer& buffer) const = 0;
+    // False, with a log line, when the record is cut short or malformed.
+    virtual bool Load(Buffer& buffer) = 0;
+    // The unit was told of a controller event (its task's trigger or arrival, message 139...).
+    virtual void OnUnitMessage(int id, intptr_t arg1, intptr_t arg2) {
+        (void)id, (void)arg1, (void)arg2;
+    }
+};
+
+using ControllerMaker = std::unique_ptr<UnitController> (*)(GameThing& unit);
+
+// Null makes no controllers (the units then act on nothing but their own drive orders).
+void SetControllerMaker(ControllerMaker maker);
+std::unique_ptr<UnitController> MakeController(GameThing& unit);
