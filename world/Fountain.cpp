@@ -220,6 +220,10 @@ int Fountain::CountDrawersOfPlayer(int player) const {
     return count;
 }
 
+bool Fountain::HasFreeDrawerSlot() const {
+    return std::find(std::begin(mDrawers), std::end(mDrawers), 0u) != std::end(mDrawers);
+}
+
 void Fountain::SetState(uint32_t state) {
     mState = state;
     WorldGame& game = GetWorldGame();

@@ -37,6 +37,7 @@ public:
     // The anima given to the drawer: 0 outside the active state or with every slot taken.
     float DrawAnima(float amount, uint32_t drawerId);
     int CountDrawersOfPlayer(int player) const;
+    bool HasFreeDrawerSlot() const;
     void SetState(uint32_t state);
     void SendState();
     // The 'D' message, type byte included.

@@ -379,3 +379,40 @@ TEST_F(FountainTest, ADormantFountainKeepsItsSprayOffOnHostAndClient) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FountainTest, TheNearestFreeFountainIsNotDormantAndHasASlot) {
+    struct Spot {
+        int32_t id;
+        Vector3 position;
+        uint32_t state;
+        int drawers;
+    };
+    const struct {
+        std::vector<Spot> fountains;
+        int32_t found; // 0: none
+    } cases[] = {
+        {{{1, {50, 0, 0}, Fountain::Active, 0}, {2, {20, 0, 0}, Fountain::Active, 0}}, 2},
+        {{{1, {50, 0, 0}, Fountain::Active, 0}, {2, {20, 0, 0}, Fountain::Dormant, 0}}, 1},
+        {{{1, {50, 0, 0}, Fountain::Erupting, 2}, {2, {20, 0, 0}, Fountain::Active, 3}}, 1},
+        {{{1, {0, 0, 120}, Fountain::Active, 0}}, 0}, // outside the radius, in 3-D
+        {{}, 0},
+    };
+    for (const auto& c : cases) {
+        ObjectDatabase objects;
+        for (const Spot& spot : c.fountains) {
+            auto* fountain = new Fountain;
+            fountain->s.mId = spot.id;
+            fountain->SetPosition(spot.position);
+            fountain->mState = spot.state;
+            for (int i = 0; i < spot.drawers; ++i)
+                fountain->mDrawers[i] = uint32_t(90 + i);
+            ASSERT_TRUE(objects.AddObject(fountain));
+        }
+        const Fountain* found = objects.FindNearestFreeFountain(Vector3::Zero(), 100.0f);
+        EXPECT_EQ(found ? found->s.mId : 0, c.found) << c.fountains.size();
+    }
+}
+
+} // namespace
