@@ -208,7 +208,7 @@ bool ObjectDatabase::FindSpawnPoint(int32_t& id, int32_t player) {
     return false;
 }
 
-Fountain* ObjectDatabase::FindNearestFreeFountain(const Vector3& point, float radius) const {
+GameThing* ObjectDatabase::FindNearestFreeFountain(const Vector3& point, float radius) const {
     Fountain* best = nullptr;
     float bestSquared = radius * radius;
     for (GameThing* object : mFountains) {

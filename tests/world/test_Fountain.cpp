@@ -410,7 +410,7 @@ TEST_F(FountainTest, TheNearestFreeFountainIsNotDormantAndHasASlot) {
                 fountain->mDrawers[i] = uint32_t(90 + i);
             ASSERT_TRUE(objects.AddObject(fountain));
         }
-        const Fountain* found = objects.FindNearestFreeFountain(Vector3::Zero(), 100.0f);
+        const GameThing* found = objects.FindNearestFreeFountain(Vector3::Zero(), 100.0f);
         EXPECT_EQ(found ? found->s.mId : 0, c.found) << c.fountains.size();
     }
 }
