@@ -6,6 +6,7 @@
 #include "server/RealServer.h"
 #include "server/ServerEnvironment.h"
 #include "server/ServerUnit.h"
+#include "world/Fountain.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
 
@@ -95,10 +96,13 @@ void ServerScriptGame::SetAlliance(int32_t a, int32_t b, uint32_t flags) {
 }
 
 int32_t ServerScriptGame::CountFountainDrawers(GameThing& fountain, int32_t player) const {
-    // Fountains and their drawers come with the units; until then none draws from one.
-    gDebugger << "script asked who draws from fountain " << fountain.s.mId << " for player "
-              << player << "; fountains have no drawers yet" << '\n'
-              << std::flush;
-    gDebugger.Flush();
-    return 0;
+    auto* real = dynamic_cast<Fountain*>(&fountain);
+    if (!real) {
+        gDebugger << "script asked who draws from object " << fountain.s.mId
+                  << ", which is no fountain" << '\n'
+                  << std::flush;
+        gDebugger.Flush();
+        return 0;
+    }
+    return real->CountDrawersOfPlayer(player);
 }

@@ -105,6 +105,8 @@ public:
     // A free spawn point for the player (any player when negative), or a new one placed near
     // the player's viewpoint, hives or spawning creatures; false when none can be found.
     bool FindSpawnPoint(int32_t& id, int32_t player);
+    // The nearest Fountain within the radius that is not dormant and has a drawer slot free.
+    GameThing* FindNearestFreeFountain(const Vector3& point, float radius) const;
     // Up to `tries` random places between minimum and minimum + range from the centre; the
     // first where the template fits gets a new spawn point for the player.
     bool TrySpawnPointNear(int32_t& id, int32_t templateIndex, int32_t player,

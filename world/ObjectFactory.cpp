@@ -1,6 +1,7 @@
 #include "world/ObjectFactory.h"
 
 #include "world/Actor.h"
+#include "world/Fountain.h"
 #include "world/GameThing.h"
 #include "world/KeyPoint.h"
 #include "world/Mover.h"
@@ -32,7 +33,6 @@ GameThing* MakePlaceholder() {
     constexpr FactoryEntry k##name##Entry{MakePlaceholder<base, k##name>, k##name};
 #define QV_PLACEHOLDER(name) QV_PLACEHOLDER_ON(GameThing, name)
 
-QV_PLACEHOLDER(Fountain)
 QV_PLACEHOLDER(Rune)
 QV_PLACEHOLDER_ON(Actor, Creature)
 QV_PLACEHOLDER(SpecialFx)
@@ -84,7 +84,7 @@ QV_PLACEHOLDER(Halo)
 // In index order; the order decides between names equal but for case (none are).
 constexpr FactoryEntry kFactoryTable[] = {
     {Make<GameThing>, "GameThing"},
-    kFountainEntry,
+    {Make<Fountain>, "Fountain"},
     {Make<Mover>, "Mover"},
     kRuneEntry,
     {Make<Actor>, "Actor"},

@@ -110,6 +110,15 @@ public:
     }
     virtual void SetUpSpray(GameThing& spray, uint32_t value) { (void)spray, (void)value; }
     virtual void SetUpSmoke(GameThing& explosion, float value) { (void)explosion, (void)value; }
+    // A fountain's eruption debris: set up with every particle out, and later stopped.
+    virtual void SetUpDebris(GameThing& debris) { (void)debris; }
+    virtual void StopDebris(GameThing& debris) { (void)debris; }
+
+    // The viewpoint's tremor list: ids of the objects that shake the view near them.
+    virtual void AddTremor(int32_t id, bool atFront) { (void)id, (void)atFront; }
+    virtual void RemoveTremor(int32_t id) { (void)id; }
+    // The radius of the ring drawn around fountains; 0 draws none.
+    virtual float GetFountainRingRadius() const { return 0.0f; }
 
     // The game interface and the end of the game.
     virtual bool IsSelected(const GameThing& object) const { return (void)object, false; }

@@ -5,6 +5,7 @@
 #include "foundation/String.h"
 #include "world/CollisionDetector.h"
 #include "world/CollisionShapes.h"
+#include "world/Fountain.h"
 #include "world/KeyPoint.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
@@ -205,4 +206,22 @@ bool ObjectDatabase::FindSpawnPoint(int32_t& id, int32_t player) {
         }
     }
     return false;
+}
+
+GameThing* ObjectDatabase::FindNearestFreeFountain(const Vector3& point, float radius) const {
+    Fountain* best = nullptr;
+    float bestSquared = radius * radius;
+    for (GameThing* object : mFountains) {
+        auto* fountain = dynamic_cast<Fountain*>(object);
+        if (!fountain)
+            continue;
+        const float squared = (object->s.mPosition - point).LengthSquared();
+        if (squared >= bestSquared || fountain->mState == Fountain::Dormant)
+            continue;
+        if (!fountain->HasFreeDrawerSlot())
+            continue;
+        best = fountain;
+        bestSquared = squared;
+    }
+    return best;
 }

@@ -162,6 +162,14 @@ public:
     float mStart = 0.0f;
 };
 
+// An effect template of the kind the scenery asks for.
+class EffectThing : public VObject {
+public:
+    EffectThing() { mTypeBits2 |= type_bits::kSpecialFx; }
+    EffectThing(const EffectThing& other) : VObject(other) { mTypeBits2 |= type_bits::kSpecialFx; }
+    GameThing* Clone() const override { return new EffectThing(*this); }
+};
+
 // A database with the fake game, ground and sound installed.
 class VisibleFixture : public WorldFixture {
 protected:

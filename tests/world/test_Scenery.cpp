@@ -8,14 +8,6 @@
 
 namespace {
 
-// An effect template of the kind the scenery asks for.
-class EffectThing : public VObject {
-public:
-    EffectThing() { mTypeBits2 |= type_bits::kSpecialFx; }
-    EffectThing(const EffectThing& other) : VObject(other) { mTypeBits2 |= type_bits::kSpecialFx; }
-    GameThing* Clone() const override { return new EffectThing(*this); }
-};
-
 class SceneryTest : public VisibleFixture {
 protected:
     void AddEffectTemplate(const char* name) {

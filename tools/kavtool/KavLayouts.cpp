@@ -83,6 +83,13 @@ const std::vector<Field> kScenery = {
 
 const std::vector<Field> kRelic = {Text("relic_sound")};
 const std::vector<Field> kCrystal = {Value("anima_amount", T::U32), Value("anima_kind", T::U32)};
+const std::vector<Field> kFountain = {
+    Value("fountain_flags", T::U32, 5), Value("spray_colour", T::U32),
+    Value("fountain_value", T::U32),    Value("pool_size", T::F32),
+    Value("dormant_time", T::I32),      Value("dormant_spread", T::I32),
+    Value("active_time", T::I32),       Value("active_spread", T::I32),
+    Text("erupt_sound"),
+};
 const std::vector<Field> kObserver = {Value("view_heading", T::F32)};
 const std::vector<Field> kRect = {Points("corner", 2, 2)};
 const std::vector<Field> kRadius = {Points("edge", 2, 2)};
@@ -112,6 +119,7 @@ const std::map<std::string, Layout, NoCase>& ClassLayouts() {
         {"Foliage", Layout(Join({kGameThing, kVObject, kScenery}))},
         {"MarkerRelic", Layout(Join({kGameThing, kVObject, kScenery, kRelic}))},
         {"AnimaCrystal", Layout(Join({kGameThing, kVObject, kScenery, kCrystal}))},
+        {"Fountain", Layout(Join({kGameThing, kVObject, kScenery, kFountain}))},
     };
     return layouts;
 }
