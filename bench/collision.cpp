@@ -1,10 +1,11 @@
 // The collision detector's per-frame work in worlds of 250, 1,000 and 4,000 objects, 70 % of
-// them moving, spread over an 8192-unit map or packed into one 256-unit band along y (every
+// them actors driving, spread over an 8192-unit map or packed into one 256-unit band along y (every
 // object in one or two strips: the worst case of the strips). Each frame moves the movers,
 // runs the collision pass, rebuilds the strips and asks the area queries a frame of AI and
 // interface would. The counters give the pool's high-water mark and the contacts per frame.
 
 #include "foundation/Random.h"
+#include "world/Actor.h"
 #include "world/CollisionDetector.h"
 #include "world/CollisionPool.h"
 #include "world/GameThing.h"
@@ -27,29 +28,14 @@ constexpr int kRadiusQueries = 40; // AI contact lists and the interface's overl
 constexpr int kFreeSphereQueries = 10;
 constexpr int kSeenQueries = 10;
 
-// A moving object: it walks by its velocity, turns back at the map's sides and counts contacts.
-class BenchMover : public GameThing {
+// A moving object: a real actor driving to a point of its area, counting its contacts.
+class BenchMover : public Actor {
 public:
-    const Vector3* GetVelocity() const override { return &mVelocity; }
-    void SetVelocity(const Vector3& velocity) override { mVelocity = velocity; }
-    float GetMass() const override { return 1.0f; }
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override {
-        if (id == MsgTick) {
-            const float dt = *reinterpret_cast<const float*>(arg1);
-            Vector3 next = s.mPosition + mVelocity * dt;
-            if (next.x < 0.0f || next.x > kMapSize)
-                mVelocity.x = -mVelocity.x;
-            if (next.y < mLow || next.y > mHigh)
-                mVelocity.y = -mVelocity.y;
-            SetPosition(s.mPosition + mVelocity * dt);
-            return 1;
-        }
         if (id == MsgCollision)
             ++gContacts;
-        return GameThing::HandleMessage(id, arg1, arg2);
+        return Actor::HandleMessage(id, arg1, arg2);
     }
-    Vector3 mVelocity = Vector3::Zero();
-    float mLow = 0.0f, mHigh = kMapSize;
     static inline int64_t gContacts = 0;
 };
 
@@ -67,10 +53,13 @@ void Populate(World& world, int32_t count, bool packed) {
         GameThing* object = nullptr;
         if (id % 10 < 7) {
             auto* mover = new BenchMover;
-            mover->mVelocity =
-                Vector3(Random::Range(-60.0f, 60.0f), Random::Range(-60.0f, 60.0f), 0);
-            mover->mLow = low;
-            mover->mHigh = high;
+            mover->ms.mMaxSpeed = 60.0f;
+            mover->ms.mAcceleration = 60.0f;
+            mover->ms.mLateralGrip = 90.0f;
+            mover->ms.mSlopeLimit = 0.8f;
+            mover->mTurnRate = 3.0f;
+            mover->DriveTo(Vector3(Random::Range(0.0f, kMapSize), Random::Range(low, high), 0),
+                           false);
             mover->s.mCollisionType = collision_bits::kSphere | collision_bits::kCollidable |
                                       collision_bits::kActiveCollider | collision_bits::kYields;
             mover->s.mCollisionRadius = Random::Range(6.0f, 12.0f);
