@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -21,9 +22,19 @@ using Clock = std::chrono::steady_clock;
 
 int gPidPipe[2] = {-1, -1};
 Clock::time_point gQuitAt;
+Clock::time_point gQuitAnsweredAt; // when QuitAfterAWhile first said yes
 
+// Quits once the box has started its helper (on a busy machine that can take longer than the
+// wait) and the wait is over; after 5 s it quits regardless, so a broken box cannot hang the test.
 bool QuitAfterAWhile() {
-    return Clock::now() >= gQuitAt;
+    int written = 0;
+    const bool helperStarted = ioctl(gPidPipe[0], FIONREAD, &written) == 0 &&
+                               written >= static_cast<int>(2 * sizeof(pid_t));
+    const auto now = Clock::now();
+    const bool quit = (helperStarted && now >= gQuitAt) || now >= gQuitAt + std::chrono::seconds(5);
+    if (quit && gQuitAnsweredAt == Clock::time_point())
+        gQuitAnsweredAt = now;
+    return quit;
 }
 
 bool NeverQuit() {
@@ -72,10 +83,12 @@ TEST(BoxProcess, AQuitEndsABoxNobodyClicksAndEverythingItStarted) {
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     ASSERT_EQ(pipe(gPidPipe), 0);
     gQuitAt = Clock::now() + std::chrono::milliseconds(300);
+    gQuitAnsweredAt = Clock::time_point();
     const auto start = Clock::now();
     const BoxEnd end = RunBoxInChild(BlockWithAHelper, "text", "title", MessageBoxIcon::Exclamation,
                                      QuitAfterAWhile);
-    const auto took = Clock::now() - start;
+    const auto ended = Clock::now();
+    const auto took = ended - start;
     close(gPidPipe[1]); // so the read below cannot wait for ever
     pid_t pids[2] = {0, 0};
     const ssize_t got = read(gPidPipe[0], pids, sizeof pids);
@@ -84,7 +97,8 @@ TEST(BoxProcess, AQuitEndsABoxNobodyClicksAndEverythingItStarted) {
 
     EXPECT_EQ(end, BoxEnd::EndedByQuit);
     EXPECT_GE(took, std::chrono::milliseconds(300));
-    EXPECT_LT(took, std::chrono::milliseconds(1000)); // ended by SIGTERM, not the SIGKILL fallback
+    // Ended by SIGTERM, not by the SIGKILL that follows a second later.
+    EXPECT_LT(ended - gQuitAnsweredAt, std::chrono::milliseconds(900));
     errno = 0;
     EXPECT_EQ(kill(pids[0], 0), -1); // the box's process is gone and reaped
     EXPECT_EQ(errno, ESRCH);
