@@ -2,6 +2,7 @@
 // the mouse acts, the key press that opens a page does not act on it, and a long briefing
 // stays inside its panel.
 
+#include "app/Application.h"
 #include "app/frontend/MenuFlowBindings.h"
 #include "terrain/TerrainEngine.h"
 #include "tests/app/WalkFixture.h"
@@ -38,12 +39,14 @@ Check PointerShowsAt(int x, int y) {
 class FrontEndPlayerWalk : public RuntimeWalkFixture {};
 
 TEST_F(FrontEndPlayerWalk, APointerShowsOnEveryFrontEndPage) {
-    // At midnight the world behind the pages is dark, so the pointer stands out.
+    // At midnight, with its objects hidden (scenery keeps its brightness at night), the world
+    // behind the pages is dark, so the pointer stands out.
     const auto moveTo = [](int x, int y) { return [x, y] { platform::InjectMouseMove(x, y); }; };
     const auto midnightAndMoveTo = [moveTo](int x, int y) {
         return [move = moveTo(x, y)] {
             if (gApplication.mTerrain && gApplication.mTerrain->GetDayNight())
                 gApplication.mTerrain->GetDayNight()->SetTime(0.5f);
+            gApplication.mFlags |= Application::kObjectsHidden;
             move();
         };
     };
