@@ -12,6 +12,8 @@ public:
     explicit SlaveCreatureAI(int32_t unitId);
 
     void Think() override;
+    // What the unit sees: its sight radius, shortened at night.
+    void ScanContacts() override;
     bool AcceptsOrder(const Order& order) const override {
         return order.mKind <= order_kind::kHoldPosition;
     }

@@ -139,6 +139,7 @@ void UnitAI::PushTaskFront(std::unique_ptr<Task> task) {
         return;
     if (Task* current = GetCurrentTask())
         current->Suspend();
+    task->SetOwner(this);
     mTasks.push_front(std::move(task));
     Mirror(kPushedFront, mTasks.front().get(), 0);
 }
@@ -146,6 +147,7 @@ void UnitAI::PushTaskFront(std::unique_ptr<Task> task) {
 void UnitAI::QueueTask(std::unique_ptr<Task> task) {
     if (!task)
         return;
+    task->SetOwner(this);
     mTasks.push_back(std::move(task));
     Mirror(kQueued, mTasks.back().get(), 0);
 }

@@ -4,6 +4,7 @@
 // task every tick and, on the host of a networked game, tells the unit's owner of every change of
 // the task list.
 
+#include "ai/ContactInfo.h"
 #include "ai/EventMsg.h"
 #include "ai/OrderRecord.h"
 #include "ai/Task.h"
@@ -60,6 +61,7 @@ public:
     bool IsEnabled() const { return mEnabled != 0; }
     void SetEnabled(bool enabled) { mEnabled = enabled ? 1 : 0; }
     void SetThinkNow() { mThinkNow = 1; }
+    const ContactInfo& GetContacts() const { return mContacts; }
     uint32_t mDetourCount = 0;
 
     // Where the host's 'h' messages go: the owning player and the message. Null drops them.
@@ -78,6 +80,7 @@ protected:
     float mThinkInterval = kThinkInterval;
     uint8_t mEnabled = 1;
     std::vector<int32_t> mListeners;
+    ContactInfo mContacts;
     uint8_t mReserved = 0;
     std::deque<std::unique_ptr<Order>> mOrders;
     std::deque<std::unique_ptr<Task>> mTasks;
