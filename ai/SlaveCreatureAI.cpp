@@ -28,6 +28,14 @@ void SlaveCreatureAI::ScanContacts() {
     mContacts.Update(actor, actor.s.mPosition, actor.GetNightFactor() * actor.mSightRange);
 }
 
+int SlaveCreatureAI::HandleEvent(const EventMsg& event) {
+    if (event.GetType() == EventMsg::kDeathToInfidels)
+        mInfidel = 1;
+    else if (event.GetType() == EventMsg::kPositionReset)
+        mHome = event.mPosition;
+    return UnitAI::HandleEvent(event);
+}
+
 void SlaveCreatureAI::Execute(const Order& order) {
     switch (order.mKind) {
     case order_kind::kStop:
