@@ -52,8 +52,7 @@ bool Pyramid::Draw(const Vector3& position, int index) {
     gRenderer.SetWorldMatrix43(Matrix43(position));
     gRenderer.SetMaterial(mMaterial);
     SetColor(index);
-    // A failed draw leaves no trace: the marker is only a hint.
+    // A failed draw leaves no trace: the marker is only a hint. The draw counts its triangles.
     gRenderer.DrawIndexedTriangles(mVertices.data(), kVertexCount, kIndices.data(), kIndexCount, 0);
-    gRenderer.mTrianglesDrawn += 4;
     return true;
 }
