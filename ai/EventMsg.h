@@ -7,8 +7,11 @@ struct EventMsg {
     enum Kind : int {
         kWaypointReached = 0,
         kCollision = 2,
-        kAttacked = 5,
+        kAttacked = 3,
+        kGuardedAttacked = 5,
         kDeath = 6,
+        kDeathToInfidels = 8,
+        kDamageDone = 9,
         kPositionReset = 10,
     };
     int kind = 0;

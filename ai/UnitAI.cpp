@@ -78,6 +78,12 @@ void UnitAI::OnUnitMessage(int id, intptr_t arg1, intptr_t arg2) {
         event.kind = EventMsg::kWaypointReached;
     else if (id == kMsgCollision)
         event.kind = EventMsg::kCollision, event.object = int32_t(arg1);
+    else if (id == kMsgDamaged) // only damage of a positive amount; arg2 the responsible id
+        event.kind = EventMsg::kAttacked, event.object = int32_t(arg2);
+    else if (id == kMsgDeath)
+        event.kind = EventMsg::kDeath;
+    else if (id == kMsgAttackStarted)
+        event.kind = EventMsg::kDeathToInfidels;
     else
         return;
     HandleEvent(event);

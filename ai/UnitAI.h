@@ -21,6 +21,9 @@ public:
     static constexpr int kMsgTaskRetired = 139;
     static constexpr int kMsgArrived = 88;
     static constexpr int kMsgCollision = 75;
+    static constexpr int kMsgDamaged = 66;
+    static constexpr int kMsgDeath = 64;
+    static constexpr int kMsgAttackStarted = 83;
     static constexpr uint8_t kMirrorMessage = 'h';
     enum MirrorCode : uint8_t { kPushedFront = 0, kQueued = 1, kRemoved = 2, kCleared = 3 };
 

@@ -94,6 +94,7 @@ Creature::Creature(const Creature& other)
       mMissileDamageFactor(other.mMissileDamageFactor), mAttackRate{other.mAttackRate[0],
                                                                     other.mAttackRate[1]},
       mProjectilePrototype(other.mProjectilePrototype) {
+    ObjectTypeBits |= type_bits::kCreature;
     sv.mFleeParamA = other.sv.mFleeParamA;
     sv.mFleeParamB = other.sv.mFleeParamB;
     sv.mIsTerrified = other.sv.mIsTerrified;
@@ -198,6 +199,19 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     case kMsgExperience:
         AddExperience(int32_t(arg1));
         return 1;
+    case kMsgAttackStart:
+        StartAttack(int32_t(arg1), int(arg2));
+        break;
+    case MsgAnimationTrigger:
+        LandAttack(int32_t(arg1), int32_t(arg2));
+        break;
+    case MsgDamage:
+        if (vs.mCurHitPoints >= 0)
+            ReactToDamage(int32_t(arg1), int32_t(arg2));
+        break;
+    case MsgSpawnRemains:
+        Die();
+        break;
     case MsgDump:
         if (arg1)
             Dump(*reinterpret_cast<Debugger*>(arg1));
@@ -494,6 +508,7 @@ bool Creature::LoadProjectilePrototype() {
         gDebugger << "Creature " << s.mId << ": no projectile template "
                   << mProjectileName.GetText() << '\n'
                   << std::flush;
+        gDebugger.Flush();
         mProjectileName = String("");
         return false;
     }
