@@ -12,6 +12,39 @@
 #include <tuple>
 #include <vector>
 
+struct FighterSpec {
+    int32_t hitPoints = 1000;
+    int32_t minDamage[2] = {10, 10};
+    int32_t maxDamage[2] = {10, 10};
+    float attackRate[2] = {1.0f, 1.0f};
+    float radius = 8.0f;
+    float maxSpeed = 100.0f;
+    float mass = 1.0f;
+    float sight = 500.0f;
+    float missileRange = 0.0f;
+    const char* projectile = "";
+};
+
+// Gives the creature the spec's combat values; it takes every damage type at the highest rate.
+inline void ArmFighter(Creature& c, const FighterSpec& f) {
+    c.vs.mTotalHitPoints = c.vs.mCurHitPoints = f.hitPoints;
+    c.vs.mResistance.fill(255);
+    for (int i = 0; i < 2; ++i) {
+        c.p.mMeleeMinDamage[i] = f.minDamage[i];
+        c.p.mMeleeMaxDamage[i] = f.maxDamage[i];
+        c.mAttackRate[i] = f.attackRate[i];
+    }
+    c.mProjPerSecond = f.attackRate[1];
+    c.mMissileDamageFactor = 1.0f;
+    c.p.mAiParam2 = f.missileRange;
+    c.mProjectileName = f.projectile;
+    c.s.mCollisionRadius = f.radius;
+    c.ms.mMaxSpeed = f.maxSpeed;
+    c.ms.mMass = f.mass;
+    c.mSightRange = f.sight;
+    c.s.mbTargetable = 1;
+}
+
 // Records the messages a unit hands its controller.
 class SpyController : public UnitController {
 public:
@@ -33,19 +66,6 @@ public:
         return count;
     }
     std::vector<std::tuple<int, intptr_t, intptr_t>> mHeard;
-};
-
-struct FighterSpec {
-    int32_t hitPoints = 1000;
-    int32_t minDamage[2] = {10, 10};
-    int32_t maxDamage[2] = {10, 10};
-    float attackRate[2] = {1.0f, 1.0f};
-    float radius = 8.0f;
-    float maxSpeed = 100.0f;
-    float mass = 1.0f;
-    float sight = 500.0f;
-    float missileRange = 0.0f;
-    const char* projectile = "";
 };
 
 // The recording game that knows who fired each shot.
@@ -75,22 +95,7 @@ protected:
     Creature* AddFighter(int32_t id, int32_t player, const Vector3& at, const FighterSpec& f = {}) {
         auto* c = new Creature;
         c->mName = "Fighter";
-        c->vs.mTotalHitPoints = c->vs.mCurHitPoints = f.hitPoints;
-        c->vs.mResistance.fill(255);
-        for (int i = 0; i < 2; ++i) {
-            c->p.mMeleeMinDamage[i] = f.minDamage[i];
-            c->p.mMeleeMaxDamage[i] = f.maxDamage[i];
-            c->mAttackRate[i] = f.attackRate[i];
-        }
-        c->mProjPerSecond = f.attackRate[1];
-        c->mMissileDamageFactor = 1.0f;
-        c->p.mAiParam2 = f.missileRange;
-        c->mProjectileName = f.projectile;
-        c->s.mCollisionRadius = f.radius;
-        c->ms.mMaxSpeed = f.maxSpeed;
-        c->ms.mMass = f.mass;
-        c->mSightRange = f.sight;
-        c->s.mbTargetable = 1;
+        ArmFighter(*c, f);
         return Add(c, id, player, at);
     }
 
