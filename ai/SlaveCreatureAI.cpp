@@ -1,4 +1,5 @@
 #include "ai/SlaveCreatureAI.h"
+#include "ai/AttackObject.h"
 
 #include "ai/MoveToObject.h"
 #include "ai/MoveToPosition.h"
@@ -94,6 +95,7 @@ std::unique_ptr<UnitController> MakeControllerFor(GameThing& unit) {
 
 void RegisterControllers() {
     SetControllerMaker(MakeControllerFor);
+    RegisterCombatTasks();
     Task::RegisterKind(Task::kMoveToPosition,
                        [] { return std::unique_ptr<Task>(new MoveToPosition); });
     Task::RegisterKind(Task::kMoveToObject, [] { return std::unique_ptr<Task>(new MoveToObject); });

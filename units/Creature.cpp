@@ -96,6 +96,7 @@ Creature::Creature(const Creature& other)
       mMissileDamageFactor(other.mMissileDamageFactor), mAttackRate{other.mAttackRate[0],
                                                                     other.mAttackRate[1]},
       mProjectilePrototype(other.mProjectilePrototype) {
+    ObjectTypeBits |= type_bits::kCreature;
     sv.mFleeParamA = other.sv.mFleeParamA;
     sv.mFleeParamB = other.sv.mFleeParamB;
     sv.mIsTerrified = other.sv.mIsTerrified;
@@ -206,7 +207,6 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     }
     case kMsgArrived:
     case MsgCollision:
-    case MsgAnimationTrigger:
         if (mAI)
             mAI->OnUnitMessage(id, arg1, arg2);
         break;
@@ -236,6 +236,21 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     case kMsgExperience:
         AddExperience(int32_t(arg1));
         return 1;
+    case kMsgAttackStart:
+        StartAttack(int32_t(arg1), int(arg2));
+        break;
+    case MsgAnimationTrigger:
+        if (mAI)
+            mAI->OnUnitMessage(id, arg1, arg2);
+        LandAttack(int32_t(arg1), int32_t(arg2));
+        break;
+    case MsgDamage:
+        if (vs.mCurHitPoints >= 0)
+            ReactToDamage(int32_t(arg1), int32_t(arg2));
+        break;
+    case MsgSpawnRemains:
+        Die();
+        break;
     case MsgDump:
         if (arg1)
             Dump(*reinterpret_cast<Debugger*>(arg1));
@@ -532,6 +547,7 @@ bool Creature::LoadProjectilePrototype() {
         gDebugger << "Creature " << s.mId << ": no projectile template "
                   << mProjectileName.GetText() << '\n'
                   << std::flush;
+        gDebugger.Flush();
         mProjectileName = String("");
         return false;
     }
