@@ -16,6 +16,7 @@
 #include "ui/InputHandler.h"
 #include "ui/Spectre.h"
 #include "units/CreatureKinds.h"
+#include "units/EffectClasses.h"
 
 #include <cstdio>
 
@@ -81,6 +82,7 @@ bool SetupSubsystems() {
     // Before any scenario is read, so that its viewpoint is the real camera.
     Spectre::RegisterClass();
     RegisterCreatureClasses();
+    RegisterEffectClasses();
     RegisterControllers();
     Spectre::SetEnvironment(&GetShellServerEnvironment());
     Spectre::SetCameraMode(app.mSettings->CameraMode);
