@@ -4,6 +4,7 @@
 #include "units/Gore.h"
 #include "units/Halo.h"
 #include "units/Sprays.h"
+#include "units/Zots.h"
 #include "world/ObjectFactory.h"
 
 #include <new>
@@ -32,6 +33,7 @@ constexpr EffectClass kEffectClasses[] = {
     {"BloodyBits", Make<BloodyBits>},
     {"Gibs", Make<Gibs>},
     {"Halo", Make<Halo>},
+    {"Zots", Make<Zots>},
 };
 
 } // namespace
