@@ -67,6 +67,12 @@ void Debris::Setup() {
     StartFountain(mFountain, 10.0f, 5.0f, 3.0f, 490.5f);
 }
 
+void Debris::SetupErupting() {
+    Setup();
+    mFountain.mRate = mFountain.GetParticleCount();
+    mFountain.EmitAll();
+}
+
 void Debris::Draw(const Vector3&) {
     if (EffectsDetailFactor > kDrawDetail)
         mFountain.Draw();

@@ -32,6 +32,8 @@ public:
     GameThing* Clone() const override { return new Debris(*this); }
 
     void Setup();
+    // Set up with every particle out at once: a fountain's eruption.
+    void SetupErupting();
     // Living particles finish; none are emitted again.
     void StopEmitting() { mFountain.mPaused = 1; }
 

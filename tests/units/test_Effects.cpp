@@ -2,6 +2,7 @@
 // the detail setting, the explosion looks, the sprays' set-up and removal, and the anima burst.
 
 #include "tests/units/EffectTestSupport.h"
+#include "units/EffectsWorldGame.h"
 #include "units/Explosions.h"
 #include "units/Gore.h"
 #include "units/Halo.h"
@@ -171,6 +172,50 @@ TEST_F(EffectsTest, AnimaBurstKeepsItsSpriteForAnUnknownColour) {
     EXPECT_TRUE(burst.mFountain.IsActive());
     burst.HandleMessage(MsgRemoved, 0, 0);
     EXPECT_EQ(burst.mFountain.mContinuous, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EffectsTest, TheGamesSetUpHooksReachTheEffectKinds) {
+    EffectsWorldGame game(&mObjects);
+    game.mViewpoint = &mViewer;
+    SetWorldGame(&game);
+    for (const char* name : {"Gibs", "FountainSpray", "Debris", "Explosion1", "BloodyBits"})
+        AddEffectTemplate(name);
+    SetDetailSetting(9);
+
+    auto* gibs = static_cast<Gibs*>(SpawnEffectAt("Gibs"));
+    game.SetUpGibs(*gibs, 1, 5, 30.0f);
+    EXPECT_EQ(gibs->mChunkCount, 5);
+    EXPECT_EQ(gibs->mGoreKind, 1);
+
+    auto* smoke = static_cast<FountainSpray*>(SpawnEffectAt("FountainSpray"));
+    game.SetUpSpray(*smoke, 5);
+    EXPECT_EQ(smoke->mSceneryKind, 5);
+    EXPECT_EQ(smoke->mFountain.GetParticleCount(), 80);
+    auto* spray = static_cast<FountainSpray*>(SpawnEffectAt("FountainSpray"));
+    game.SetUpFountainSpray(*spray, 2);
+    EXPECT_EQ(spray->mSceneryKind, 0);
+    EXPECT_EQ(spray->mFountain.GetParticleCount(), 150);
+
+    auto* debris = static_cast<Debris*>(SpawnEffectAt("Debris"));
+    game.SetUpDebris(*debris);
+    EXPECT_EQ(debris->mFountain.GetAliveCount(), 100); // the eruption: every particle out
+    game.StopDebris(*debris);
+    EXPECT_EQ(debris->mFountain.mPaused, 1);
+
+    auto* blast = static_cast<Explosion1*>(SpawnEffectAt("Explosion1"));
+    game.SetUpSmoke(*blast, 0.5f);
+    EXPECT_EQ(blast->mLook, ExplosionLook::Smoke);
+    EXPECT_EQ(blast->mSize, 0.5f);
+
+    // Objects of other classes are left alone.
+    GameThing plain;
+    game.SetUpGibs(plain, 1, 5, 30.0f);
+    game.SetUpDebris(plain);
+    SetWorldGame(&mRecording);
 }
 
 } // namespace
