@@ -2,11 +2,11 @@
 // the detail setting, the explosion looks, the sprays' set-up and removal, and the anima burst.
 
 #include "tests/units/EffectTestSupport.h"
-#include "units/EffectsWorldGame.h"
 #include "units/Explosions.h"
 #include "units/Gore.h"
 #include "units/Halo.h"
 #include "units/Sprays.h"
+#include "units/UnitWorldGame.h"
 
 #include <memory>
 
@@ -179,7 +179,7 @@ TEST_F(EffectsTest, AnimaBurstKeepsItsSpriteForAnUnknownColour) {
 namespace {
 
 TEST_F(EffectsTest, TheGamesSetUpHooksReachTheEffectKinds) {
-    EffectsWorldGame game(&mObjects);
+    UnitWorldGame game(&mObjects);
     game.mViewpoint = &mViewer;
     SetWorldGame(&game);
     for (const char* name : {"Gibs", "FountainSpray", "Debris", "Explosion1", "BloodyBits"})
