@@ -19,18 +19,13 @@ constexpr float kFarTargetSlack = 160000.0f; // 400 squared
 constexpr float kNearTarget = 40000.0f;      // 200 squared
 constexpr float kMidTargetSlack = 10000.0f;  // 100 squared
 
-GameThing* FindObject(int32_t id) {
-    ObjectDatabase* objects = GetWorldGame().GetObjects();
-    return objects && id ? objects->Find(id) : nullptr;
-}
-
 } // namespace
 
 MoveToObject::MoveToObject() : Task(kMoveToObject, 0) {}
 
 MoveToObject::MoveToObject(int32_t unitId, int32_t targetId)
     : Task(kMoveToObject, unitId), mTargetId(targetId) {
-    if (const GameThing* target = FindObject(targetId))
+    if (const GameThing* target = FindGameObject(targetId))
         mRoutedTarget = target->s.mPosition;
 }
 
@@ -78,7 +73,7 @@ int MoveToObject::Update() {
     if (!HasStarted())
         Start();
     GameThing* unit = GetUnit();
-    const GameThing* target = FindObject(mTargetId);
+    const GameThing* target = FindGameObject(mTargetId);
     if (!target || !unit) {
         if (unit && (unit->ObjectTypeBits & type_bits::kActor))
             static_cast<Actor*>(unit)->StopDriving();
@@ -124,7 +119,7 @@ void MoveToObject::Suspend() {
 }
 
 bool MoveToObject::GetTargetPosition(Vector3& position) const {
-    const GameThing* target = FindObject(mTargetId);
+    const GameThing* target = FindGameObject(mTargetId);
     if (!target)
         return false;
     position = target->s.mPosition;

@@ -22,7 +22,8 @@ float FlatDistanceSquared(const Vector3& a, const Vector3& b) {
 MoveToPosition::MoveToPosition() : Task(kMoveToPosition, 0) {}
 
 MoveToPosition::MoveToPosition(int32_t unitId, const Vector3& destination, bool usePath)
-    : Task(kMoveToPosition, unitId), mDestination(destination), mUsePath(usePath ? 1 : 0) {
+    : Task(kMoveToPosition, unitId), mLastContactTime(GetTaskClock()), mDestination(destination),
+      mUsePath(usePath ? 1 : 0) {
     if (const GameThing* unit = GetUnit())
         mArrivalRadius = unit->s.mCollisionRadius * kArrivalFactor;
 }
@@ -112,6 +113,11 @@ int MoveToPosition::Update() {
     }
     if (IsAborted())
         return kAborted;
+    if (mBlockerId) {
+        CheckBlocking(*actor);
+        if (!HasStarted()) // it stepped aside: the detours run first
+            return kRunning;
+    }
     if (mWaypointReached)
         return TakeNextWaypoint(*actor);
     return kRunning;
@@ -120,6 +126,8 @@ int MoveToPosition::Update() {
 int MoveToPosition::HandleEvent(const EventMsg& event) {
     if (event.GetType() == EventMsg::kWaypointReached)
         mWaypointReached = 1;
+    else if (event.GetType() == EventMsg::kCollision)
+        RecordContact(event.mObject);
     else if (event.GetType() == EventMsg::kPositionReset)
         RequestRoute(mDestination, true);
     return 0;

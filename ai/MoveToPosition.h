@@ -11,6 +11,11 @@ class Actor;
 class MoveToPosition : public Task {
 public:
     static constexpr float kArrivalFactor = 1.15f; // of the unit's collision radius
+    static constexpr uint32_t kBlockedMs = 2000;   // held this long, the unit steps round
+    static constexpr float kBlockSlack = 5.0f;     // moving this far ends a blocking
+    static constexpr std::size_t kMaxTasksForDetour = 30;
+    static constexpr uint32_t kDetoursBeforeAttack = 1; // more detours than this: attack
+    static constexpr int32_t kWeakBlockerHitPoints = 1000;
 
     MoveToPosition();
     MoveToPosition(int32_t unitId, const Vector3& destination, bool usePath);
@@ -28,6 +33,8 @@ public:
     // Sets the destination and plans anew; a route that cannot be found aborts the task.
     void RequestRoute(const Vector3& destination, bool withPath);
     void SetArrivalRadius(float radius) { mArrivalRadius = radius; }
+    bool UsesPath() const { return mUsePath != 0; }
+    int32_t GetBlockerId() const { return mBlockerId; }
     const std::vector<Vector3>& GetRoute() const { return mRoute; }
 
     // The way-point rule: whether way point `index` is driven to exactly (it is the last, or
@@ -40,6 +47,19 @@ private:
     void DriveToWaypoint(Actor& actor);
     int TakeNextWaypoint(Actor& actor);
     bool HasArrived(const Actor& actor) const;
+    // Blocking: a collision starts it, moving on ends it, and held too long the unit steps
+    // round the blocker (or attacks a weak enemy blocker after repeated detours).
+    void RecordContact(int32_t otherId);
+    void CheckBlocking(const Actor& actor);
+    void HandleBlockedPath(const Actor& actor);
+    bool AttackBlocker(const Actor& actor, const GameThing& blocker);
+    void PushDetours(const Actor& actor, const GameThing& blocker);
+    void ForgetBlocking() { mBlockStartTime = 0, mBlockerId = 0; }
+
+    uint32_t mLastContactTime = 0;
+    Vector3 mBlockPosition = Vector3::Zero();
+    uint32_t mBlockStartTime = 0; // 0: not blocked
+    int32_t mBlockerId = 0;
 
     Vector3 mDestination = Vector3::Zero();
     float mArrivalRadius = 0.0f;

@@ -12,6 +12,8 @@
 SlaveCreatureAI::SlaveCreatureAI(int32_t unitId) : UnitAI(unitId) {}
 
 void SlaveCreatureAI::Think() {
+    if (!GetUnit())
+        return;
     if (std::unique_ptr<Order> order = TakeOldestOrder()) {
         mHomeStale = 1;
         Execute(*order);
@@ -35,21 +37,6 @@ int SlaveCreatureAI::HandleEvent(const EventMsg& event) {
     else if (event.GetType() == EventMsg::kPositionReset)
         mHome = event.mPosition;
     return UnitAI::HandleEvent(event);
-}
-
-void SlaveCreatureAI::Execute(const Order& order) {
-    switch (order.mKind) {
-    case order_kind::kStop:
-        if (Task* task = GetCurrentTask())
-            task->Abort();
-        DropEverything();
-        break;
-    case order_kind::kMove:
-        QueueTask(std::make_unique<MoveToPosition>(mUnitId, order.mPoint, true));
-        break;
-    default:
-        break; // the other kinds make their tasks as those tasks are built
-    }
 }
 
 void SlaveCreatureAI::ReturnHome() {
@@ -99,4 +86,5 @@ void RegisterControllers() {
     Task::RegisterKind(Task::kMoveToPosition,
                        [] { return std::unique_ptr<Task>(new MoveToPosition); });
     Task::RegisterKind(Task::kMoveToObject, [] { return std::unique_ptr<Task>(new MoveToObject); });
+    RegisterCreatureOrderTasks();
 }

@@ -8,6 +8,7 @@ class SlaveCreatureAI : public UnitAI {
 public:
     static constexpr float kHomeSlack = 10.0f; // how far an idle unit may stand from home
     static constexpr std::size_t kOwnRecordSize = 14;
+    static constexpr float kScatterRadii = 10.0f; // a scatter order runs this many radii
 
     explicit SlaveCreatureAI(int32_t unitId);
 
@@ -21,6 +22,20 @@ public:
     }
     void Save(Buffer& buffer) const override;
     bool Load(Buffer& buffer) override;
+
+    // Where the task an order makes goes in the list.
+    enum class Placement { kNone, kQueue, kFront };
+    struct OrderRule {
+        Placement placement;
+        bool engineerOnly; // any other unit takes the order and makes nothing of it
+    };
+    static OrderRule RuleFor(int32_t kind);
+    // The task an order kind makes; the kinds' own code registers its maker (a maker may make
+    // nothing, as a patrol order does when it extends the patrol already queued).
+    using OrderTaskMaker = std::unique_ptr<Task> (*)(SlaveCreatureAI& ai, const Order& order);
+    static void RegisterOrderTask(int32_t kind, OrderTaskMaker maker);
+    // The distance a scatter order runs: ten collision radii of the unit (100 without it).
+    float GetScatterDistance() const;
 
     const Vector3& GetHome() const { return mHome; }
     bool HasFought() const { return mInfidel != 0; }
@@ -36,3 +51,5 @@ private:
 
 // Lets the units make their controllers and the saved tasks be read back.
 void RegisterControllers();
+// The tasks of the orders built here (move, attack through the attack maker, scatter...).
+void RegisterCreatureOrderTasks();

@@ -19,9 +19,13 @@ Task::Maker gMakers[Task::kTypeCount] = {};
 
 Task::Task(uint16_t type, int32_t unitId) : mType(type), mSerial(gNextSerial++), mUnitId(unitId) {}
 
-GameThing* Task::GetUnit() const {
+GameThing* FindGameObject(int32_t id) {
     ObjectDatabase* objects = GetWorldGame().GetObjects();
-    return objects ? objects->Find(mUnitId) : nullptr;
+    return objects && id ? objects->Find(id) : nullptr;
+}
+
+GameThing* Task::GetUnit() const {
+    return FindGameObject(mUnitId);
 }
 
 void Task::Save(Buffer& buffer) const {

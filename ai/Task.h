@@ -116,5 +116,8 @@ protected:
     UnitAI* mOwner = nullptr;
 };
 
+// The object of the id in the running game's database; null when it is gone (or for id 0).
+GameThing* FindGameObject(int32_t id);
+
 // Milliseconds of game time, as the tasks' timers count them.
 uint32_t GetTaskClock();

@@ -21,11 +21,6 @@ namespace {
 UnitAI::MirrorSender gMirrorSender = nullptr;
 UnitAI::AttackMaker gAttackMaker = nullptr;
 
-GameThing* FindObject(int32_t id) {
-    ObjectDatabase* objects = GetWorldGame().GetObjects();
-    return objects ? objects->Find(id) : nullptr;
-}
-
 // An attacker is an enemy unless it is of the unit's side; a traitor always is.
 bool IsEnemyAttacker(const GameThing& unit, const GameThing& attacker) {
     const int32_t player = unit.s.mPlayerId, other = attacker.s.mPlayerId;
@@ -50,7 +45,7 @@ void UnitAI::SetMirrorSender(MirrorSender sender) {
 }
 
 GameThing* UnitAI::GetUnit() const {
-    return mUnitGone ? nullptr : FindObject(mUnitId);
+    return mUnitGone ? nullptr : FindGameObject(mUnitId);
 }
 
 void UnitAI::Update(float seconds) {
@@ -93,14 +88,14 @@ int UnitAI::HandleEvent(const EventMsg& event) {
 bool UnitAI::ReactToAttack(int32_t attackerId) {
     const std::vector<int32_t> listeners = mListeners; // a listener's reaction may change them
     for (int32_t id : listeners) {
-        GameThing* listener = FindObject(id);
+        GameThing* listener = FindGameObject(id);
         if (!listener || !(listener->ObjectTypeBits & type_bits::kCreature))
             continue;
         if (UnitAI* guard = ControllerOf(*listener))
             guard->HandleEvent(GuardedAttackedEvt(attackerId));
     }
     const GameThing* unit = GetUnit();
-    const GameThing* attacker = FindObject(attackerId);
+    const GameThing* attacker = FindGameObject(attackerId);
     if (!unit || !attacker || !mTasks.empty() || !mOrders.empty() ||
         !(unit->ObjectTypeBits & type_bits::kActor) || !IsEnemyAttacker(*unit, *attacker))
         return false;

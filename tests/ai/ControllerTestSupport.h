@@ -53,14 +53,16 @@ protected:
     }
 
     // A creature of the player on flat ground, radius 5, top speed 100, with its controller.
-    Creature* AddCreature(int32_t id, int32_t player, const Vector3& position) {
+    Creature* AddCreature(int32_t id, int32_t player, const Vector3& position,
+                          int32_t moreCollisionBits = 0) {
         Creature* creature = MakeGrounded<Creature>(position);
         creature->s.mCollisionRadius = 5.0f;
         creature->ms.mAcceleration = 400.0f;
         creature->ms.mLateralGrip = 1.0f;
         creature->mTurnRate = 6.0f;
         creature->mSightRange = 200.0f;
-        creature->s.mCollisionType = collision_bits::kCollidable | collision_bits::kSphere;
+        creature->s.mCollisionType =
+            collision_bits::kCollidable | collision_bits::kSphere | moreCollisionBits;
         creature->s.mbTargetable = 1;
         Add(creature, id, player, position);
         int32_t newId = id;

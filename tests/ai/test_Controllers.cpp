@@ -29,6 +29,7 @@ public:
 };
 
 TEST_F(ControllerTest, QueuedOrdersWaitForTheNextThink) {
+    AddCreature(1, 1, Vector3::Zero());
     CountingAI ai(1);
     ai.Update(0.01f);
     EXPECT_EQ(ai.mThoughts, 1) << "a new controller thinks at once";

@@ -1,0 +1,132 @@
+// A walking unit that something holds up: after two seconds in place it steps round the
+// blocker by detours pushed in front of its walk, and after repeated detours round a weak
+// enemy it attacks it instead.
+
+#include "ai/MoveToPosition.h"
+
+#include "ai/UnitAI.h"
+#include "units/Creature.h"
+#include "world/Actor.h"
+#include "world/CollisionDetector.h"
+#include "world/ObjectDatabase.h"
+#include "world/ObjectTypeBits.h"
+#include "world/VObject.h"
+#include "world/WorldGame.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The unit vector along v; a vector of length 0 stays as it is.
+Vector3 Direction(const Vector3& v) {
+    const float length = v.Length();
+    return length > 0.0f ? v * (1.0f / length) : v;
+}
+
+bool IsArmed(const GameThing& unit) {
+    if (!(unit.ObjectTypeBits & type_bits::kCreature))
+        return false;
+    const auto& creature = static_cast<const Creature&>(unit);
+    return creature.p.mMeleeMaxDamage[0] >= 1 || creature.p.mMeleeMaxDamage[1] >= 1 ||
+           creature.HasProjectilePrototype();
+}
+
+} // namespace
+
+void MoveToPosition::RecordContact(int32_t otherId) {
+    const GameThing* other = FindGameObject(otherId);
+    if (!other || (other->s.mCollisionType & collision_bits::kShotProof))
+        return;
+    const uint32_t now = GetTaskClock();
+    mLastContactTime = now;
+    if (mBlockStartTime != 0)
+        return;
+    const GameThing* unit = GetUnit();
+    if (!unit)
+        return;
+    mBlockerId = otherId;
+    mBlockStartTime = now ? now : 1;
+    mBlockPosition = unit->s.mPosition;
+}
+
+void MoveToPosition::CheckBlocking(const Actor& actor) {
+    if (mBlockStartTime != 0 &&
+        DistanceSquared(actor.s.mPosition, mBlockPosition) > kBlockSlack * kBlockSlack) {
+        ForgetBlocking();
+        return;
+    }
+    if (GetTaskClock() - mBlockStartTime > kBlockedMs)
+        HandleBlockedPath(actor);
+}
+
+void MoveToPosition::HandleBlockedPath(const Actor& actor) {
+    const GameThing* blocker = FindGameObject(mBlockerId);
+    if (!blocker) {
+        ForgetBlocking();
+        mLastContactTime = 0;
+        return;
+    }
+    UnitAI* owner = GetOwner();
+    if (!owner)
+        return;
+    // Earlier detours go, through the list's own removal so the owner hears of it.
+    std::vector<uint32_t> stale;
+    for (const auto& task : owner->GetTasks())
+        if (task.get() != owner->GetCurrentTask() && task->GetType() == kMoveToPosition &&
+            !static_cast<const MoveToPosition&>(*task).UsesPath())
+            stale.push_back(task->GetSerial());
+    for (uint32_t serial : stale)
+        owner->RemoveTask(serial);
+    if (AttackBlocker(actor, *blocker))
+        return;
+    const float dx = mDestination.x - blocker->s.mPosition.x;
+    const float dy = mDestination.y - blocker->s.mPosition.y;
+    const float rb = blocker->GetCollisionRadius();
+    if (dx * dx + dy * dy <= rb * rb)
+        return; // the blocker stands where the walk ends
+    if (owner->GetTasks().size() > kMaxTasksForDetour)
+        return;
+    PushDetours(actor, *blocker);
+}
+
+bool MoveToPosition::AttackBlocker(const Actor& actor, const GameThing& blocker) {
+    UnitAI& owner = *GetOwner();
+    const int32_t player = actor.s.mPlayerId, other = blocker.s.mPlayerId;
+    if (owner.mDetourCount <= kDetoursBeforeAttack || other == player ||
+        GetWorldGame().AreAllied(player, other, UnitAI::kHostileAlliance) || !IsArmed(actor) ||
+        !(blocker.ObjectTypeBits & type_bits::kVObject) ||
+        static_cast<const VObject&>(blocker).vs.mCurHitPoints >= kWeakBlockerHitPoints ||
+        !(blocker.ObjectTypeBits & (type_bits::kCreature | type_bits::kBuilding)))
+        return false;
+    std::unique_ptr<Task> attack = UnitAI::MakeAttack(mUnitId, blocker.s.mId, 1);
+    if (!attack)
+        return false;
+    Task* started = attack.get();
+    owner.PushTaskFront(std::move(attack));
+    started->Start();
+    owner.mDetourCount = 0;
+    return true;
+}
+
+void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {
+    UnitAI& owner = *GetOwner();
+    const Vector3 away = actor.s.mPosition - blocker.s.mPosition;
+    const Vector3 d = Direction(away);
+    const Vector3 side = Direction(Vector3(away.y, -away.x, 0.0f)); // away × up
+    const float rb = blocker.GetCollisionRadius(), ru = actor.GetCollisionRadius();
+    auto detour = [&](const Vector3& point) {
+        owner.PushTaskFront(std::make_unique<MoveToPosition>(mUnitId, point, false));
+    };
+    detour(blocker.s.mPosition + side * (rb + ru));
+    const Vector3 beside = actor.s.mPosition + side * rb;
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    if (objects && objects->GetCollisionDetector().IsSphereFree(beside, ru)) {
+        detour(beside);
+    } else {
+        const Vector3 back = actor.s.mPosition + d * (rb * 0.3f);
+        detour(back);
+        detour(back + side * (rb + ru));
+    }
+    ++owner.mDetourCount;
+}
