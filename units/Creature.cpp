@@ -96,6 +96,7 @@ Creature::Creature(const Creature& other)
       mMissileDamageFactor(other.mMissileDamageFactor), mAttackRate{other.mAttackRate[0],
                                                                     other.mAttackRate[1]},
       mProjectilePrototype(other.mProjectilePrototype) {
+    ObjectTypeBits |= type_bits::kCreature;
     sv.mFleeParamA = other.sv.mFleeParamA;
     sv.mFleeParamB = other.sv.mFleeParamB;
     sv.mIsTerrified = other.sv.mIsTerrified;
