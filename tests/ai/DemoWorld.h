@@ -24,6 +24,17 @@
 #include <string>
 #include <vector>
 
+// The terrain's ground, counting its path searches.
+class CountingGround : public TerrainGround {
+public:
+    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
+                  bool useSetA) const override {
+        ++mPathSearches;
+        return TerrainGround::FindPath(from, to, path, useSetA);
+    }
+    mutable int64_t mPathSearches = 0;
+};
+
 class DemoWorld {
 public:
     static constexpr float kFrameSeconds = 1.0f / 30.0f;
@@ -112,6 +123,7 @@ public:
 
     ObjectDatabase& GetObjects() { return mObjects; }
     TerrainEngine& GetTerrain() { return *mTerrain; }
+    int64_t GetPathSearches() const { return mGround.mPathSearches; }
 
 private:
     std::string mGameFolder;
@@ -119,7 +131,7 @@ private:
     std::unique_ptr<TerrainEngine> mTerrain;
     std::unique_ptr<ScenarioScriptSection> mScript;
     ScenarioReadContext mContext; // the database reaches the terrain through it
-    TerrainGround mGround;
+    CountingGround mGround;
     DatabaseWorldGame mGame{&mObjects}; // how tasks find their units
     ServerEnvironment mEnvironment;
 };
