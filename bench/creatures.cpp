@@ -1,7 +1,8 @@
 // Creatures on the demo map, hosted headless (the world update without rendering): 500
 // creatures walking to far points, each frame as the host runs it, and 100 units ordered across
 // the map in one frame. The counters give the path searches a second of play and the worst
-// frame. Run from the build folder (the game's data in "game"; QV_GAME_DIR names another).
+// and 99th-percentile frames. Run from the build folder (the game's data in "game"; QV_GAME_DIR
+// names another).
 
 #include "ai/SlaveCreatureAI.h"
 #include "foundation/Random.h"
@@ -17,6 +18,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +78,16 @@ void OrderAway(DemoWorld& world, const std::vector<int32_t>& ids, bool idleOnly)
 
 using Clock = std::chrono::steady_clock;
 
+// The frame times' worst and 99th percentile, in milliseconds: a busy machine's stray spike
+// shows in the first, the game's own in both.
+void ReportFrames(benchmark::State& state, std::vector<double> frames, const char* name) {
+    if (frames.empty())
+        return;
+    std::sort(frames.begin(), frames.end());
+    state.counters[std::string("worst_") + name + "_ms"] = frames.back();
+    state.counters[std::string("p99_") + name + "_ms"] = frames[frames.size() * 99 / 100];
+}
+
 double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -90,20 +103,19 @@ void BM_FiveHundredWalking(benchmark::State& state) {
     OrderAway(*world, ids, false);
     world->Run(0.5f);
     const int64_t searchesBefore = world->GetPathSearches();
-    int64_t frames = 0;
-    double worst = 0.0;
+    std::vector<double> frames;
     for (auto _ : state) {
         const auto start = Clock::now();
         world->Frame();
-        worst = std::max(worst, Milliseconds(Clock::now() - start));
-        if (++frames % 30 == 0) {
+        frames.push_back(Milliseconds(Clock::now() - start));
+        if (frames.size() % 30 == 0) {
             state.PauseTiming();
             OrderAway(*world, ids, true);
             state.ResumeTiming();
         }
     }
-    const double gameSeconds = double(frames) * DemoWorld::kFrameSeconds;
-    state.counters["worst_frame_ms"] = worst;
+    const double gameSeconds = double(frames.size()) * DemoWorld::kFrameSeconds;
+    ReportFrames(state, std::move(frames), "frame");
     state.counters["path_searches_per_game_s"] =
         double(world->GetPathSearches() - searchesBefore) / gameSeconds;
     state.counters["creatures_left"] = double(world->Creatures().size());
@@ -119,21 +131,22 @@ void BM_HundredOrderedInOneFrame(benchmark::State& state) {
     }
     const std::vector<int32_t> ids = ArmyOne(*world);
     int64_t searches = 0;
-    double worst = 0.0, planning = 0.0;
+    std::vector<double> frames;
+    double planning = 0.0;
     for (auto _ : state) {
         const int64_t before = world->GetPathSearches();
         const auto start = Clock::now();
         OrderAway(*world, ids, false);
         world->Frame();
         const double ms = Milliseconds(Clock::now() - start);
-        worst = std::max(worst, ms);
+        frames.push_back(ms);
         planning += ms;
         searches += world->GetPathSearches() - before;
         state.PauseTiming();
         world->Run(0.3f); // the walk under way before the next order
         state.ResumeTiming();
     }
-    state.counters["worst_order_frame_ms"] = worst;
+    ReportFrames(state, std::move(frames), "order_frame");
     state.counters["path_searches_per_s"] = double(searches) / (planning / 1000.0);
 }
 BENCHMARK(BM_HundredOrderedInOneFrame)->Unit(benchmark::kMillisecond);
