@@ -72,6 +72,7 @@ struct Step {
     Check check = nullptr;         // what the screenshot must show
     int settleMs = 0;              // real time to let pass before the shot
     bool duringMovie = false;      // acts while a movie plays instead of waiting for its end
+    std::function<bool()> until = nullptr; // what else must hold before the shot (game time)
 };
 
 // Ends a walk the way a player leaves from the main menu: Quit, the credits, then a key.
@@ -174,7 +175,7 @@ protected:
                 ++sinceAction;
                 const auto waited = std::chrono::steady_clock::now() - actedAt;
                 if (screen == s.expectedScreen && sinceAction >= kSettleFrames &&
-                    waited >= std::chrono::milliseconds(s.settleMs)) {
+                    waited >= std::chrono::milliseconds(s.settleMs) && (!s.until || s.until())) {
                     result.screensSeen.push_back(screen);
                     Shoot(prefix + std::to_string(step) + "_" + s.name, s.check);
                     ++step;
