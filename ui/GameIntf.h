@@ -56,6 +56,9 @@ public:
 
     void DrawWorldOverlays();
     void Draw();
+    // The connected players and the rules, over the view; outside the game (inGame false) with
+    // the maximum players and the anima level too. Nothing without players.
+    void DrawGameRules(Surface& target, bool inGame);
     void UpdateMapKnowledge(float elapsed);
     bool Save(SaveGameFile& file) const;
     bool Load(SaveGameFile& file);
