@@ -22,6 +22,7 @@
 #include "world/GameThing.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -98,6 +99,20 @@ public:
         }
         PlayMenuSound(gSoundClick);
         screens->SetScreen(ScreenManager::kInGameMenu);
+    }
+    GameRules GetGameRules() const override {
+        const GameSetup& setup = gApplication.mSetup;
+        GameRules rules;
+        rules.timeLimit = setup.timeLimit;
+        rules.victoryConditions = setup.victoryConditions;
+        rules.maxPlayers = setup.armies;
+        rules.animaLevel = setup.startingAnima;
+        // The scenario file's name without its folder and extension.
+        std::string map = setup.scenarioFile;
+        map.erase(0, map.find_last_of("\\/") + 1);
+        map = map.substr(0, map.find_last_of('.'));
+        rules.mapName = map;
+        return rules;
     }
     uint8_t GetKeyEvent(int32_t keyCode) const override {
         const Settings* settings = gApplication.mSettings;

@@ -56,6 +56,9 @@ public:
 
     void DrawWorldOverlays();
     void Draw();
+    // The connected players and the rules, over the view; outside the game (inGame false) with
+    // the maximum players and the anima level too. Nothing without players.
+    void DrawGameRules(Surface& target, bool inGame);
     void UpdateMapKnowledge(float elapsed);
     bool Save(SaveGameFile& file) const;
     bool Load(SaveGameFile& file);
@@ -92,6 +95,8 @@ public:
     bool IsHostile(const GameThing& object);
     bool IsSelected(int32_t id) const;
     void ClickAt(int32_t x, int32_t y);
+    // The box from the left press to the release point (the press was held long enough).
+    void BoxSelect(int32_t x, int32_t y);
     void AddToSelection(int32_t id);
     void SelectOnly(int32_t id);
     void SelectNext() { StepSelection(true); }
@@ -187,7 +192,6 @@ private:
     void PressFilterButton(int32_t button);
     bool ShiftHeld() const;
     bool ControlHeld() const;
-    void BoxSelect(int32_t x, int32_t y);
     void WorldClick(int32_t x, int32_t y);
     void StepSelection(bool forward);
     // Selects the units of the players in first..last the local player may command.

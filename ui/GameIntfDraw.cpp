@@ -6,6 +6,7 @@
 #include "common/renderer/Renderer.h"
 #include "common/renderer/Surface.h"
 #include "common/renderer/Viewport.h"
+#include "server/ServerFront.h"
 #include "ui/GameIntf.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InputHandler.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int kSelectionNotice = 138;
+constexpr int32_t kInGameScreen = 23;
 // Text colours of the players' lines (0x00RRGGBB); the interface's own colour otherwise.
 constexpr uint32_t kPlayerColours[8] = {0xC0C0C0, 0x40A0FF, 0xFF4040, 0x40FF40,
                                         0xFFFF40, 0xFF40FF, 0x40FFFF, 0xFF9020};
@@ -86,14 +88,9 @@ void GameIntf::DrawWorldOverlays() {
     const GameThing* followed = spectre->GetFollowTarget();
     if (!followed)
         return;
-    const char* label = mHost.GetString(followed->mName.GetText());
-    const char* format = mHost.GetString("Follow");
-    char text[256];
-    if (std::strstr(format, "%s"))
-        std::snprintf(text, sizeof text, format, label);
-    else
-        std::snprintf(text, sizeof text, "%s %s", format, label);
-    DrawCentredText(*target, text, mHost.GetScreenHeight() * 9 / 480);
+    const std::string text =
+        FormatWithName(mHost.GetString("Follow"), mHost.GetString(followed->mName.GetText()));
+    DrawCentredText(*target, text.c_str(), mHost.GetScreenHeight() * 9 / 480);
 }
 
 void GameIntf::Draw() {
@@ -101,6 +98,8 @@ void GameIntf::Draw() {
     if (!target)
         return;
     ClearAroundView(*target);
+    if (mShowPlayerList && mHost.IsNetworkGame() && mHost.GetScreenState() == kInGameScreen)
+        DrawGameRules(*target, true);
     if (!mHost.IsInterfaceShown())
         return;
     DropVanishedSelection();
@@ -205,6 +204,23 @@ void GameIntf::DrawDragRectangle(Surface& target) {
         edge.bottom = std::min(edge.bottom, screen.bottom);
         if (!edge.IsEmpty())
             target.Fill(&edge, colour);
+    }
+}
+
+void GameIntf::DrawGameRules(Surface& target, bool inGame) {
+    BitmapFont* font = mHost.GetMenuFont();
+    if (!font || GetNumPlayers() <= 0)
+        return;
+    std::vector<RulesPlayer> players;
+    for (int32_t number = 1; number <= 4; ++number)
+        if (IsPlayerPresent(number))
+            if (const char* name = GetPlayerName(number))
+                players.push_back({number, name});
+    for (const PanelText& item :
+         LayOutGameRules(players, mHost.GetLocalPlayer(), mHost.GetGameRules(), inGame, mHost)) {
+        const int32_t x = ScaleX(item.x), y = ScaleY(item.y);
+        font->DrawString(item.text.c_str(), x, y, target.Width() - x, target.Height() - y, target,
+                         ChatLine::kTextColour);
     }
 }
 

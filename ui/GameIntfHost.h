@@ -3,6 +3,7 @@
 // pause and interface flags, the screen layout, the local viewpoint, the fonts, the cursor and
 // the actions the keys start on the application itself.
 
+#include "ui/GameRulesPanel.h"
 #include "ui/InterfaceServices.h"
 
 class GameThing;
@@ -49,6 +50,8 @@ public:
     virtual void LeaveGameView() = 0;
     // The key map: the key event (1..102, 0 none) of a key code.
     virtual uint8_t GetKeyEvent(int32_t keyCode) const = 0;
+    // The rules of the game being played, for the player-list panel.
+    virtual GameRules GetGameRules() const { return {}; }
 
     // Read from the input handler.
     uint32_t GetInputMode() const override;

@@ -19,7 +19,12 @@ public:
         if (!gRenderer.mCameras || !gRenderer.mCameras->Find(String("Terrain"), camera) ||
             !camera || !camera->mViewport)
             return false;
-        eye = camera->mPosition;
+        // The eye of the view the frame was drawn with: the view's rotation is orthonormal, so
+        // the eye is minus the rotation applied to the view's translation.
+        const auto& v = gRenderer.mViewMatrix.m;
+        eye = Vector3(-(v[0][0] * v[3][0] + v[0][1] * v[3][1] + v[0][2] * v[3][2]),
+                      -(v[1][0] * v[3][0] + v[1][1] * v[3][1] + v[1][2] * v[3][2]),
+                      -(v[2][0] * v[3][0] + v[2][1] * v[3][1] + v[2][2] * v[3][2]));
         gRenderer.GetPickRay(direction, *camera->mViewport, x, y);
         return direction.LengthSquared() > 0.0f;
     }
