@@ -1,6 +1,8 @@
 #include "ai/AttackObject.h"
 
 #include "ai/CombatOdds.h"
+#include "ai/GuardTasks.h"
+#include "ai/HoldPosition.h"
 #include "ai/MeleeAttack.h"
 #include "ai/MissileAttack.h"
 #include "ai/UnitAI.h"
@@ -203,5 +205,8 @@ void RegisterCombatTasks() {
     Task::RegisterKind(Task::kMeleeAttack, MakeKind<MeleeAttack>);
     Task::RegisterKind(Task::kMissileAttack, MakeKind<MissileAttack>);
     Task::RegisterKind(Task::kSuckFountain, MakeKind<SuckFountain>);
+    Task::RegisterKind(Task::kHoldPosition, MakeKind<HoldPosition>);
+    Task::RegisterKind(Task::kGuardObject, MakeKind<GuardObject>);
+    Task::RegisterKind(Task::kGuardPosition, MakeKind<GuardPosition>);
     UnitAI::SetAttackMaker(MakeAttack);
 }

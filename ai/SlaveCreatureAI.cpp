@@ -1,6 +1,9 @@
 #include "ai/SlaveCreatureAI.h"
-#include "ai/AttackObject.h"
 
+#include "ai/AttackObject.h"
+#include "ai/GuardTasks.h"
+#include "ai/HoldPosition.h"
+#include "ai/IdleReaction.h"
 #include "ai/MoveToObject.h"
 #include "ai/MoveToPosition.h"
 #include "foundation/Buffer.h"
@@ -12,12 +15,21 @@
 SlaveCreatureAI::SlaveCreatureAI(int32_t unitId) : UnitAI(unitId) {}
 
 void SlaveCreatureAI::Think() {
+    GameThing* unit = GetUnit();
+    if (unit && mContacts.Has(ContactInfo::kCreatureFlag))
+        WinOverNeutrals(mContacts, *unit);
     if (std::unique_ptr<Order> order = TakeOldestOrder()) {
         mHomeStale = 1;
         Execute(*order);
         return;
     }
-    if (mTasks.empty())
+    if (!unit || !mTasks.empty())
+        return;
+    if (mHomeStale) {
+        mHome = unit->s.mPosition;
+        mHomeStale = 0;
+    }
+    if (!ReactWhileIdle(*this, *unit, mInfidel))
         ReturnHome();
 }
 
@@ -46,6 +58,18 @@ void SlaveCreatureAI::Execute(const Order& order) {
         break;
     case order_kind::kMove:
         QueueTask(std::make_unique<MoveToPosition>(mUnitId, order.mPoint, true));
+        break;
+    case order_kind::kAttack:
+        QueueTask(std::make_unique<AttackObject>(mUnitId, order.mTargetId, true));
+        break;
+    case order_kind::kGuardPoint:
+        QueueTask(std::make_unique<GuardPosition>(mUnitId, order.mPoint));
+        break;
+    case order_kind::kGuardObject:
+        QueueTask(std::make_unique<GuardObject>(mUnitId, order.mTargetId));
+        break;
+    case order_kind::kHoldPosition:
+        QueueTask(std::make_unique<HoldPosition>(mUnitId));
         break;
     default:
         break; // the other kinds make their tasks as those tasks are built
