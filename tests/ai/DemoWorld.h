@@ -1,0 +1,125 @@
+#pragma once
+// The demo scenario as the build makes it ("<game>/Scenarios/Vorlanx.kav"), hosted headless over
+// mkdemo's terrain: its creatures with their controllers, ordered through the server front and
+// run frame by frame as the host runs a game (every object ticks, the collision pass, the
+// database's own step). Shared by the creature tests and the creature benchmark.
+
+#include "ai/OrderRecord.h"
+#include "ai/SlaveCreatureAI.h"
+#include "server/ScenarioScript.h"
+#include "server/ServerEnvironment.h"
+#include "server/ServerFront.h"
+#include "terrain/TerrainEngine.h"
+#include "units/CreatureKinds.h"
+#include "world/ObjectDatabase.h"
+#include "world/ObjectFactory.h"
+#include "world/ObjectMessages.h"
+#include "world/ObjectTypeBits.h"
+#include "world/ScenarioFile.h"
+#include "world/TerrainGround.h"
+#include "world/WorldGame.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DemoWorld {
+public:
+    static constexpr float kFrameSeconds = 1.0f / 30.0f;
+    static constexpr const char* kCreatureClasses[] = {"Creature", "Crawler", "Strider", "Floater"};
+
+    // `gameFolder` holds the built game's data ("game" from a build folder).
+    explicit DemoWorld(std::string gameFolder = "game") : mGameFolder(std::move(gameFolder)) {
+        RegisterCreatureClasses();
+        RegisterControllers();
+        ScenarioScript::InstallAsReader();
+    }
+    ~DemoWorld() {
+        ShutdownServer();
+        SetWorldGround(nullptr);
+        SetWorldGame(nullptr);
+        InstallScenarioScriptFactory(nullptr);
+        SetControllerMaker(nullptr);
+        for (const char* name : kCreatureClasses)
+            SetClassMaker(name, nullptr);
+    }
+    DemoWorld(const DemoWorld&) = delete;
+    DemoWorld& operator=(const DemoWorld&) = delete;
+
+    // Reads the scenario and hosts a single-player game on it, every object set on the ground.
+    bool Load(const char* scenario = "Vorlanx.kav") {
+        mContext.scenarioFolder = mGameFolder + "/Scenarios/";
+        mContext.terrainFolder = mGameFolder + "/Terrain/";
+        if (ReadScenarioFile(scenario, &mObjects, mTerrain, &mScript, true, true, mContext) != 1 ||
+            !mTerrain)
+            return false;
+        mGround.SetEngine(mTerrain.get());
+        SetWorldGround(&mGround);
+        SetWorldGame(&mGame);
+        if (!HostGame(&mObjects, &mEnvironment, false, "me"))
+            return false;
+        mObjects.SendToAll(MsgInitVisualsAfterLoad, 0, 0);
+        mObjects.GetCollisionDetector().Rebuild();
+        return true;
+    }
+
+    // One host frame.
+    void Frame(float seconds = kFrameSeconds) { UpdateServer(seconds); }
+
+    // Game seconds of frames; `each` runs after every frame and stops the run by returning false.
+    template <typename Each>
+    float Run(float seconds, Each&& each) {
+        float t = 0.0f;
+        while (t < seconds) {
+            Frame();
+            t += kFrameSeconds;
+            if (!each())
+                break;
+        }
+        return t;
+    }
+    void Run(float seconds) {
+        Run(seconds, [] { return true; });
+    }
+
+    Creature* Spawn(const char* templateName, int32_t army, const Vector3& at) {
+        const GameThing* prototype = mObjects.FindTemplate(String(templateName));
+        return dynamic_cast<Creature*>(SpawnObjectForArmy(army, prototype, &at, false));
+    }
+
+    Creature* Find(int32_t id) { return dynamic_cast<Creature*>(mObjects.Find(id)); }
+
+    std::vector<Creature*> Creatures() {
+        std::vector<Creature*> found;
+        for (GameThing* object : mObjects.GetAllObjects())
+            if (object->ObjectTypeBits & type_bits::kCreature)
+                found.push_back(static_cast<Creature*>(object));
+        return found;
+    }
+
+    // Orders the units to the point through the server front, as the interface does.
+    static void OrderMove(int32_t player, const std::vector<uint32_t>& ids, const Vector3& point) {
+        Order order;
+        order.mKind = order_kind::kMove;
+        order.mPoint = point;
+        SetUnitOrder(player, ids.data(), int32_t(ids.size()), &order);
+    }
+
+    static float FlatDistance(const Vector3& a, const Vector3& b) {
+        return std::hypot(a.x - b.x, a.y - b.y);
+    }
+
+    ObjectDatabase& GetObjects() { return mObjects; }
+    TerrainEngine& GetTerrain() { return *mTerrain; }
+
+private:
+    std::string mGameFolder;
+    ObjectDatabase mObjects;
+    std::unique_ptr<TerrainEngine> mTerrain;
+    std::unique_ptr<ScenarioScriptSection> mScript;
+    ScenarioReadContext mContext; // the database reaches the terrain through it
+    TerrainGround mGround;
+    DatabaseWorldGame mGame{&mObjects}; // how tasks find their units
+    ServerEnvironment mEnvironment;
+};
