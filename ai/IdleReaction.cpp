@@ -18,6 +18,7 @@ constexpr int32_t kAnimCheer = 9;
 constexpr int32_t kNeutral = 0;
 constexpr int32_t kFirstPlayer = 1;
 constexpr uint32_t kMayCommand = 8;
+constexpr uint32_t kAlliedBit = 2;
 
 void Attack(UnitAI& controller, int32_t unitId, int32_t enemyId) {
     controller.QueueTask(std::make_unique<AttackObject>(unitId, enemyId, true));
@@ -91,7 +92,8 @@ std::string FillChatText(const std::string& text, const std::string& name, int32
 
 void WinOverNeutrals(const ContactInfo& contacts, GameThing& unit) {
     const int32_t player = unit.s.mPlayerId;
-    if (player == kNeutral)
+    // A player at peace with the neutrals leaves their creatures be.
+    if (player == kNeutral || GetWorldGame().AreAllied(player, kNeutral, kAlliedBit))
         return;
     const bool networked = GetServerFront().IsNetworked();
     if (!networked && player != kFirstPlayer &&
