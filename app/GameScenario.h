@@ -6,6 +6,7 @@
 #include "common/math/Vector3.h"
 #include "world/GameThing.h"
 #include "world/ScenarioFile.h"
+#include "units/UnitWorldGame.h"
 #include "world/WorldGame.h"
 
 #include <cstdint>
@@ -54,7 +55,7 @@ public:
 private:
     ObjectDatabase& mObjects;
     ScenarioReadContext mContext;
-    DatabaseWorldGame mGame;
+    UnitWorldGame mGame; // knows shots' shooters and the players' alliances
     GameThing mEye; // stands for the viewpoint until the viewpoint is a world object
     std::unique_ptr<ScenarioScriptSection> mScript;
     std::unique_ptr<ServerScriptGame> mScriptGame; // the script's view of the host
