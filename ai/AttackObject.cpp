@@ -1,8 +1,12 @@
 #include "ai/AttackObject.h"
 
 #include "ai/CombatOdds.h"
+#include "ai/GuardTasks.h"
+#include "ai/HoldPosition.h"
 #include "ai/MeleeAttack.h"
 #include "ai/MissileAttack.h"
+#include "ai/OrderRecord.h"
+#include "ai/SlaveCreatureAI.h"
 #include "ai/UnitAI.h"
 #include "foundation/Buffer.h"
 #include "units/Creature.h"
@@ -203,5 +207,22 @@ void RegisterCombatTasks() {
     Task::RegisterKind(Task::kMeleeAttack, MakeKind<MeleeAttack>);
     Task::RegisterKind(Task::kMissileAttack, MakeKind<MissileAttack>);
     Task::RegisterKind(Task::kSuckFountain, MakeKind<SuckFountain>);
+    Task::RegisterKind(Task::kHoldPosition, MakeKind<HoldPosition>);
+    Task::RegisterKind(Task::kGuardObject, MakeKind<GuardObject>);
+    Task::RegisterKind(Task::kGuardPosition, MakeKind<GuardPosition>);
     UnitAI::SetAttackMaker(MakeAttack);
+    SlaveCreatureAI::RegisterOrderTask(
+        order_kind::kGuardPoint,
+        [](SlaveCreatureAI& ai, const Order& order) -> std::unique_ptr<Task> {
+            return std::make_unique<GuardPosition>(ai.GetUnitId(), order.mPoint);
+        });
+    SlaveCreatureAI::RegisterOrderTask(
+        order_kind::kGuardObject,
+        [](SlaveCreatureAI& ai, const Order& order) -> std::unique_ptr<Task> {
+            return std::make_unique<GuardObject>(ai.GetUnitId(), order.mTargetId);
+        });
+    SlaveCreatureAI::RegisterOrderTask(
+        order_kind::kHoldPosition, [](SlaveCreatureAI& ai, const Order&) -> std::unique_ptr<Task> {
+            return std::make_unique<HoldPosition>(ai.GetUnitId());
+        });
 }

@@ -6,6 +6,7 @@
 #include "units/Creature.h"
 #include "units/UnitActions.h"
 #include "world/BufferFields.h"
+#include "world/GameThing.h"
 #include "world/ObjectTypeBits.h"
 #include "world/WorldGame.h"
 
@@ -16,11 +17,6 @@ constexpr float kBackOffShare = 0.75f; // of the range: where a shooter backs of
 constexpr float kOtherSight = 1000.0f;
 constexpr int32_t kHitByItself = 100000;
 constexpr int32_t kHitAFriend = 10000;
-
-float HorizontalDistanceSquared(const Vector3& a, const Vector3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
 
 float SightRange(const GameThing& unit) {
     if (unit.ObjectTypeBits & type_bits::kActor) {
@@ -134,7 +130,7 @@ bool MissileAttack::FaceTarget(Creature& unit, const GameThing& target) {
 
 bool MissileAttack::IsTooClose(const GameThing& unit, const GameThing& target) const {
     const float close = kCloseShare * mRange;
-    return HorizontalDistanceSquared(unit.s.mPosition, target.s.mPosition) <= close * close;
+    return GroundDistanceSquared(unit.s.mPosition, target.s.mPosition) <= close * close;
 }
 
 int MissileAttack::AttackStep(Creature& unit, GameThing* target) {
@@ -185,7 +181,7 @@ int MissileAttack::Reposition() {
     if (!unit || !target || !mMove)
         return kDone;
     if (mMove->Update() == kRunning) {
-        if (HorizontalDistanceSquared(unit->s.mPosition, target->s.mPosition) <= mRange * mRange &&
+        if (GroundDistanceSquared(unit->s.mPosition, target->s.mPosition) <= mRange * mRange &&
             !mForcedMove && InSight(*unit, *target))
             SetPhase(kShooting);
         return kRunning;

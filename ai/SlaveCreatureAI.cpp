@@ -1,6 +1,6 @@
 #include "ai/SlaveCreatureAI.h"
-#include "ai/AttackObject.h"
 
+#include "ai/IdleReaction.h"
 #include "ai/MoveToObject.h"
 #include "ai/MoveToPosition.h"
 #include "foundation/Buffer.h"
@@ -12,14 +12,23 @@
 SlaveCreatureAI::SlaveCreatureAI(int32_t unitId) : UnitAI(unitId) {}
 
 void SlaveCreatureAI::Think() {
-    if (!GetUnit())
+    GameThing* unit = GetUnit();
+    if (!unit)
         return;
+    if (mContacts.Has(ContactInfo::kCreatureFlag))
+        WinOverNeutrals(mContacts, *unit);
     if (std::unique_ptr<Order> order = TakeOldestOrder()) {
         mHomeStale = 1;
         Execute(*order);
         return;
     }
-    if (mTasks.empty())
+    if (!mTasks.empty())
+        return;
+    if (mHomeStale) {
+        mHome = unit->s.mPosition;
+        mHomeStale = 0;
+    }
+    if (!ReactWhileIdle(*this, *unit, mInfidel))
         ReturnHome();
 }
 

@@ -58,6 +58,7 @@ public:
     void ClearTasks();
     void DropEverything();
     void SetListener(int32_t unitId, bool add);
+    const std::vector<int32_t>& GetListeners() const { return mListeners; }
 
     int32_t GetUnitId() const { return mUnitId; }
     GameThing* GetUnit() const;

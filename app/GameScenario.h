@@ -55,8 +55,8 @@ public:
 private:
     ObjectDatabase& mObjects;
     ScenarioReadContext mContext;
-    UnitWorldGame mGame;
-    GameThing mEye; // stands for the viewpoint until the viewpoint is a world object
+    UnitWorldGame mGame; // knows shots' shooters and the players' alliances
+    GameThing mEye;      // stands for the viewpoint until the viewpoint is a world object
     std::unique_ptr<ScenarioScriptSection> mScript;
     std::unique_ptr<ServerScriptGame> mScriptGame; // the script's view of the host
 };

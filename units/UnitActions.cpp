@@ -1,5 +1,7 @@
 #include "units/UnitActions.h"
 
+#include "server/RealServer.h"
+#include "server/ServerEnvironment.h"
 #include "server/ServerFront.h"
 #include "world/CollisionShapes.h"
 #include "world/GameThing.h"
@@ -52,4 +54,21 @@ void RemoveUnitObject(const GameThing& object) {
 GameThing* FindUnitObject(int32_t id) {
     ObjectDatabase* objects = GetWorldGame().GetObjects();
     return objects && id != 0 ? objects->Find(id) : nullptr;
+}
+
+void ChangeUnitOwner(GameThing& object, int32_t player) {
+    if (GetServer())
+        ChangeObjectOwner(object.s.mId, player);
+    else
+        object.SetPlayerId(player);
+}
+
+std::string GetGameText(const char* key) {
+    auto* host = dynamic_cast<RealServer*>(GetServer());
+    return host ? host->GetEnvironment().GetString(key) : std::string(key);
+}
+
+void PostChatLine(const std::string& text) {
+    if (auto* host = dynamic_cast<RealServer*>(GetServer()))
+        host->GetEnvironment().AddChatText(text.c_str());
 }

@@ -5,6 +5,7 @@
 // headless fight) they act on the world's own object database.
 
 #include <cstdint>
+#include <string>
 
 class GameThing;
 struct Vector3;
@@ -17,5 +18,9 @@ void SendUnitMessageInRadius(const Vector3& centre, float radius, int message, i
 // when it cannot be made.
 GameThing* SpawnUnitObject(int32_t army, const GameThing& templateObject, const Vector3& at);
 void RemoveUnitObject(const GameThing& object);
+void ChangeUnitOwner(GameThing& object, int32_t player);
+// The game's text of the key (the key itself without a game), and a line in every player's chat.
+std::string GetGameText(const char* key);
+void PostChatLine(const std::string& text);
 // The object of the id in the world's database, null when it is gone.
 GameThing* FindUnitObject(int32_t id);

@@ -1,5 +1,6 @@
 #include "units/UnitWorldGame.h"
 
+#include "server/ServerFront.h"
 #include "units/Explosions.h"
 #include "units/Gore.h"
 #include "units/Sprays.h"
@@ -32,4 +33,12 @@ void UnitWorldGame::SetUpDebris(GameThing& debris) {
 void UnitWorldGame::StopDebris(GameThing& debris) {
     if (auto* effect = dynamic_cast<Debris*>(&debris))
         effect->StopEmitting();
+}
+
+bool UnitWorldGame::AreAllied(int32_t a, int32_t b, uint32_t mask) const {
+    if (a == b)
+        return true;
+    if (GetServer() && IsPlayerPresent(a) && IsPlayerPresent(b))
+        return ::AreAllied(a, b, mask);
+    return (mask & kHostile) != 0;
 }

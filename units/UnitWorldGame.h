@@ -1,18 +1,24 @@
 #pragma once
 // The game of one database as the units see it: it knows who fired each shot, so that damage
-// by a shot counts against its shooter and a shot passes through the one who fired it, and the
-// effects the world's objects spawn are set up by the effect kinds: scenery gibs and smoke
-// columns, fountain sprays and eruption debris, foliage smoke.
+// by a shot counts against its shooter and a shot passes through the one who fired it, it
+// answers alliances from the game server's player records, and the effects the world's objects
+// spawn are set up by the effect kinds: scenery gibs and smoke columns, fountain sprays and
+// eruption debris, foliage smoke.
 
 #include "units/Projectile.h"
 #include "world/WorldGame.h"
 
 class UnitWorldGame : public DatabaseWorldGame {
 public:
+    static constexpr uint32_t kHostile = 1;
+
     using DatabaseWorldGame::DatabaseWorldGame;
     int32_t GetProjectileShooter(const GameThing& projectile) const override {
         return ShooterOf(projectile);
     }
+    // The server's alliance words between two players it has; otherwise different players are
+    // hostile to each other, as a new game starts them.
+    bool AreAllied(int32_t a, int32_t b, uint32_t mask) const override;
 
     void SetUpGibs(GameThing& gibs, int32_t kind, int32_t count, float radius) override;
     void SetUpSpray(GameThing& spray, uint32_t value) override;

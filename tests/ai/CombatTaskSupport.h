@@ -30,6 +30,26 @@ public:
     mutable int mSearches = 0;
 };
 
+// A task's record: read back through the factory it writes the same bytes, and cut short at
+// every `stride`-th byte it is refused without reading past its end.
+inline std::string SavedRecord(const Task& task) {
+    Buffer buffer(uint16_t(4096));
+    task.Save(buffer);
+    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetOffset());
+}
+inline void ExpectRecordRoundTrips(const Task& task, std::size_t stride) {
+    std::string written = SavedRecord(task);
+    Buffer buffer(reinterpret_cast<uint8_t*>(written.data()), written.size());
+    std::unique_ptr<Task> copy = Task::Create(buffer);
+    ASSERT_NE(copy, nullptr) << task.GetName();
+    EXPECT_EQ(SavedRecord(*copy), written) << task.GetName();
+    for (std::size_t keep = 2; keep < written.size(); keep += stride) {
+        std::string cut = written.substr(0, keep);
+        Buffer shortBuffer(reinterpret_cast<uint8_t*>(cut.data()), cut.size());
+        EXPECT_EQ(Task::Create(shortBuffer), nullptr) << task.GetName() << ' ' << keep;
+    }
+}
+
 class CombatTaskTest : public ControllerTest {
 protected:
     CombatTaskTest() {

@@ -11,6 +11,7 @@
 #include "server/ServerFront.h"
 #include "terrain/TerrainEngine.h"
 #include "units/CreatureKinds.h"
+#include "units/UnitWorldGame.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectFactory.h"
 #include "world/ObjectMessages.h"
@@ -122,6 +123,8 @@ public:
     }
 
     ObjectDatabase& GetObjects() { return mObjects; }
+    // Makes every army everyone's friend (a walk without fights), or puts them back at war.
+    void SetPeace(bool peace) { mGame.mPeace = peace; }
     TerrainEngine& GetTerrain() { return *mTerrain; }
     int64_t GetPathSearches() const { return mGround.mPathSearches; }
 
@@ -132,6 +135,15 @@ private:
     std::unique_ptr<ScenarioScriptSection> mScript;
     ScenarioReadContext mContext; // the database reaches the terrain through it
     CountingGround mGround;
-    DatabaseWorldGame mGame{&mObjects}; // how tasks find their units
+    // How tasks find their units and shots their shooters; at peace no army is another's enemy.
+    class DemoGame : public UnitWorldGame {
+    public:
+        using UnitWorldGame::UnitWorldGame;
+        bool AreAllied(int32_t a, int32_t b, uint32_t mask) const override {
+            return mPeace || UnitWorldGame::AreAllied(a, b, mask);
+        }
+        bool mPeace = false;
+    };
+    DemoGame mGame{&mObjects};
     ServerEnvironment mEnvironment;
 };

@@ -250,27 +250,8 @@ TEST_F(CombatTasksTest, MissileAndMeleeRecordsRoundTrip) {
     missile.HandleEvent(DeathToInfidels());
     MeleeAttack melee(1, 2, true);
     melee.Start();
-    for (const Task* task :
-         {static_cast<const Task*>(&missile), static_cast<const Task*>(&melee)}) {
-        Buffer buffer(uint16_t(2048));
-        task->Save(buffer);
-        const std::string written(reinterpret_cast<const char*>(buffer.GetData()),
-                                  buffer.GetOffset());
-        buffer.Rewind();
-        std::unique_ptr<Task> copy = Task::Create(buffer);
-        ASSERT_NE(copy, nullptr) << task->GetName();
-        Buffer again(uint16_t(2048));
-        copy->Save(again);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(again.GetData()), again.GetOffset()),
-                  written)
-            << task->GetName();
-        // Cut short anywhere: refused, never read past the end.
-        for (std::size_t keep = 2; keep < written.size(); keep += 3) {
-            std::string cut = written.substr(0, keep);
-            Buffer shortBuffer(reinterpret_cast<uint8_t*>(cut.data()), cut.size());
-            EXPECT_EQ(Task::Create(shortBuffer), nullptr) << task->GetName() << ' ' << keep;
-        }
-    }
+    for (const Task* task : {static_cast<const Task*>(&missile), static_cast<const Task*>(&melee)})
+        ExpectRecordRoundTrips(*task, 3);
     Buffer buffer(uint16_t(2048));
     missile.Save(buffer);
     buffer.Rewind();

@@ -32,7 +32,10 @@ bool LineCrosses(const Vector3& a, const Vector3& b, const Hole& hole) {
 
 class DemoWalkTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(mWorld.Load()) << mLog.GetText(); }
+    void SetUp() override {
+        ASSERT_TRUE(mWorld.Load()) << mLog.GetText();
+        mWorld.SetPeace(true); // they walk; the fights are the combat tests'
+    }
     WorldLogCapture mLog;
     DemoWorld mWorld;
 };

@@ -3,6 +3,7 @@
 
 #include "ai/SlaveCreatureAI.h"
 #include "foundation/Buffer.h"
+#include "tools/fuzz_ai/FuzzProjectile.h"
 #include "units/Creature.h"
 #include "world/ObjectMessages.h"
 
@@ -15,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)registered;
     if (size == 0 || size > 60000)
         return 0;
+    // The top sixteen choice bytes read a shot's state record.
+    if (data[0] >= 0xF0) {
+        FuzzProjectileState(data + 1, size - 1, data[0] & 1);
+        return 0;
+    }
     std::vector<uint8_t> bytes(data + 1, data + size);
     Buffer buffer(bytes.data(), bytes.size());
     switch (data[0] % 3) {

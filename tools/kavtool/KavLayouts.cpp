@@ -100,14 +100,27 @@ const std::vector<Field> kCreature = {Value("required_anima", T::F32, 3),
                                       Value("run_anim_factor", T::F32),
                                       Value("int_attribute", T::I32)};
 const std::vector<Field> kCrawler = {Text("mount")};
+// A shot: its impact effect's template, the damage it deals (over the splash radius when that
+// is not 0), how it flies (0 straight, 1 stuck to its target, 3 ballistic, 6 still) and the
+// damage type.
+const std::vector<Field> kProjectile = {Text("impact"),
+                                        Value("damage", T::I32),
+                                        Value("splash", T::F32),
+                                        Value("spare_word", T::I32),
+                                        Value("motion_mode", T::I32),
+                                        Value("damage_type", T::I32)};
 
 const std::vector<Field> kRelic = {Text("relic_sound")};
 const std::vector<Field> kCrystal = {Value("anima_amount", T::U32), Value("anima_kind", T::U32)};
 const std::vector<Field> kFountain = {
-    Value("fountain_flags", T::U32, 5), Value("spray_colour", T::U32),
-    Value("fountain_value", T::U32),    Value("pool_size", T::F32),
-    Value("dormant_time", T::I32),      Value("dormant_spread", T::I32),
-    Value("active_time", T::I32),       Value("active_spread", T::I32),
+    Value("fountain_flags", T::U32, 5),
+    Value("spray_colour", T::U32),
+    Value("fountain_value", T::U32),
+    Value("pool_size", T::F32),
+    Value("dormant_time", T::I32),
+    Value("dormant_spread", T::I32),
+    Value("active_time", T::I32),
+    Value("active_spread", T::I32),
     Text("erupt_sound"),
 };
 const std::vector<Field> kObserver = {Value("view_heading", T::F32)};
@@ -144,6 +157,7 @@ const std::map<std::string, Layout, NoCase>& ClassLayouts() {
         {"Strider", Layout(Join({kGameThing, kVObject, kMover, kActor, kCreature}))},
         {"Floater", Layout(Join({kGameThing, kVObject, kMover, kActor, kCreature}))},
         {"Crawler", Layout(Join({kGameThing, kVObject, kMover, kActor, kCreature, kCrawler}))},
+        {"Projectile", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
     };
     return layouts;
 }
