@@ -1,5 +1,6 @@
 #include "ai/SlaveCreatureAI.h"
 
+#include "ai/AttackObject.h"
 #include "ai/IdleReaction.h"
 #include "ai/MoveToObject.h"
 #include "ai/MoveToPosition.h"
