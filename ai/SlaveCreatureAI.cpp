@@ -11,8 +11,11 @@
 SlaveCreatureAI::SlaveCreatureAI(int32_t unitId) : UnitAI(unitId) {}
 
 void SlaveCreatureAI::Think() {
-    if (!GetUnit())
+    const GameThing* unit = GetUnit();
+    if (!unit)
         return;
+    if (mContacts.Has(ContactInfo::kCreatureFlag))
+        WinOverNeutrals(*unit);
     if (std::unique_ptr<Order> order = TakeOldestOrder()) {
         mHomeStale = 1;
         Execute(*order);

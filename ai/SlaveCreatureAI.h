@@ -42,6 +42,8 @@ public:
 
 private:
     void Execute(const Order& order);
+    // Gives the neutral creatures in sight to the unit's player.
+    void WinOverNeutrals(const GameThing& unit);
     void ReturnHome();
 
     uint8_t mHomeStale = 1; // the home is taken where the unit next stands idle
