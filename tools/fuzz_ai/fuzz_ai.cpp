@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the readers of controller records, task records and creature state
-// records: every outcome must be a clean refusal or a record that writes back.
+// Feeds arbitrary bytes to the readers of controller records, task records (every registered
+// kind, with their sub-tasks) and creature state records: every outcome must be a clean refusal
+// or a record that writes back, and whatever was read once reads again to the same bytes.
 
 #include "ai/SlaveCreatureAI.h"
 #include "foundation/Buffer.h"
@@ -9,7 +10,44 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
+
+namespace {
+
+template <typename T>
+std::string Written(const T& thing) {
+    Buffer out(uint16_t(65535));
+    thing.Save(out);
+    return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetOffset());
+}
+
+// A record written from what was read must read back and write the same bytes again.
+void CheckStable(const std::string& record, bool (*reread)(Buffer&, std::string&)) {
+    std::string copy = record;
+    Buffer in(reinterpret_cast<uint8_t*>(copy.data()), copy.size());
+    std::string again;
+    if (!reread(in, again) || again != record)
+        __builtin_trap();
+}
+
+bool RereadController(Buffer& in, std::string& out) {
+    SlaveCreatureAI controller(1);
+    if (!controller.Load(in))
+        return false;
+    out = Written(controller);
+    return true;
+}
+
+bool RereadTask(Buffer& in, std::string& out) {
+    std::unique_ptr<Task> task = Task::Create(in);
+    if (!task)
+        return false;
+    out = Written(*task);
+    return true;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool registered = (RegisterControllers(), true);
@@ -25,19 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Buffer buffer(bytes.data(), bytes.size());
     switch (data[0] % 3) {
     case 0: {
-        SlaveCreatureAI controller(1);
-        if (controller.Load(buffer)) {
-            Buffer out(uint16_t(65535));
-            controller.Save(out);
-        }
+        std::string record;
+        if (RereadController(buffer, record))
+            CheckStable(record, RereadController);
         break;
     }
     case 1: {
-        std::unique_ptr<Task> task = Task::Create(buffer);
-        if (task) {
-            Buffer out(uint16_t(65535));
-            task->Save(out);
-        }
+        std::string record;
+        if (RereadTask(buffer, record))
+            CheckStable(record, RereadTask);
         break;
     }
     default: {
