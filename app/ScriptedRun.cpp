@@ -130,6 +130,9 @@ private:
                   std::strtof(event.words[2].c_str(), nullptr));
             return true;
         } else if (event.verb == "quit") {
+            // The last digest shows the world as the script left it, not the shut-down one.
+            if (!mDigest.empty())
+                mFinalDigestWritten = WriteDigest(mDigest, screen);
             RequestQuit();
             return true;
         }
@@ -154,6 +157,7 @@ private:
 public:
     const std::string mDigest;
     int32_t mScreen = 0; // the last screen before quitting
+    bool mFinalDigestWritten = false;
     MainLoopHook mPreviousHook;
 
 private:
@@ -199,7 +203,7 @@ bool StartScriptedRun(const std::string& scriptFile, const std::string& digestFi
 void FinishScriptedRun() {
     if (!gRun)
         return;
-    if (!gRun->mDigest.empty())
+    if (!gRun->mDigest.empty() && !gRun->mFinalDigestWritten)
         WriteDigest(gRun->mDigest, gRun->mScreen);
     SetMainLoopHook(gRun->mPreviousHook);
     gRun.reset();

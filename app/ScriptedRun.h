@@ -10,11 +10,12 @@
 //   await players <n>                   holds it until n players are in the hosted game and
 //                                       every one of them is ready
 //   drive <id> <x> <y>                  sends the actor with that id to the point (host only)
-//   quit                                ends the program
+//   quit                                writes the digest and ends the program
 // Blank lines and lines that begin with '#' are skipped; a line that cannot be read is logged
 // and skipped.
 //
-// The digest holds "screen" (the last one before the program began to quit), "player",
+// The digest is rewritten every second, at the quit event and, without one, when the program
+// ends. It holds "screen" (the last one before the program began to quit), "player",
 // "networked" and "error" lines, then one line for every object of the world (ObjectDigest.h).
 
 #include <cstdint>

@@ -1,7 +1,9 @@
-// The real program as host and client, as separate processes on loopback: each runs offscreen
-// in a copy of the runtime folder, replays a script of timed events and leaves a digest. The
-// host waits in its lobby for the client, starts the game and drives its rover; the client must
-// have caught up to the host's world and seen the rover move.
+// The real program as host and clients, as separate processes on loopback: each runs offscreen
+// in a copy of the runtime folder, replays a script of timed events and leaves a digest. One
+// client joins by address, one walks the menus to the LAN list and joins from there; the host
+// waits in its lobby for both, starts the game, drives its rover and then ends the game for
+// everyone. Both clients must have caught up to the host's world, seen the rover move and
+// reached their end screens; a client that comes after the start is refused as started.
 
 #include "tools/netplay/Netplay.h"
 #include "tools/netplay/NetplayChecks.h"
@@ -19,17 +21,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kDeadlineMs = 90000;
-constexpr const char* kRoverStart = "object 10 1 1300 1200";
+constexpr uint32_t kDeadlineMs = 100000;
 
 const char* const kHostScript = "0 await screen 22\n"
-                                "0 await players 2\n"
+                                "0 await players 3\n"
                                 "500 key enter\n" // the lobby's selection is its start
                                 "0 await screen 23\n"
                                 "500 drive 10 2600 1200\n"
-                                "8000 quit\n";
-const char* const kClientScript = "0 await screen 23\n"
-                                  "6000 quit\n";
+                                "6000 key escape\n" // the in-game menu: end the game,
+                                "1000 key enter\n"
+                                "1000 key enter\n" // for everyone
+                                "0 await screen 3\n"
+                                "1000 quit\n";
+const char* const kAddressScript = "0 await screen 23\n"
+                                   "0 await screen 33\n"
+                                   "1000 quit\n";
+// Multiplayer, join a game, find a game, the first game found.
+const char* const kListedScript = "0 await screen 3\n"
+                                  "500 key down\n"
+                                  "300 key enter\n"
+                                  "0 await screen 8\n"
+                                  "300 key down\n"
+                                  "300 key enter\n"
+                                  "0 await screen 19\n"
+                                  "300 key enter\n"
+                                  "0 await screen 20\n"
+                                  "2000 key enter\n"
+                                  "0 await screen 23\n"
+                                  "0 await screen 33\n"
+                                  "1000 quit\n";
+const char* const kLateScript = "0 await screen 35\n"
+                                "500 quit\n";
 
 // A copy of the runtime folder with the network game's map among its scenarios.
 bool PrepareFolder(const fs::path& game, const fs::path& folder, const char* script) {
@@ -61,56 +83,89 @@ int XOf(const std::string& objectLine) {
     return x;
 }
 
+// The text of a string-table key, as the digest's error line shows it.
+std::string TableText(const fs::path& folder, const std::string& key) {
+    std::istringstream lines(ReadFile((folder / "QuorTel.0").string()));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(key + "\t\"", 0) == 0 && line.size() > key.size() + 2)
+            return line.substr(key.size() + 2, line.find('"', key.size() + 2) - key.size() - 2);
+    return "?";
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> list;
+    std::istringstream in(line);
+    for (std::string word; in >> word;)
+        list.push_back(word);
+    return list;
+}
+
+// Waits (bounded) until the digest in the folder shows the screen.
+bool AwaitScreen(const fs::path& folder, const char* screen, uint32_t deadlineMs) {
+    const uint32_t start = platform::GetTickCount();
+    while (platform::TickDifference(platform::GetTickCount(), start) < deadlineMs) {
+        if (ValueOf(ReadFile((folder / "state.txt").string()), "screen") == screen)
+            return true;
+        Sleep(200);
+    }
+    return false;
+}
+
 } // namespace
 
 int RunGameTest(const char* program, const std::string& gameFolder, const std::string& work) {
     Checks Check;
     const fs::path game = fs::absolute(gameFolder);
-    const fs::path host = fs::absolute(fs::path(work) / "netgame_host");
-    const fs::path client = fs::absolute(fs::path(work) / "netgame_client");
-    if (!PrepareFolder(game, host, kHostScript) || !PrepareFolder(game, client, kClientScript)) {
+    auto folder = [&](const char* name) { return fs::absolute(fs::path(work) / name); };
+    const fs::path host = folder("netgame_host"), byAddress = folder("netgame_address"),
+                   listed = folder("netgame_listed"), late = folder("netgame_late");
+    if (!PrepareFolder(game, host, kHostScript) ||
+        !PrepareFolder(game, byAddress, kAddressScript) ||
+        !PrepareFolder(game, listed, kListedScript) || !PrepareFolder(game, late, kLateScript)) {
         Check(false, "the runtime folders are copied");
         return Check.Finish();
     }
-    const std::string ports = " cport=" + std::to_string(FreeLoopbackPort(false)) +
-                              " aport=" + std::to_string(FreeLoopbackPort(true));
+    const std::string ports = " loopback cport=" + std::to_string(FreeLoopbackPort(false)) +
+                              " aport=" + std::to_string(FreeLoopbackPort(true)) +
+                              " netscript=events.txt digest=state.txt";
     const std::string binary = fs::absolute(program).string();
-    auto words = [](const std::string& line) {
-        std::vector<std::string> list;
-        std::istringstream in(line);
-        for (std::string word; in >> word;)
-            list.push_back(word);
-        return list;
-    };
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::vector<Process> processes;
-    processes.push_back(Spawn(binary.c_str(), "host",
-                              words("window loopback server kav=NetGame.kav narmies=3" + ports +
-                                    " netscript=events.txt digest=state.txt"),
-                              host.string()));
+    auto start = [&](const char* name, const std::string& line, const fs::path& where) {
+        processes.push_back(Spawn(binary.c_str(), name, Words("window" + line), where.string()));
+        Check(processes.back().pid > 0, std::string("the ") + name + " starts");
+    };
+    start("host", " server kav=NetGame.kav narmies=3" + ports, host);
     Sleep(1500); // the host reads its map and opens its lobby
-    processes.push_back(Spawn(
-        binary.c_str(), "client",
-        words("window loopback addr=127.0.0.1" + ports + " netscript=events.txt digest=state.txt"),
-        client.string()));
-    Check(processes[0].pid > 0 && processes[1].pid > 0, "both programs start");
+    start("client by address", " addr=127.0.0.1" + ports, byAddress);
+    start("client from the list", ports, listed);
+    // Once the game runs, one more client is too late.
+    Check(AwaitScreen(byAddress, "23", kDeadlineMs / 2), "the game starts");
+    start("late client", " addr=127.0.0.1" + ports, late);
     WaitForAll(processes, kDeadlineMs, Check);
 
     const std::string hostState = ReadFile((host / "state.txt").string());
-    const std::string clientState = ReadFile((client / "state.txt").string());
-    std::printf("--- host\n%s--- client\n%s---\n", hostState.c_str(), clientState.c_str());
-    Check(ValueOf(hostState, "screen") == "23", "the host started the network game");
-    Check(ValueOf(clientState, "screen") == "23", "the client plays the host's game");
-    Check(ValueOf(clientState, "player") == "2", "the client is player 2");
-    Check(ValueOf(clientState, "networked") == "1", "the client's game is networked");
-    Check(!ObjectLine(clientState, "11 2").empty(), "the client has its own rover");
-    Check(Count(hostState, "object ") == Count(clientState, "object "),
-          "the client mirrors every object of the host");
-    const std::string hostRover = ObjectLine(hostState, "10 1");
-    const std::string clientRover = ObjectLine(clientState, "10 1");
-    Check(!hostRover.empty() && hostRover != kRoverStart, "the host's rover drove");
-    Check(!clientRover.empty() && XOf(clientRover) > 1300 + 200,
-          "the client saw the host's rover move (" + clientRover + ")");
+    for (const auto& [name, where] :
+         {std::pair{"by address", byAddress}, std::pair{"from the list", listed}}) {
+        const std::string state = ReadFile((where / "state.txt").string());
+        const std::string client = std::string("the client ") + name;
+        std::printf("--- %s\n%s", client.c_str(), state.c_str());
+        Check(ValueOf(state, "screen") == "33",
+              client + " reached its end screen when the host ended the game");
+        const std::string player = ValueOf(state, "player");
+        Check(player == "2" || player == "3", client + " is player 2 or 3 (" + player + ")");
+        Check(!ObjectLine(state, "11 2").empty(), client + " has player 2's rover");
+        Check(Count(state, "object ") >= 7, client + " caught up to the host's objects");
+        const std::string rover = ObjectLine(state, "10 1");
+        Check(!rover.empty() && XOf(rover) > 1300 + 200,
+              client + " saw the host's rover move (" + rover + ")");
+    }
+    const std::string lateState = ReadFile((late / "state.txt").string());
+    std::printf("--- host\n%s--- late client\n%s---\n", hostState.c_str(), lateState.c_str());
+    Check(ValueOf(hostState, "screen") == "3", "the host ended the game and is back in its menu");
+    Check(ValueOf(lateState, "screen") == "35" &&
+              ValueOf(lateState, "error") == TableText(late, "GameStarted"),
+          "the late client is refused as started");
     return Check.Finish();
 }
