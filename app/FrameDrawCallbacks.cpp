@@ -27,9 +27,6 @@
 #include <cstdio>
 #include <ctime>
 
-float EffectsDetailFactor = 1.0f;
-uint8_t ExtraGoreEnabled = 0;
-
 namespace {
 
 using SM = ScreenManager;

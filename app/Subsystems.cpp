@@ -18,6 +18,7 @@
 #include "ui/InputHandler.h"
 #include "ui/Spectre.h"
 #include "units/CreatureKinds.h"
+#include "units/EffectClasses.h"
 
 #include <cstdio>
 
@@ -83,6 +84,7 @@ bool SetupSubsystems() {
     // Before any scenario is read, so that its viewpoint is the real camera.
     Spectre::RegisterClass();
     RegisterCreatureClasses();
+    RegisterEffectClasses();
     RegisterControllers();
     // A hosted network game tells each client of its units' task changes.
     UnitAI::SetMirrorSender(SendTaskMirror);
