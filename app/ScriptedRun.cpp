@@ -109,6 +109,8 @@ private:
             const int32_t value = ToInt(event.words[1]);
             if (event.words[0] == "screen")
                 return screen == value;
+            if (event.words[0] == "games")
+                return GetFrontEndNetwork().GetGameCount() >= value;
             if (event.words[0] == "players") {
                 std::string name;
                 int32_t index = 0;

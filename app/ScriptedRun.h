@@ -9,6 +9,7 @@
 //   await screen <id>                   holds the script until that screen is current
 //   await players <n>                   holds it until n players are in the hosted game and
 //                                       every one of them is ready
+//   await games <n>                     holds it until the LAN list shows n games
 //   drive <id> <x> <y>                  sends the actor with that id to the point (host only)
 //   quit                                writes the digest and ends the program
 // Blank lines and lines that begin with '#' are skipped; a line that cannot be read is logged

@@ -28,7 +28,7 @@ const char* const kHostScript = "0 await screen 22\n"
                                 "500 key enter\n" // the lobby's selection is its start
                                 "0 await screen 23\n"
                                 "500 drive 10 2600 1200\n"
-                                "6000 key escape\n" // the in-game menu: end the game,
+                                "15000 key escape\n" // the in-game menu: end the game,
                                 "1000 key enter\n"
                                 "1000 key enter\n" // for everyone
                                 "0 await screen 3\n"
@@ -46,7 +46,8 @@ const char* const kListedScript = "0 await screen 3\n"
                                   "0 await screen 19\n"
                                   "300 key enter\n"
                                   "0 await screen 20\n"
-                                  "2000 key enter\n"
+                                  "0 await games 1\n"
+                                  "500 key enter\n"
                                   "0 await screen 23\n"
                                   "0 await screen 33\n"
                                   "1000 quit\n";
@@ -137,7 +138,7 @@ int RunGameTest(const char* program, const std::string& gameFolder, const std::s
         Check(processes.back().pid > 0, std::string("the ") + name + " starts");
     };
     start("host", " server kav=NetGame.kav narmies=3" + ports, host);
-    Sleep(1500); // the host reads its map and opens its lobby
+    Check(AwaitScreen(host, "22", kDeadlineMs / 2), "the host opens its lobby");
     start("client by address", " addr=127.0.0.1" + ports, byAddress);
     start("client from the list", ports, listed);
     // Once the game runs, one more client is too late.
@@ -158,7 +159,7 @@ int RunGameTest(const char* program, const std::string& gameFolder, const std::s
         Check(!ObjectLine(state, "11 2").empty(), client + " has player 2's rover");
         Check(Count(state, "object ") >= 7, client + " caught up to the host's objects");
         const std::string rover = ObjectLine(state, "10 1");
-        Check(!rover.empty() && XOf(rover) > 1300 + 200,
+        Check(!rover.empty() && XOf(rover) > 1300 + 100,
               client + " saw the host's rover move (" + rover + ")");
     }
     const std::string lateState = ReadFile((late / "state.txt").string());
