@@ -2,6 +2,7 @@
 
 #include "app/GameScenario.h"
 #include "app/MainWindow.h"
+#include "app/ScriptedRun.h"
 #include "app/Subsystems.h"
 #include "app/console/ConsoleSupport.h"
 #include "app/frontend/MenuPage.h"
@@ -136,6 +137,8 @@ void Application::ApplyCommandLine(const CommandLineOptions& options) {
     }
     gRenderer.mSoftwareOnly = options.rendererSoftwareOnly ? 1 : 0;
     gnet::Glue().SetLoopbackOnly(options.loopbackOnly);
+    if (options.scriptFile || options.digestFile)
+        StartScriptedRun(options.scriptFile.value_or(""), options.digestFile.value_or(""));
 
     if (options.scenarioFile)
         CopyText(mSetup.scenarioFile, sizeof mSetup.scenarioFile, *options.scenarioFile);

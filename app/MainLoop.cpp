@@ -60,3 +60,7 @@ void RequestQuit() {
 void SetMainLoopHook(MainLoopHook hook) {
     gMainLoopHook = std::move(hook);
 }
+
+const MainLoopHook& GetMainLoopHook() {
+    return gMainLoopHook;
+}

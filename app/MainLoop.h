@@ -20,3 +20,4 @@ void RequestQuit();
 // input, look at the state, ask to quit). Null removes it.
 using MainLoopHook = std::function<void(uint32_t frame)>;
 void SetMainLoopHook(MainLoopHook hook);
+const MainLoopHook& GetMainLoopHook();

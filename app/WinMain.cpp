@@ -4,6 +4,7 @@
 #include "app/ErrorBoxes.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
+#include "app/ScriptedRun.h"
 #include "app/Subsystems.h"
 #include "app/frontend/ScreenManager.h"
 #include "common/renderer/Renderer.h"
@@ -59,6 +60,7 @@ int RunPass(const char* commandLine) {
     ChooseFirstScreen();
     gRestartRequested = 0;
     MainLoop();
+    FinishScriptedRun(); // while the world it describes still stands
     gApplication.Shutdown();
     gRenderer.ReleaseAll();
     ReleaseModelDataManager();

@@ -69,6 +69,10 @@ public:
             mOptions.playMovies = true;
         if (Has("loopback"))
             mOptions.loopbackOnly = true;
+        if (Value("netscript="))
+            mOptions.scriptFile = std::string(mValue);
+        if (Value("digest="))
+            mOptions.digestFile = std::string(mValue);
         ReadResolution();
         ReadPort("cport=", mSettings.ConnectPort);
         ReadPort("aport=", mSettings.AnnouncePort);

@@ -27,6 +27,10 @@ struct CommandLineOptions {
     // "loopback": a hosted game listens and announces, and a search listens, on 127.0.0.1 only,
     // so that tests run host and clients on one machine without reaching the network.
     bool loopbackOnly = false;
+    // "netscript=" and "digest=": a scripted run's events and the digest it leaves, files in the
+    // runtime folder (app/ScriptedRun.h).
+    std::optional<std::string> scriptFile;
+    std::optional<std::string> digestFile;
 
     // Game parameters: only those the line names are engaged; the application keeps its own
     // value for the others.

@@ -248,4 +248,14 @@ TEST(CommandLine, LoopbackKeepsNetworkGamesOnThisMachine) {
         EXPECT_EQ(Parse(c.line).options.loopbackOnly, c.loopback) << c.line;
 }
 
+TEST(CommandLine, AScriptedRunNamesItsFiles) {
+    const Parsed p = Parse("server NetScript=Host.Events digest=host.digest");
+    EXPECT_EQ(p.options.scriptFile, "host.events"); // the line is lower-cased
+    EXPECT_EQ(p.options.digestFile, "host.digest");
+    const Parsed none = Parse("window");
+    EXPECT_FALSE(none.options.scriptFile || none.options.digestFile);
+    // A value stops at the first character a file name in the runtime folder has not.
+    EXPECT_EQ(Parse("netscript=a/../../etc").options.scriptFile, "a");
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "app/NetworkShells.h"
+#include "app/frontend/GlueFrontEndNetwork.h"
 #include "foundation/Buffer.h"
 #include "tests/foundation/ContainerTestLog.h"
 #include "world/Fountain.h"
@@ -95,6 +96,31 @@ TEST_F(NetworkShells, ATaskMirrorOutsideAHostedGameGoesNowhere) {
     message->WriteU8('h');
     SendTaskMirror(2, std::move(message)); // no session: nothing to send to, nothing breaks
     SendTaskMirror(2, nullptr);
+}
+
+// Outside a hosted game the front end's network answers as for a game on this machine alone,
+// and a message of no usable size is dropped with a log line instead of being sent.
+TEST_F(NetworkShells, TheFrontEndsNetworkOutsideAHostedGame) {
+    GlueFrontEndNetwork network;
+    std::string name = "x";
+    int32_t index = 9;
+    EXPECT_TRUE(network.AllPlayersReady(name, index));
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(index, 0);
+    EXPECT_TRUE(network.IsPlayerConnected(1));
+    EXPECT_FALSE(network.IsPlayerConnected(2));
+    EXPECT_EQ(network.GetGameName(0), "");
+    EXPECT_EQ(network.GetGameName(-1), "");
+    network.StartNetworkGame(); // nobody to tell
+    network.RemoveMarkedPlayers();
+    ContainerTestLog log;
+    network.Broadcast(nullptr, 0);
+    network.SendToHost(nullptr, 5);
+    const std::string text = log.GetText();
+    const std::string line = "Network: a front-end message of no usable size was dropped";
+    const size_t first = text.find(line);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(text.find(line, first + 1), std::string::npos) << "one line for each";
 }
 
 } // namespace

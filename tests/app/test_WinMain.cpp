@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -200,6 +201,30 @@ TEST_F(GameRunFixture, AHostWhosePortIsTakenShowsTheHostError) {
     });
     EXPECT_EQ(screen, ScreenManager::kMessage);
     EXPECT_STREQ(gApplication.mLastError.GetText(), GetString("ERR_HostGameFailed"));
+}
+
+// A scripted run replays its events (a bad line is logged and skipped), quits by itself and
+// leaves a digest of the screen it ended on.
+TEST_F(GameRunFixture, AScriptedRunReplaysItsEventsAndLeavesADigest) {
+    std::ofstream(mDir.Path() + "/events.txt") << "# the main menu, then the options\n"
+                                                  "0 await screen 3\n"
+                                                  "soon key enter\n"
+                                                  "0 key down\n"
+                                                  "0 key down\n"
+                                                  "200 key enter\n"
+                                                  "0 await screen 9\n"
+                                                  "100 quit\n";
+    const int exitCode = Run("window netscript=events.txt digest=state.txt", [](uint32_t) {});
+    EXPECT_EQ(exitCode, kExitNormal);
+    EXPECT_FALSE(mHitLimit) << "the script quits by itself";
+    std::ifstream digest(mDir.Path() + "/state.txt");
+    std::string first;
+    std::getline(digest, first);
+    EXPECT_EQ(first, "screen 9");
+    const auto lines = LogLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Scripted run: events.txt line 3 cannot be read; skipped"),
+              lines.end());
 }
 
 } // namespace

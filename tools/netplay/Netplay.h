@@ -25,3 +25,5 @@ std::vector<std::pair<uint32_t, std::string>> ParseScript(const std::string& scr
 int RunHost(const NetplayOptions& options);
 int RunClient(const NetplayOptions& options);
 int RunSelfTest(const char* self, const std::string& workFolder);
+// The real program as host and client (NetplayGameTest.cpp).
+int RunGameTest(const char* program, const std::string& gameFolder, const std::string& work);

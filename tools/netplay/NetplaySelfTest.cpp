@@ -2,97 +2,25 @@
 // from the LAN list), one finds the game full, one comes after the start; one of the two players
 // is killed. The digests they leave must agree with what the host decided.
 
-#include "platform/Ticks.h"
-#include "platform/net/Sockets.h"
 #include "tools/netplay/Netplay.h"
+#include "tools/netplay/NetplayChecks.h"
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+using namespace netplay;
 
 namespace {
 
 constexpr uint32_t kDeadlineMs = 20000;
 
-struct Process {
-    std::string name;
-    pid_t pid = -1;
-};
-
-Process Spawn(const char* self, const std::string& name, std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), self);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    Process process{name};
-    if (posix_spawn(&process.pid, self, nullptr, nullptr, argv.data(), environ) != 0)
-        process.pid = -1;
-    return process;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-uint16_t FreeAnnouncePort() {
-    platform::net::SocketHandle probe = platform::net::OpenDatagram();
-    platform::net::Endpoint endpoint;
-    platform::net::ParseDottedAddress("127.255.255.255", endpoint.address);
-    platform::net::Bind(probe, endpoint);
-    platform::net::GetSockName(probe, endpoint);
-    platform::net::CloseSocket(probe);
-    return endpoint.port;
-}
-
-void Sleep(uint32_t milliseconds) {
-    platform::SleepMilliseconds(milliseconds);
-}
-
-// The value after "<key> " on its line, or "".
-std::string ValueOf(const std::string& digest, const std::string& key) {
-    std::istringstream lines(digest);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.rfind(key + " ", 0) == 0)
-            return line.substr(key.size() + 1);
-    return "";
-}
-
-bool Contains(const std::string& text, const std::string& piece) {
-    return text.find(piece) != std::string::npos;
-}
-
-int Count(const std::string& text, const std::string& piece) {
-    int count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++count;
-    return count;
-}
-
-int gFailures = 0;
-
-void Check(bool passed, const std::string& what) {
-    std::printf("%s: %s\n", passed ? "PASS" : "FAIL", what.c_str());
-    gFailures += passed ? 0 : 1;
-}
-
 } // namespace
 
 int RunSelfTest(const char* self, const std::string& folder) {
-    const std::string announce = std::to_string(FreeAnnouncePort());
+    Checks Check;
+    const std::string announce = std::to_string(FreeLoopbackPort(true));
     auto path = [&](const char* file) { return folder + "/netplay_" + file; };
     for (const char* file : {"port", "host", "alpha", "beta", "gamma", "delta"})
         std::remove(path(file).c_str());
@@ -129,19 +57,7 @@ int RunSelfTest(const char* self, const std::string& folder) {
     Sleep(1200);
     kill(beta.pid, SIGKILL);
 
-    const uint32_t start = platform::GetTickCount();
-    for (Process& process : processes) {
-        int status = 0;
-        while (process.pid > 0 && waitpid(process.pid, &status, WNOHANG) == 0) {
-            if (platform::TickDifference(platform::GetTickCount(), start) > kDeadlineMs) {
-                kill(process.pid, SIGKILL);
-                waitpid(process.pid, &status, 0);
-                Check(false, process.name + " ended in time");
-                break;
-            }
-            Sleep(20);
-        }
-    }
+    WaitForAll(processes, kDeadlineMs, Check);
 
     const std::string host = ReadFile(path("host"));
     const std::string alpha = ReadFile(path("alpha"));
@@ -180,6 +96,5 @@ int RunSelfTest(const char* self, const std::string& folder) {
     Check(Contains(alpha, "PlayerDropped"), "alpha hears of the drop");
     Check(ValueOf(alpha, "screen") == "33",
           "the host's end of the game brings alpha to its end screen");
-    std::printf("%d failed\n", gFailures);
-    return gFailures == 0 ? 0 : 1;
+    return Check.Finish();
 }

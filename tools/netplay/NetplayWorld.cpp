@@ -7,10 +7,6 @@
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
 
-#include <cmath>
-#include <map>
-#include <sstream>
-
 Walker::Walker() {
     ObjectTypeBits |= type_bits::kCreature | type_bits::kActor;
 }
@@ -70,18 +66,4 @@ void BuildNetplayWorld(ObjectDatabase& objects, bool withInstances) {
             objects.AddObject(object);
         }
     objects.UpdateNextId();
-}
-
-std::string DescribeObjects(const ObjectDatabase& objects) {
-    std::map<int32_t, std::string> lines;
-    for (GameThing* object : objects.GetAllObjects()) {
-        std::ostringstream line;
-        line << "object " << object->s.mId << " " << object->s.mPlayerId << " "
-             << std::lround(object->s.mPosition.x) << " " << std::lround(object->s.mPosition.y);
-        lines[object->s.mId] = line.str();
-    }
-    std::string text;
-    for (const auto& [id, line] : lines)
-        text += line + "\n";
-    return text;
 }

@@ -3,6 +3,7 @@
 // take a move order from the host's fan-out and walk to its point; the host sends each step to
 // the clients as an actor update.
 
+#include "server/ObjectDigest.h"
 #include "server/Order.h"
 #include "server/ServerUnit.h"
 #include "world/GameThing.h"
@@ -34,6 +35,3 @@ private:
 
 // Templates; with instances also each army's walkers (ids 10 + 10 x army, + 1) and hive (+ 2).
 void BuildNetplayWorld(ObjectDatabase& objects, bool withInstances);
-
-// "id owner x y" for every object, in id order: what the processes compare.
-std::string DescribeObjects(const ObjectDatabase& objects);

@@ -4,12 +4,14 @@
 //   netplay join (--port N | --listed) --announce-port N --name NAME --digest PATH --seconds S
 //                [--script EVENTS]
 //   netplay selftest PATH-OF-A-WORK-FOLDER
+//   netplay gametest PATH-OF-QUORVANE PATH-OF-ITS-RUNTIME-FOLDER PATH-OF-A-WORK-FOLDER
 //
 // Everything binds 127.0.0.1 and announces on 127.255.255.255. EVENTS is a comma list of
 // "milliseconds:event": the host knows start, pause, resume and end; a client knows order (its
 // walkers to 3000,3000) and chat TEXT. Each process rewrites its digest (its objects, screen,
 // chat lines and counters) every 200 ms and at exit, so a killed one leaves its last state.
-// selftest runs a host and four clients and checks their digests.
+// selftest runs a host and four clients and checks their digests; gametest runs the real
+// program as a host and a client (each a scripted run, app/ScriptedRun.h) and checks theirs.
 
 #include "tools/netplay/Netplay.h"
 
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     options.mode = argv[1];
+    if (options.mode == "gametest")
+        return argc == 5 ? RunGameTest(argv[2], argv[3], argv[4]) : 2;
     for (int index = 2; index < argc; ++index) {
         const std::string option = argv[index];
         const bool hasValue = index + 1 < argc;

@@ -1,0 +1,212 @@
+#include "app/ScriptedRun.h"
+
+#include "app/Application.h"
+#include "app/MainLoop.h"
+#include "app/frontend/MenuFlowNetwork.h"
+#include "app/frontend/ScreenManager.h"
+#include "foundation/Debugger.h"
+#include "platform/Ticks.h"
+#include "platform/window/EventInjection.h"
+#include "server/ObjectDigest.h"
+#include "server/ServerFront.h"
+#include "standins/ObjectDatabaseStandin.h"
+#include "world/Actor.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+struct ScriptEvent {
+    uint32_t delayMs = 0;
+    std::string verb;
+    std::vector<std::string> words;
+};
+
+void Log(const std::string& text) {
+    gDebugger << "Scripted run: " << text << '\n' << std::flush;
+    gDebugger.Flush();
+}
+
+bool ReadEvent(const std::string& line, ScriptEvent& event) {
+    std::istringstream words(line);
+    long long delay = -1;
+    if (!(words >> delay) || delay < 0 || delay > 3600000 || !(words >> event.verb))
+        return false;
+    event.delayMs = uint32_t(delay);
+    for (std::string word; words >> word;)
+        event.words.push_back(word);
+    return true;
+}
+
+int32_t ToInt(const std::string& word) {
+    char* end = nullptr;
+    const long value = std::strtol(word.c_str(), &end, 10);
+    return end && *end == '\0' ? int32_t(value) : -1;
+}
+
+int32_t PlayersInTheGame() {
+    int32_t players = 0;
+    for (int32_t player = 1; player <= 4; ++player)
+        players += GetFrontEndNetwork().IsPlayerConnected(player) ? 1 : 0;
+    return players;
+}
+
+bool WriteDigest(const std::string& digestFile, int32_t screen) {
+    const Application& app = gApplication;
+    std::ostringstream text;
+    text << "screen " << screen << '\n'
+         << "player " << GetLocalPlayer() << '\n'
+         << "networked " << (IsNetworked() ? 1 : 0) << '\n'
+         << "error " << app.mLastError.GetText() << '\n';
+    if (app.mObjects)
+        text << DescribeObjects(*app.mObjects);
+    // A reader never sees half a digest.
+    const std::string temporary = digestFile + ".tmp";
+    std::ofstream(temporary) << text.str();
+    if (std::rename(temporary.c_str(), digestFile.c_str()) != 0) {
+        Log("cannot write " + digestFile);
+        return false;
+    }
+    return true;
+}
+
+constexpr uint32_t kDigestEveryMs = 1000;
+
+class ScriptedRun {
+public:
+    ScriptedRun(std::vector<ScriptEvent> events, std::string digest)
+        : mEvents(std::move(events)), mDigest(std::move(digest)) {}
+
+    void Step() {
+        const uint32_t now = platform::GetTickCount();
+        const ScreenManager* screens = gApplication.mScreens;
+        if (screens && screens->GetCurrentScreen() != ScreenManager::kQuit)
+            mScreen = screens->GetCurrentScreen();
+        if (!mDigest.empty() && platform::TickDifference(now, mLastDigest) >= kDigestEveryMs) {
+            mLastDigest = now;
+            WriteDigest(mDigest, mScreen);
+        }
+        while (mNext < mEvents.size()) {
+            const ScriptEvent& event = mEvents[mNext];
+            if (platform::TickDifference(now, mLastRun) < event.delayMs || !Run(event))
+                return;
+            mLastRun = now;
+            ++mNext;
+        }
+    }
+
+private:
+    // False while an await still holds.
+    bool Run(const ScriptEvent& event) {
+        Application& app = gApplication;
+        const int32_t screen = app.mScreens ? app.mScreens->GetCurrentScreen() : 0;
+        if (event.verb == "await" && event.words.size() == 2) {
+            const int32_t value = ToInt(event.words[1]);
+            if (event.words[0] == "screen")
+                return screen == value;
+            if (event.words[0] == "games")
+                return GetFrontEndNetwork().GetGameCount() >= value;
+            if (event.words[0] == "players") {
+                std::string name;
+                int32_t index = 0;
+                return PlayersInTheGame() >= value &&
+                       GetFrontEndNetwork().AllPlayersReady(name, index);
+            }
+        } else if (event.verb == "key" && event.words.size() == 1) {
+            static const std::map<std::string, uint8_t> kKeys = {
+                {"enter", 0x1C}, {"escape", 0x01}, {"down", 0x50}};
+            if (const auto key = kKeys.find(event.words[0]); key != kKeys.end()) {
+                if (!app.mActive)
+                    platform::InjectFocus(true);
+                platform::InjectKey(key->second, key->second == 0x50, true);
+                platform::InjectKey(key->second, key->second == 0x50, false);
+                return true;
+            }
+        } else if (event.verb == "drive" && event.words.size() == 3) {
+            Drive(ToInt(event.words[0]), std::strtof(event.words[1].c_str(), nullptr),
+                  std::strtof(event.words[2].c_str(), nullptr));
+            return true;
+        } else if (event.verb == "quit") {
+            // The last digest shows the world as the script left it, not the shut-down one.
+            if (!mDigest.empty())
+                mFinalDigestWritten = WriteDigest(mDigest, screen);
+            RequestQuit();
+            return true;
+        }
+        Log("event \"" + event.verb + "\" not understood; skipped");
+        return true;
+    }
+
+    static void Drive(int32_t id, float x, float y) {
+        ObjectDatabase* objects = gApplication.mObjects;
+        auto* actor = objects && IsServer() ? dynamic_cast<Actor*>(objects->Find(id)) : nullptr;
+        if (!actor) {
+            Log("no actor " + std::to_string(id) + " to drive here");
+            return;
+        }
+        actor->DriveTo(Vector3(x, y, actor->s.mPosition.z), true);
+    }
+
+    std::vector<ScriptEvent> mEvents;
+    size_t mNext = 0;
+    uint32_t mLastRun = platform::GetTickCount();
+
+public:
+    const std::string mDigest;
+    int32_t mScreen = 0; // the last screen before quitting
+    bool mFinalDigestWritten = false;
+    MainLoopHook mPreviousHook;
+
+private:
+    uint32_t mLastDigest = platform::GetTickCount();
+};
+
+std::shared_ptr<ScriptedRun> gRun;
+
+} // namespace
+
+bool StartScriptedRun(const std::string& scriptFile, const std::string& digestFile) {
+    std::vector<ScriptEvent> events;
+    if (!scriptFile.empty()) {
+        std::ifstream file(scriptFile);
+        if (!file) {
+            Log("cannot read " + scriptFile);
+            return false;
+        }
+        int lineNumber = 0;
+        for (std::string line; std::getline(file, line);) {
+            ++lineNumber;
+            if (line.find_first_not_of(" \t\r") == std::string::npos || line[0] == '#')
+                continue;
+            ScriptEvent event;
+            if (ReadEvent(line, event))
+                events.push_back(std::move(event));
+            else
+                Log(scriptFile + " line " + std::to_string(lineNumber) +
+                    " cannot be read; skipped");
+        }
+    }
+    gRun = std::make_shared<ScriptedRun>(std::move(events), digestFile);
+    // A hook already there (a test's) keeps running before the script's.
+    gRun->mPreviousHook = GetMainLoopHook();
+    SetMainLoopHook([run = gRun](uint32_t frame) {
+        if (run->mPreviousHook)
+            run->mPreviousHook(frame);
+        run->Step();
+    });
+    return true;
+}
+
+void FinishScriptedRun() {
+    if (!gRun)
+        return;
+    if (!gRun->mDigest.empty() && !gRun->mFinalDigestWritten)
+        WriteDigest(gRun->mDigest, gRun->mScreen);
+    SetMainLoopHook(gRun->mPreviousHook);
+    gRun.reset();
+}
