@@ -84,11 +84,28 @@ const std::vector<Field> kScenery = {
 const std::vector<Field> kRelic = {Text("relic_sound")};
 const std::vector<Field> kCrystal = {Value("anima_amount", T::U32), Value("anima_kind", T::U32)};
 const std::vector<Field> kFountain = {
-    Value("fountain_flags", T::U32, 5), Value("spray_colour", T::U32),
-    Value("fountain_value", T::U32),    Value("pool_size", T::F32),
-    Value("dormant_time", T::I32),      Value("dormant_spread", T::I32),
-    Value("active_time", T::I32),       Value("active_spread", T::I32),
+    Value("fountain_flags", T::U32, 5),
+    Value("spray_colour", T::U32),
+    Value("fountain_value", T::U32),
+    Value("pool_size", T::F32),
+    Value("dormant_time", T::I32),
+    Value("dormant_spread", T::I32),
+    Value("active_time", T::I32),
+    Value("active_spread", T::I32),
     Text("erupt_sound"),
+};
+// The file gives the rune's anima of kind 1 before kind 0's.
+const std::vector<Field> kRune = {
+    Value("rune_type", T::U32),   Value("charges", T::U32),     Value("anima_kind1", T::F32),
+    Value("anima_kind0", T::F32), Value("anima_kind2", T::F32), Value("rune_factor", T::F32),
+};
+const std::vector<Field> kDyingThing = {Text("spawn_class")};
+const std::vector<Field> kLauncher = {Text("class_a"), Text("class_b"), Value("count_a", T::I32),
+                                      Value("count_b", T::I32), Text("launch_sound")};
+const std::vector<Field> kRandomThing = {
+    Text("class_a"),           Text("class_b"),           Text("class_c"),
+    Value("chance_a", T::F32), Value("chance_b", T::F32), Value("chance_c", T::F32),
+    Text("spawn_sound"),
 };
 const std::vector<Field> kObserver = {Value("view_heading", T::F32)};
 const std::vector<Field> kRect = {Points("corner", 2, 2)};
@@ -120,6 +137,10 @@ const std::map<std::string, Layout, NoCase>& ClassLayouts() {
         {"MarkerRelic", Layout(Join({kGameThing, kVObject, kScenery, kRelic}))},
         {"AnimaCrystal", Layout(Join({kGameThing, kVObject, kScenery, kCrystal}))},
         {"Fountain", Layout(Join({kGameThing, kVObject, kScenery, kFountain}))},
+        {"Rune", Layout(Join({kGameThing, kVObject, kScenery, kRune}))},
+        {"DyingThing", Layout(Join({kGameThing, kVObject, kDyingThing}))},
+        {"ObjectLauncher", Layout(Join({kGameThing, kLauncher}))},
+        {"RandomThing", Layout(Join({kGameThing, kRandomThing}))},
     };
     return layouts;
 }
