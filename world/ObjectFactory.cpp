@@ -1,6 +1,7 @@
 #include "world/ObjectFactory.h"
 
 #include "world/Actor.h"
+#include "world/DyingThing.h"
 #include "world/Fountain.h"
 #include "world/GameThing.h"
 #include "world/KeyPoint.h"
@@ -9,6 +10,7 @@
 #include "world/RandomSound.h"
 #include "world/Rune.h"
 #include "world/Scenery.h"
+#include "world/Spawners.h"
 
 #include <cstring>
 #include <new>
@@ -39,7 +41,6 @@ QV_PLACEHOLDER(SpecialFx)
 QV_PLACEHOLDER_ON(Actor, Crawler)
 QV_PLACEHOLDER_ON(Actor, Strider)
 QV_PLACEHOLDER_ON(Actor, Floater)
-QV_PLACEHOLDER(DyingThing)
 QV_PLACEHOLDER_ON(Mover, Projectile)
 QV_PLACEHOLDER(Explosion1)
 QV_PLACEHOLDER(Fireball)
@@ -63,8 +64,6 @@ QV_PLACEHOLDER(GunTower)
 QV_PLACEHOLDER(Mine)
 QV_PLACEHOLDER(Spectre)
 QV_PLACEHOLDER_ON(Mover, BuildingProj)
-QV_PLACEHOLDER(ObjectLauncher)
-QV_PLACEHOLDER(RandomThing)
 QV_PLACEHOLDER(FountainSpray)
 QV_PLACEHOLDER(Gibs)
 QV_PLACEHOLDER(BloodyBits)
@@ -99,7 +98,7 @@ constexpr FactoryEntry kFactoryTable[] = {
     kCrawlerEntry,
     kStriderEntry,
     kFloaterEntry,
-    kDyingThingEntry,
+    {Make<DyingThing>, "DyingThing"},
     {Make<KeyRect>, "KeyRect"},
     {Make<KeyRadius>, "KeyRadius"},
     {Make<KeyPath>, "KeyPath"},
@@ -127,8 +126,8 @@ constexpr FactoryEntry kFactoryTable[] = {
     kMineEntry,
     kSpectreEntry,
     kBuildingProjEntry,
-    kObjectLauncherEntry,
-    kRandomThingEntry,
+    {Make<ObjectLauncher>, "ObjectLauncher"},
+    {Make<RandomThing>, "RandomThing"},
     {Make<RandomSound>, "RandomSound"},
     kFountainSprayEntry,
     {Make<MotherShip>, "MotherShip"},

@@ -28,6 +28,18 @@ GameThing* FindWorldObject(uint32_t id) {
     return id != 0 && objects ? objects->Find(int32_t(id)) : nullptr;
 }
 
+const GameThing* FindNamedTemplate(const String& name, const char* user) {
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    if (!objects || name.GetText()[0] == '\0')
+        return nullptr;
+    const GameThing* found = objects->FindTemplate(name);
+    if (!found) {
+        gDebugger << user << ": no template " << name.GetText() << '\n' << std::flush;
+        gDebugger.Flush();
+    }
+    return found;
+}
+
 GameThing* SpawnEffect(const char* templateName, const Vector3& position) {
     ObjectDatabase* objects = GetWorldGame().GetObjects();
     if (!objects)

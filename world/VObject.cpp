@@ -6,6 +6,7 @@
 #include "common/renderer/WorldSprite.h"
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
+#include "world/DyingThing.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
@@ -333,8 +334,7 @@ void VObject::TakeDamage(int32_t value, int32_t attackerId) {
             f = traitor ? 1.0f : 0.1f;
         }
     }
-    const float r =
-        std::min(float(vs.mResistance[size_t(type)]) / 255.0f, kMaxPassFraction);
+    const float r = std::min(float(vs.mResistance[size_t(type)]) / 255.0f, kMaxPassFraction);
     const int32_t dealt = int32_t(float(amount) * f * r);
     game.OnObjectDamaged(*this);
     if (type == 3) {
@@ -414,8 +414,10 @@ void VObject::SpawnRemains() {
     GameThing* remains = game.SpawnObjectForArmy(*remainsTemplate, 0, s.mPosition);
     if (!remains)
         return;
-    if (remains->ObjectTypeBits & type_bits::kDyingThing)
+    if (remains->ObjectTypeBits & type_bits::kDyingThing) {
         remains->SetPlayerId(s.mPlayerId);
+        static_cast<DyingThing*>(remains)->StartFrom(this);
+    }
     float value = 0.0f;
     if ((remains->ObjectTypeBits & type_bits::kAnimaCrystal) && game.GetRemainsValue(*this, value))
         static_cast<AnimaCrystal*>(remains)->mAnimaAmount = int16_t(int32_t(value + 0.5f));

@@ -64,6 +64,14 @@ struct CreatureMood {
     bool terrifying = false;
 };
 
+// How a creature's death plays: its experience value (what its crystal carries), its gore kind
+// (0..3) and whether its corpse is hidden.
+struct CreatureDeath {
+    float experience = 0.0f;
+    int32_t bloodKind = 0;
+    bool hidden = false;
+};
+
 class WorldGame {
 public:
     virtual ~WorldGame() = default;
@@ -97,6 +105,9 @@ public:
     }
     // The value of a destroyed creature or building its remains crystal carries; false for
     // other objects.
+    virtual CreatureDeath GetCreatureDeath(const VObject& creature) const {
+        return (void)creature, CreatureDeath{};
+    }
     virtual bool GetRemainsValue(const VObject& object, float& value) const {
         return (void)object, (void)value, false;
     }
@@ -114,6 +125,11 @@ public:
         SetUpSpray(spray, colour);
     }
     virtual void SetUpSmoke(GameThing& explosion, float value) { (void)explosion, (void)value; }
+    virtual void SetUpExplosion(GameThing& explosion, float size) { (void)explosion, (void)size; }
+    // Blood of the gore kind (0..3) and size, as a dying body bursts.
+    virtual void SetUpBloodyBits(GameThing& bits, int32_t kind, float size) {
+        (void)bits, (void)kind, (void)size;
+    }
     // A fountain's eruption debris: set up with every particle out, and later stopped.
     virtual void SetUpDebris(GameThing& debris) { (void)debris; }
     virtual void StopDebris(GameThing& debris) { (void)debris; }

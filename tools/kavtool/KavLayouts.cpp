@@ -123,6 +123,19 @@ const std::vector<Field> kFountain = {
     Value("active_spread", T::I32),
     Text("erupt_sound"),
 };
+// The file gives the rune's anima of kind 1 before kind 0's.
+const std::vector<Field> kRune = {
+    Value("rune_type", T::U32),   Value("charges", T::U32),     Value("anima_kind1", T::F32),
+    Value("anima_kind0", T::F32), Value("anima_kind2", T::F32), Value("rune_factor", T::F32),
+};
+const std::vector<Field> kDyingThing = {Text("spawn_class")};
+const std::vector<Field> kLauncher = {Text("class_a"), Text("class_b"), Value("count_a", T::I32),
+                                      Value("count_b", T::I32), Text("launch_sound")};
+const std::vector<Field> kRandomThing = {
+    Text("class_a"),           Text("class_b"),           Text("class_c"),
+    Value("chance_a", T::F32), Value("chance_b", T::F32), Value("chance_c", T::F32),
+    Text("spawn_sound"),
+};
 const std::vector<Field> kObserver = {Value("view_heading", T::F32)};
 const std::vector<Field> kRect = {Points("corner", 2, 2)};
 const std::vector<Field> kRadius = {Points("edge", 2, 2)};
@@ -158,6 +171,10 @@ const std::map<std::string, Layout, NoCase>& ClassLayouts() {
         {"Floater", Layout(Join({kGameThing, kVObject, kMover, kActor, kCreature}))},
         {"Crawler", Layout(Join({kGameThing, kVObject, kMover, kActor, kCreature, kCrawler}))},
         {"Projectile", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
+        {"Rune", Layout(Join({kGameThing, kVObject, kScenery, kRune}))},
+        {"DyingThing", Layout(Join({kGameThing, kVObject, kDyingThing}))},
+        {"ObjectLauncher", Layout(Join({kGameThing, kLauncher}))},
+        {"RandomThing", Layout(Join({kGameThing, kRandomThing}))},
     };
     return layouts;
 }

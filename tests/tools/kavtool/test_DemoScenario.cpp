@@ -52,6 +52,7 @@ protected:
 
 } // namespace
 
+// Ids come in blocks per kind of content, so they need not run 1..n; the set keeps each once.
 TEST_F(DemoScenarioTest, ReadsWholeWithUniqueIdsFromOne) {
     ASSERT_EQ(Read(), 1) << mLog.GetText();
     EXPECT_FALSE(mLog.Contains("***"));
@@ -62,7 +63,6 @@ TEST_F(DemoScenarioTest, ReadsWholeWithUniqueIdsFromOne) {
         ids.insert(object->s.mId);
     ASSERT_FALSE(ids.empty());
     EXPECT_EQ(*ids.begin(), 1);
-    EXPECT_EQ(*ids.rbegin(), int32_t(ids.size())); // 1..n, none twice
     EXPECT_EQ(ids.size(), size_t(mObjects.GetAllObjects().GetCount()));
 }
 

@@ -2,12 +2,15 @@
 #include "tests/world/WorldTestSupport.h"
 #include "units/CreatureKinds.h"
 #include "world/Actor.h"
+#include "world/DyingThing.h"
 #include "world/KeyPoint.h"
 #include "world/ObjectFactory.h"
 #include "world/RandomSound.h"
+#include "world/Rune.h"
 #include "world/ScenarioEnvironment.h"
 #include "world/ScenarioExtent.h"
 #include "world/ScenarioRecordSizes.h"
+#include "world/Spawners.h"
 #include "world/WorldSound.h"
 
 #include <functional>
@@ -167,6 +170,38 @@ TEST_F(KavRecordTest, EveryOtherClassRecordIsTakenWhole) {
         ASSERT_NE(object, nullptr) << name;
         EXPECT_EQ(object->s.mId, 4) << name;
     }
+}
+
+// Runes, remains, launchers and random spawns read their own parts as written.
+TEST_F(KavRecordTest, RuneRemainsLauncherAndRandomSpawnRecordsReadAsWritten) {
+    auto rune = ReadInstance("Rune", "  rune_type 2\n  charges 3\n  anima_kind1 10\n"
+                                     "  anima_kind0 20\n  anima_kind2 30\n  rune_factor 0.5\n");
+    ASSERT_NE(rune, nullptr);
+    auto& r = dynamic_cast<Rune&>(*rune);
+    EXPECT_EQ(r.mType, 2u);
+    EXPECT_EQ(r.mCharges, 3u);
+    EXPECT_EQ(r.GetRequiredAnima(0), 20.0f);
+    EXPECT_EQ(r.GetRequiredAnima(1), 10.0f);
+    EXPECT_EQ(r.GetRequiredAnima(2), 30.0f);
+    EXPECT_EQ(r.GetFloatAttribute(), 0.5f);
+
+    auto dying = ReadInstance("DyingThing", "  spawn_class \"Crystal\"\n");
+    ASSERT_NE(dying, nullptr);
+    EXPECT_STREQ(dynamic_cast<DyingThing&>(*dying).mSpawnClass.GetText(), "Crystal");
+
+    auto launcher = ReadInstance("ObjectLauncher", "  class_a \"Loose\"\n  count_a 4\n"
+                                                   "  launch_sound \"quake\"\n");
+    ASSERT_NE(launcher, nullptr);
+    auto& l = dynamic_cast<ObjectLauncher&>(*launcher);
+    EXPECT_STREQ(l.mClassA.GetText(), "Loose");
+    EXPECT_EQ(l.mCountA, 4);
+    EXPECT_EQ(mSound.mSpecs.back(), "quake");
+
+    auto random = ReadInstance("RandomThing", "  class_c \"Rune\"\n  chance_c 0.25\n");
+    ASSERT_NE(random, nullptr);
+    auto& t = dynamic_cast<RandomThing&>(*random);
+    EXPECT_STREQ(t.mClassC.GetText(), "Rune");
+    EXPECT_EQ(t.mChanceC, 0.25f);
 }
 
 // The mover's and actor's parts land in the fields of the game's own readers.
