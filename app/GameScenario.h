@@ -4,9 +4,9 @@
 // of this game, installed while the scenario lives and taken out when it goes.
 
 #include "common/math/Vector3.h"
+#include "units/UnitWorldGame.h"
 #include "world/GameThing.h"
 #include "world/ScenarioFile.h"
-#include "units/UnitWorldGame.h"
 #include "world/WorldGame.h"
 
 #include <cstdint>
@@ -55,7 +55,7 @@ public:
 private:
     ObjectDatabase& mObjects;
     ScenarioReadContext mContext;
-    UnitWorldGame mGame; // knows shots' shooters and the players' alliances
+    UnitWorldGame mGame;
     GameThing mEye; // stands for the viewpoint until the viewpoint is a world object
     std::unique_ptr<ScenarioScriptSection> mScript;
     std::unique_ptr<ServerScriptGame> mScriptGame; // the script's view of the host

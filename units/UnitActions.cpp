@@ -3,7 +3,6 @@
 #include "server/RealServer.h"
 #include "server/ServerEnvironment.h"
 #include "server/ServerFront.h"
-#include "units/UnitWorldGame.h"
 #include "world/CollisionShapes.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
@@ -72,12 +71,4 @@ std::string GetGameText(const char* key) {
 void PostChatLine(const std::string& text) {
     if (auto* host = dynamic_cast<RealServer*>(GetServer()))
         host->GetEnvironment().AddChatText(text.c_str());
-}
-
-bool UnitWorldGame::AreAllied(int32_t a, int32_t b, uint32_t mask) const {
-    if (a == b)
-        return true;
-    if (GetServer() && IsPlayerPresent(a) && IsPlayerPresent(b))
-        return ::AreAllied(a, b, mask);
-    return (mask & kHostile) != 0;
 }

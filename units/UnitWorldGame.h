@@ -1,7 +1,9 @@
 #pragma once
 // The game of one database as the units see it: it knows who fired each shot, so that damage
-// by a shot counts against its shooter and a shot passes through the one who fired it, and it
-// answers alliances from the game server's player records.
+// by a shot counts against its shooter and a shot passes through the one who fired it; it
+// answers alliances from the game server's player records; and the effects the world's objects
+// spawn are set up by the effect kinds: scenery gibs and smoke columns, fountain sprays and
+// eruption debris, foliage smoke.
 
 #include "units/Projectile.h"
 #include "world/WorldGame.h"
@@ -17,4 +19,11 @@ public:
     // The server's alliance words between two players it has; otherwise different players are
     // hostile to each other, as a new game starts them.
     bool AreAllied(int32_t a, int32_t b, uint32_t mask) const override;
+
+    void SetUpGibs(GameThing& gibs, int32_t kind, int32_t count, float radius) override;
+    void SetUpSpray(GameThing& spray, uint32_t value) override;
+    void SetUpFountainSpray(GameThing& spray, uint32_t colour) override;
+    void SetUpSmoke(GameThing& explosion, float value) override;
+    void SetUpDebris(GameThing& debris) override;
+    void StopDebris(GameThing& debris) override;
 };

@@ -34,13 +34,8 @@ void LogFountain(int32_t id, const char* what) {
     gDebugger.Flush();
 }
 
-GameThing* FindObject(uint32_t id) {
-    ObjectDatabase* objects = GetWorldGame().GetObjects();
-    return id != 0 && objects ? objects->Find(int32_t(id)) : nullptr;
-}
-
 SpawnPoint* FindSpawnPointObject(int32_t id) {
-    return id >= 0 ? dynamic_cast<SpawnPoint*>(FindObject(uint32_t(id))) : nullptr;
+    return id >= 0 ? dynamic_cast<SpawnPoint*>(FindWorldObject(uint32_t(id))) : nullptr;
 }
 
 // A state byte beyond the four states is read as active.
@@ -159,7 +154,7 @@ int Fountain::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         if (mAnimation == kEruptAnimation || mAnimation == kCollapseAnimation)
             GetWorldGame().RemoveTremor(s.mId);
         if (mAnimation == kEruptAnimation)
-            if (GameThing* debris = FindObject(mDebrisId))
+            if (GameThing* debris = FindWorldObject(mDebrisId))
                 GetWorldGame().StopDebris(*debris);
         break;
     case MsgRemoved:
@@ -215,7 +210,7 @@ float Fountain::DrawAnima(float amount, uint32_t drawerId) {
 int Fountain::CountDrawersOfPlayer(int player) const {
     int count = 0;
     for (uint32_t drawer : mDrawers)
-        if (const GameThing* object = FindObject(drawer))
+        if (const GameThing* object = FindWorldObject(drawer))
             count += object->s.mPlayerId == player;
     return count;
 }
@@ -360,20 +355,20 @@ void Fountain::EndSpellIfDue(float seconds) {
 
 void Fountain::MakeSprayIfMissing() {
     ObjectDatabase* objects = GetWorldGame().GetObjects();
-    if (!objects || FindObject(mSprayId))
+    if (!objects || FindWorldObject(mSprayId))
         return;
     mSprayId = 0;
     // Without the template the fountain simply has no spray; asked every tick, it stays quiet.
     if (!objects->FindTemplate(String("FountainSpray")))
         return;
     if (GameThing* spray = SpawnEffect("FountainSpray", s.mPosition)) {
-        GetWorldGame().SetUpSpray(*spray, mSprayColour);
+        GetWorldGame().SetUpFountainSpray(*spray, mSprayColour);
         mSprayId = uint32_t(spray->s.mId);
     }
 }
 
 void Fountain::MakeDebrisIfMissing() {
-    if (FindObject(mDebrisId))
+    if (FindWorldObject(mDebrisId))
         return;
     mDebrisId = 0;
     if (GameThing* debris = SpawnEffect("Debris", s.mPosition)) {
@@ -385,7 +380,7 @@ void Fountain::MakeDebrisIfMissing() {
 void Fountain::RemoveEffect(uint32_t& id) {
     if (id == 0)
         return;
-    if (FindObject(id)) {
+    if (FindWorldObject(id)) {
         WorldServerFront& server = GetServerFront();
         server.RemoveObject(server.GetLocalPlayer(), int32_t(id));
     }
@@ -396,7 +391,7 @@ void Fountain::CheckDrawers() {
     for (uint32_t& drawer : mDrawers) {
         if (drawer == 0)
             continue;
-        const GameThing* object = FindObject(drawer);
+        const GameThing* object = FindWorldObject(drawer);
         const bool immobile = object && (object->ObjectTypeBits & type_bits::kVObject) &&
                               static_cast<const VObject*>(object)->mImmobileTime > 0.0f;
         if (mState != Active || !object || immobile)
@@ -461,9 +456,9 @@ int Fountain::DrainByDamage(intptr_t arg1, intptr_t arg2) {
     else
         Collapse();
     SetAnimation(kHurtAnimation, true, false);
-    GameThing* attacker = FindObject(uint32_t(arg2));
+    GameThing* attacker = FindWorldObject(uint32_t(arg2));
     if (attacker && (attacker->ObjectTypeBits & type_bits::kProjectile))
-        attacker = FindObject(uint32_t(GetWorldGame().GetProjectileShooter(*attacker)));
+        attacker = FindWorldObject(uint32_t(GetWorldGame().GetProjectileShooter(*attacker)));
     if (attacker)
         attacker->HandleMessage(MsgDamageDone, s.mId, intptr_t(amount));
     return 0;

@@ -7,6 +7,7 @@
 #include "world/Mover.h"
 #include "world/PlaceholderThing.h"
 #include "world/RandomSound.h"
+#include "world/Rune.h"
 #include "world/Scenery.h"
 
 #include <cstring>
@@ -33,7 +34,6 @@ GameThing* MakePlaceholder() {
     constexpr FactoryEntry k##name##Entry{MakePlaceholder<base, k##name>, k##name};
 #define QV_PLACEHOLDER(name) QV_PLACEHOLDER_ON(GameThing, name)
 
-QV_PLACEHOLDER(Rune)
 QV_PLACEHOLDER_ON(Actor, Creature)
 QV_PLACEHOLDER(SpecialFx)
 QV_PLACEHOLDER_ON(Actor, Crawler)
@@ -86,7 +86,7 @@ constexpr FactoryEntry kFactoryTable[] = {
     {Make<GameThing>, "GameThing"},
     {Make<Fountain>, "Fountain"},
     {Make<Mover>, "Mover"},
-    kRuneEntry,
+    {Make<Rune>, "Rune"},
     {Make<Actor>, "Actor"},
     kCreatureEntry,
     {Make<KeyPoint>, "KeyPoint"},

@@ -23,6 +23,11 @@ void ReadSoundName(Buffer& buffer, uint16_t& id) {
     id = name.GetText()[0] ? GetWorldSound().RegisterSound(name.GetText()) : 0;
 }
 
+GameThing* FindWorldObject(uint32_t id) {
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    return id != 0 && objects ? objects->Find(int32_t(id)) : nullptr;
+}
+
 GameThing* SpawnEffect(const char* templateName, const Vector3& position) {
     ObjectDatabase* objects = GetWorldGame().GetObjects();
     if (!objects)

@@ -15,6 +15,8 @@ class GameThing;
 bool ReadSoundSpec(std::istream& file, uint16_t& id);
 // A sound name of a state buffer, registered again; an empty one is no sound.
 void ReadSoundName(Buffer& buffer, uint16_t& id);
+// The live object of the id in the current world; null for id 0, a gone object or no world.
+GameThing* FindWorldObject(uint32_t id);
 // A copy of the named effect template at the position, added to the world; null (and nothing
 // made) when the scenario has no such effect template.
 GameThing* SpawnEffect(const char* templateName, const Vector3& position);

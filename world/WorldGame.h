@@ -108,7 +108,11 @@ public:
     virtual void SetUpGibs(GameThing& gibs, int32_t kind, int32_t count, float radius) {
         (void)gibs, (void)kind, (void)count, (void)radius;
     }
+    // Scenery's smoke column of its spray value, and a fountain's spray of its colour.
     virtual void SetUpSpray(GameThing& spray, uint32_t value) { (void)spray, (void)value; }
+    virtual void SetUpFountainSpray(GameThing& spray, uint32_t colour) {
+        SetUpSpray(spray, colour);
+    }
     virtual void SetUpSmoke(GameThing& explosion, float value) { (void)explosion, (void)value; }
     // A fountain's eruption debris: set up with every particle out, and later stopped.
     virtual void SetUpDebris(GameThing& debris) { (void)debris; }

@@ -62,6 +62,8 @@ public:
     virtual bool IsReducedDetail() const { return false; }
     // The game interface refreshes its view of the object, when there is an interface.
     virtual void OnTaskChanged(int32_t id) { (void)id; }
+    // A rune of the local player is gone: the interface rebuilds and redraws its panel.
+    virtual void OnRunesChanged() {}
 };
 
 class WorldTerrain {
