@@ -1,5 +1,7 @@
 #include "units/CombatEffects.h"
 
+#include "units/Explosions.h"
+#include "units/Gore.h"
 #include "units/UnitActions.h"
 #include "world/ObjectDatabase.h"
 #include "world/WorldGame.h"
@@ -10,6 +12,17 @@ CombatEffects gQuietEffects;
 CombatEffects* gEffects = nullptr;
 
 } // namespace
+
+void CombatEffects::SetUpBloodyBits(GameThing& effect, const BloodSpatter& spatter) {
+    if (auto* blood = dynamic_cast<BloodyBits*>(&effect))
+        blood->Setup(spatter.goreKind, spatter.decalSize, spatter.groundDecal,
+                     spatter.heightOffset);
+}
+
+void CombatEffects::SetUpExplosion(GameThing& effect, float scale) {
+    if (auto* explosion = dynamic_cast<Explosion1*>(&effect))
+        explosion->SetupExplosionAnim(scale);
+}
 
 void CombatEffects::SetUpGibs(GameThing& effect, int32_t goreKind, int32_t chunks, float size) {
     GetWorldGame().SetUpGibs(effect, goreKind, chunks, size);

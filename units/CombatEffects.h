@@ -1,7 +1,7 @@
 #pragma once
 // How the gore of a fight is set up once spawned from its template: blood spatter, gibs and the
-// acid creatures' blast. The effects install their own set-up; until then the spawned effects
-// keep their templates' defaults, and a missing template leaves the effect out.
+// acid creatures' blast, by the effect kinds themselves. Another set-up may be installed (a
+// test's); a missing template leaves the effect out.
 
 #include <cstdint>
 
@@ -17,11 +17,9 @@ struct BloodSpatter {
 class CombatEffects {
 public:
     virtual ~CombatEffects() = default;
-    virtual void SetUpBloodyBits(GameThing& effect, const BloodSpatter& spatter) {
-        (void)effect, (void)spatter;
-    }
+    virtual void SetUpBloodyBits(GameThing& effect, const BloodSpatter& spatter);
     virtual void SetUpGibs(GameThing& effect, int32_t goreKind, int32_t chunks, float size);
-    virtual void SetUpExplosion(GameThing& effect, float scale) { (void)effect, (void)scale; }
+    virtual void SetUpExplosion(GameThing& effect, float scale);
 };
 
 // The current set-up; installing null puts the quiet default back.

@@ -5,6 +5,8 @@
 #include "units/Gore.h"
 #include "units/Sprays.h"
 
+#include "server/ServerFront.h"
+
 void UnitWorldGame::SetUpGibs(GameThing& gibs, int32_t kind, int32_t count, float radius) {
     if (auto* effect = dynamic_cast<Gibs*>(&gibs))
         effect->Setup(kind, count, radius);

@@ -1,5 +1,7 @@
 // The demo's two squads, hosted headless on the demo map, sent at each other: they fight until
-// one side has no fighter left, and the same seed gives the same battle twice.
+// one side has no fighter left, and the same seed gives the same battle twice. The demo's
+// combat values: a four-on-four melee lasts about half a minute, and drifters shooting from
+// range beat the slow crawlers.
 
 #include "foundation/Random.h"
 #include "tests/ai/DemoWorld.h"
@@ -79,6 +81,88 @@ TEST(SquadFightTest, TheDemoSquadsFightToTheEndAndTheSameSeedFightsTheSameBattle
     EXPECT_EQ(second.seconds, first.seconds);
     EXPECT_EQ(second.record, first.record);
     std::cout << "battle of " << first.seconds << " s, survivors " << first.record << '\n';
+}
+
+// Two small squads spawned on open ground `gap` units apart and sent at each other.
+struct Skirmish {
+    float firstBlow = -1.0f; // game seconds until the first damage
+    float end = 0.0f;
+    int survivors[2] = {0, 0};
+};
+
+Skirmish FightSkirmish(const std::vector<const char*>& first,
+                       const std::vector<const char*>& second, float gap, float limit) {
+    Skirmish result;
+    DemoWorld world;
+    if (!world.Load())
+        return result;
+    Random::Seed(99);
+    const Vector3 centre(3000.0f, 1300.0f, 0.0f);
+    std::vector<int32_t> sides[2];
+    for (int side = 0; side < 2; ++side) {
+        const auto& names = side == 0 ? first : second;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const float x = (side == 0 ? -0.5f : 0.5f) * gap;
+            const Vector3 at = centre + Vector3(x, (float(i) - 1.5f) * 50.0f, 0.0f);
+            Creature* unit = world.Spawn(names[i], side + 1, at);
+            if (!unit)
+                return result;
+            sides[side].push_back(unit->s.mId);
+        }
+    }
+    world.Run(0.2f);
+    for (int side = 0; side < 2; ++side)
+        for (std::size_t i = 0; i < sides[side].size(); ++i) {
+            Order order;
+            order.mKind = order_kind::kAttack;
+            order.mTargetId = sides[1 - side][i % sides[1 - side].size()];
+            const uint32_t id = uint32_t(sides[side][i]);
+            SetUnitOrder(side + 1, &id, 1, &order);
+        }
+    const auto alive = [&](int side) {
+        int count = 0;
+        for (int32_t id : sides[side])
+            count += world.Find(id) != nullptr;
+        return count;
+    };
+    const auto health = [&] {
+        int64_t total = 0;
+        for (const auto& side : sides)
+            for (int32_t id : side)
+                if (const Creature* unit = world.Find(id))
+                    total += unit->vs.mCurHitPoints;
+        return total;
+    };
+    const int64_t full = health();
+    float t = 0.0f;
+    result.end = world.Run(limit, [&] {
+        t += DemoWorld::kFrameSeconds;
+        if (result.firstBlow < 0.0f && health() < full)
+            result.firstBlow = t;
+        return alive(0) > 0 && alive(1) > 0;
+    });
+    result.survivors[0] = alive(0);
+    result.survivors[1] = alive(1);
+    return result;
+}
+
+TEST(SquadFightTest, AFourOnFourMeleeLastsAboutHalfAMinute) {
+    const Skirmish fight = FightSkirmish({"ABA", "ABA", "ABA", "ABA"},
+                                         {"Raider", "Raider", "ABA", "ABA"}, 150.0f, 180.0f);
+    ASSERT_GE(fight.firstBlow, 0.0f) << "no blow was struck";
+    const float melee = fight.end - fight.firstBlow;
+    EXPECT_GT(melee, 15.0f);
+    EXPECT_LT(melee, 60.0f);
+    EXPECT_TRUE(fight.survivors[0] == 0 || fight.survivors[1] == 0);
+    std::cout << "four on four: " << melee << " s of melee\n";
+}
+
+TEST(SquadFightTest, MissileUnitsBeatSlowMeleeUnitsAtRange) {
+    const Skirmish fight = FightSkirmish({"BAA", "BAA"}, {"CAA", "CAA"}, 420.0f, 240.0f);
+    EXPECT_EQ(fight.survivors[1], 0) << "the slow melee units are shot down";
+    EXPECT_GT(fight.survivors[0], 0);
+    std::cout << "drifters against crawlers: " << fight.end << " s, " << fight.survivors[0]
+              << " drifters left\n";
 }
 
 } // namespace
