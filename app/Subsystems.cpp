@@ -1,5 +1,6 @@
 #include "app/Subsystems.h"
 
+#include "ai/BuildingAI.h"
 #include "ai/SlaveCreatureAI.h"
 #include "app/Application.h"
 #include "app/ApplicationInput.h"
@@ -82,6 +83,7 @@ bool SetupSubsystems() {
     Spectre::RegisterClass();
     RegisterCreatureClasses();
     RegisterControllers();
+    RegisterBuildings();
     Spectre::SetEnvironment(&GetShellServerEnvironment());
     Spectre::SetCameraMode(app.mSettings->CameraMode);
     Spectre::SetInvertMouse(app.mSettings->InvertMouse != 0);

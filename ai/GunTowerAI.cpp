@@ -1,0 +1,197 @@
+#include "ai/GunTowerAI.h"
+
+#include "foundation/Buffer.h"
+#include "foundation/Debugger.h"
+#include "units/GunTower.h"
+#include "units/Mine.h"
+#include "world/Actor.h"
+#include "world/BufferFields.h"
+#include "world/CollisionDetector.h"
+#include "world/ObjectDatabase.h"
+#include "world/ObjectTypeBits.h"
+#include "world/WorldGame.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kHostile = 1;
+
+GameThing* FindObject(int32_t id) {
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    return id && objects ? objects->Find(id) : nullptr;
+}
+
+float GroundDistanceSquared(const Vector3& a, const Vector3& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+bool IsCreature(const GameThing& object) {
+    return (object.ObjectTypeBits & type_bits::kCreature) != 0;
+}
+
+} // namespace
+
+void HostileContacts::Update(const GameThing& unit, float radius) {
+    *this = HostileContacts{};
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    if (!objects || !(radius > 0.0f))
+        return;
+    std::vector<GameThing*> found;
+    objects->GetCollisionDetector().FindObjectsInRadius(found, unit.s.mPosition, radius, true);
+    const int32_t owner = unit.s.mPlayerId;
+    WorldGame& game = GetWorldGame();
+    float creatureBest = 0.0f, buildingBest = 0.0f;
+    for (GameThing* other : found) {
+        if (other == &unit || other->s.mPlayerId == owner || !other->s.mbActive ||
+            !game.AreAllied(owner, other->s.mPlayerId, kHostile))
+            continue;
+        const float squared = GroundDistanceSquared(unit.s.mPosition, other->s.mPosition);
+        if (squared > radius * radius)
+            continue;
+        if (IsCreature(*other)) {
+            if (!nearestCreature || squared < creatureBest)
+                nearestCreature = other->s.mId, creatureBest = squared;
+        } else if (other->ObjectTypeBits & type_bits::kBuilding) {
+            if (!nearestBuilding || squared < buildingBest)
+                nearestBuilding = other->s.mId, buildingBest = squared;
+        }
+    }
+    if (nearestCreature)
+        flags |= kCreatureInRange;
+    if (nearestCreature || nearestBuilding)
+        flags |= kHostileTarget;
+    nearestTarget = nearestCreature && (!nearestBuilding || creatureBest <= buildingBest)
+                        ? nearestCreature
+                        : nearestBuilding;
+}
+
+GunTowerAI::GunTowerAI(int32_t unitId) : UnitAI(unitId) {}
+
+bool GunTowerAI::AcceptsOrder(const Order& order) const {
+    return order.mKind == order_kind::kAttack ||
+           (order.mKind >= order_kind::kAbortTask && order.mKind <= order_kind::kHoldPosition);
+}
+
+void GunTowerAI::ScanContacts() {
+    const auto* tower = dynamic_cast<const GunTower*>(GetUnit());
+    // Contacts beyond the tower's range would start attacks that end at once.
+    if (tower)
+        mContacts.Update(*tower, std::min(tower->GetSightFactor(), 1.0f) * tower->GetSightRadius());
+    else
+        mContacts = HostileContacts{};
+}
+
+void GunTowerAI::Think() {
+    if (std::unique_ptr<Order> order = TakeOldestOrder()) {
+        if (order->mKind == order_kind::kAttack) {
+            auto* tower = dynamic_cast<GunTower*>(GetUnit());
+            auto task = std::make_unique<GunTowerAttack>(
+                order->mTargetId, mUnitId,
+                tower ? tower->GetSightRadius() * tower->GetSightRadius() : 0.0f);
+            if (!tower)
+                task->Abort();
+            PushTaskFront(std::move(task));
+        } else {
+            gDebugger << "GunTower ai received order that it ignored\n" << std::flush;
+        }
+        return;
+    }
+    if (!(mContacts.flags & HostileContacts::kHostileTarget))
+        return;
+    int32_t target = 0;
+    const Task* current = GetCurrentTask();
+    if (current && std::string_view(current->GetName()) == "GunTowerAI::Attack") {
+        const GameThing* attacked =
+            FindObject(static_cast<const GunTowerAttack*>(current)->GetTargetId());
+        // It keeps shooting a creature; it leaves a building for a creature in range.
+        if (attacked && !IsCreature(*attacked) &&
+            (mContacts.flags & HostileContacts::kCreatureInRange))
+            target = mContacts.nearestCreature;
+    } else if (!current) {
+        target = (mContacts.flags & HostileContacts::kCreatureInRange) ? mContacts.nearestCreature
+                                                                       : mContacts.nearestBuilding;
+    }
+    if (!target)
+        return;
+    auto order = std::make_unique<Order>();
+    order->mKind = order_kind::kAttack;
+    order->mTargetId = target;
+    SetOrder(std::move(order));
+}
+
+GunTowerAttack::GunTowerAttack(int32_t targetId, int32_t towerId, float rangeSquared)
+    : Task(kType, 0), mTargetId(targetId), mTowerId(towerId), mRangeCentreId(towerId),
+      mRangeSquared(rangeSquared) {}
+
+int GunTowerAttack::Update() {
+    if (IsAborted())
+        return kAborted;
+    GameThing* target = FindObject(mTargetId);
+    auto* tower = dynamic_cast<GunTower*>(FindObject(mTowerId));
+    if (!target || !tower)
+        return kDone;
+    const GameThing* centre = FindObject(mRangeCentreId);
+    if (!centre || GroundDistanceSquared(centre->s.mPosition, target->s.mPosition) > mRangeSquared)
+        return kDone;
+    const float sight = tower->GetSightFactor() * tower->GetSightRadius();
+    Vector3 hit;
+    if ((target->s.mPosition - tower->s.mPosition).LengthSquared() <= sight * sight &&
+        !GetWorldGround().LineOfSight(tower->s.mPosition, target->s.mPosition, hit))
+        tower->FireAt(*target);
+    return kRunning;
+}
+
+bool GunTowerAttack::GetTargetPosition(Vector3& position) const {
+    const GameThing* target = FindObject(mTargetId);
+    if (!target)
+        return false;
+    position = target->s.mPosition;
+    return true;
+}
+
+void GunTowerAttack::Save(Buffer& buffer) const {
+    Task::Save(buffer);
+    buffer.WriteU32(uint32_t(mTargetId));
+    buffer.WriteU32(uint32_t(mTowerId));
+    buffer.WriteU32(uint32_t(mRangeCentreId));
+    buffer.WriteF32(mRangeSquared);
+}
+
+bool GunTowerAttack::Load(Buffer& buffer) {
+    if (!Task::Load(buffer) ||
+        !CheckRecordRoom(buffer, kOwnRecordSize, "GunTowerAI::Attack", mUnitId))
+        return false;
+    uint32_t target = 0, tower = 0, centre = 0;
+    buffer.ReadU32(target);
+    buffer.ReadU32(tower);
+    buffer.ReadU32(centre);
+    buffer.ReadF32(mRangeSquared);
+    mTargetId = int32_t(target), mTowerId = int32_t(tower), mRangeCentreId = int32_t(centre);
+    return true;
+}
+
+MinePlantAI::MinePlantAI(int32_t unitId) : UnitAI(unitId) {}
+
+void MinePlantAI::ScanContacts() {
+    const auto* mine = dynamic_cast<const Mine*>(GetUnit());
+    if (mine)
+        mContacts.Update(*mine, mine->mBlastRadius);
+    else
+        mContacts = HostileContacts{};
+}
+
+void MinePlantAI::Think() {
+    if (!(mContacts.flags & HostileContacts::kHostileTarget))
+        return;
+    auto* mine = dynamic_cast<Mine*>(GetUnit());
+    const GameThing* target = FindObject(mContacts.nearestTarget);
+    if (!mine || !target)
+        return;
+    const float reach = mine->mBlastRadius * 0.5f;
+    if (GroundDistanceSquared(mine->s.mPosition, target->s.mPosition) <= reach * reach)
+        mine->Detonate();
+}
