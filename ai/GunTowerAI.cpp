@@ -96,7 +96,7 @@ void GunTowerAI::Think() {
                 task->Abort();
             PushTaskFront(std::move(task));
         } else {
-            gDebugger << "GunTower ai received order that it ignored\n" << std::flush;
+            LogLine("GunTower ai received order that it ignored");
         }
         return;
     }

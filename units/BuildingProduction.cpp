@@ -62,6 +62,7 @@ bool Building::StartProduction(int32_t templateIndex) {
     if (!prototype) {
         gDebugger << "Building " << s.mId << ": no template " << templateIndex << " to produce\n"
                   << std::flush;
+        gDebugger.Flush();
         return false;
     }
     mProductionIndex = templateIndex;
@@ -245,6 +246,7 @@ bool Building::SetProductionState(Buffer& message) {
     if (index >= 0 && !prototype) {
         gDebugger << "Production state: building " << s.mId << " has no template " << index << '\n'
                   << std::flush;
+        gDebugger.Flush();
         return false;
     }
     WorldSound& sound = GetWorldSound();
@@ -267,12 +269,14 @@ bool ApplyProductionStateMessage(Buffer& message) {
     if (!message.GetCursor() || message.GetRemaining() < 5 || !message.ReadU8(type) ||
         type != Building::kProductionStateMessage || !message.ReadU32(id)) {
         gDebugger << "Production state: bad message\n" << std::flush;
+        gDebugger.Flush();
         return false;
     }
     ObjectDatabase* objects = Objects();
     auto* building = dynamic_cast<Building*>(objects ? objects->Find(int32_t(id)) : nullptr);
     if (!building) {
         gDebugger << "Production state: no building " << id << '\n' << std::flush;
+        gDebugger.Flush();
         return false;
     }
     return building->SetProductionState(message);

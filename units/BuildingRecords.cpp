@@ -87,6 +87,7 @@ bool Building::ReadBuildingRecord(std::istream& file) {
         gDebugger << "Building " << s.mId << ": full-scale progress " << mFullScaleProgress
                   << " is too small\n"
                   << std::flush;
+        gDebugger.Flush();
         return false;
     }
     UnloadSounds();
@@ -152,6 +153,7 @@ bool Building::ReadState(Buffer& buffer) {
         gDebugger << "Building " << s.mId << ": cannot produce unknown " << production.GetText()
                   << '\n'
                   << std::flush;
+    gDebugger.Flush();
     mStore = block.mStore;
     std::copy(std::begin(block.mCost), std::end(block.mCost), std::begin(mCost));
     mBuildProgress = block.mBuildProgress;

@@ -156,6 +156,7 @@ bool GunTower::LoadProjectilePrototype() {
         gDebugger << "GunTower " << s.mId << ": no shot template " << mProjectileName.GetText()
                   << '\n'
                   << std::flush;
+        gDebugger.Flush();
         mProjectileName = String("");
     }
     return mProjectilePrototype != nullptr;

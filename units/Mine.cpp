@@ -74,13 +74,13 @@ bool Mine::ReadMineRecord(std::istream& file) {
         !file.read(ignored, 4) || !file.read(reinterpret_cast<char*>(&type), 4))
         return false;
     if (type < 0 || type > kMaxMineType) {
-        gDebugger << "Mine::Read() - Got bad type!\n" << std::flush;
+        LogLine("Mine::Read() - Got bad type!");
         return false;
     }
     if (!file.read(reinterpret_cast<char*>(&damageType), 4))
         return false;
     if (damageType < 0 || damageType > kMaxDamageType) {
-        gDebugger << "Mine::Read() - Got bad damage type!\n" << std::flush;
+        LogLine("Mine::Read() - Got bad damage type!");
         return false;
     }
     mDamage = damage;
@@ -110,6 +110,7 @@ bool Mine::ReadMineState(Buffer& buffer) {
     }
     if (type < 0 || type > kMaxMineType || damageType < 0 || damageType > kMaxDamageType) {
         gDebugger << "Mine " << s.mId << ": bad type in state record\n" << std::flush;
+        gDebugger.Flush();
         return false;
     }
     mMineType = type;
