@@ -41,7 +41,9 @@ void HostileContacts::Update(const GameThing& unit, float radius) {
     if (!objects || !(radius > 0.0f))
         return;
     std::vector<GameThing*> found;
-    objects->GetCollisionDetector().FindObjectsInRadius(found, unit.s.mPosition, radius, true);
+    CollisionDetector& detector = objects->GetCollisionDetector();
+    detector.FindObjectsInRadius(found, unit.s.mPosition, radius, true);
+    detector.FindBuildingsInRadius(found, unit.s.mPosition, radius);
     const int32_t owner = unit.s.mPlayerId;
     WorldGame& game = GetWorldGame();
     float creatureBest = 0.0f, buildingBest = 0.0f;
