@@ -27,6 +27,8 @@ constexpr float kAtRestSpeedSquared = 0.005f;
 constexpr float kRunSpeedFraction = 0.36f; // of the squared top speed
 constexpr float kTurningAtRest = 0.05f;
 constexpr float kAnimationFramesPerSecond = 35.0f;
+constexpr int32_t kHumanPlayer = 5;
+constexpr int32_t kMoveOrderKind = 9;
 
 // Per level gained; a level lost applies the inverse.
 constexpr float kHitPointStep = 1.1f, kDamageStep = 1.05f, kSizeStep = 1.07f;
@@ -112,6 +114,14 @@ Creature::~Creature() {
     UnloadSounds();
 }
 
+void Creature::AcknowledgeOrder(const Order* order) {
+    if (mSounds[kAcknowledgeSound])
+        GetWorldSound().PlaySoundAt(mSounds[kAcknowledgeSound], s.mPosition);
+    // A client sets off at once; the host's walk follows when its controller thinks.
+    if (order && order->mKind == kMoveOrderKind && !GetServerFront().IsServer())
+        DriveTo(order->mPoint, true);
+}
+
 void Creature::UnloadSounds() {
     ReleaseSounds(mSounds);
 }
@@ -153,6 +163,8 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         const int result = Actor::HandleMessage(id, arg1, arg2);
         if (strcasecmp(mName.GetText(), "Human") == 0)
             mIsArmyKind = true;
+        if (id != MsgInitVisuals && !mAI)
+            mAI = MakeController(*this);
         AddExperience(0);
         RecomputeAttackRates();
         UpdateAnimation();
@@ -162,6 +174,8 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         const int result = Actor::HandleMessage(id, arg1, arg2);
         if (!mAI)
             mAI = MakeController(*this);
+        else if (GetServerFront().IsServer())
+            mAI->SetUnitId(s.mId);
         return result;
     }
     case MsgTick:
@@ -186,8 +200,32 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     }
     case kMsgArrived:
     case MsgCollision:
+    case MsgAnimationTrigger:
         if (mAI)
             mAI->OnUnitMessage(id, arg1, arg2);
+        break;
+    case MsgAnimationFinished:
+        if (mAI)
+            mAI->OnUnitMessage(id, mAnimation, 0);
+        UpdateAnimation();
+        break;
+    case MsgDamageDone:
+        if (mAI)
+            mAI->OnUnitMessage(id, arg1, arg2);
+        // What it dealt counts as experience, decided by the host; the humans gain none.
+        if (arg2 && GetServerFront().IsServer() && s.mPlayerId != kHumanPlayer)
+            GetWorldGame().SendMessageToObject(this, kMsgExperience, arg2, 0);
+        break;
+    case kMsgQueuedOrder:
+    case kMsgOrder:
+        AcknowledgeOrder(reinterpret_cast<const Order*>(arg1));
+        break;
+    case kMsgSelected:
+        if (s.mPlayerId == GetServerFront().GetLocalPlayer() && mSounds[kInterfaceSound])
+            GetWorldSound().PlaySoundAt(mSounds[kInterfaceSound], s.mPosition);
+        break;
+    case kMsgTaskChanged:
+        GetWorldShell().OnTaskChanged(s.mId);
         break;
     case kMsgExperience:
         AddExperience(int32_t(arg1));

@@ -25,6 +25,11 @@ public:
     static constexpr float kDefaultAttackRate = 99999.0f;
     static constexpr int kMsgCancelQueued = 35;
     static constexpr int kMsgExperience = 91;
+    // An order given through the interface (arg1 the Order*): Shift-queued, or replacing.
+    static constexpr int kMsgQueuedOrder = 35;
+    static constexpr int kMsgOrder = 36;
+    static constexpr int kMsgSelected = 138;    // the selection changed to this unit
+    static constexpr int kMsgTaskChanged = 139; // its controller retired a task
     static constexpr float kStuckCheckSeconds = 15.0f;
     static constexpr int kMaxStuckChecks = 5;
     static constexpr float kStuckLookAhead = 30.0f;
@@ -149,4 +154,6 @@ protected:
 
 private:
     void UnloadSounds();
+    // An order given to the unit: its acknowledging sound, and a client's walk set off at once.
+    void AcknowledgeOrder(const Order* order);
 };
