@@ -25,14 +25,12 @@ void BuildingAI::Think() {
 }
 
 void BuildingAI::OnUnitMessage(int id, intptr_t arg1, intptr_t arg2) {
-    EventMsg event;
     if (id == Building::kControllerBuildComplete)
-        event.kind = kBuildCompleteEvent;
+        HandleEvent(BuildCompleteEvt());
     else if (id == Building::kControllerDeath)
-        event.kind = EventMsg::kDeath, event.object = int32_t(arg1);
+        HandleEvent(DeathEvt());
     else
-        return UnitAI::OnUnitMessage(id, arg1, arg2);
-    HandleEvent(event);
+        UnitAI::OnUnitMessage(id, arg1, arg2);
 }
 
 void BuildingAI::SetOrder(std::unique_ptr<Order> order) {
@@ -98,11 +96,11 @@ int BuildCreature::Update() {
 int BuildCreature::HandleEvent(const EventMsg& event) {
     ResolveOwnership();
     // Only the completion of its own production ends the task.
-    if (event.kind == BuildingAI::kBuildCompleteEvent && mOwnsProduction) {
+    if (event.GetType() == EventMsg::kBuildComplete && mOwnsProduction) {
         mDone = 1;
         mOwnsProduction = false;
     }
-    return event.kind;
+    return event.GetType();
 }
 
 void BuildCreature::ReleaseProduction() {

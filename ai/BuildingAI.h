@@ -10,8 +10,6 @@ class Building;
 
 class BuildingAI : public UnitAI {
 public:
-    static constexpr int kBuildCompleteEvent = 4;
-
     explicit BuildingAI(int32_t unitId);
 
     void Think() override;

@@ -6,18 +6,14 @@
 #include "units/Mine.h"
 #include "world/Actor.h"
 #include "world/BufferFields.h"
-#include "world/CollisionDetector.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
 #include "world/WorldGame.h"
 
 #include <algorithm>
 #include <string_view>
-#include <vector>
 
 namespace {
-
-constexpr uint32_t kHostile = 1;
 
 GameThing* FindObject(int32_t id) {
     ObjectDatabase* objects = GetWorldGame().GetObjects();
@@ -35,42 +31,6 @@ bool IsCreature(const GameThing& object) {
 
 } // namespace
 
-void HostileContacts::Update(const GameThing& unit, float radius) {
-    *this = HostileContacts{};
-    ObjectDatabase* objects = GetWorldGame().GetObjects();
-    if (!objects || !(radius > 0.0f))
-        return;
-    std::vector<GameThing*> found;
-    CollisionDetector& detector = objects->GetCollisionDetector();
-    detector.FindObjectsInRadius(found, unit.s.mPosition, radius, true);
-    detector.FindBuildingsInRadius(found, unit.s.mPosition, radius);
-    const int32_t owner = unit.s.mPlayerId;
-    WorldGame& game = GetWorldGame();
-    float creatureBest = 0.0f, buildingBest = 0.0f;
-    for (GameThing* other : found) {
-        if (other == &unit || other->s.mPlayerId == owner || !other->s.mbActive ||
-            !game.AreAllied(owner, other->s.mPlayerId, kHostile))
-            continue;
-        const float squared = GroundDistanceSquared(unit.s.mPosition, other->s.mPosition);
-        if (squared > radius * radius)
-            continue;
-        if (IsCreature(*other)) {
-            if (!nearestCreature || squared < creatureBest)
-                nearestCreature = other->s.mId, creatureBest = squared;
-        } else if (other->ObjectTypeBits & type_bits::kBuilding) {
-            if (!nearestBuilding || squared < buildingBest)
-                nearestBuilding = other->s.mId, buildingBest = squared;
-        }
-    }
-    if (nearestCreature)
-        flags |= kCreatureInRange;
-    if (nearestCreature || nearestBuilding)
-        flags |= kHostileTarget;
-    nearestTarget = nearestCreature && (!nearestBuilding || creatureBest <= buildingBest)
-                        ? nearestCreature
-                        : nearestBuilding;
-}
-
 GunTowerAI::GunTowerAI(int32_t unitId) : UnitAI(unitId) {}
 
 bool GunTowerAI::AcceptsOrder(const Order& order) const {
@@ -82,9 +42,10 @@ void GunTowerAI::ScanContacts() {
     const auto* tower = dynamic_cast<const GunTower*>(GetUnit());
     // Contacts beyond the tower's range would start attacks that end at once.
     if (tower)
-        mContacts.Update(*tower, std::min(tower->GetSightFactor(), 1.0f) * tower->GetSightRadius());
+        mContacts.Update(*tower, tower->s.mPosition,
+                         std::min(tower->GetSightFactor(), 1.0f) * tower->GetSightRadius());
     else
-        mContacts = HostileContacts{};
+        mContacts.Clear();
 }
 
 void GunTowerAI::Think() {
@@ -102,20 +63,24 @@ void GunTowerAI::Think() {
         }
         return;
     }
-    if (!(mContacts.flags & HostileContacts::kHostileTarget))
+    if (!mContacts.Has(ContactInfo::kHostileTargetsFlag))
         return;
+    const GameThing* unit = GetUnit();
+    if (!unit)
+        return;
+    const Vector3& at = unit->s.mPosition;
+    const bool creatureInRange = mContacts.Has(ContactInfo::kHostileCreaturesFlag);
     int32_t target = 0;
     const Task* current = GetCurrentTask();
     if (current && std::string_view(current->GetName()) == "GunTowerAI::Attack") {
         const GameThing* attacked =
             FindObject(static_cast<const GunTowerAttack*>(current)->GetTargetId());
         // It keeps shooting a creature; it leaves a building for a creature in range.
-        if (attacked && !IsCreature(*attacked) &&
-            (mContacts.flags & HostileContacts::kCreatureInRange))
-            target = mContacts.nearestCreature;
+        if (attacked && !IsCreature(*attacked) && creatureInRange)
+            target = mContacts.NearestHostileCreature(at);
     } else if (!current) {
-        target = (mContacts.flags & HostileContacts::kCreatureInRange) ? mContacts.nearestCreature
-                                                                       : mContacts.nearestBuilding;
+        target = creatureInRange ? mContacts.NearestHostileCreature(at)
+                                 : mContacts.NearestHostileBuilding(at);
     }
     if (!target)
         return;
@@ -181,17 +146,18 @@ MinePlantAI::MinePlantAI(int32_t unitId) : UnitAI(unitId) {}
 void MinePlantAI::ScanContacts() {
     const auto* mine = dynamic_cast<const Mine*>(GetUnit());
     if (mine)
-        mContacts.Update(*mine, mine->mBlastRadius);
+        mContacts.Update(*mine, mine->s.mPosition, mine->mBlastRadius);
     else
-        mContacts = HostileContacts{};
+        mContacts.Clear();
 }
 
 void MinePlantAI::Think() {
-    if (!(mContacts.flags & HostileContacts::kHostileTarget))
+    if (!mContacts.Has(ContactInfo::kHostileTargetsFlag))
         return;
     auto* mine = dynamic_cast<Mine*>(GetUnit());
-    const GameThing* target = FindObject(mContacts.nearestTarget);
-    if (!mine || !target)
+    const GameThing* target =
+        mine ? FindObject(mContacts.NearestHostileTarget(mine->s.mPosition)) : nullptr;
+    if (!target)
         return;
     const float reach = mine->mBlastRadius * 0.5f;
     if (GroundDistanceSquared(mine->s.mPosition, target->s.mPosition) <= reach * reach)

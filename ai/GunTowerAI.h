@@ -6,21 +6,6 @@
 
 #include <cstdint>
 
-// What a defence sees of the hostile units around it, nearest first.
-struct HostileContacts {
-    static constexpr uint32_t kCreatureInRange = 0x02;
-    static constexpr uint32_t kHostileTarget = 0x20;
-
-    uint32_t flags = 0;
-    int32_t nearestCreature = 0;
-    int32_t nearestBuilding = 0;
-    int32_t nearestTarget = 0; // the nearer of the two
-
-    // The uncloaked hostile creatures and buildings of other players within the radius of the
-    // unit's position (x and y only).
-    void Update(const GameThing& unit, float radius);
-};
-
 class GunTowerAI : public UnitAI {
 public:
     explicit GunTowerAI(int32_t unitId);
@@ -28,11 +13,6 @@ public:
     void Think() override;
     bool AcceptsOrder(const Order& order) const override;
     void ScanContacts() override;
-
-    const HostileContacts& GetContacts() const { return mContacts; }
-
-private:
-    HostileContacts mContacts;
 };
 
 // A tower's attack: fires while the target stays in range and in sight.
@@ -67,7 +47,4 @@ public:
     void Think() override;
     bool AcceptsOrder(const Order& order) const override { return (void)order, false; }
     void ScanContacts() override;
-
-private:
-    HostileContacts mContacts;
 };

@@ -33,4 +33,6 @@ void RegisterBuildingClasses() {
     SetClassMaker("RadarBuilding", Make<RadarBuilding>);
     SetClassMaker("GunTower", Make<GunTower>);
     SetClassMaker("Mine", Make<Mine>);
+    if (!GunTower::GetShotMaker())
+        GunTower::SetShotMaker(GunTower::HitAtOnce);
 }

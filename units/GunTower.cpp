@@ -36,6 +36,18 @@ void GunTower::SetShotMaker(ShotMaker maker) {
     gShotMaker = maker;
 }
 
+GunTower::ShotMaker GunTower::GetShotMaker() {
+    return gShotMaker;
+}
+
+bool GunTower::HitAtOnce(GameThing& shooter, const GameThing& shot, const Vector3& from,
+                         GameThing& target, float damageFactor) {
+    (void)shot, (void)from;
+    const int32_t amount = int32_t(float(kDirectHitDamage) * damageFactor + 0.5f);
+    GetWorldGame().SendMessageToObject(&target, MsgDamage, amount << 8, shooter.s.mId);
+    return true;
+}
+
 GunTower::GunTower() {
     ObjectTypeBits |= type_bits::kGunTower;
 }
@@ -237,6 +249,14 @@ void GunTower::Fire() {
 }
 
 void GunTower::DrawTurret() {
-    if (IsComplete() && GetAnimator() && !IsEmptyName(mTurretNodeName))
-        GetAnimator()->SetPartTurn(mTurretNodeName, mTurretAngle - vs.mHeading);
+    if (!IsComplete())
+        return;
+    if (ObjectAnimator* animator = GetAnimator()) {
+        if (!IsEmptyName(mTurretNodeName))
+            animator->SetPartTurn(mTurretNodeName, mTurretAngle - vs.mHeading);
+        return;
+    }
+    // A model of one piece has no turret to turn: the whole tower faces the turret's way.
+    if (std::fabs(vs.mHeading - mTurretAngle) > kTurnDone)
+        SetHeading(mTurretAngle);
 }

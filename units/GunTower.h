@@ -18,6 +18,12 @@ public:
     using ShotMaker = bool (*)(GameThing& shooter, const GameThing& shot, const Vector3& from,
                                GameThing& target, float damageFactor);
     static void SetShotMaker(ShotMaker maker);
+    static ShotMaker GetShotMaker();
+    // Until shots fly, the one a tower fires hits its target at once for this much times the
+    // tower's damage factor.
+    static constexpr int32_t kDirectHitDamage = 30;
+    static bool HitAtOnce(GameThing& shooter, const GameThing& shot, const Vector3& from,
+                          GameThing& target, float damageFactor);
 
     GunTower();
     GunTower(const GunTower& other);

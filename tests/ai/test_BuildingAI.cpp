@@ -63,6 +63,7 @@ protected:
         f.intAttribute = 0;
         T* building = Add(ReadBuilding<T>(f, extra), id, player, at);
         building->s.mCollisionType = collision_bits::kCollidable;
+        building->s.mbTargetable = 1;
         int32_t newId = id;
         building->HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&newId), 0);
         return building;
@@ -71,6 +72,7 @@ protected:
         Creature* creature = MakeGrounded<Creature>(at);
         creature->s.mCollisionRadius = 5.0f;
         creature->s.mCollisionType = collision_bits::kCollidable;
+        creature->s.mbTargetable = 1;
         Add(creature, id, player, at);
         return creature;
     }
@@ -81,7 +83,6 @@ protected:
         for (float t = 0.0f; t < seconds; t += step)
             Tick(object, step);
     }
-    void MakeHostile(int32_t a, int32_t b) { mRecording.mAlliances.insert({a, b, 1}); }
 
     int32_t mFighter = -1, mRune = -1;
 };
@@ -230,8 +231,7 @@ protected:
         shot->mName = "TowerShot";
         mObjects.AddTemplate(shot);
         GunTower::SetShotMaker(&TowerAITest::CountShot);
-        gShots = 0;
-        MakeHostile(1, 2);
+        gShots = 0; // players 1 and 2 are not allied: hostile
     }
     ~TowerAITest() override { GunTower::SetShotMaker(nullptr); }
     static bool CountShot(GameThing&, const GameThing&, const Vector3&, GameThing& target, float) {

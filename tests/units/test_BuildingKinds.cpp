@@ -3,6 +3,7 @@
 
 #include "tests/units/BuildingTestSupport.h"
 #include "world/Fountain.h"
+#include "world/ScenarioRecordSizes.h"
 
 #include <cmath>
 #include <numbers>
@@ -172,6 +173,15 @@ TEST_F(BuildingKindsTest, KindRecordsRoundTrip) {
     ASSERT_EQ(PlantPart().size(), size_t(AnimaPlant::kExtraPartSize));
     ASSERT_EQ(MinePart().size(), size_t(Mine::kExtraPartSize));
     ASSERT_EQ(TowerPart().size(), size_t(GunTower::kExtraPartSize));
+    // The world's record sizes, by which a scenario is read before the buildings are, agree.
+    for (const auto& [name, extra] : {std::pair<const char*, Bytes>{"Building", {}},
+                                      {"HiveBld", {}},
+                                      {"Fence", {}},
+                                      {"AnimaPlant", PlantPart()},
+                                      {"StorageBldg", Bytes().F32(2.5f).Field("Belly")},
+                                      {"Mine", MinePart()},
+                                      {"GunTower", TowerPart()}})
+        EXPECT_EQ(int32_t(BuildingRecord({}, extra).size()), GetScenarioRecordSize(name)) << name;
     dynamic_cast<HiveBld*>(kinds[2].second)->mRuneSlots[1] = 77;
     dynamic_cast<GunTower*>(kinds[4].second)->mTurretAngle = 1.25f;
     dynamic_cast<AnimaPlant*>(kinds[0].second)->mFountainId = 9;
