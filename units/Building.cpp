@@ -113,6 +113,10 @@ int Building::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         if (!(ObjectTypeBits & type_bits::kHiveBld) || s.mPlayerId == server.GetLocalPlayer())
             PlaySound(kHurtSound);
         break;
+    case MsgVisualsAfterLoad:
+        if (arg1)
+            MakeControllerIfMissing(); // an instance read from the scenario
+        break;
     case MsgSetId: {
         const int result = Scenery::HandleMessage(id, arg1, arg2);
         MakeControllerIfMissing(); // made with the new id
