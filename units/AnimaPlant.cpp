@@ -1,6 +1,7 @@
 #include "units/AnimaPlant.h"
 
 #include "foundation/Buffer.h"
+#include "foundation/Debugger.h"
 #include "server/ServerFront.h"
 #include "world/BufferFields.h"
 #include "world/Fountain.h"
@@ -118,6 +119,14 @@ int AnimaPlant::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
             GetWorldSound().LoadSound(mCollectSound); // released by the destructor
         return 1;
     }
+    case MsgDump:
+        if (arg1) {
+            Debugger& log = *reinterpret_cast<Debugger*>(arg1);
+            log << "mFountainId : " << mFountainId << '\n';
+            log << "mCollecting : " << int(mCollecting) << '\n';
+            log << "mDrawAccumulator : " << mDrawAccumulator << '\n' << std::flush;
+        }
+        break;
     case kMsgPlantState:
         if (!GetServerFront().IsServer())
             ApplyState(arg1, arg2);

@@ -290,6 +290,8 @@ void Building::Dump(Debugger& log) const {
     log << "mCost : " << mCost[0] << ' ' << mCost[1] << ' ' << mCost[2] << '\n';
     log << "mAnimaCapacity : " << mStore.mCapacity[0] << ' ' << mStore.mCapacity[1] << ' '
         << mStore.mCapacity[2] << '\n';
+    log << "mAnimaStored : " << mStore.mStored[0] << ' ' << mStore.mStored[1] << ' '
+        << mStore.mStored[2] << '\n';
     log << "mBuildProgress : " << mBuildProgress << '\n';
     log << "mProductionIndex : " << mProductionIndex << '\n' << std::flush;
 }
