@@ -114,6 +114,12 @@ void ShellServerEnvironment::AddChatText(const char* text) {
         gApplication.mGameIntf->AddChatLine(text, -1);
 }
 
+// The panel shows the local player's anima: composed again whenever it changes.
+void ShellServerEnvironment::InvalidatePanel() {
+    if (gApplication.mGameIntf)
+        gApplication.mGameIntf->RefreshPanel();
+}
+
 std::string ShellServerEnvironment::GetString(const char* key) const {
     return ::GetString(key);
 }

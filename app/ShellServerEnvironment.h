@@ -25,6 +25,7 @@ public:
     void SetResultText(const char* text) override;
     void ShowScreen(int32_t screen) override;
     void AddChatText(const char* text) override;
+    void InvalidatePanel() override;
     std::string GetString(const char* key) const override;
 
     // The result the script gave the end of the game ("Game Over" unless it named one).

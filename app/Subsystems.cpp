@@ -1,5 +1,6 @@
 #include "app/Subsystems.h"
 
+#include "ai/BuildingAI.h"
 #include "ai/SlaveCreatureAI.h"
 #include "ai/UnitAI.h"
 #include "app/Application.h"
@@ -88,6 +89,7 @@ bool SetupSubsystems() {
     RegisterControllers();
     // A hosted network game tells each client of its units' task changes.
     UnitAI::SetMirrorSender(SendTaskMirror);
+    RegisterBuildings();
     Spectre::SetEnvironment(&GetShellServerEnvironment());
     Spectre::SetCameraMode(app.mSettings->CameraMode);
     Spectre::SetInvertMouse(app.mSettings->InvertMouse != 0);

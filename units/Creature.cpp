@@ -2,6 +2,7 @@
 
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
+#include "units/UnitSounds.h"
 #include "world/BufferFields.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
@@ -96,15 +97,12 @@ Creature::Creature(const Creature& other)
       mMissileDamageFactor(other.mMissileDamageFactor), mAttackRate{other.mAttackRate[0],
                                                                     other.mAttackRate[1]},
       mProjectilePrototype(other.mProjectilePrototype) {
-    ObjectTypeBits |= type_bits::kCreature;
+    ObjectTypeBits |= type_bits::kCreature; // a copy is made from a template: a new creature
     sv.mFleeParamA = other.sv.mFleeParamA;
     sv.mFleeParamB = other.sv.mFleeParamB;
     sv.mIsTerrified = other.sv.mIsTerrified;
     sv.mGoryDeath = other.sv.mGoryDeath;
-    WorldSound& sound = GetWorldSound();
-    for (uint16_t id : mSounds)
-        if (id)
-            sound.LoadSound(id); // each creature holds its own reference
+    HoldSounds(mSounds); // each creature holds its own reference
 }
 
 Creature::~Creature() {
@@ -125,12 +123,7 @@ void Creature::AcknowledgeOrder(const Order* order) {
 }
 
 void Creature::UnloadSounds() {
-    WorldSound& sound = GetWorldSound();
-    for (uint16_t& id : mSounds) {
-        if (id)
-            sound.UnloadSound(id);
-        id = 0;
-    }
+    ReleaseSounds(mSounds);
 }
 
 void Creature::SetPlayerId(int32_t player) {

@@ -10,6 +10,10 @@ void SetControllerMaker(ControllerMaker maker) {
     gMaker = maker;
 }
 
+ControllerMaker GetControllerMaker() {
+    return gMaker;
+}
+
 std::unique_ptr<UnitController> MakeController(GameThing& unit) {
     return gMaker ? gMaker(unit) : nullptr;
 }

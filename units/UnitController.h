@@ -35,4 +35,5 @@ using ControllerMaker = std::unique_ptr<UnitController> (*)(GameThing& unit);
 
 // Null makes no controllers (the units then act on nothing but their own drive orders).
 void SetControllerMaker(ControllerMaker maker);
+ControllerMaker GetControllerMaker();
 std::unique_ptr<UnitController> MakeController(GameThing& unit);

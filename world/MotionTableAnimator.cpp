@@ -49,6 +49,14 @@ float MotionTableAnimator::Animate(float clock) {
     return mModel->GetMotionTime("");
 }
 
+bool MotionTableAnimator::SetPartScale(const String& part, float scale) {
+    return mModel->SetBoneScale(Vector3(scale, scale, scale), part, false);
+}
+
+bool MotionTableAnimator::SetPartTurn(const String& part, float radians) {
+    return mModel->SetBoneRotation(part, Quat(Vector3(0.0f, 0.0f, 1.0f), radians), 1.0f);
+}
+
 int32_t MotionTableAnimator::GetLevelCount() const {
     return mModel->mModelCount;
 }

@@ -31,4 +31,12 @@ public:
     // Whether the next Animate poses the vertices (objects out of view are not posed).
     virtual void SetUpdate(bool update) = 0;
     virtual Model* GetLevelModel(int32_t level) = 0;
+    // Scales the named part (bone) on all three axes, or turns it about the vertical; false
+    // when the model has no such part.
+    virtual bool SetPartScale(const String& part, float scale) {
+        return (void)part, (void)scale, false;
+    }
+    virtual bool SetPartTurn(const String& part, float radians) {
+        return (void)part, (void)radians, false;
+    }
 };

@@ -1,15 +1,22 @@
 // Feeds arbitrary bytes to the readers of controller records, task records (every registered
-// kind, with their sub-tasks) and creature state records: every outcome must be a clean refusal
-// or a record that writes back, and whatever was read once reads again to the same bytes.
+// kind, with their sub-tasks), creature, shot and building state records and production-state
+// messages: every outcome must be a clean refusal or a record that writes back, and controller
+// and task records read once read again to the same bytes.
 
+#include "ai/BuildingAI.h"
 #include "ai/SlaveCreatureAI.h"
 #include "foundation/Buffer.h"
 #include "tools/fuzz_ai/FuzzProjectile.h"
+#include "units/AnimaPlant.h"
 #include "units/Creature.h"
+#include "units/GunTower.h"
+#include "units/HiveBld.h"
+#include "units/Mine.h"
 #include "world/ObjectMessages.h"
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +57,7 @@ bool RereadTask(Buffer& in, std::string& out) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool registered = (RegisterControllers(), true);
+    static const bool registered = (RegisterControllers(), RegisterBuildings(), true);
     (void)registered;
     if (size == 0 || size > 60000)
         return 0;
@@ -61,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::vector<uint8_t> bytes(data + 1, data + size);
     Buffer buffer(bytes.data(), bytes.size());
-    switch (data[0] % 3) {
+    switch (data[0] % 5) {
     case 0: {
         std::string record;
         if (RereadController(buffer, record))
@@ -72,6 +79,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string record;
         if (RereadTask(buffer, record))
             CheckStable(record, RereadTask);
+        break;
+    }
+    case 3: {
+        std::unique_ptr<Building> building;
+        switch ((data[0] >> 3) % 6) {
+        case 0:
+            building = std::make_unique<Building>();
+            break;
+        case 1:
+            building = std::make_unique<AnimaPlant>();
+            break;
+        case 2:
+            building = std::make_unique<HiveBld>();
+            break;
+        case 3:
+            building = std::make_unique<Mine>();
+            break;
+        case 4:
+            building = std::make_unique<GunTower>();
+            break;
+        default:
+            building = std::make_unique<StorageBldg>();
+            break;
+        }
+        building->HandleMessage(data[0] & 4 ? MsgReadState : MsgReadNetworkState,
+                                reinterpret_cast<intptr_t>(&buffer), 0);
+        Buffer out(uint16_t(65535));
+        building->HandleMessage(MsgWriteState, reinterpret_cast<intptr_t>(&out), 0);
+        break;
+    }
+    case 4: {
+        Building building;
+        building.SetProductionState(buffer);
+        ApplyProductionStateMessage(buffer);
         break;
     }
     default: {

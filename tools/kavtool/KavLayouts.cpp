@@ -135,6 +135,39 @@ const std::vector<Field> kRandomThing = {
     Text("class_a"),           Text("class_b"),           Text("class_c"),
     Value("chance_a", T::F32), Value("chance_b", T::F32), Value("chance_c", T::F32),
     Text("spawn_sound"),
+const std::vector<Field> kBuilding = {
+    Value("cost", T::F32, 3),
+    Value("capacity", T::F32, 3),
+    Value("stored", T::F32, 3),
+    Text("name_key"),
+    Value("building_reserved", T::I32),
+    Value("anim_start", T::F32),
+    Value("full_scale_progress", T::F32),
+    Value("start_scale", T::F32),
+    Value("build_time", T::F32),
+    Text("building_sounds", 32, 7),
+    Value("rate", T::I32),
+    Value("zots_kind", T::U32),
+    Value("record_values", T::F32, 2),
+};
+const std::vector<Field> kAnimaPlant = {
+    Value("tap_radius", T::F32), Value("node_start", T::F32), Value("node_end", T::F32),
+    Text("node_name"),           Text("collect_sound"),
+};
+const std::vector<Field> kStorage = {Value("max_node_scale", T::F32), Text("node_name")};
+const std::vector<Field> kMine = {
+    Text("effect"),
+    Value("damage", T::I32),
+    Value("blast_radius", T::F32),
+    Value("mine_reserved", T::I32),
+    Value("mine_type", T::I32),
+    Value("damage_type", T::I32),
+};
+const std::vector<Field> kGunTower = {
+    Value("fire_rate", T::F32),
+    Text("projectile"),
+    Value("damage_factor", T::F32),
+    Text("turret_node"),
 };
 const std::vector<Field> kObserver = {Value("view_heading", T::F32)};
 const std::vector<Field> kRect = {Points("corner", 2, 2)};
@@ -175,6 +208,12 @@ const std::map<std::string, Layout, NoCase>& ClassLayouts() {
         {"DyingThing", Layout(Join({kGameThing, kVObject, kDyingThing}))},
         {"ObjectLauncher", Layout(Join({kGameThing, kLauncher}))},
         {"RandomThing", Layout(Join({kGameThing, kRandomThing}))},
+        {"Building", Layout(Join({kGameThing, kVObject, kScenery, kBuilding}))},
+        {"HiveBld", Layout(Join({kGameThing, kVObject, kScenery, kBuilding}))},
+        {"AnimaPlant", Layout(Join({kGameThing, kVObject, kScenery, kBuilding, kAnimaPlant}))},
+        {"StorageBldg", Layout(Join({kGameThing, kVObject, kScenery, kBuilding, kStorage}))},
+        {"Mine", Layout(Join({kGameThing, kVObject, kScenery, kBuilding, kMine}))},
+        {"GunTower", Layout(Join({kGameThing, kVObject, kScenery, kBuilding, kGunTower}))},
     };
     return layouts;
 }

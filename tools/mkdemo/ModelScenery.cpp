@@ -4,8 +4,7 @@
 // files in "Models".
 
 #include "tools/mkdemo/Generators.h"
-#include "tools/mkdemo/ModelPrimitives.h"
-#include "tools/mkdemo/SobWriter.h"
+#include "tools/mkdemo/SceneryModel.h"
 
 #include "common/math/Quat.h"
 #include "models/ModelData.h"
@@ -18,26 +17,10 @@
 #include <vector>
 
 namespace mkdemo {
-namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
-
-struct SceneryModel {
-    const char* name;
-    void (*build)(MeshBuilder& builder, int detail, std::vector<SobMaterialRecord>& materials);
-};
 
 int Sides(int detail) {
     static const int kSides[3] = {16, 8, 4};
     return kSides[detail];
-}
-
-// Deterministic bumps for the rocks: a few waves over the sphere.
-float Lumps(const Vector3& unit, float seed, float amount) {
-    const float wave = std::sin(unit.x * 5.1f + seed) * std::cos(unit.y * 4.3f - seed * 1.7f) +
-                       0.6f * std::sin(unit.z * 7.7f + seed * 2.3f) +
-                       0.4f * std::cos((unit.x + unit.y) * 9.0f + seed);
-    return 1.0f + amount * wave / 2.0f;
 }
 
 SobMaterialRecord Solid(Color color) {
@@ -45,6 +28,18 @@ SobMaterialRecord Solid(Color color) {
     material.diffuse = color;
     material.ambient = Color(color.GetRed() / 3, color.GetGreen() / 3, color.GetBlue() / 3, 255);
     return material;
+}
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+// Deterministic bumps for the rocks: a few waves over the sphere.
+float Lumps(const Vector3& unit, float seed, float amount) {
+    const float wave = std::sin(unit.x * 5.1f + seed) * std::cos(unit.y * 4.3f - seed * 1.7f) +
+                       0.6f * std::sin(unit.z * 7.7f + seed * 2.3f) +
+                       0.4f * std::cos((unit.x + unit.y) * 9.0f + seed);
+    return 1.0f + amount * wave / 2.0f;
 }
 
 void BuildRock(MeshBuilder& b, int detail, std::vector<SobMaterialRecord>& materials, float seed,
@@ -250,18 +245,23 @@ bool WriteLevel(const SceneryModel& model, int detail, const std::string& fileNa
 }
 
 bool GenerateModels() {
-    std::error_code error;
-    std::filesystem::create_directories("Models", error);
     bool ok = true;
-    for (const SceneryModel& model : kModels) {
-        for (int detail = 0; detail < 3; ++detail)
-            ok = WriteLevel(model, detail, model.name + std::to_string(detail) + ".sob") && ok;
-        ok = WriteLevel(model, 0, std::string(model.name) + ".sob") && ok;
-    }
+    for (const SceneryModel& model : kModels)
+        ok = WriteSceneryModel(model) && ok;
     return ok;
 }
 
 const bool kRegistered = RegisterGenerator("models", GenerateModels);
 
 } // namespace
+
+bool WriteSceneryModel(const SceneryModel& model) {
+    std::error_code error;
+    std::filesystem::create_directories("Models", error);
+    bool ok = true;
+    for (int detail = 0; detail < 3; ++detail)
+        ok = WriteLevel(model, detail, model.name + std::to_string(detail) + ".sob") && ok;
+    return WriteLevel(model, 0, std::string(model.name) + ".sob") && ok;
+}
+
 } // namespace mkdemo

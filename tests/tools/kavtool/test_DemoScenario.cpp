@@ -63,6 +63,7 @@ TEST_F(DemoScenarioTest, ReadsWholeWithUniqueIdsFromOne) {
         ids.insert(object->s.mId);
     ASSERT_FALSE(ids.empty());
     EXPECT_EQ(*ids.begin(), 1);
+    // Each kind of content keeps its own block of ids, so the ids leave gaps; none is twice.
     EXPECT_EQ(ids.size(), size_t(mObjects.GetAllObjects().GetCount()));
 }
 
