@@ -84,12 +84,18 @@ const std::vector<Field> kScenery = {
 const std::vector<Field> kRelic = {Text("relic_sound")};
 const std::vector<Field> kCrystal = {Value("anima_amount", T::U32), Value("anima_kind", T::U32)};
 const std::vector<Field> kFountain = {
-    Value("fountain_flags", T::U32, 5), Value("spray_colour", T::U32),
-    Value("fountain_value", T::U32),    Value("pool_size", T::F32),
-    Value("dormant_time", T::I32),      Value("dormant_spread", T::I32),
-    Value("active_time", T::I32),       Value("active_spread", T::I32),
+    Value("fountain_flags", T::U32, 5),
+    Value("spray_colour", T::U32),
+    Value("fountain_value", T::U32),
+    Value("pool_size", T::F32),
+    Value("dormant_time", T::I32),
+    Value("dormant_spread", T::I32),
+    Value("active_time", T::I32),
+    Value("active_spread", T::I32),
     Text("erupt_sound"),
 };
+// An effect's name as the game's string stores it: its buffer size, then the buffer.
+const std::vector<Field> kEffect = {Value("effect_name_bytes", T::U32), Text("effect_name")};
 const std::vector<Field> kObserver = {Value("view_heading", T::F32)};
 const std::vector<Field> kRect = {Points("corner", 2, 2)};
 const std::vector<Field> kRadius = {Points("edge", 2, 2)};
@@ -120,6 +126,18 @@ const std::map<std::string, Layout, NoCase>& ClassLayouts() {
         {"MarkerRelic", Layout(Join({kGameThing, kVObject, kScenery, kRelic}))},
         {"AnimaCrystal", Layout(Join({kGameThing, kVObject, kScenery, kCrystal}))},
         {"Fountain", Layout(Join({kGameThing, kVObject, kScenery, kFountain}))},
+        {"SpecialFx", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"Explosion1", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"AcidExplosion", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"EnergyBallExplosion", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"Lightning2Explosion", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"FountainSpray", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"AnimaBurst", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"Debris", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"BloodyBits", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"Gibs", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"Halo", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"Zots", Layout(Join({kGameThing, kVObject, kEffect}))},
     };
     return layouts;
 }
