@@ -257,7 +257,8 @@ void DrawScene3D(Camera*) {
     const int triangles = app.mTerrain ? int(app.mTerrain->Render()) : 0;
     if (!(app.mFlags & Application::kObjectsHidden)) {
         if (app.mSettings) {
-            EffectsDetailFactor = float(app.mSettings->SpecialFX + 1) * 0.1f;
+            // The setting keeps the particle detail as 1..10 (the options' index + 1).
+            EffectsDetailFactor = float(std::clamp(app.mSettings->SpecialFX, 1, 10)) * 0.1f;
             ExtraGoreEnabled = app.mSettings->ExtraGore == 1 ? 1 : 0;
         }
         if (app.mScenario && app.mLocalSpectre && app.mSettings)

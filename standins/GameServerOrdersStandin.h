@@ -3,6 +3,8 @@
 // each order is recorded so that callers can be watched; spawning hands out fresh ids.
 
 #include "common/math/Vector3.h"
+#include "foundation/String.h"
+#include "server/ServerFront.h"
 
 #include <cstdint>
 #include <string>
@@ -35,12 +37,16 @@ inline void ResetServerOrdersRecord() {
     GetServerOrdersRecord() = ServerOrdersRecord();
 }
 
-// The new object's id, or 0 when none was made.
+// The new object's id, or 0 when none was made. A hosted game makes the object from its
+// template as well, so that the console's spawns show in the running game.
 inline int32_t SpawnForArmy(int32_t army, const char* className, const Vector3& point,
                             int32_t count) {
     ServerOrdersRecord& record = GetServerOrdersRecord();
     if (record.refuseSpawns || count < 1)
         return 0;
+    if (className && IsServer())
+        for (int32_t i = 0; i < count; ++i)
+            SpawnForArmy(army, String(className), &point, true);
     const int32_t id = record.nextId++;
     record.spawned.push_back({army, className ? className : "", point, id});
     return id;

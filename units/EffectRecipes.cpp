@@ -2,6 +2,7 @@
 
 #include "common/renderer/AnimatedSprite.h"
 #include "common/renderer/ParticleFountain.h"
+#include "common/renderer/Renderer.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
 #include "world/WorldGame.h"
@@ -67,4 +68,28 @@ void RemoveWorldObject(int32_t id) {
         return;
     WorldServerFront& server = GetServerFront();
     server.RemoveObject(server.GetLocalPlayer(), id);
+}
+
+namespace {
+
+constexpr uint32_t kBlendStates = kMaskZBufferWriteEnable | kMaskAlphaBlend |
+                                  kMaskAlphaBlendSourceMode | kMaskAlphaBlendDestinationMode;
+
+} // namespace
+
+EffectDrawStates::EffectDrawStates() {
+    if (!GetObjectVisualSettings().alphaTextures)
+        return;
+    RenderStates& states = gRenderer.mRenderStates;
+    states.Push(kBlendStates);
+    mPushed = true;
+    states.SetZBufferWriteEnable(ZWriteOff);
+    states.SetAlphaBlend(AlphaBlendOn);
+    states.SetAlphaBlendSourceMode(SourceSrcAlpha);
+    states.SetAlphaBlendDestinationMode(DestinationInvSrcAlpha);
+}
+
+EffectDrawStates::~EffectDrawStates() {
+    if (mPushed)
+        gRenderer.mRenderStates.Pop();
 }

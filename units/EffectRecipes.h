@@ -44,5 +44,18 @@ void StartFountain(ParticleFountain& fountain, float speed, float spread, float 
 // Removes the object through the game server, for the local player, when it still exists.
 void RemoveWorldObject(int32_t id);
 
+// The render states of effect drawing for as long as it lives: with alpha textures, blending by
+// source alpha without writing depth, so that glows and particles show through each other.
+class EffectDrawStates {
+public:
+    EffectDrawStates();
+    ~EffectDrawStates();
+    EffectDrawStates(const EffectDrawStates&) = delete;
+    EffectDrawStates& operator=(const EffectDrawStates&) = delete;
+
+private:
+    bool mPushed = false;
+};
+
 // Draws a sprite at the position facing the viewer, in its own current frame.
 void DrawFacingViewer(AnimatedSprite& sprite, const Vector3& viewer, const Vector3& position);

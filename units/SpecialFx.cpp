@@ -104,6 +104,8 @@ void EffectKind::Tick(float seconds) {
 }
 
 void EffectKind::Render() {
-    if (const GameThing* viewer = GetEffectViewer())
+    if (const GameThing* viewer = GetEffectViewer()) {
+        const EffectDrawStates states;
         Draw(viewer->s.mPosition);
+    }
 }

@@ -21,6 +21,20 @@ constexpr RecordSize kRecordSizes[] = {
     {"Crawler", 900},        {"Strider", 868},     {"Floater", 868},
     {"HiveBld", 820},        {"Fence", 820},       {"RadarBuilding", 820},
     {"AnimaPlant", 896},     {"StorageBldg", 856}, {"Mine", 872},        {"GunTower", 892},
+    // The effects add their name to the visible object's part: a 4-byte size, then a 32-byte
+    // buffer, as the demo's templates write it.
+    {"SpecialFx", 424},
+    {"Explosion1", 424},
+    {"AcidExplosion", 424},
+    {"EnergyBallExplosion", 424},
+    {"Lightning2Explosion", 424},
+    {"FountainSpray", 424},
+    {"AnimaBurst", 424},
+    {"Debris", 424},
+    {"BloodyBits", 424},
+    {"Gibs", 424},
+    {"Halo", 424},
+    {"Zots", 424},
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
 #include "ui/InputHandler.h"
+#include "ui/Spectre.h"
 
 namespace console {
 
@@ -69,7 +70,10 @@ bool PickGroundPoint(Vector3& point) {
     Vector3 direction;
     gRenderer.GetPickRay(direction, *camera->mViewport, gApplication.mInput->GetPointerX(),
                          gApplication.mInput->GetPointerY());
-    return terrain->PickFrom(camera->mPosition, direction, point);
+    // The view is drawn from the viewpoint's eye; the camera object keeps no position of its own.
+    const Vector3 eye =
+        gApplication.mLocalSpectre ? gApplication.mLocalSpectre->s.mPosition : camera->mPosition;
+    return terrain->PickFrom(eye, direction, point);
 }
 
 void MarkCustomDetail(Settings& settings) {

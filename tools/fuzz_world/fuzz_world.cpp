@@ -1,14 +1,17 @@
 // Feeds arbitrary bytes to the world's readers. The first byte chooses: a save's objects section
 // (then saved again, loaded again, ticked, purged and dumped), a scenario's templates and
 // instances, or one state record read into an object (a plain one, the viewpoint, a mover or an
-// actor), which must then write back stably; the viewpoint is then stepped as a camera, movers
-// and actors are driven and dropped. An actor's network motion message ('P') is fed as well.
+// actor, an effect or building sparks), which must then write back stably; the viewpoint is then
+// stepped as a camera, movers and actors are driven and dropped, effects are ticked. An actor's
+// network motion message ('P') is fed as well.
 
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
 #include "platform/DebugOutput.h"
 #include "server/ServerEnvironment.h"
 #include "ui/Spectre.h"
+#include "units/Explosions.h"
+#include "units/Zots.h"
 #include "world/Actor.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
@@ -193,13 +196,25 @@ void ApplyMotion(std::string bytes) {
     Drive(actor);
 }
 
+// An effect read from a record writes it back stably, builds its look and ticks.
+template <class Effect>
+void ReadEffectState(const std::string& bytes, int readId) {
+    const std::string once = ReadRecord<Effect>(bytes, readId);
+    Effect effect;
+    Buffer buffer(reinterpret_cast<uint8_t*>(const_cast<char*>(once.data())), once.size());
+    effect.HandleMessage(readId, reinterpret_cast<intptr_t>(&buffer), 0);
+    effect.HandleMessage(MsgInitVisuals, 0, 0);
+    float seconds = 0.05f;
+    effect.HandleMessage(MsgTick, reinterpret_cast<intptr_t>(&seconds), 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    switch (data[0] % 12) {
+    switch (data[0] % 16) {
     case 0:
         LoadSave(bytes);
         break;
@@ -230,8 +245,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 9:
         ApplyMotion(bytes);
         break;
+    case 12:
+        ReadEffectState<Explosion1>(bytes, data[0] & 0x10 ? MsgReadState : MsgReadNetworkState);
+        break;
+    case 13:
+        ReadEffectState<Zots>(bytes, data[0] & 0x10 ? MsgReadState : MsgReadNetworkState);
+        break;
     default:
-        ReadMoverScenario(bytes, data[0] % 12 == 10);
+        ReadMoverScenario(bytes, data[0] % 16 == 10);
         break;
     }
     return 0;

@@ -135,6 +135,7 @@ const std::vector<Field> kRandomThing = {
     Text("class_a"),           Text("class_b"),           Text("class_c"),
     Value("chance_a", T::F32), Value("chance_b", T::F32), Value("chance_c", T::F32),
     Text("spawn_sound"),
+};
 const std::vector<Field> kBuilding = {
     Value("cost", T::F32, 3),
     Value("capacity", T::F32, 3),
@@ -169,6 +170,8 @@ const std::vector<Field> kGunTower = {
     Value("damage_factor", T::F32),
     Text("turret_node"),
 };
+// An effect's name as the game's string stores it: its buffer size, then the buffer.
+const std::vector<Field> kEffect = {Value("effect_name_bytes", T::U32), Text("effect_name")};
 const std::vector<Field> kObserver = {Value("view_heading", T::F32)};
 const std::vector<Field> kRect = {Points("corner", 2, 2)};
 const std::vector<Field> kRadius = {Points("edge", 2, 2)};
@@ -214,6 +217,18 @@ const std::map<std::string, Layout, NoCase>& ClassLayouts() {
         {"StorageBldg", Layout(Join({kGameThing, kVObject, kScenery, kBuilding, kStorage}))},
         {"Mine", Layout(Join({kGameThing, kVObject, kScenery, kBuilding, kMine}))},
         {"GunTower", Layout(Join({kGameThing, kVObject, kScenery, kBuilding, kGunTower}))},
+        {"SpecialFx", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"Explosion1", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"AcidExplosion", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"EnergyBallExplosion", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"Lightning2Explosion", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"FountainSpray", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"AnimaBurst", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"Debris", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"BloodyBits", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"Gibs", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"Halo", Layout(Join({kGameThing, kVObject, kEffect}))},
+        {"Zots", Layout(Join({kGameThing, kVObject, kEffect}))},
     };
     return layouts;
 }
