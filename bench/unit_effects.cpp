@@ -8,9 +8,9 @@
 #include "common/renderer/Renderer.h"
 #include "platform/graphics/GraphicsEnvironment.h"
 #include "units/EffectRecipes.h"
-#include "units/EffectsWorldGame.h"
 #include "units/Gore.h"
 #include "units/Halo.h"
+#include "units/UnitWorldGame.h"
 #include "units/Zots.h"
 #include "world/EffectTextures.h"
 #include "world/KeyPoint.h"
@@ -38,9 +38,9 @@ uint8_t NothingToDestroy() {
     return 1;
 }
 
-class BattleGame : public EffectsWorldGame {
+class BattleGame : public UnitWorldGame {
 public:
-    BattleGame() : EffectsWorldGame(&mObjects) { mViewpoint = &mEye; }
+    BattleGame() : UnitWorldGame(&mObjects) { mViewpoint = &mEye; }
     bool ShowMarkers() const override { return true; }
 
     ObjectDatabase mObjects;
