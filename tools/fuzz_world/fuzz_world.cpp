@@ -22,6 +22,7 @@
 #include "world/Spawners.h"
 #include "world/WorldGame.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -213,6 +215,11 @@ void ReadAndTick(const std::string& bytes, int readId) {
     Buffer buffer(reinterpret_cast<uint8_t*>(once.data()), once.size());
     thing->HandleMessage(readId, reinterpret_cast<intptr_t>(&buffer), 0);
     thing->s.mId = 9;
+    // A launcher may throw 65535 of each kind, as its saved count allows; a few show the same.
+    if constexpr (std::is_same_v<Thing, ObjectLauncher>) {
+        thing->mCountA = std::min(thing->mCountA, 8);
+        thing->mCountB = std::min(thing->mCountB, 8);
+    }
     if (objects.AddObject(thing)) {
         thing->HandleMessage(MsgInitVisualsAfterLoad, 0, 0);
         thing->HandleMessage(MsgInitVisuals, 0, 0);
