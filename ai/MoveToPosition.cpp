@@ -118,9 +118,9 @@ int MoveToPosition::Update() {
 }
 
 int MoveToPosition::HandleEvent(const EventMsg& event) {
-    if (event.kind == EventMsg::kWaypointReached)
+    if (event.GetType() == EventMsg::kWaypointReached)
         mWaypointReached = 1;
-    else if (event.kind == EventMsg::kPositionReset)
+    else if (event.GetType() == EventMsg::kPositionReset)
         RequestRoute(mDestination, true);
     return 0;
 }

@@ -1,7 +1,10 @@
 #include "ai/SlaveCreatureAI.h"
+#include "ai/AttackObject.h"
 
+#include "ai/MoveToObject.h"
 #include "ai/MoveToPosition.h"
 #include "foundation/Buffer.h"
+#include "world/Actor.h"
 #include "world/BufferFields.h"
 #include "world/GameThing.h"
 #include "world/ObjectTypeBits.h"
@@ -16,6 +19,22 @@ void SlaveCreatureAI::Think() {
     }
     if (mTasks.empty())
         ReturnHome();
+}
+
+void SlaveCreatureAI::ScanContacts() {
+    const GameThing* unit = GetUnit();
+    if (!unit || !(unit->ObjectTypeBits & type_bits::kActor))
+        return;
+    const auto& actor = static_cast<const Actor&>(*unit);
+    mContacts.Update(actor, actor.s.mPosition, actor.GetNightFactor() * actor.mSightRange);
+}
+
+int SlaveCreatureAI::HandleEvent(const EventMsg& event) {
+    if (event.GetType() == EventMsg::kDeathToInfidels)
+        mInfidel = 1;
+    else if (event.GetType() == EventMsg::kPositionReset)
+        mHome = event.mPosition;
+    return UnitAI::HandleEvent(event);
 }
 
 void SlaveCreatureAI::Execute(const Order& order) {
@@ -76,6 +95,8 @@ std::unique_ptr<UnitController> MakeControllerFor(GameThing& unit) {
 
 void RegisterControllers() {
     SetControllerMaker(MakeControllerFor);
+    RegisterCombatTasks();
     Task::RegisterKind(Task::kMoveToPosition,
                        [] { return std::unique_ptr<Task>(new MoveToPosition); });
+    Task::RegisterKind(Task::kMoveToObject, [] { return std::unique_ptr<Task>(new MoveToObject); });
 }

@@ -12,6 +12,10 @@ public:
     explicit SlaveCreatureAI(int32_t unitId);
 
     void Think() override;
+    // What the unit sees: its sight radius, shortened at night.
+    void ScanContacts() override;
+    // Remembers a fight (to cheer later) and a new place (as home), then reacts as every unit.
+    int HandleEvent(const EventMsg& event) override;
     bool AcceptsOrder(const Order& order) const override {
         return order.mKind <= order_kind::kHoldPosition;
     }
@@ -19,6 +23,7 @@ public:
     bool Load(Buffer& buffer) override;
 
     const Vector3& GetHome() const { return mHome; }
+    bool HasFought() const { return mInfidel != 0; }
 
 private:
     void Execute(const Order& order);

@@ -53,6 +53,34 @@ void Task::RegisterKind(uint16_t type, Maker maker) {
         gMakers[type] = maker;
 }
 
+void Task::SaveSubTask(Buffer& buffer, const Task* task) {
+    buffer.WriteU8(task ? 1 : 0);
+    if (task)
+        task->Save(buffer);
+}
+
+bool Task::LoadSubTask(Buffer& buffer, uint16_t type, std::unique_ptr<Task>& task,
+                       const char* owner, int32_t unitId) {
+    task.reset();
+    uint8_t present = 0;
+    if (!CheckRecordRoom(buffer, 1, owner, unitId) || !buffer.ReadU8(present))
+        return false;
+    if (!present)
+        return true;
+    task = Create(buffer);
+    if (!task)
+        return false;
+    if (type != kAnyType && task->GetType() != type) {
+        gDebugger << owner << " of object " << unitId << " holds a task of type " << task->GetType()
+                  << " where type " << type << " belongs: refused\n"
+                  << std::flush;
+        gDebugger.Flush();
+        task.reset();
+        return false;
+    }
+    return true;
+}
+
 uint32_t Task::PeekNextSerial() {
     return gNextSerial;
 }

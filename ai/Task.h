@@ -10,6 +10,7 @@
 
 class Buffer;
 class GameThing;
+class UnitAI;
 struct EventMsg;
 
 class Task {
@@ -17,11 +18,33 @@ public:
     enum Status : int { kDone = 0, kFailed = 1, kRunning = 2, kAborted = 4 };
     static constexpr int kTypeCount = 26;
     static constexpr std::size_t kBaseRecordSize = 12;
-    // Type ids of the kinds built so far.
+    // Type ids of the kinds, as records name them.
     static constexpr uint16_t kFollow = 0;
     static constexpr uint16_t kScatter = 1;
+    static constexpr uint16_t kHeal = 2;
+    static constexpr uint16_t kAcquireRune = 3;
+    static constexpr uint16_t kAttackObject = 4;
+    static constexpr uint16_t kPickupRune = 5;
+    static constexpr uint16_t kDeliverRune = 6;
+    static constexpr uint16_t kBuildCreature = 7;
+    static constexpr uint16_t kPickupObject = 8;
+    static constexpr uint16_t kTowerAttack = 9;
+    static constexpr uint16_t kBuildObject = 10;
+    static constexpr uint16_t kGuardObject = 11;
+    static constexpr uint16_t kMissileAttack = 12;
+    static constexpr uint16_t kMeleeAttack = 13;
+    static constexpr uint16_t kCollectCrystal = 14;
+    static constexpr uint16_t kGuardPosition = 15;
     static constexpr uint16_t kMoveToObject = 16;
     static constexpr uint16_t kMoveToPosition = 17;
+    static constexpr uint16_t kPatrol = 18;
+    static constexpr uint16_t kDistracted = 19;
+    static constexpr uint16_t kFrozen = 20;
+    static constexpr uint16_t kTraitor = 21;
+    static constexpr uint16_t kTerrified = 22;
+    static constexpr uint16_t kTerrify = 23;
+    static constexpr uint16_t kHoldPosition = 24;
+    static constexpr uint16_t kSuckFountain = 25;
 
     // A span of game time; a duration of -1 never ends.
     struct Timer {
@@ -56,12 +79,31 @@ public:
     bool IsAborted() const { return mAborted != 0; }
     bool HasStarted() const { return mStarted != 0; }
     GameThing* GetUnit() const;
+    // The controller whose list holds the task (or whose task owns it); set when it is listed.
+    UnitAI* GetOwner() const { return mOwner; }
+    virtual void SetOwner(UnitAI* owner) { mOwner = owner; }
 
     // A task of the record's kind read from the buffer; null, with a log line, for an unknown
     // or unbuilt kind or a bad record.
     static std::unique_ptr<Task> Create(Buffer& buffer);
     using Maker = std::unique_ptr<Task> (*)();
     static void RegisterKind(uint16_t type, Maker maker);
+    // A task's owned sub-task in a record: u8 1 and its whole record, or u8 0 without one.
+    static void SaveSubTask(Buffer& buffer, const Task* task);
+    // Reads what SaveSubTask wrote into task (null for u8 0); false, with a log line, for a bad
+    // record or one of another type than `type` (kAnyType takes every kind).
+    static constexpr uint16_t kAnyType = 0xFFFF;
+    static bool LoadSubTask(Buffer& buffer, uint16_t type, std::unique_ptr<Task>& task,
+                            const char* owner, int32_t unitId);
+    template <typename T>
+    static bool LoadSubTaskAs(Buffer& buffer, uint16_t type, std::unique_ptr<T>& task,
+                              const char* owner, int32_t unitId) {
+        std::unique_ptr<Task> loaded;
+        if (!LoadSubTask(buffer, type, loaded, owner, unitId))
+            return false;
+        task.reset(static_cast<T*>(loaded.release()));
+        return true;
+    }
     // The serial the next task gets; loading moves it past every loaded serial.
     static uint32_t PeekNextSerial();
 
@@ -71,6 +113,7 @@ protected:
     int32_t mUnitId;
     uint8_t mAborted = 0;
     uint8_t mStarted = 0;
+    UnitAI* mOwner = nullptr;
 };
 
 // Milliseconds of game time, as the tasks' timers count them.

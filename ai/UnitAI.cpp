@@ -1,12 +1,16 @@
 #include "ai/UnitAI.h"
 
 #include "ai/MoveToPosition.h"
+#include "server/ServerUnit.h"
+#include "units/Creature.h"
 
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
 #include "world/BufferFields.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
+#include "world/ObjectMessages.h"
+#include "world/ObjectTypeBits.h"
 #include "world/WorldGame.h"
 #include "world/WorldLinks.h"
 
@@ -15,6 +19,21 @@
 namespace {
 
 UnitAI::MirrorSender gMirrorSender = nullptr;
+UnitAI::AttackMaker gAttackMaker = nullptr;
+
+GameThing* FindObject(int32_t id) {
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    return objects ? objects->Find(id) : nullptr;
+}
+
+// An attacker is an enemy unless it is of the unit's side; a traitor always is.
+bool IsEnemyAttacker(const GameThing& unit, const GameThing& attacker) {
+    const int32_t player = unit.s.mPlayerId, other = attacker.s.mPlayerId;
+    if (other != player && !GetWorldGame().AreAllied(player, other, UnitAI::kHostileAlliance))
+        return true;
+    return (attacker.ObjectTypeBits & type_bits::kCreature) &&
+           static_cast<const Creature&>(attacker).sv.mIsTraitor != 0;
+}
 
 } // namespace
 
@@ -31,10 +50,7 @@ void UnitAI::SetMirrorSender(MirrorSender sender) {
 }
 
 GameThing* UnitAI::GetUnit() const {
-    if (mUnitGone)
-        return nullptr;
-    ObjectDatabase* objects = GetWorldGame().GetObjects();
-    return objects ? objects->Find(mUnitId) : nullptr;
+    return mUnitGone ? nullptr : FindObject(mUnitId);
 }
 
 void UnitAI::Update(float seconds) {
@@ -61,26 +77,83 @@ void UnitAI::Update(float seconds) {
 }
 
 int UnitAI::HandleEvent(const EventMsg& event) {
-    if (event.kind == EventMsg::kDeath) {
+    if (event.GetType() == EventMsg::kDeath) {
         if (Task* task = GetCurrentTask())
             task->Abort();
         DropEverything();
         return 1;
     }
+    if (event.GetType() == EventMsg::kAttacked && event.mObject != mUnitId &&
+        ReactToAttack(event.mObject))
+        return 1;
     Task* task = GetCurrentTask();
     return task ? task->HandleEvent(event) : 0;
 }
 
+bool UnitAI::ReactToAttack(int32_t attackerId) {
+    const std::vector<int32_t> listeners = mListeners; // a listener's reaction may change them
+    for (int32_t id : listeners) {
+        GameThing* listener = FindObject(id);
+        if (!listener || !(listener->ObjectTypeBits & type_bits::kCreature))
+            continue;
+        if (UnitAI* guard = ControllerOf(*listener))
+            guard->HandleEvent(GuardedAttackedEvt(attackerId));
+    }
+    const GameThing* unit = GetUnit();
+    const GameThing* attacker = FindObject(attackerId);
+    if (!unit || !attacker || !mTasks.empty() || !mOrders.empty() ||
+        !(unit->ObjectTypeBits & type_bits::kActor) || !IsEnemyAttacker(*unit, *attacker))
+        return false;
+    std::unique_ptr<Task> strike = MakeAttack(mUnitId, attackerId, 1);
+    if (!strike)
+        return false;
+    PushTaskFront(std::move(strike));
+    return true;
+}
+
 void UnitAI::OnUnitMessage(int id, intptr_t arg1, intptr_t arg2) {
-    (void)arg2;
-    EventMsg event;
-    if (id == kMsgArrived)
-        event.kind = EventMsg::kWaypointReached;
-    else if (id == kMsgCollision)
-        event.kind = EventMsg::kCollision, event.object = int32_t(arg1);
-    else
-        return;
-    HandleEvent(event);
+    switch (id) {
+    case kMsgArrived:
+        HandleEvent(WaypointReachedEvt());
+        break;
+    case kMsgCollision:
+        HandleEvent(CollisionEvt(int32_t(arg1)));
+        break;
+    case kMsgAttackStart:
+        HandleEvent(DeathToInfidels());
+        break;
+    case MsgAnimationFinished:
+        HandleEvent(AnimationFinished(uint32_t(arg1)));
+        break;
+    case MsgAnimationTrigger:
+        HandleEvent(AnimationTrigger(uint32_t(arg1), uint32_t(arg2)));
+        break;
+    case MsgDamageDone:
+        HandleEvent(DamageDone(int32_t(arg1)));
+        break;
+    case MsgDamage:
+        if ((int32_t(arg1) >> 8) > 0) // the amount: the upper 24 bits, signed
+            HandleEvent(AttackedEvt(int32_t(arg2)));
+        break;
+    case MsgSpawnRemains:
+        HandleEvent(DeathEvt());
+        break;
+    default:
+        break;
+    }
+}
+
+UnitAI* UnitAI::ControllerOf(GameThing& object) {
+    auto* unit = dynamic_cast<ServerUnit*>(&object);
+    return unit ? dynamic_cast<UnitAI*>(unit->GetAI()) : nullptr;
+}
+
+void UnitAI::SetAttackMaker(AttackMaker maker) {
+    gAttackMaker = maker;
+}
+
+std::unique_ptr<Task> UnitAI::MakeAttack(int32_t unitId, int32_t targetId, int weighOdds) {
+    return gAttackMaker ? gAttackMaker(unitId, targetId, weighOdds) : nullptr;
 }
 
 void UnitAI::PushMoveFront(const Vector3& point) {
@@ -139,6 +212,7 @@ void UnitAI::PushTaskFront(std::unique_ptr<Task> task) {
         return;
     if (Task* current = GetCurrentTask())
         current->Suspend();
+    task->SetOwner(this);
     mTasks.push_front(std::move(task));
     Mirror(kPushedFront, mTasks.front().get(), 0);
 }
@@ -146,6 +220,7 @@ void UnitAI::PushTaskFront(std::unique_ptr<Task> task) {
 void UnitAI::QueueTask(std::unique_ptr<Task> task) {
     if (!task)
         return;
+    task->SetOwner(this);
     mTasks.push_back(std::move(task));
     Mirror(kQueued, mTasks.back().get(), 0);
 }

@@ -4,6 +4,7 @@
 // task every tick and, on the host of a networked game, tells the unit's owner of every change of
 // the task list.
 
+#include "ai/ContactInfo.h"
 #include "ai/EventMsg.h"
 #include "ai/OrderRecord.h"
 #include "ai/Task.h"
@@ -21,6 +22,8 @@ public:
     static constexpr int kMsgTaskRetired = 139;
     static constexpr int kMsgArrived = 88;
     static constexpr int kMsgCollision = 75;
+    static constexpr int kMsgAttackStart = 83;
+    static constexpr uint32_t kHostileAlliance = 2; // alliance bit that makes players friends
     static constexpr uint8_t kMirrorMessage = 'h';
     enum MirrorCode : uint8_t { kPushedFront = 0, kQueued = 1, kRemoved = 2, kCleared = 3 };
 
@@ -38,8 +41,12 @@ public:
     void PushMoveFront(const Vector3& point) override;
     void Save(Buffer& buffer) const override;
     bool Load(Buffer& buffer) override;
-    // Arrivals and collisions the unit was told of become events.
+    // The unit's messages that concern its controller become events: 75 collision, 88 way point
+    // reached, 83 attack start, 98 animation finished (arg1 its number), 99 animation trigger,
+    // 107 damage done, 66 damage (arg1 the value, arg2 the attacker) of a positive amount, and 64
+    // death.
     void OnUnitMessage(int id, intptr_t arg1, intptr_t arg2) override;
+    void SetUnitId(int32_t id) override { mUnitId = id; }
 
     void QueueOrder(std::unique_ptr<Order> order) override;
     void PostOrder(std::unique_ptr<Order> order);
@@ -60,7 +67,16 @@ public:
     bool IsEnabled() const { return mEnabled != 0; }
     void SetEnabled(bool enabled) { mEnabled = enabled ? 1 : 0; }
     void SetThinkNow() { mThinkNow = 1; }
+    const ContactInfo& GetContacts() const { return mContacts; }
     uint32_t mDetourCount = 0;
+
+    // The controller of an object that has one, else null.
+    static UnitAI* ControllerOf(GameThing& object);
+
+    // The attack task (made by the combat code): null while there is none.
+    using AttackMaker = std::unique_ptr<Task> (*)(int32_t unitId, int32_t targetId, int weighOdds);
+    static void SetAttackMaker(AttackMaker maker);
+    static std::unique_ptr<Task> MakeAttack(int32_t unitId, int32_t targetId, int weighOdds);
 
     // Where the host's 'h' messages go: the owning player and the message. Null drops them.
     using MirrorSender = void (*)(int32_t player, std::unique_ptr<Buffer> message);
@@ -68,6 +84,8 @@ public:
 
 protected:
     std::unique_ptr<Order> TakeOldestOrder();
+    // Alarms the listeners and, when idle, strikes back; true when it struck back.
+    bool ReactToAttack(int32_t attackerId);
     // Sends the change to the unit's owner when this machine decides a networked game and the
     // unit is not the local player's; `task` is written for codes 0 and 1, `serial` for 2.
     void Mirror(MirrorCode code, const Task* task, uint32_t serial) const;
@@ -78,6 +96,7 @@ protected:
     float mThinkInterval = kThinkInterval;
     uint8_t mEnabled = 1;
     std::vector<int32_t> mListeners;
+    ContactInfo mContacts;
     uint8_t mReserved = 0;
     std::deque<std::unique_ptr<Order>> mOrders;
     std::deque<std::unique_ptr<Task>> mTasks;

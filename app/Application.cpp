@@ -19,6 +19,7 @@
 #include "models/MotionTable.h"
 #include "platform/PhysicalMemory.h"
 #include "platform/window/Window.h"
+#include "server/NetGlue.h"
 #include "server/ServerFront.h"
 #include "sound/SoundManager.h"
 #include "standins/ObjectDatabaseStandin.h"
@@ -134,6 +135,7 @@ void Application::ApplyCommandLine(const CommandLineOptions& options) {
         gSuboptimalForced = true;
     }
     gRenderer.mSoftwareOnly = options.rendererSoftwareOnly ? 1 : 0;
+    gnet::Glue().SetLoopbackOnly(options.loopbackOnly);
 
     if (options.scenarioFile)
         CopyText(mSetup.scenarioFile, sizeof mSetup.scenarioFile, *options.scenarioFile);

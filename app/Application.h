@@ -92,6 +92,8 @@ public:
     void ShowLoadingScreen(int32_t nextScreen);
     void JoinGameByAddress(const String& address);
     void JoinListedGame(int32_t index);
+    // Screen 32 on a client: reads the scenario the host named and tells the host.
+    void ReceiveScenario();
     void StartCampaign(int32_t mission);
     void ContinueCampaign();
     void SaveCampaignState();
@@ -159,6 +161,9 @@ private:
     bool ReadScenario(bool readLayers);
     bool LoadSavedGameBody(SavedGame& saved);
     void AttachLocalSpectre(bool freshGame);
+    const char* PlayerName() const;
+    // Runs frames while a join waits for the host; false when it ended in an error or a menu.
+    bool WaitForTheHost();
 };
 
 extern Application gApplication;

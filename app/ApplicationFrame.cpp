@@ -16,7 +16,6 @@
 #include "server/ServerFront.h"
 #include "sound/SoundManager.h"
 #include "standins/FramePacingStandin.h"
-#include "standins/NetworkGlueStandin.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
 #include "ui/Spectre.h"

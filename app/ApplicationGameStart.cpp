@@ -5,10 +5,13 @@
 #include "app/ApplicationSaveSections.h"
 #include "app/GameScenario.h"
 #include "app/GameStart.h"
+#include "app/MainLoop.h"
+#include "app/NetworkShells.h"
 #include "app/ShellServerEnvironment.h"
 #include "app/StringTable.h"
 #include "app/Subsystems.h"
 #include "app/frontend/LoadingScreen.h"
+#include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/ScreenManager.h"
 #include "app/saves/CampaignFile.h"
 #include "app/saves/CampaignState.h"
@@ -16,6 +19,8 @@
 #include "app/settings/Settings.h"
 #include "foundation/Debugger.h"
 #include "foundation/SaveGameBytes.h"
+#include "server/GameMessages.h"
+#include "server/NetworkGame.h"
 #include "server/RealServer.h"
 #include "server/ScenarioScript.h"
 #include "server/ServerFront.h"
@@ -119,8 +124,12 @@ void Application::StartGame() {
         LogLine("HEY! Something broken! ");
         return;
     }
-    if (!HostGame(mObjects, &GetShellServerEnvironment(), mSetup.gameKind == 1,
-                  mSetup.localPlayerName)) {
+    const bool hosted =
+        mSetup.gameKind == 1
+            ? HostNetworkGame(mObjects, &GetShellServerEnvironment(), GetApplicationHostShell(),
+                              mSetup.localPlayerName, mSetup.gameName, GetSettingsNetworkPorts())
+            : HostGame(mObjects, &GetShellServerEnvironment(), false, mSetup.localPlayerName);
+    if (!hosted) {
         // The loading screen's failure path shows the last error: it must be this one.
         mLastError = GetString("ERR_HostGameFailed");
         return;
@@ -207,8 +216,13 @@ void JoinGame(Application& app, Join&& join, bool showErrorOnMessageScreen) {
     }
     if (app.mScreens)
         app.mScreens->SetScreen(ScreenManager::kWaitingToJoin);
+    app.mLastError = "";
     if (!join()) {
-        app.mLastError = GetString("ERR_TCPIPJoinGame");
+        if (app.mScreens && app.mScreens->GetCurrentScreen() == ScreenManager::kQuit)
+            return; // the program is closing: nothing more to show
+        // A refusal the host explained (full, started, another version) keeps its own text.
+        if (app.mLastError.GetText()[0] == '\0')
+            app.mLastError = GetString("ERR_TCPIPJoinGame");
         if (app.mScreens && (showErrorOnMessageScreen ||
                              app.mScreens->GetCurrentScreen() != ScreenManager::kMessage))
             app.mScreens->SetScreen(ScreenManager::kMessage);
@@ -223,16 +237,55 @@ void JoinGame(Application& app, Join&& join, bool showErrorOnMessageScreen) {
 
 } // namespace
 
-// Joining needs the network, which this build does not have yet: every join is refused.
 void Application::JoinGameByAddress(const String& address) {
     mHostAddress = address;
     JoinGame(
-        *this, [] { return false; }, true);
+        *this,
+        [this] {
+            return JoinNetworkGame(mObjects, GetApplicationClientShell(), PlayerName(),
+                                   mHostAddress.GetText(), GetSettingsNetworkPorts()) &&
+                   WaitForTheHost();
+        },
+        true);
 }
 
-void Application::JoinListedGame(int32_t) {
+void Application::JoinListedGame(int32_t index) {
     JoinGame(
-        *this, [] { return false; }, false);
+        *this,
+        [this, index] {
+            return JoinListedNetworkGame(mObjects, GetApplicationClientShell(), PlayerName(),
+                                         index) &&
+                   WaitForTheHost();
+        },
+        false);
+}
+
+const char* Application::PlayerName() const {
+    return mSettings ? mSettings->PlayerName : mSetup.localPlayerName;
+}
+
+// The join goes on in the frames, through the scenario the host names, until the host starts
+// the game or the join fails; the window's messages are served meanwhile.
+bool Application::WaitForTheHost() {
+    auto screen = [this] { return mScreens ? mScreens->GetCurrentScreen() : ScreenManager::kQuit; };
+    while (screen() == ScreenManager::kWaitingToJoin || screen() == ScreenManager::kReceiveScenario)
+        RunLoopPass();
+    return screen() != ScreenManager::kMessage && screen() != ScreenManager::kMainMenu &&
+           screen() != ScreenManager::kQuit;
+}
+
+// A client reads the scenario the host named and tells the host; the host then catches it up.
+void Application::ReceiveScenario() {
+    if (!ReadScenario(true)) {
+        mLastError = GetString("ERR_KAVReaderFailed");
+        if (mScreens)
+            mScreens->SetScreen(ScreenManager::kMessage, true);
+        return;
+    }
+    if (mObjects)
+        RemoveExtraArmies(*mObjects, mSetup.armies, mSetup.defaultObjects != 0);
+    const uint8_t loaded = gamemsg::kLoaded;
+    GetFrontEndNetwork().SendToHost(&loaded, 1);
 }
 
 void Application::StartCampaign(int32_t mission) {

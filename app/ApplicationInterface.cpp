@@ -61,8 +61,10 @@ public:
     GameThing* FindObject(int32_t id) override {
         return gApplication.mObjects ? gApplication.mObjects->Find(id) : nullptr;
     }
-    // The units that would carry the flag do not exist yet.
-    bool StaysSelectedOnTaskChange(const GameThing&) const override { return false; }
+    // Live objects carry the active bit of their flags word: an ordered unit stays selected.
+    bool StaysSelectedOnTaskChange(const GameThing& object) const override {
+        return object.s.mbActive != 0;
+    }
     void GetAnima(float amounts[3], float capacities[3]) const override {
         const int32_t player = ::GetLocalPlayer();
         GetPlayerAnima(player, &amounts[0], &amounts[1], &amounts[2]);

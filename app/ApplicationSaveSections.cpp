@@ -8,6 +8,8 @@
 #include "server/ServerFront.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/GameIntf.h"
+#include "ui/MessageList.h"
 
 #include <sstream>
 #include <string>
@@ -83,13 +85,15 @@ bool ApplicationSaveSections::LoadObjects(SaveGameFile& file) {
     return (objects ? *objects : none).LoadSection(file);
 }
 
-// The interface keeps no state of its own yet.
-bool ApplicationSaveSections::SaveInterfaceState(SaveGameFile&) {
-    return true;
+// The game interface's map knowledge and message list, after the objects they name. Without an
+// interface an empty message list stands in, so that the save loads in a game that has one.
+bool ApplicationSaveSections::SaveInterfaceState(SaveGameFile& file) {
+    return gGameIntf ? gGameIntf->Save(file) : MessageList().Save(file);
 }
 
-bool ApplicationSaveSections::LoadInterfaceState(SaveGameFile&) {
-    return true;
+bool ApplicationSaveSections::LoadInterfaceState(SaveGameFile& file) {
+    MessageList ignored;
+    return gGameIntf ? gGameIntf->Load(file) : ignored.Load(file);
 }
 
 void ApplicationSaveSections::ReportLoadingProgress(float progress) {

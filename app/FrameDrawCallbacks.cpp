@@ -6,6 +6,7 @@
 #include "app/frontend/CreditsScreen.h"
 #include "app/frontend/EndGameScreenLive.h"
 #include "app/frontend/LoadingScreen.h"
+#include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/MenuPage.h"
 #include "app/frontend/MenuPageFonts.h"
 #include "app/frontend/ScreenManager.h"
@@ -16,7 +17,6 @@
 #include "common/renderer/TimedAnimSprite.h"
 #include "common/renderer/Viewport.h"
 #include "server/ServerFront.h"
-#include "standins/NetworkGlueStandin.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
 #include "ui/InputHandler.h"
@@ -26,9 +26,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-
-float EffectsDetailFactor = 1.0f;
-uint8_t ExtraGoreEnabled = 0;
 
 namespace {
 

@@ -9,12 +9,9 @@ void DrawOverlay2D();
 // The current cursor sprite at the pointer.
 void DrawMenuCursor();
 
-#include <cstdint>
+#include "units/EffectRecipes.h" // EffectsDetailFactor and ExtraGoreEnabled, set each frame
 
-// Read by the world's effects and units: how much of the special effects to draw (0.1..1.0)
-// and whether the extra gore is on.
-extern float EffectsDetailFactor;
-extern uint8_t ExtraGoreEnabled;
+#include <cstdint>
 
 // Whether a screen shows the world behind its page.
 bool ScreenShowsWorld(int32_t screen);

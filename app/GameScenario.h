@@ -4,6 +4,7 @@
 // of this game, installed while the scenario lives and taken out when it goes.
 
 #include "common/math/Vector3.h"
+#include "units/UnitWorldGame.h"
 #include "world/GameThing.h"
 #include "world/ScenarioFile.h"
 #include "world/WorldGame.h"
@@ -54,7 +55,7 @@ public:
 private:
     ObjectDatabase& mObjects;
     ScenarioReadContext mContext;
-    DatabaseWorldGame mGame;
+    UnitWorldGame mGame;
     GameThing mEye; // stands for the viewpoint until the viewpoint is a world object
     std::unique_ptr<ScenarioScriptSection> mScript;
     std::unique_ptr<ServerScriptGame> mScriptGame; // the script's view of the host

@@ -14,6 +14,12 @@ bool QuitScreenReached() {
     return !screens || screens->GetCurrentScreen() == ScreenManager::kQuit;
 }
 
+void RunFrameAndHook() {
+    gApplication.Frame();
+    if (gMainLoopHook)
+        gMainLoopHook(gFrameCounter);
+}
+
 } // namespace
 
 void MainLoop() {
@@ -25,10 +31,14 @@ void MainLoop() {
         // screen over the quit screen.
         if (QuitScreenReached())
             break;
-        gApplication.Frame();
-        if (gMainLoopHook)
-            gMainLoopHook(gFrameCounter);
+        RunFrameAndHook();
     }
+}
+
+void RunLoopPass() {
+    PumpMessages();
+    if (!QuitScreenReached())
+        RunFrameAndHook();
 }
 
 void PumpMessages() {

@@ -5,6 +5,9 @@
 #include <functional>
 
 void MainLoop();
+// One pass of the loop: the window's messages, one frame and the hook. Code that waits inside
+// a frame (a join waiting for its host) runs these.
+void RunLoopPass();
 // Dispatches every pending window message.
 void PumpMessages();
 // Drops pending mouse messages, then pending key messages, without acting on them.

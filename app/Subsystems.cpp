@@ -1,10 +1,12 @@
 #include "app/Subsystems.h"
 
 #include "ai/SlaveCreatureAI.h"
+#include "ai/UnitAI.h"
 #include "app/Application.h"
 #include "app/ApplicationInput.h"
 #include "app/ErrorBoxes.h"
 #include "app/MainWindow.h"
+#include "app/NetworkShells.h"
 #include "app/ShellServerEnvironment.h"
 #include "app/StringTable.h"
 #include "app/frontend/ScreenManager.h"
@@ -16,6 +18,7 @@
 #include "ui/InputHandler.h"
 #include "ui/Spectre.h"
 #include "units/CreatureKinds.h"
+#include "units/EffectClasses.h"
 
 #include <cstdio>
 
@@ -81,7 +84,10 @@ bool SetupSubsystems() {
     // Before any scenario is read, so that its viewpoint is the real camera.
     Spectre::RegisterClass();
     RegisterCreatureClasses();
+    RegisterEffectClasses();
     RegisterControllers();
+    // A hosted network game tells each client of its units' task changes.
+    UnitAI::SetMirrorSender(SendTaskMirror);
     Spectre::SetEnvironment(&GetShellServerEnvironment());
     Spectre::SetCameraMode(app.mSettings->CameraMode);
     Spectre::SetInvertMouse(app.mSettings->InvertMouse != 0);

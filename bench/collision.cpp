@@ -98,6 +98,18 @@ void RunQueries(World& world) {
     }
 }
 
+// A populated world with the pool's mark and the contact count reset, as each benchmark starts.
+struct BenchWorld : World {
+    explicit BenchWorld(const benchmark::State& state) {
+        Populate(*this, int32_t(state.range(0)), state.range(1) != 0);
+        CollisionPool::Get().ResetHighWaterMark();
+        BenchMover::gContacts = 0;
+    }
+    void Tick() { objects.SendToAll(MsgTick, reinterpret_cast<intptr_t>(&mFrameSeconds), 0); }
+
+    float mFrameSeconds = kFrameSeconds;
+};
+
 void Report(benchmark::State& state) {
     CollisionPool& pool = CollisionPool::Get();
     state.counters["pool_high_water"] = double(pool.GetHighWaterMark());
@@ -107,14 +119,10 @@ void Report(benchmark::State& state) {
 
 // The whole frame: tick, pass, rebuild, queries.
 void BM_CollisionFrame(benchmark::State& state) {
-    World world;
-    Populate(world, int32_t(state.range(0)), state.range(1) != 0);
-    CollisionPool::Get().ResetHighWaterMark();
-    BenchMover::gContacts = 0;
-    float dt = kFrameSeconds;
+    BenchWorld world(state);
     CollisionDetector& detector = world.objects.GetCollisionDetector();
     for (auto _ : state) {
-        world.objects.SendToAll(MsgTick, reinterpret_cast<intptr_t>(&dt), 0);
+        world.Tick();
         detector.Update();
         detector.Rebuild();
         RunQueries(world);
@@ -125,20 +133,16 @@ void BM_CollisionFrame(benchmark::State& state) {
 // One part of the frame at a time; the movers still move so the contacts stay realistic.
 template <int Part>
 void BM_CollisionPart(benchmark::State& state) {
-    World world;
-    Populate(world, int32_t(state.range(0)), state.range(1) != 0);
-    CollisionPool::Get().ResetHighWaterMark();
-    BenchMover::gContacts = 0;
-    float dt = kFrameSeconds;
+    BenchWorld world(state);
     CollisionDetector& detector = world.objects.GetCollisionDetector();
     for (auto _ : state) {
         state.PauseTiming();
         if (Part != 0)
-            world.objects.SendToAll(MsgTick, reinterpret_cast<intptr_t>(&dt), 0);
+            world.Tick();
         state.ResumeTiming();
         switch (Part) {
         case 0:
-            world.objects.SendToAll(MsgTick, reinterpret_cast<intptr_t>(&dt), 0);
+            world.Tick();
             break;
         case 1:
             detector.Update();

@@ -7,6 +7,7 @@
 #include "server/Order.h"
 #include "server/ServerFront.h"
 #include "server/ServerUnit.h"
+#include "world/Actor.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
@@ -397,10 +398,16 @@ void FakeServer::ApplyWorld(uint8_t id, Buffer& message) {
         if (!gamemsg::Read(message, update))
             return;
         GameThing* object = mObjects->Find(int32_t(update.object));
-        if (object && HasBits(*object, type_bits::kActor)) {
-            object->SetPosition(update.position);
-            object->SetVelocity(update.velocity);
+        if (!object || !HasBits(*object, type_bits::kActor))
+            return;
+        // An actor steers itself towards the reported motion; anything else takes it as is.
+        if (auto* actor = dynamic_cast<Actor*>(object)) {
+            message.Rewind();
+            actor->ApplyNetworkUpdate(message);
+            return;
         }
+        object->SetPosition(update.position);
+        object->SetVelocity(update.velocity);
         return;
     }
     case gamemsg::kGameOver: {

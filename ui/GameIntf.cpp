@@ -5,6 +5,7 @@
 #include "platform/Ticks.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InputHandler.h"
+#include "ui/Pyramid.h"
 #include "world/GameThing.h"
 
 #include <algorithm>
@@ -148,6 +149,7 @@ bool GameIntf::Init() {
     mChatLine = std::make_unique<ChatLine>();
     const platform::Rect chatRect{ScaleX(10), ScaleY(455), ScaleX(460), ScaleY(472)};
     mChatLine->Create(&chatRect);
+    mPyramid = std::make_unique<Pyramid>();
     return true;
 }
 
@@ -182,7 +184,10 @@ void GameIntf::Shutdown() {
     mUnitView = nullptr;
     std::fill(std::begin(mButtons), std::end(mButtons), nullptr);
     mHovered = nullptr;
+    mPointTarget = mObjectTarget = nullptr;
+    mTargetMode = mTargetCursor = 0;
     mSelection.clear();
+    mPyramid.reset();
     mPanel.reset();
     if (GetInterfaceServices() == &mHost)
         SetInterfaceServices(nullptr);
@@ -239,10 +244,19 @@ void GameIntf::OnObjectDamaged(int32_t id) {
 }
 
 void GameIntf::ClearSelection() {
-    if (mCommandBar)
-        mCommandBar->CancelPending();
-    mSelection.clear();
-    RefreshCommandBar(0);
+    if (mPointTarget || mObjectTarget) {
+        mPointTarget = mObjectTarget = nullptr;
+        mTargetMode = 0;
+        if (mCommandBar)
+            mCommandBar->CancelPending();
+    } else {
+        for (int32_t id : mSelection)
+            SetSelectedMark(id, false);
+        mSelection.clear();
+        RefreshCommandBar(0);
+    }
+    mTargetCursor = 0;
+    mHost.SetCursor(0);
 }
 
 void GameIntf::OnInterfaceButton(uint32_t commandId) {

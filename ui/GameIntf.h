@@ -7,6 +7,7 @@
 #include "ui/ChatLine.h"
 #include "ui/GameIntfParts.h"
 #include "ui/InterfaceButton.h"
+#include "ui/InterfaceWorld.h"
 #include "ui/MessageList.h"
 
 #include <array>
@@ -15,8 +16,12 @@
 #include <vector>
 
 class GameIntfHost;
+class GameThing;
+class Pyramid;
 class SaveGameFile;
 class Surface;
+struct Order;
+struct Vector3;
 
 class GameIntf {
 public:
@@ -78,6 +83,54 @@ public:
     void ClearSelection();
     void SetFormation(int32_t formation) { mFormation = formation; }
 
+    // Selection. Only selectable objects join; an id may stand more than once after a select
+    // all or a group, and leaving drops every entry of it.
+    bool IsSelectable(const GameThing* object);
+    // The local player's, or not a building and its owner lets the local player command it.
+    bool IsCommandable(const GameThing& object);
+    // Not the local player's nor an ally's, or a unit turned traitor.
+    bool IsHostile(const GameThing& object);
+    bool IsSelected(int32_t id) const;
+    void ClickAt(int32_t x, int32_t y);
+    void AddToSelection(int32_t id);
+    void SelectOnly(int32_t id);
+    void SelectNext() { StepSelection(true); }
+    void SelectPrev() { StepSelection(false); }
+    void SelectAll();
+    void SelectWarriors();
+    void SelectEngineers();
+    void FormGroup(int32_t group);
+    void SelectGroup(int32_t group);
+    // Selects the group and looks at its first object.
+    void SelectGroupAndLook(int32_t group);
+    // An actor's order timer: 0 while selected (its destination is marked), 1000 otherwise.
+    void SetSelectedMark(int32_t id, bool selected);
+    int32_t GetLastGroup() const { return mLastGroup; }
+
+    // Orders. Shift held queues the order behind the units' others, else it replaces them.
+    void OrderSelected(const Order& order);
+    void OrderUnitToObject(const Order& order, int32_t id);
+    void OrderFirstSelected(const Order& order);
+    void QueueOrderToFirst(const Order& order);
+    void CancelOrderOfFirst(const Order& order);
+    // A ground order to the selection, spread in the current formation.
+    void OrderSelectedToPoint(int32_t kind, const Vector3& point);
+    // Each commandable unit of the ids gets its own order at its place in the formation (0..4);
+    // buildings and vanished objects take no place.
+    void PlaceFormation(const std::vector<int32_t>& ids, int32_t kind, const Vector3& point,
+                        const Order& order);
+    void OnTargetObject(GameThing* object);
+    void OnTargetGround(const Vector3& point);
+    // A control that waits for a point or an object picked in the world, with the target mode
+    // (0..7) and cursor shape of its command; null ends the wait.
+    void SetPointTarget(GIControl* control, int32_t cursor);
+    void SetObjectTarget(GIControl* control, int32_t mode, int32_t cursor);
+    GIControl* GetPointTarget() const { return mPointTarget; }
+    GIControl* GetObjectTarget() const { return mObjectTarget; }
+    void UpdateCursor(int32_t x, int32_t y);
+    // The destination pyramids of the selected units that are on their way.
+    void DrawOrderMarkers();
+
     // Mouse, from the in-game screen's callbacks.
     void OnMouseMove(int32_t x, int32_t y);
     void OnLButtonDown(int32_t x, int32_t y);
@@ -132,6 +185,21 @@ private:
     void DrawDragRectangle(Surface& target);
     void DropVanishedSelection();
     void PressFilterButton(int32_t button);
+    bool ShiftHeld() const;
+    bool ControlHeld() const;
+    void BoxSelect(int32_t x, int32_t y);
+    void WorldClick(int32_t x, int32_t y);
+    void StepSelection(bool forward);
+    // Selects the units of the players in first..last the local player may command.
+    void SelectUnitsOf(int32_t first, int32_t last, bool (*wanted)(const GameThing&));
+    // Follows the object with the camera, or stops following when Control is held while it
+    // follows one already.
+    void ToggleFollow(int32_t id);
+    void SelectClicked(int32_t id);
+    // The first selected unit that is a commandable engineer; null when there is none.
+    GameThing* FirstCommandableEngineer();
+    bool AcceptsTarget(const GameThing& object);
+    void SendToFirst(OrderRoad road, const Order& order);
 
     // A mouse button's press: held, when (tick count), where, and whether Control was down.
     struct ButtonPress {
@@ -176,6 +244,13 @@ private:
     InterfaceButton* mButtons[kButtonCount] = {};
     std::vector<std::unique_ptr<GIControl>> mOwnedControls;
     InterfaceButton* mHovered = nullptr;
+
+    GIControl* mPointTarget = nullptr;
+    GIControl* mObjectTarget = nullptr;
+    int32_t mTargetMode = 0;
+    int32_t mTargetCursor = 0;
+    int32_t mLastGroup = 0;
+    std::unique_ptr<Pyramid> mPyramid;
 
     uint8_t mPlacing = 0;
     float mRingRadius = 0.0f;

@@ -9,6 +9,7 @@
 #include "ui/GameIntf.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InputHandler.h"
+#include "ui/Pyramid.h"
 #include "ui/Spectre.h"
 #include "world/GameThing.h"
 
@@ -75,7 +76,7 @@ void GameIntf::DropVanishedSelection() {
 }
 
 void GameIntf::DrawWorldOverlays() {
-    DropVanishedSelection();
+    DrawOrderMarkers();
     Surface* target = gRenderer.mBackBuffer;
     Spectre* spectre = mHost.GetLocalSpectre();
     const int32_t state = mHost.GetScreenState();

@@ -12,11 +12,15 @@ namespace {
 constexpr uint32_t kBoxDragMilliseconds = 501;
 constexpr uint32_t kRightDragMilliseconds = 250;
 
-bool ControlHeld() {
-    return platform::GetKeyState(platform::VK_CONTROL) < 0;
+} // namespace
+
+bool GameIntf::ShiftHeld() const {
+    return platform::GetKeyState(platform::VK_SHIFT) < 0;
 }
 
-} // namespace
+bool GameIntf::ControlHeld() const {
+    return platform::GetKeyState(platform::VK_CONTROL) < 0;
+}
 
 int32_t GameIntf::PanelY(int32_t y) const {
     return y - mHost.GetViewHeight();
@@ -40,6 +44,8 @@ void GameIntf::OnMouseMove(int32_t x, int32_t y) {
         Invalidate();
     }
     HoverPanel(x, PanelY(y));
+    if (y < viewHeight)
+        UpdateCursor(x, y);
 }
 
 void GameIntf::HoverPanel(int32_t x, int32_t panelY) {
@@ -108,11 +114,15 @@ void GameIntf::OnLButtonDown(int32_t x, int32_t y) {
 }
 
 void GameIntf::OnLButtonUp(int32_t x, int32_t y) {
-    const bool wasHeld = mLeft.held != 0;
+    if (mHost.IsPaused())
+        return;
+    if (mBoxDrag)
+        BoxSelect(x, y);
+    else if (mLeft.held)
+        ClickAt(x, y);
     mLeft.held = 0;
     mBoxDrag = 0;
-    if (wasHeld && OfferToControls(&GIControl::OnLButtonUp, x, y))
-        RefreshPanel();
+    RefreshPanel();
 }
 
 void GameIntf::OnRButtonDown(int32_t x, int32_t y) {
@@ -145,7 +155,10 @@ void GameIntf::OnRButtonUp(int32_t x, int32_t y) {
 void GameIntf::OnLButtonDblClk(int32_t x, int32_t y) {
     mBoxDrag = 0;
     mLeft.held = 0;
-    OfferToControls(&GIControl::OnLButtonDblClk, x, y);
+    if (y > mHost.GetViewHeight())
+        OfferToControls(&GIControl::OnLButtonDblClk, x, y);
+    else if (!(mInfoShown && x >= GetPanelLeft()))
+        WorldClick(x, y); // another click on the world
 }
 
 void GameIntf::OnRButtonDblClk(int32_t, int32_t) {

@@ -135,8 +135,25 @@ void InterfaceEvent(GameIntf& intf, int32_t id) {
     case 101:
         intf.ScrollInfoView(0, kScrollStep);
         return;
+    case 4:
+        intf.SelectAll();
+        return;
+    case 5:
+        intf.SelectEngineers();
+        return;
+    case 6:
+        intf.SelectWarriors();
+        return;
     case 23:
         intf.ClearSelection();
+        return;
+    case 24:
+    case 25:
+        intf.SelectNext();
+        return;
+    case 26:
+    case 27:
+        intf.SelectPrev();
         return;
     case 45:
     case 47:
@@ -164,8 +181,14 @@ void InterfaceEvent(GameIntf& intf, int32_t id) {
         intf.RespondToMapAlert();
         return;
     default:
-        return;
+        break;
     }
+    if (id >= 50 && id <= 58)
+        intf.FormGroup(id - 49);
+    else if (id >= 59 && id <= 67)
+        intf.SelectGroup(id - 58);
+    else if (id >= 68 && id <= 76)
+        intf.SelectGroupAndLook(id - 67); // Control and a digit: the group, and look at it
 }
 
 const InputCallbackTable& GameScreenTable() {

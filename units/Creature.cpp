@@ -26,6 +26,8 @@ constexpr float kAtRestSpeedSquared = 0.005f;
 constexpr float kRunSpeedFraction = 0.36f; // of the squared top speed
 constexpr float kTurningAtRest = 0.05f;
 constexpr float kAnimationFramesPerSecond = 35.0f;
+constexpr int32_t kHumanPlayer = 5;
+constexpr int32_t kMoveOrderKind = 9;
 
 // Per level gained; a level lost applies the inverse.
 constexpr float kHitPointStep = 1.1f, kDamageStep = 1.05f, kSizeStep = 1.07f;
@@ -94,6 +96,7 @@ Creature::Creature(const Creature& other)
       mMissileDamageFactor(other.mMissileDamageFactor), mAttackRate{other.mAttackRate[0],
                                                                     other.mAttackRate[1]},
       mProjectilePrototype(other.mProjectilePrototype) {
+    ObjectTypeBits |= type_bits::kCreature;
     sv.mFleeParamA = other.sv.mFleeParamA;
     sv.mFleeParamB = other.sv.mFleeParamB;
     sv.mIsTerrified = other.sv.mIsTerrified;
@@ -111,6 +114,14 @@ Creature::~Creature() {
     sound.StopObjectSound(mSounds[kIdleLoopSound], s.mId);
     sound.StopObjectSound(mSounds[kMoveLoopSound], s.mId);
     UnloadSounds();
+}
+
+void Creature::AcknowledgeOrder(const Order* order) {
+    if (mSounds[kAcknowledgeSound])
+        GetWorldSound().PlaySoundAt(mSounds[kAcknowledgeSound], s.mPosition);
+    // A client sets off at once; the host's walk follows when its controller thinks.
+    if (order && order->mKind == kMoveOrderKind && !GetServerFront().IsServer())
+        DriveTo(order->mPoint, true);
 }
 
 void Creature::UnloadSounds() {
@@ -159,6 +170,8 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         const int result = Actor::HandleMessage(id, arg1, arg2);
         if (strcasecmp(mName.GetText(), "Human") == 0)
             mIsArmyKind = true;
+        if (id != MsgInitVisuals && !mAI)
+            mAI = MakeController(*this);
         AddExperience(0);
         RecomputeAttackRates();
         UpdateAnimation();
@@ -168,6 +181,8 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         const int result = Actor::HandleMessage(id, arg1, arg2);
         if (!mAI)
             mAI = MakeController(*this);
+        else if (GetServerFront().IsServer())
+            mAI->SetUnitId(s.mId);
         return result;
     }
     case MsgTick:
@@ -195,9 +210,47 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         if (mAI)
             mAI->OnUnitMessage(id, arg1, arg2);
         break;
+    case MsgAnimationFinished:
+        if (mAI)
+            mAI->OnUnitMessage(id, mAnimation, 0);
+        UpdateAnimation();
+        break;
+    case MsgDamageDone:
+        if (mAI)
+            mAI->OnUnitMessage(id, arg1, arg2);
+        // What it dealt counts as experience, decided by the host; the humans gain none.
+        if (arg2 && GetServerFront().IsServer() && s.mPlayerId != kHumanPlayer)
+            GetWorldGame().SendMessageToObject(this, kMsgExperience, arg2, 0);
+        break;
+    case kMsgQueuedOrder:
+    case kMsgOrder:
+        AcknowledgeOrder(reinterpret_cast<const Order*>(arg1));
+        break;
+    case kMsgSelected:
+        if (s.mPlayerId == GetServerFront().GetLocalPlayer() && mSounds[kInterfaceSound])
+            GetWorldSound().PlaySoundAt(mSounds[kInterfaceSound], s.mPosition);
+        break;
+    case kMsgTaskChanged:
+        GetWorldShell().OnTaskChanged(s.mId);
+        break;
     case kMsgExperience:
         AddExperience(int32_t(arg1));
         return 1;
+    case kMsgAttackStart:
+        StartAttack(int32_t(arg1), int(arg2));
+        break;
+    case MsgAnimationTrigger:
+        if (mAI)
+            mAI->OnUnitMessage(id, arg1, arg2);
+        LandAttack(int32_t(arg1), int32_t(arg2));
+        break;
+    case MsgDamage:
+        if (vs.mCurHitPoints >= 0)
+            ReactToDamage(int32_t(arg1), int32_t(arg2));
+        break;
+    case MsgSpawnRemains:
+        Die();
+        break;
     case MsgDump:
         if (arg1)
             Dump(*reinterpret_cast<Debugger*>(arg1));
@@ -494,6 +547,7 @@ bool Creature::LoadProjectilePrototype() {
         gDebugger << "Creature " << s.mId << ": no projectile template "
                   << mProjectileName.GetText() << '\n'
                   << std::flush;
+        gDebugger.Flush();
         mProjectileName = String("");
         return false;
     }

@@ -25,6 +25,11 @@ public:
     static constexpr float kDefaultAttackRate = 99999.0f;
     static constexpr int kMsgCancelQueued = 35;
     static constexpr int kMsgExperience = 91;
+    // An order given through the interface (arg1 the Order*): Shift-queued, or replacing.
+    static constexpr int kMsgQueuedOrder = 35;
+    static constexpr int kMsgOrder = 36;
+    static constexpr int kMsgSelected = 138;    // the selection changed to this unit
+    static constexpr int kMsgTaskChanged = 139; // its controller retired a task
     static constexpr float kStuckCheckSeconds = 15.0f;
     static constexpr int kMaxStuckChecks = 5;
     static constexpr float kStuckLookAhead = 30.0f;
@@ -34,6 +39,9 @@ public:
     static constexpr int32_t kAnimAttack1 = 2;
     static constexpr int32_t kAnimAttack2 = 3;
     static constexpr int32_t kAnimHeldPose = 13;
+    static constexpr int kMsgAttackStart = 83; // target id, attack index
+    // Gore kinds, as the blood effects take them.
+    enum GoreKind : int { kGoreGreen = 0, kGoreBlue = 1, kGoreRed = 2, kGoreHuman = 3 };
 
     // Sound slots in record order.
     enum SoundSlot {
@@ -116,6 +124,25 @@ public:
     bool IsArmyKind() const { return mIsArmyKind; }
     float GetSpeed() const;
 
+    // Combat (CreatureCombat.cpp). Each Try starts an attack when reach and reload allow; a
+    // melee try also answers true while the previous blow reloads.
+    bool TryMeleeAttack(GameThing* target, int index);
+    bool MeleeAttack(GameThing* target); // attack 2 when attack 1 deals nothing
+    bool TryMissileAttack(GameThing* target);
+    bool IsInMeleeReach(const GameThing* target) const;
+    float GetMeleeReachSquared(const GameThing& target) const;
+    // The damage a blow of the attack deals the target: rolled, then scaled by the facing and
+    // the charge. A charge may throw a light creature.
+    int32_t RollMeleeDamage(GameThing& target, int index);
+    // The factor of a blow by the difference of the two headings (target minus attacker).
+    static float FacingFactor(float headingDifference);
+    static int GetBloodKind(const String& templateName);
+    int GetBloodKind() const { return GetBloodKind(mName); }
+    bool IsDeathGory() const;
+    Vector3 GetLaunchPoint() const;
+    // Every death is gory while this is on (the game's gore switch).
+    static bool sGoreAlways;
+
     // The experience needed for a level (0 for level 0).
     static int32_t LevelThreshold(int level);
     static int LevelForPoints(int32_t points);
@@ -144,9 +171,20 @@ protected:
     bool ReadState(Buffer& buffer, bool saved);
     void Dump(Debugger& log) const;
     void UpdateLoopSounds();
+    void StartAttack(int32_t targetId, int index);
+    void LandAttack(int32_t animation, int32_t trigger);
+    void ReactToDamage(int32_t value, int32_t attackerId);
+    void Die();
+    void SpawnBlood(bool groundDecal);
+    // The id the damage counts against: a shot's shooter, a creature itself, else 0.
+    static int32_t ResponsibleAttacker(int32_t attackerId);
+    // Tells the controller, when there is one, of a message the unit handled.
+    void PassToController(int id, intptr_t arg1, intptr_t arg2);
     // Frees a creature left standing where it cannot stand (pushed into an obstacle).
     void CheckStuck(float seconds);
 
 private:
     void UnloadSounds();
+    // An order given to the unit: its acknowledging sound, and a client's walk set off at once.
+    void AcknowledgeOrder(const Order* order);
 };

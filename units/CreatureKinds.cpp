@@ -1,5 +1,7 @@
 #include "units/CreatureKinds.h"
 
+#include "units/Projectile.h"
+
 #include "foundation/Buffer.h"
 #include "models/Model.h"
 #include "world/BufferFields.h"
@@ -113,6 +115,7 @@ GameThing* Make() {
 } // namespace
 
 void RegisterCreatureClasses() {
+    RegisterProjectileClasses();
     SetClassMaker("Creature", Make<Creature>);
     SetClassMaker("Crawler", Make<Crawler>);
     SetClassMaker("Strider", Make<Strider>);

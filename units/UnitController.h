@@ -23,6 +23,8 @@ public:
     virtual void Save(Buffer& buffer) const = 0;
     // False, with a log line, when the record is cut short or malformed.
     virtual bool Load(Buffer& buffer) = 0;
+    // The unit took a new id.
+    virtual void SetUnitId(int32_t id) { (void)id; }
     // The unit was told of a controller event (its task's trigger or arrival, message 139...).
     virtual void OnUnitMessage(int id, intptr_t arg1, intptr_t arg2) {
         (void)id, (void)arg1, (void)arg2;

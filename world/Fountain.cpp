@@ -362,7 +362,7 @@ void Fountain::MakeSprayIfMissing() {
     if (!objects->FindTemplate(String("FountainSpray")))
         return;
     if (GameThing* spray = SpawnEffect("FountainSpray", s.mPosition)) {
-        GetWorldGame().SetUpSpray(*spray, mSprayColour);
+        GetWorldGame().SetUpFountainSpray(*spray, mSprayColour);
         mSprayId = uint32_t(spray->s.mId);
     }
 }

@@ -119,7 +119,11 @@ public:
     virtual void SetUpGibs(GameThing& gibs, int32_t kind, int32_t count, float radius) {
         (void)gibs, (void)kind, (void)count, (void)radius;
     }
+    // Scenery's smoke column of its spray value, and a fountain's spray of its colour.
     virtual void SetUpSpray(GameThing& spray, uint32_t value) { (void)spray, (void)value; }
+    virtual void SetUpFountainSpray(GameThing& spray, uint32_t colour) {
+        SetUpSpray(spray, colour);
+    }
     virtual void SetUpSmoke(GameThing& explosion, float value) { (void)explosion, (void)value; }
     virtual void SetUpExplosion(GameThing& explosion, float size) { (void)explosion, (void)size; }
     // Blood of the gore kind (0..3) and size, as a dying body bursts.

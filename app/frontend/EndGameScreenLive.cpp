@@ -4,13 +4,13 @@
 #include "app/Application.h"
 #include "app/frontend/EndGameScreen.h"
 #include "app/frontend/MenuFlow.h"
+#include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/MenuPageDrawing.h"
 #include "app/frontend/ScreenManager.h"
 #include "platform/Ticks.h"
 #include "server/PlayerRecord.h"
 #include "server/ServerFront.h"
 #include "sound/SoundEffects.h"
-#include "standins/NetworkGlueStandin.h"
 
 #include <memory>
 

@@ -1,10 +1,11 @@
 #include "app/frontend/MenuFlowNetwork.h"
 
 #include "app/Application.h"
+#include "app/frontend/GlueFrontEndNetwork.h"
 
 namespace {
 
-FrontEndNetwork gDefaultNetwork;
+GlueFrontEndNetwork gDefaultNetwork;
 FrontEndNetwork* gNetwork = &gDefaultNetwork;
 
 } // namespace
@@ -41,4 +42,20 @@ FrontEndNetwork& GetFrontEndNetwork() {
 
 void SetFrontEndNetwork(FrontEndNetwork* network) {
     gNetwork = network ? network : &gDefaultNetwork;
+}
+
+void UpdateNetwork() {
+    GetFrontEndNetwork().Update();
+}
+
+bool AllPlayersReady(const char** waitingName, int32_t* waitingIndex) {
+    static std::string name; // the caller shows it until the next call
+    int32_t index = 0;
+    if (GetFrontEndNetwork().AllPlayersReady(name, index))
+        return true;
+    if (waitingName)
+        *waitingName = name.c_str();
+    if (waitingIndex)
+        *waitingIndex = index;
+    return false;
 }

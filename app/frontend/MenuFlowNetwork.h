@@ -1,9 +1,9 @@
 #pragma once
 // What the front end asks of the network library and of the game server's player list: the
 // games announced on the local network, the players in a hosted game, and the few messages
-// the screens send. Until the network exists the default answers as for a game on this
-// machine alone: no games found, the local player only, everyone ready, nothing sent.
-// Tests install their own.
+// the screens send. This base answers as for a game on this machine alone: no games found, the
+// local player only, everyone ready, nothing sent. The one installed by default goes through the
+// network glue (GlueFrontEndNetwork.h); tests install their own.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,3 +43,8 @@ public:
 FrontEndNetwork& GetFrontEndNetwork();
 // Null puts the default back.
 void SetFrontEndNetwork(FrontEndNetwork* network);
+
+// The frame's network pump, and the host's wait for its players (the awaited one's name, valid
+// until the next call, and index); both through the installed front-end network.
+void UpdateNetwork();
+bool AllPlayersReady(const char** waitingName, int32_t* waitingIndex);

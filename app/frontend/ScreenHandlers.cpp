@@ -257,10 +257,7 @@ void LeaveWaitingToJoin(int32_t next) {
 }
 
 void EnterReceiveScenario(int32_t) {
-    // Reading the scenario the host named belongs to the world's scenario reader; until it
-    // exists a client cannot follow the host.
-    gApplication.mLastError = GetString("ERR_KAVReaderFailed");
-    Screens().SetScreen(SM::kMessage, true);
+    gApplication.ReceiveScenario();
 }
 
 // --- menu pages with lists and values ----------------------------------------------------

@@ -67,6 +67,8 @@ public:
             mOptions.suboptimal = true;
         if (Has("movies"))
             mOptions.playMovies = true;
+        if (Has("loopback"))
+            mOptions.loopbackOnly = true;
         ReadResolution();
         ReadPort("cport=", mSettings.ConnectPort);
         ReadPort("aport=", mSettings.AnnouncePort);

@@ -24,6 +24,9 @@ struct CommandLineOptions {
         false;               // flag 0x200, always decided (from "lowres"/"hires" or the settings)
     bool suboptimal = false; // "suboptimal": force the reduced-detail mode on
     bool rendererSoftwareOnly = true; // the renderer's software-only byte; set by every parse
+    // "loopback": a hosted game listens and announces, and a search listens, on 127.0.0.1 only,
+    // so that tests run host and clients on one machine without reaching the network.
+    bool loopbackOnly = false;
 
     // Game parameters: only those the line names are engaged; the application keeps its own
     // value for the others.

@@ -1,11 +1,8 @@
 // Controllers and movement tasks: think cadence, the task list and its 'h' messages, save
 // records and their checks, and creatures walking to ordered points and back home.
 
-#include "ai/MoveToPosition.h"
-#include "ai/SlaveCreatureAI.h"
 #include "server/ServerUnit.h"
-#include "tests/world/MoverTestSupport.h"
-#include "units/Creature.h"
+#include "tests/ai/ControllerTestSupport.h"
 
 #include <cmath>
 #include <cstring>
@@ -29,64 +26,6 @@ public:
     using SlaveCreatureAI::SlaveCreatureAI;
     void Think() override { ++mThoughts, SlaveCreatureAI::Think(); }
     int mThoughts = 0;
-};
-
-std::vector<std::pair<int32_t, std::string>> gMirrored;
-
-void RecordMirror(int32_t player, std::unique_ptr<Buffer> message) {
-    gMirrored.emplace_back(player, std::string(reinterpret_cast<const char*>(message->GetData()),
-                                               message->GetOffset()));
-}
-
-std::string WrittenBy(const UnitAI& ai) {
-    Buffer buffer(uint16_t(4096));
-    ai.Save(buffer);
-    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetOffset());
-}
-
-float FlatDistance(const Vector3& a, const Vector3& b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-std::unique_ptr<Order> MakeOrder(uint32_t kind, const Vector3& point = Vector3::Zero()) {
-    auto order = std::make_unique<Order>();
-    order->mKind = kind;
-    order->mPoint = point;
-    return order;
-}
-
-class ControllerTest : public MoverFixture {
-protected:
-    ControllerTest() {
-        RegisterControllers();
-        UnitAI::SetMirrorSender(RecordMirror);
-        gMirrored.clear();
-    }
-    ~ControllerTest() override {
-        UnitAI::SetMirrorSender(nullptr);
-        SetControllerMaker(nullptr);
-    }
-
-    // A creature of the player on flat ground, radius 5, top speed 100, with its controller.
-    Creature* AddCreature(int32_t id, int32_t player, const Vector3& position) {
-        Creature* creature = MakeGrounded<Creature>(position);
-        creature->s.mCollisionRadius = 5.0f;
-        creature->ms.mAcceleration = 400.0f;
-        creature->ms.mLateralGrip = 1.0f;
-        creature->mTurnRate = 6.0f;
-        Add(creature, id, player, position);
-        int32_t newId = id;
-        creature->HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&newId), 0);
-        return creature;
-    }
-    static SlaveCreatureAI& ControllerOf(Creature& creature) {
-        return *static_cast<SlaveCreatureAI*>(creature.mAI.get());
-    }
-    void Run(float seconds, float step = 0.05f) {
-        for (float t = 0.0f; t < seconds; t += step)
-            for (GameThing* object : mObjects.GetAllObjects())
-                Tick(*object, step);
-    }
 };
 
 TEST_F(ControllerTest, QueuedOrdersWaitForTheNextThink) {

@@ -4,12 +4,12 @@
 // "walk_shots" beside the tests, to be looked at.
 
 #include "app/MainLoop.h"
+#include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/ScreenManager.h"
 #include "common/renderer/Renderer.h"
 #include "foundation/String.h"
 #include "platform/window/EventInjection.h"
 #include "server/ServerFront.h"
-#include "standins/NetworkGlueStandin.h"
 #include "tests/app/GameRunFixture.h"
 #include "tests/app/test_MenuPageFixtures.h"
 
@@ -110,7 +110,7 @@ protected:
     void TearDown() override {
         // What a walk set in the server and the network is not the next test's.
         ShutdownServer();
-        ResetNetworkGlueStandin();
+        SetFrontEndNetwork(nullptr);
         GameRunFixture::TearDown();
     }
 

@@ -234,4 +234,18 @@ TEST(HasCommandLineOption, MatchesOnlyAtTheStartOfAWord) {
     EXPECT_FALSE(HasCommandLineOption(nullptr, "window"));
 }
 
+TEST(CommandLine, LoopbackKeepsNetworkGamesOnThisMachine) {
+    const struct {
+        const char* line;
+        bool loopback;
+    } cases[] = {
+        {"", false},
+        {"server loopback kav=a.kav", true},
+        {"-LOOPBACK addr=127.0.0.1", true},
+        {"gname=loopback", false}, // a value, not the option
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(c.line).options.loopbackOnly, c.loopback) << c.line;
+}
+
 } // namespace

@@ -2,6 +2,9 @@
 // with its own error, and a key from there leads back to the main menu.
 
 #include "app/StringTable.h"
+#include "app/settings/Settings.h"
+#include "server/NetGlue.h"
+#include "tests/app/NetworkTestPorts.h"
 #include "tests/app/WalkFixture.h"
 
 #include <filesystem>
@@ -40,14 +43,19 @@ protected:
     }
 };
 
-// This build has no network yet: hosting a network game fails.
+// Another program holds the connect port: the host cannot listen and shows its own error.
 TEST_F(FailedStartWalk, AHostThatCannotStartShowsItsOwnError) {
+    uint16_t port = 0;
+    const nettest::RawSocket holder = nettest::RawSocket::Listener(port);
     ExpectWalked({{"main_menu", [] {}, SM::kMainMenu},
                   {"multiplayer", [] { Down(1), Press(kEnter); }, SM::kMultiplayer},
                   {"new_game", [] { Press(kEnter); }, SM::kNetNewGame},
                   ShowsError(
                       "host_failed",
-                      [] {
+                      [port] {
+                          gnet::Glue().SetLoopbackOnly(true);
+                          gApplication.mSettings->ConnectPort = port;
+                          gApplication.mSettings->AnnouncePort = FreeAnnouncePortForGame();
                           // The demo's map, which the game reads before it is hosted.
                           gApplication.mMenuPage->GetItem(16)->text = "Vorlanx";
                           Down(8), Press(kEnter);

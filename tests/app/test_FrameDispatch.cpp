@@ -28,7 +28,7 @@ protected:
         mApp.mLocalSpectre = mServer->mViewpoint.get();
     }
     int ServerUpdates() const { return mServer ? mServer->mUpdates : 0; }
-    static uint32_t NetworkPumps() { return GetNetworkGlueStandinControls().pumps; }
+    uint32_t NetworkPumps() const { return mNetwork.pumps; }
     int32_t Screen() const { return mApp.mScreens->GetCurrentScreen(); }
     float DayNightTime() const { return mTerrain->GetDayNight()->GetTime(); }
 
@@ -63,11 +63,11 @@ TEST_F(FrameDispatch, ServerClosingWaitsForEveryPlayer) {
     StartFakeServerGame();
     mApp.mScreens->SetScreen(SM::kServerClosing);
     mApp.mNextScreen = SM::kMainMenu;
-    GetNetworkGlueStandinControls().playersReady = false;
+    mNetwork.playersReady = false;
     mApp.Frame();
     EXPECT_EQ(Screen(), SM::kServerClosing);
     EXPECT_EQ(NetworkPumps(), 1u);
-    GetNetworkGlueStandinControls().playersReady = true;
+    mNetwork.playersReady = true;
     mApp.Frame();
     EXPECT_EQ(Screen(), SM::kMainMenu);
     EXPECT_EQ(mApp.mTerrain, nullptr) << "leaving for the main menu ends the game";

@@ -4,14 +4,27 @@
 
 #include "app/Application.h"
 #include "app/GameClock.h"
+#include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/ScreenManager.h"
-#include "standins/NetworkGlueStandin.h"
 #include "tests/fakes/FakeGServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+// Counts the network pumps and holds a player back when told to.
+class CountingNetwork : public FrontEndNetwork {
+public:
+    void Update() override { ++pumps; }
+    bool AllPlayersReady(std::string& name, int32_t& index) override {
+        name = playersReady ? "" : "Player 2";
+        index = playersReady ? 0 : 2;
+        return playersReady;
+    }
+    bool playersReady = true;
+    uint32_t pumps = 0;
+};
 
 class GameClockFixture : public testing::Test {
 protected:
@@ -25,7 +38,7 @@ protected:
         Now() = 1000;
         SetGameTickSource(ReadNow);
         ShutdownServer();
-        ResetNetworkGlueStandin();
+        SetFrontEndNetwork(&mNetwork);
         mApp.mScreens = new ScreenManager();
         mApp.ResetClock();
     }
@@ -36,7 +49,7 @@ protected:
         mApp.mNextScreen = 0;
         mApp.mLobbyPreviousTime = -1.0f;
         ShutdownServer();
-        ResetNetworkGlueStandin();
+        SetFrontEndNetwork(nullptr);
         SetGameTickSource(nullptr);
     }
 
@@ -51,4 +64,5 @@ protected:
 
     Application& mApp = gApplication;
     std::vector<std::vector<uint8_t>> mSent;
+    CountingNetwork mNetwork;
 };

@@ -12,10 +12,12 @@
 #include "standins/ObjectDatabaseStandin.h"
 #include "tests/app/test_SaveGameFakes.h"
 #include "tests/fakes/FakeGServer.h"
+#include "tests/fakes/FakeGameIntfHost.h"
 #include "tests/fakes/FakeServerEnvironment.h"
 #include "tests/fakes/FakeTerrainEngine.h"
 #include "tests/foundation/ContainerTestLog.h"
 #include "tests/platform/TempDirectory.h"
+#include "ui/GameIntf.h"
 #include "world/GameThing.h"
 #include "world/ObjectFactory.h"
 
@@ -170,8 +172,9 @@ TEST_F(GameStart, SectionsRoundTripThroughASaveSlot) {
     ASSERT_TRUE(saves.SaveGame(1, 1, "first", content));
     const std::string file = saves.GetSaveFileName(1, 1);
     // 4 + 632 + 4 + 4672 player bytes, no script, 12 terrain, 4 + 2 x 8 objects and the world's
-    // empty objects section (4 length, 4 next id, 4 count), no interface.
-    EXPECT_EQ(std::filesystem::file_size(file), 5312u + 12u + 4u + 16u + 12u);
+    // empty objects section (4 length, 4 next id, 4 count), no interface but its empty message
+    // list (4 count).
+    EXPECT_EQ(std::filesystem::file_size(file), 5312u + 12u + 4u + 16u + 12u + 4u);
 
     mApp.mTerrain->GetDayNight()->SetTime(0.0f);
     mApp.mTerrain->mCloudOffset[0] = mApp.mTerrain->mCloudOffset[1] = 0.0f;
@@ -186,6 +189,37 @@ TEST_F(GameStart, SectionsRoundTripThroughASaveSlot) {
     EXPECT_EQ(mApp.mTerrain->mCloudOffset[1], 3.5f);
     ASSERT_EQ(mApp.mObjects->GetObjectCount(), 2);
     EXPECT_EQ(mApp.mObjects->mObjects[1].army, 3);
+}
+
+TEST_F(GameStart, TheInterfacesMessagesSurviveASave) {
+    std::filesystem::create_directory("Save");
+    FakeGameIntfHost host;
+    auto intf = std::make_unique<GameIntf>(host);
+    intf->CreateMapPanes();
+    intf->AddChatLine("Ada: hold the ford", 1);
+    intf->AddChatLine("The bridge has fallen", -1);
+    SaveIndex saves("./Save/");
+    SaveGameContent content;
+    content.sections = &GetApplicationSaveSections();
+    ASSERT_TRUE(saves.SaveGame(1, 1, "messages", content));
+
+    intf->CreateMapPanes(); // a fresh game's empty list
+    SavedGame saved;
+    ASSERT_TRUE(LoadSaveGame(saves.GetSaveFileName(1, 1), GetApplicationSaveSections(), saved));
+    MessageList& messages = *intf->GetMessageList();
+    ASSERT_EQ(messages.Count(), 2u);
+    int32_t colour = 0;
+    EXPECT_STREQ(messages.Get(0, colour), "Ada: hold the ford");
+    EXPECT_EQ(colour, 1);
+    EXPECT_STREQ(messages.Get(1, colour), "The bridge has fallen");
+    EXPECT_EQ(messages.LiveCount(), 0u) << "loaded lines go to the log only";
+
+    intf.reset(); // a save made without an interface still loads into a game with one
+    ASSERT_TRUE(saves.SaveGame(1, 1, "none", content));
+    intf = std::make_unique<GameIntf>(host);
+    intf->CreateMapPanes();
+    EXPECT_TRUE(LoadSaveGame(saves.GetSaveFileName(1, 1), GetApplicationSaveSections(), saved));
+    EXPECT_EQ(intf->GetMessageList()->Count(), 0u);
 }
 
 // A save loaded as a game start loads it: the objects into the scenario's fresh database, the

@@ -1,9 +1,11 @@
 #include "app/Application.h"
 #include "app/MainLoop.h"
+#include "app/StringTable.h"
 #include "app/frontend/ScreenManager.h"
 #include "app/settings/Settings.h"
 #include "platform/window/EventInjection.h"
 #include "tests/app/GameRunFixture.h"
+#include "tests/app/NetworkTestPorts.h"
 
 #include <algorithm>
 #include <csignal>
@@ -88,7 +90,9 @@ TEST_P(FirstScreen, FollowsWhatTheCommandLineAsksFor) {
     std::filesystem::copy_file(mDir.Path() + "/Scenarios/Vorlanx.kav",
                                mDir.Path() + "/Scenarios/first.kav");
     int32_t screen = 0;
-    Run(GetParam().commandLine, [&](uint32_t) {
+    // Network games stay on this machine, on ports of their own.
+    const std::string commandLine = GetParam().commandLine + LoopbackPortWords();
+    Run(commandLine.c_str(), [&](uint32_t) {
         screen = gApplication.mScreens->GetCurrentScreen();
         RequestQuit();
     });
@@ -104,13 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FirstScreenCase{"LogoMovieOrMainMenu", "window", ScreenManager::kMainMenu, 0},
                     FirstScreenCase{"GameOnThisMachine", "window kav=first.kav",
                                     ScreenManager::kSinglePlayerGame, 0},
-                    // Hosting a network game needs the network, which cannot be had yet: the
-                    // error shows where the lobby would have come.
-                    FirstScreenCase{"HostedGameShowsTheHostError", "window server kav=first.kav",
-                                    ScreenManager::kMessage, ScreenManager::kLobby},
-                    // Joining needs the network, which cannot be had yet: the error shows.
-                    FirstScreenCase{"JoinedGame", "window addr=127.0.0.1", ScreenManager::kMessage,
-                                    0}),
+                    // A hosted game is read, hosted and waits in its lobby.
+                    FirstScreenCase{"HostedGameWaitsInItsLobby", "window server kav=first.kav",
+                                    ScreenManager::kLobby, ScreenManager::kLobby},
+                    // A join first waits for the host to answer.
+                    FirstScreenCase{"JoinedGame", "window addr=127.0.0.1",
+                                    ScreenManager::kWaitingToJoin, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameRunFixture, ARestartPassKeepsTheNewChoicesSkipsTheMoviesAndKeepsTheLock) {
@@ -159,6 +162,44 @@ TEST_F(GameRunFixture, TheCommandLineReachesTheSavedSettings) {
     });
     Settings written((mDir.Path() + "/QuorvaneDemo.ini").c_str());
     EXPECT_EQ(written.Resolution, 1); // "lowres" reached the settings and they were saved
+}
+
+// Nobody listens where the join goes: the wait ends on the message screen with the join error,
+// and the program still quits normally.
+TEST_F(GameRunFixture, AJoinThatNobodyAnswersShowsTheJoinError) {
+    int32_t screen = 0;
+    std::string error;
+    const std::string commandLine = "window addr=127.0.0.1" + LoopbackPortWords();
+    const int exitCode = Run(commandLine.c_str(), [&](uint32_t) {
+        screen = gApplication.mScreens->GetCurrentScreen();
+        if (screen == ScreenManager::kMessage) {
+            error = gApplication.mLastError.GetText();
+            RequestQuit();
+        }
+    });
+    EXPECT_EQ(exitCode, kExitNormal);
+    EXPECT_FALSE(mHitLimit);
+    EXPECT_EQ(screen, ScreenManager::kMessage);
+    EXPECT_EQ(error, GetString("ERR_TCPIPJoinGame"));
+}
+
+// A host whose connect port is taken cannot listen: the loading screen's failure shows the
+// host error instead of a lobby nobody can reach.
+TEST_F(GameRunFixture, AHostWhosePortIsTakenShowsTheHostError) {
+    uint16_t port = 0;
+    const nettest::RawSocket holder = nettest::RawSocket::Listener(port);
+    std::filesystem::copy_file(mDir.Path() + "/Scenarios/Vorlanx.kav",
+                               mDir.Path() + "/Scenarios/first.kav");
+    int32_t screen = 0;
+    const std::string commandLine =
+        "window server kav=first.kav loopback cport=" + std::to_string(port) +
+        " aport=" + std::to_string(FreeAnnouncePortForGame());
+    Run(commandLine.c_str(), [&](uint32_t) {
+        screen = gApplication.mScreens->GetCurrentScreen();
+        RequestQuit();
+    });
+    EXPECT_EQ(screen, ScreenManager::kMessage);
+    EXPECT_STREQ(gApplication.mLastError.GetText(), GetString("ERR_HostGameFailed"));
 }
 
 } // namespace

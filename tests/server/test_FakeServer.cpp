@@ -4,6 +4,7 @@
 #include "server/NetworkGame.h"
 #include "server/ServerFront.h"
 #include "tests/net/ByteProxy.h"
+#include "world/Actor.h"
 
 namespace {
 
@@ -218,6 +219,27 @@ TEST_F(ClientMessages, KnownIdsAreNeverEnteredTwice) {
     EXPECT_EQ(mClient.server.GetMirror(2)->mObjects.size(), 1u);
     Apply(gamemsg::Build(gamemsg::Spawned{41, "NoSuchClass", 2, {}}));
     EXPECT_EQ(mClient.objects.Find(41), nullptr);
+}
+
+// The host's motion reports steer a client's actor over the correction time instead of
+// snapping it.
+TEST_F(ClientMessages, AnActorSteersTowardsTheMotionTheHostReports) {
+    auto* runner = new Actor;
+    runner->mName = "Runner";
+    mClient.objects.AddTemplate(runner);
+    Apply(gamemsg::Build(gamemsg::Spawned{50, "Runner", 2, {0, 0, 0}}));
+    GameThing* actor = mClient.objects.Find(50);
+    ASSERT_NE(dynamic_cast<Actor*>(actor), nullptr);
+    Apply(gamemsg::Build(gamemsg::ActorUpdate{50, {100, 0, 0}, {10, 0, 0}}));
+    EXPECT_EQ(actor->s.mPosition, Vector3(0, 0, 0)) << "not snapped to the report";
+    // Where the report will be after the correction time, reached in that time.
+    const float expected = (100.0f + 10.0f * Actor::kCorrectionSeconds) / Actor::kCorrectionSeconds;
+    EXPECT_FLOAT_EQ(actor->GetVelocity()->x, expected);
+
+    Apply(gamemsg::Build(gamemsg::ActorUpdate{99, {100, 0, 0}, {10, 0, 0}})); // nobody
+    // A unit that moves but does not steer itself takes the report as it stands.
+    Apply(gamemsg::Build(gamemsg::ActorUpdate{40, {500, 0, 0}, {0, 0, 0}}));
+    EXPECT_EQ(mClient.objects.Find(40)->s.mPosition, Vector3(500, 0, 0));
 }
 
 TEST_F(ClientMessages, AlliancesSurviveAPlayerList) {

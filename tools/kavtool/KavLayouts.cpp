@@ -81,6 +81,26 @@ const std::vector<Field> kScenery = {
     Text("owner_sound"),    Text("event_sound"),
 };
 
+// A creature: its costs, its ten sounds (hurt, death, gory death, attack 1, attack 2, interface,
+// acknowledge, victory, idle loop, move loop), its fighting and its production time.
+const std::vector<Field> kCreature = {Value("required_anima", T::F32, 3),
+                                      Text("sounds", 32, 10),
+                                      Value("engineer", T::U32),
+                                      Value("experience", T::I32),
+                                      Value("melee_min", T::I32, 2),
+                                      Value("melee_max", T::I32, 2),
+                                      Text("projectile"),
+                                      Value("missile_damage", T::F32),
+                                      Value("heal_rate", T::F32),
+                                      Value("missile_range", T::F32),
+                                      Value("production_time", T::F32),
+                                      Value("attack_rate", T::F32, 2),
+                                      Value("flee", T::F32, 2),
+                                      Value("spare", T::F32),
+                                      Value("run_anim_factor", T::F32),
+                                      Value("int_attribute", T::I32)};
+const std::vector<Field> kCrawler = {Text("mount")};
+
 const std::vector<Field> kRelic = {Text("relic_sound")};
 const std::vector<Field> kCrystal = {Value("anima_amount", T::U32), Value("anima_kind", T::U32)};
 const std::vector<Field> kFountain = {
@@ -141,6 +161,10 @@ const std::map<std::string, Layout, NoCase>& ClassLayouts() {
         {"DyingThing", Layout(Join({kGameThing, kVObject, kDyingThing}))},
         {"ObjectLauncher", Layout(Join({kGameThing, kLauncher}))},
         {"RandomThing", Layout(Join({kGameThing, kRandomThing}))},
+        {"Creature", Layout(Join({kGameThing, kVObject, kMover, kActor, kCreature}))},
+        {"Strider", Layout(Join({kGameThing, kVObject, kMover, kActor, kCreature}))},
+        {"Floater", Layout(Join({kGameThing, kVObject, kMover, kActor, kCreature}))},
+        {"Crawler", Layout(Join({kGameThing, kVObject, kMover, kActor, kCreature, kCrawler}))},
     };
     return layouts;
 }

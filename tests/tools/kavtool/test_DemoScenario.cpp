@@ -7,14 +7,17 @@
 #include "terrain/TerrainEngine.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/world/WorldTestSupport.h"
+#include "units/CreatureKinds.h"
 #include "world/CollisionDetector.h"
 #include "world/KeyPoint.h"
+#include "world/ObjectFactory.h"
 #include "world/ObjectTypeBits.h"
 #include "world/ScenarioFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace {
@@ -228,4 +231,58 @@ TEST_F(DemoScenarioTest, RocksAndTreesStandInTheWayAsCylinders) {
     detector.Update();
     EXPECT_EQ(unit->CountOf(MsgCollision), 1);
     EXPECT_GT(unit->s.mPosition.x, rock->s.mPosition.x + rock->GetCollisionRadius() + 5.0f);
+}
+
+// The armies' creatures, read by their own classes: every template fights with both blows, sees,
+// can be attacked, costs anima and takes time to make; army 1 has two engineers and four
+// fighters, army 2 six fighters, and three creatures are wild.
+TEST_F(DemoScenarioTest, TheArmiesCreaturesAreWholeAndWhereTheyBelong) {
+    RegisterCreatureClasses();
+    const int read = Read();
+    for (const char* name : {"Creature", "Crawler", "Strider", "Floater"})
+        SetClassMaker(name, nullptr);
+    ASSERT_EQ(read, 1) << mLog.GetText();
+    for (int32_t i = 0; i < mObjects.GetTemplateCount(); ++i) {
+        const auto* creature = dynamic_cast<const Creature*>(mObjects.GetTemplateAt(i));
+        if (!creature)
+            continue;
+        const char* name = creature->mName.GetText();
+        SCOPED_TRACE(name);
+        for (int blow = 0; blow < 2; ++blow) {
+            EXPECT_GT(creature->p.mMeleeMinDamage[blow], 0);
+            EXPECT_GE(creature->p.mMeleeMaxDamage[blow], creature->p.mMeleeMinDamage[blow]);
+            EXPECT_GT(creature->mAttackRate[blow], 0.0f);
+            EXPECT_LT(creature->mAttackRate[blow], Creature::kDefaultAttackRate);
+        }
+        EXPECT_GT(creature->mSightRange, 0.0f);
+        EXPECT_TRUE(creature->s.mbTargetable);
+        EXPECT_NE(creature->vs.mKillClass, 0); // seen by others
+        EXPECT_GT(creature->GetRequiredAnima(0), 0.0f);
+        EXPECT_GT(creature->GetFloatAttribute(), 0.0f); // production time
+        EXPECT_GT(creature->sv.mFleeParamA, 0.0f);
+        EXPECT_GT(creature->sv.mFleeParamB, 0.0f);
+        EXPECT_EQ(creature->IsEngineer(), std::string(name) == "AAA");
+        EXPECT_EQ(creature->IsEngineer(), creature->p.mAiParam1 > 0.0f); // engineers heal
+        EXPECT_EQ(creature->s.mRsrcType, 4);                             // an animated model
+        EXPECT_GT(creature->mMotionSetName.Length(), 0u);
+    }
+    struct Count {
+        int engineers = 0, fighters = 0;
+    };
+    std::map<int32_t, Count> armies;
+    for (GameThing* object : ObjectsWithBit(type_bits::kCreature)) {
+        EXPECT_GE(object->s.mId, 42);
+        EXPECT_LE(object->s.mId, 99);
+        auto& count = armies[object->s.mPlayerId];
+        ++(static_cast<Creature*>(object)->IsEngineer() ? count.engineers : count.fighters);
+    }
+    EXPECT_EQ(armies[1].engineers, 2);
+    EXPECT_EQ(armies[1].fighters, 4);
+    EXPECT_EQ(armies[2].engineers, 0);
+    EXPECT_EQ(armies[2].fighters, 6);
+    EXPECT_EQ(armies[0].engineers + armies[0].fighters, 3);
+    EXPECT_EQ(armies.size(), 3u);
+    const GameThing* raider = mObjects.FindTemplate(String("Raider"));
+    ASSERT_NE(raider, nullptr);
+    EXPECT_TRUE(raider->ObjectTypeBits & type_bits::kCreature) << "the waves are creatures";
 }

@@ -1,5 +1,6 @@
 #include "tests/tools/kavtool/KavFixtures.h"
 #include "tests/world/WorldTestSupport.h"
+#include "units/CreatureKinds.h"
 #include "world/Actor.h"
 #include "world/DyingThing.h"
 #include "world/KeyPoint.h"
@@ -246,4 +247,57 @@ TEST_F(KavRecordTest, AMoverWithoutMassIsRefused) {
     WorldLogCapture log;
     EXPECT_EQ(object->HandleMessage(MsgRead, reinterpret_cast<intptr_t>(&file), 0), 0);
     EXPECT_TRUE(log.Contains("mass must be above 0"));
+}
+
+// The creature classes read their own records while registered; afterwards the factory makes its
+// placeholders again.
+class CreatureRecordTest : public KavRecordTest {
+protected:
+    CreatureRecordTest() { RegisterCreatureClasses(); }
+    ~CreatureRecordTest() override {
+        for (const char* name : kCreatureClasses)
+            SetClassMaker(name, nullptr);
+    }
+    static constexpr const char* kCreatureClasses[] = {"Creature", "Crawler", "Strider", "Floater"};
+};
+
+TEST_F(CreatureRecordTest, CreatureRecordsReadAsWritten) {
+    const std::string fields =
+        "  position 50 60 0\n  mass 1\n"
+        "  required_anima 40 20 10\n"
+        "  sounds \"hurt\" \"death\" \"\" \"hit1\" \"hit2\" \"\" \"ack\" \"\" \"idle\" \"move\"\n"
+        "  engineer 7\n  experience 150\n  melee_min 2 3\n  melee_max 4 6\n"
+        "  projectile \"Spit\"\n  missile_damage 1.5\n  heal_rate 5\n  missile_range 300\n"
+        "  production_time 12\n  attack_rate 0.8 0.5\n  flee 0.2 0.3\n  spare 9\n"
+        "  run_anim_factor 1.25\n  int_attribute 3\n";
+    for (const char* name : kCreatureClasses) {
+        SCOPED_TRACE(name);
+        const bool crawler = std::string(name) == "Crawler";
+        mSound.mSpecs.clear();
+        auto object = ReadInstance(name, fields + (crawler ? "  mount \"saddle\"\n" : ""));
+        ASSERT_NE(object, nullptr);
+        auto& creature = dynamic_cast<Creature&>(*object);
+        EXPECT_EQ(creature.GetRequiredAnima(1), 20.0f);
+        EXPECT_EQ(mSound.mSpecs, (std::vector<std::string>{"hurt", "death", "hit1", "hit2", "ack",
+                                                           "idle", "move"}));
+        EXPECT_EQ(creature.mSounds[Creature::kGoryDeathSound], 0);
+        EXPECT_EQ(creature.mSounds[Creature::kMoveLoopSound], 5);
+        EXPECT_TRUE(creature.IsEngineer());
+        EXPECT_EQ(creature.p.mExperiencePts, 150);
+        EXPECT_EQ(creature.p.mMeleeMinDamage[1], 3);
+        EXPECT_EQ(creature.p.mMeleeMaxDamage[0], 4);
+        EXPECT_STREQ(creature.mProjectileName.GetText(), "Spit");
+        EXPECT_EQ(creature.mMissileDamageFactor, 1.5f);
+        EXPECT_EQ(creature.p.mAiParam1, 5.0f);
+        EXPECT_EQ(creature.p.mAiParam2, 300.0f);
+        EXPECT_EQ(creature.GetFloatAttribute(), 12.0f);
+        EXPECT_EQ(creature.mAttackRate[1], 0.5f);
+        EXPECT_EQ(creature.sv.mFleeParamB, 0.3f);
+        EXPECT_EQ(creature.p.mSpareParam, 9.0f);
+        EXPECT_EQ(creature.p.mRunAnimFactor, 1.25f);
+        EXPECT_EQ(creature.GetIntAttribute(), 3);
+        if (crawler) {
+            EXPECT_STREQ(dynamic_cast<Crawler&>(creature).mMountModelName.GetText(), "saddle");
+        }
+    }
 }

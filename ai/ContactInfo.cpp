@@ -1,0 +1,143 @@
+#include "ai/ContactInfo.h"
+
+#include "world/CollisionDetector.h"
+#include "world/GameThing.h"
+#include "world/ObjectDatabase.h"
+#include "world/ObjectTypeBits.h"
+#include "world/VObject.h"
+#include "world/WorldGame.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kFarAway = 1e26f; // squared distance
+
+bool HasBits(const GameThing& object, uint32_t bits) {
+    return (object.ObjectTypeBits & bits) != 0;
+}
+
+bool IsCloakedCreature(const GameThing& object) {
+    return HasBits(object, type_bits::kCreature) && HasBits(object, type_bits::kVObject) &&
+           static_cast<const VObject&>(object).mCloakTime >= 0.0f;
+}
+
+} // namespace
+
+bool ContactInfo::IsHostilePlayer(int32_t player, int32_t other) {
+    return other != 0 && other != player &&
+           !GetWorldGame().AreAllied(player, other, kHostileAlliance);
+}
+
+void ContactInfo::Clear() {
+    mFlags = 0;
+    for (auto* list : {&mCreatures, &mBuildings, &mFountains, &mHumanSide, &mHostileCreatures,
+                       &mHostileBuildings, &mHostileTargets, &mFriends, &mCrystals})
+        list->clear();
+}
+
+void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float radius) {
+    Clear();
+    mFriendsAppended.clear();
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    if (!objects)
+        return;
+    CollisionHits hits;
+    objects->GetCollisionDetector().CollectInRadius(hits, centre, radius);
+    const int32_t player = unit.s.mPlayerId;
+    hits.ForEach([&](GameThing* hit) { File(*hit, player); });
+    // The lists that take each hit at the front were filled at the back: turn them round.
+    for (auto* list : {&mCreatures, &mBuildings, &mFountains, &mHostileCreatures,
+                       &mHostileBuildings, &mFriends, &mCrystals})
+        std::reverse(list->begin(), list->end());
+    mFriends.insert(mFriends.end(), mFriendsAppended.begin(), mFriendsAppended.end());
+    if (!mHostileCreatures.empty())
+        mFlags |= kHostileCreaturesFlag;
+    if (!mHostileBuildings.empty())
+        mFlags |= kHostileBuildingsFlag;
+    if (!mHostileTargets.empty())
+        mFlags |= kHostileTargetsFlag;
+    if (!mFriends.empty())
+        mFlags |= kFriendsFlag;
+}
+
+void ContactInfo::File(const GameThing& hit, int32_t player) {
+    const int32_t id = hit.s.mId;
+    const int32_t other = hit.s.mPlayerId;
+    const bool hostile = IsHostilePlayer(player, other);
+    const bool ownSide = other != 0 && !hostile;
+    const bool cloakedCreature = IsCloakedCreature(hit);
+    if (HasBits(hit, type_bits::kCreature)) {
+        mFlags |= kCreatureFlag;
+        mCreatures.push_back(id);
+        if (hostile && !cloakedCreature)
+            mHostileCreatures.push_back(id);
+        if (ownSide)
+            mFriends.push_back(id);
+    } else if (HasBits(hit, type_bits::kBuilding)) {
+        mFlags |= kBuildingFlag;
+        mBuildings.push_back(id);
+        if (hostile)
+            mHostileBuildings.push_back(id);
+        if (ownSide)
+            mFriends.push_back(id);
+    } else if (HasBits(hit, type_bits::kFountain)) {
+        mFountains.push_back(id);
+    } else if (HasBits(hit, type_bits::kAnimaCrystal)) {
+        mCrystals.push_back(id);
+    } else if (ownSide) {
+        mFriends.push_back(id);
+    }
+    if (other == kHumanPlayer)
+        mHumanSide.push_back(id);
+    if (hostile) {
+        if (hit.s.mbTargetable && !cloakedCreature)
+            mHostileTargets.push_back(id);
+    } else if (other != 0) {
+        mFriendsAppended.push_back(id);
+    }
+}
+
+int32_t ContactInfo::Nearest(const std::vector<int32_t>& list, const Vector3& point,
+                             int32_t excluded) {
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    if (!objects)
+        return 0;
+    float best = kFarAway;
+    int32_t nearest = 0;
+    for (int32_t id : list) {
+        if (excluded != 0 && id == excluded)
+            continue;
+        const GameThing* object = objects->Find(id);
+        if (!object)
+            continue;
+        const float squared = (object->s.mPosition - point).LengthSquared();
+        if (squared < best)
+            best = squared, nearest = id;
+    }
+    return nearest;
+}
+
+int32_t ContactInfo::NearestHostileCreature(const Vector3& point) const {
+    return Nearest(mHostileCreatures, point);
+}
+
+int32_t ContactInfo::NearestFountain(const Vector3& point) const {
+    return Nearest(mFountains, point);
+}
+
+int32_t ContactInfo::NearestCrystal(const Vector3& point) const {
+    return Nearest(mCrystals, point);
+}
+
+int32_t ContactInfo::NearestHostileBuilding(const Vector3& point) const {
+    return Nearest(mHostileBuildings, point);
+}
+
+int32_t ContactInfo::NearestHostileTarget(const Vector3& point) const {
+    return Has(kHostileTargetsFlag) ? Nearest(mHostileTargets, point) : 0;
+}
+
+int32_t ContactInfo::NearestFriend(const Vector3& point, int32_t excluded) const {
+    return Nearest(mFriends, point, excluded);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Shared by the combat task tests: the controller fixture with armies at war, a game that knows
+// who fired each shot, a ground whose routes and sight the test sets, and armed creatures.
+
+#include "ai/AttackObject.h"
+#include "ai/CombatOdds.h"
+#include "ai/MeleeAttack.h"
+#include "ai/MissileAttack.h"
+#include "tests/ai/ControllerTestSupport.h"
+#include "tests/units/CombatTestSupport.h"
+
+#include <functional>
+
+// Flat ground; routes go straight unless a detour is set, and sight can be blocked.
+class RouteGround : public PlaneGround {
+public:
+    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
+                  bool useSetA) const override {
+        ++mSearches;
+        if (mNoRoute)
+            return false;
+        if (mDetour)
+            return mDetour(from, to, path);
+        return PlaneGround::FindPath(from, to, path, useSetA);
+    }
+    bool LineOfSight(const Vector3&, const Vector3&, Vector3&) const override { return mBlocked; }
+    std::function<bool(const Vector3&, const Vector3&, std::vector<Vector3>&)> mDetour;
+    bool mNoRoute = false;
+    bool mBlocked = false;
+    mutable int mSearches = 0;
+};
+
+class CombatTaskTest : public ControllerTest {
+protected:
+    CombatTaskTest() {
+        mWar.mObjects = &mObjects;
+        for (int32_t a = 1; a <= 4; ++a)
+            for (int32_t b = a + 1; b <= 4; ++b)
+                mWar.mAlliances.insert({a, b, 1});
+        SetWorldGame(&mWar);
+        SetWorldGround(&mRoutes);
+        RegisterProjectileClasses();
+    }
+    ~CombatTaskTest() override { SetClassMaker("Projectile", nullptr); }
+
+    // A creature with its controller, armed as asked, taking damage at the highest rate.
+    Creature* AddFighter(int32_t id, int32_t player, const Vector3& at, const FighterSpec& f = {}) {
+        Creature* c = AddCreature(id, player, at);
+        const float mass = c->ms.mMass;
+        ArmFighter(*c, f);
+        c->ms.mMass = mass;
+        return c;
+    }
+    Projectile* AddShotTemplate(const char* name, int32_t damage, int32_t type = 0) {
+        auto* shot = new Projectile;
+        shot->mName = name;
+        shot->mDamage = damage;
+        shot->mDamageType = type;
+        shot->ms.mMaxSpeed = 300.0f;
+        shot->s.mCollisionRadius = 1.0f;
+        mObjects.AddTemplate(shot);
+        return shot;
+    }
+
+    CombatGame mWar;
+    RouteGround mRoutes;
+};

@@ -1,0 +1,139 @@
+// What a unit sees: the lists and flags of a scan over a mixed scene, and the nearest-object
+// choice with its ties, exclusions and vanished objects.
+
+#include "ai/ContactInfo.h"
+#include "tests/ai/ControllerTestSupport.h"
+
+#include <algorithm>
+
+namespace {
+
+class ContactTest : public ControllerTest {
+protected:
+    static int Count(const std::vector<int32_t>& list, int32_t id) {
+        return int(std::count(list.begin(), list.end(), id));
+    }
+    static std::vector<int32_t> Sorted(std::vector<int32_t> list) {
+        std::sort(list.begin(), list.end());
+        return list;
+    }
+    // The ids the broad phase hands back, in its order.
+    std::vector<int32_t> HitOrder(const Vector3& centre, float radius) {
+        CollisionHits hits;
+        mObjects.GetCollisionDetector().CollectInRadius(hits, centre, radius);
+        std::vector<int32_t> ids;
+        hits.ForEach([&](GameThing* hit) { ids.push_back(hit->s.mId); });
+        return ids;
+    }
+};
+
+TEST_F(ContactTest, AScanSortsAMixedSceneByKindAndSide) {
+    mRecording.mAlliances.insert({1, 2, ContactInfo::kHostileAlliance});
+    const Vector3 o(1000, 1000, 0); // the broad phase holds no negative y
+    Creature* unit = AddCreature(1, 1, o);
+    AddCreature(2, 1, o + Vector3(20, 0, 0));                                  // own
+    AddCreature(3, 2, o + Vector3(0, 20, 0));                                  // allied
+    AddCreature(4, 3, o + Vector3(30, 30, 0));                                 // hostile
+    AddCreature(5, 3, o + Vector3(-30, 0, 0))->SetCloakTime(0.0f);             // hostile, cloaked
+    AddThing(6, 3, o + Vector3(0, -40, 0), type_bits::kBuilding);              // hostile building
+    AddCreature(7, 0, o + Vector3(50, 0, 0));                                  // neutral
+    AddThing(8, 0, o + Vector3(0, 60, 0), type_bits::kFountain);               // fountain
+    AddThing(9, 1, o + Vector3(-60, 0, 0), type_bits::kAnimaCrystal);          // own crystal
+    AddThing(10, ContactInfo::kHumanPlayer, o + Vector3(70, 70, 0), 0, false); // humans' scenery
+    AddCreature(11, 3, o + Vector3(500, 0, 0));                                // out of sight
+    AddCreature(12, 3, o + Vector3(-70, -70, 0))->s.mbTargetable = 0; // hostile, not attackable
+
+    ContactInfo contacts;
+    contacts.Update(*unit, unit->s.mPosition, 150.0f);
+    EXPECT_EQ(Sorted(contacts.mCreatures), (std::vector<int32_t>{1, 2, 3, 4, 5, 7, 12}));
+    EXPECT_EQ(contacts.mBuildings, (std::vector<int32_t>{6}));
+    EXPECT_EQ(contacts.mFountains, (std::vector<int32_t>{8}));
+    EXPECT_EQ(contacts.mCrystals, (std::vector<int32_t>{9}));
+    EXPECT_EQ(contacts.mHumanSide, (std::vector<int32_t>{10}));
+    EXPECT_EQ(Sorted(contacts.mHostileCreatures), (std::vector<int32_t>{4, 12}));
+    EXPECT_EQ(contacts.mHostileBuildings, (std::vector<int32_t>{6}));
+    EXPECT_EQ(Sorted(contacts.mHostileTargets), (std::vector<int32_t>{4, 6}));
+    const struct {
+        int32_t id;
+        int times;
+    } friends[] = {{1, 2}, {2, 2}, {3, 2}, {9, 1}, {4, 0}, {7, 0}, {8, 0}, {10, 0}};
+    for (const auto& f : friends)
+        EXPECT_EQ(Count(contacts.mFriends, f.id), f.times) << f.id;
+    EXPECT_EQ(contacts.mFlags, 0x7E);
+
+    // Kind lists take each hit at the front; the second listing of a friend comes after.
+    std::vector<int32_t> creatureHits;
+    for (int32_t id : HitOrder(unit->s.mPosition, 150.0f))
+        if (std::count(contacts.mCreatures.begin(), contacts.mCreatures.end(), id))
+            creatureHits.insert(creatureHits.begin(), id);
+    EXPECT_EQ(contacts.mCreatures, creatureHits);
+    EXPECT_EQ(contacts.NearestFriend(unit->s.mPosition, 1), 2);
+}
+
+TEST_F(ContactTest, FlagsFollowWhatTheScanFound) {
+    const struct {
+        const char* what;
+        int32_t player;
+        uint32_t kind;
+        uint8_t flags; // besides the unit's own creature and friend flags
+    } cases[] = {
+        {"neutral creature", 0, type_bits::kCreature, 0},
+        {"hostile creature", 3, type_bits::kCreature, 0x02 | 0x20},
+        {"hostile building", 3, type_bits::kBuilding, 0x04 | 0x10 | 0x20},
+        {"neutral building", 0, type_bits::kBuilding, 0x10},
+        {"hostile fountain", 3, type_bits::kFountain, 0x20},
+    };
+    for (const auto& c : cases) {
+        const int32_t base = 100 * int32_t(1 + (&c - cases));
+        const Vector3 at(float(base) * 10.0f, 500.0f, 0.0f);
+        Creature* unit = AddCreature(base, 1, at);
+        if (c.kind == type_bits::kCreature)
+            AddCreature(base + 1, c.player, at + Vector3(10, 0, 0));
+        else
+            AddThing(base + 1, c.player, at + Vector3(10, 0, 0), c.kind);
+        ContactInfo contacts;
+        contacts.Update(*unit, at, 50.0f);
+        EXPECT_EQ(contacts.mFlags, uint8_t(0x08 | 0x40 | c.flags)) << c.what;
+    }
+}
+
+TEST_F(ContactTest, NearestTakesTheFirstOfEquallyNearAndSkipsTheGoneAndTheExcluded) {
+    const Vector3 origin(500, 500, 0);
+    AddThing(1, 1, origin + Vector3(10, 0, 0), 0);
+    AddThing(2, 1, origin + Vector3(0, 10, 0), 0);
+    AddThing(3, 1, origin + Vector3(0, 0, 4), 0); // height counts
+    const struct {
+        const char* what;
+        std::vector<int32_t> list;
+        int32_t excluded;
+        int32_t nearest;
+    } cases[] = {
+        {"tie, first listed", {1, 2}, 0, 1},
+        {"tie, other order", {2, 1}, 0, 2},
+        {"height counts", {1, 3}, 0, 3},
+        {"excluded", {3, 1}, 3, 1},
+        {"gone", {99, 2}, 0, 2},
+        {"all gone", {98, 99}, 0, 0},
+        {"empty", {}, 0, 0},
+        {"listed twice", {1, 1}, 0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ContactInfo::Nearest(c.list, origin, c.excluded), c.nearest) << c.what;
+
+    ContactInfo contacts;
+    contacts.mHostileTargets = {1};
+    EXPECT_EQ(contacts.NearestHostileTarget(origin), 0) << "only with the flag";
+    contacts.mFlags = ContactInfo::kHostileTargetsFlag;
+    EXPECT_EQ(contacts.NearestHostileTarget(origin), 1);
+}
+
+TEST_F(ContactTest, TheCreatureControllerScansItsSightAtEachThink) {
+    Creature* unit = AddCreature(1, 1, {500, 500, 0});
+    AddCreature(2, 3, {650, 500, 0});
+    AddCreature(3, 3, {750, 500, 0}); // beyond the sight of 200
+    UnitAI& ai = ControllerOf(*unit);
+    ai.Update(0.01f);
+    EXPECT_EQ(ai.GetContacts().mHostileCreatures, (std::vector<int32_t>{2}));
+}
+
+} // namespace

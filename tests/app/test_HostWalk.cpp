@@ -1,0 +1,80 @@
+// A network game hosted through the menus, walked in the real program on loopback: the lobby
+// lists the host, the host starts alone, and leaving through the server's quit confirmation
+// tells the (absent) clients and ends on the main menu.
+
+#include "app/frontend/MenuPage.h"
+#include "app/settings/Settings.h"
+#include "server/NetGlue.h"
+#include "server/NetworkGame.h"
+#include "server/ServerFront.h"
+#include "tests/app/NetworkTestPorts.h"
+#include "tests/app/WalkFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using SM = ScreenManager;
+using walk::ClickMenuItem;
+using walk::Down;
+using walk::kEnter;
+using walk::kEscape;
+using walk::Press;
+
+class HostWalk : public RuntimeWalkFixture {
+protected:
+    void TearDown() override {
+        RuntimeWalkFixture::TearDown();
+        gnet::Glue().SetLoopbackOnly(false);
+    }
+};
+
+bool PageHasItem(const std::string& text) {
+    const MenuPage* page = gApplication.mMenuPage;
+    for (int32_t i = 0; page && i < page->GetItemCount(); ++i)
+        if (page->GetItem(i) && page->GetItem(i)->text == text)
+            return true;
+    return false;
+}
+
+TEST_F(HostWalk, TheHostWaitsInItsLobbyStartsAloneAndClosesTheServer) {
+    bool listening = false;
+    std::vector<walk::Step> steps = {
+        {"main_menu", [] {}, SM::kMainMenu},
+        {"multiplayer", [] { Down(1), Press(kEnter); }, SM::kMultiplayer},
+        {"new_game", [] { Press(kEnter); }, SM::kNetNewGame},
+        {"lobby",
+         [] {
+             gnet::Glue().SetLoopbackOnly(true);
+             gApplication.mSettings->ConnectPort = FreeConnectPort();
+             gApplication.mSettings->AnnouncePort = FreeAnnouncePortForGame();
+             gApplication.mMenuPage->GetItem(2)->text = "Ada";
+             gApplication.mMenuPage->GetItem(16)->text = "Vorlanx";
+             Down(8), Press(kEnter);
+         },
+         SM::kLobby, false,
+         [&listening](const Screenshot& shot) {
+             listening = gnet::Glue().GetListeningPort() != 0 && GetHostSession() != nullptr;
+             EXPECT_TRUE(PageHasItem("Ada")) << "the lobby lists the host";
+             EXPECT_GT(shot.TextPixels(0, 0, 640, 480), 100) << "the lobby's page";
+         }},
+        {"game", [] { ClickMenuItem("Start the game", true); }, SM::kNetworkGame, false,
+         [](const Screenshot&) { EXPECT_TRUE(IsNetworked()); }},
+        {"menu", [] { Press(kEscape); }, SM::kMultiplayerInGameMenu},
+        {"quit_confirm", [] { Press(kEnter); }, SM::kNetSrvrQuitConfirm},
+        {"closed", [] { Press(kEnter); }, SM::kMainMenu, false,
+         [](const Screenshot&) { EXPECT_EQ(GetHostSession(), nullptr) << "the session ended"; }},
+    };
+    steps = walk::ThenQuitThroughTheCredits(std::move(steps));
+    const WalkResult result = Walk(steps, "host_");
+    ASSERT_TRUE(result.failure.empty()) << result.failure;
+    EXPECT_EQ(result.screensSeen, walk::ExpectedScreens(steps));
+    EXPECT_TRUE(listening) << "the lobby's host listens for clients";
+    EXPECT_FALSE(mHitLimit);
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#include "ui/Formation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr float kGap = 3.0f;
+constexpr float kBlockSpacing = 2.4f;
+
+// Counter-clockwise about the up axis, seen from above.
+Vector3 Turned(float x, float y, float angle) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    return {x * c - y * s, x * s + y * c, 0.0f};
+}
+
+// The centred line's x of each unit after the first: alternately left and right of the
+// first unit's space, each unit beside the last one on its side.
+std::vector<float> AlternatingLine(const std::vector<float>& radii) {
+    std::vector<float> xs(radii.size(), 0.0f);
+    if (radii.empty())
+        return xs;
+    float left = -(radii[0] + kGap), right = radii[0] + kGap;
+    for (size_t i = 1; i < radii.size(); ++i) {
+        const float r = radii[i];
+        if (i % 2 == 1) {
+            xs[i] = left - r;
+            left -= kGap + 2.0f * r;
+        } else {
+            xs[i] = right + r;
+            right += kGap + 2.0f * r;
+        }
+    }
+    return xs;
+}
+
+} // namespace
+
+std::vector<Vector3> LayOutFormation(int32_t kind, const std::vector<float>& radii, float yaw) {
+    const size_t n = radii.size();
+    std::vector<Vector3> places(n, Vector3::Zero());
+    if (n == 0)
+        return places;
+    const float size = *std::max_element(radii.begin(), radii.end()) + kGap;
+    const float quarter = std::numbers::pi_v<float> / 2.0f;
+    switch (kind) {
+    case kFormationLine:
+    case kFormationWedge: {
+        const std::vector<float> xs = AlternatingLine(radii);
+        const float rank = kind == kFormationWedge ? radii[0] + kGap : 0.0f;
+        for (size_t i = 1; i < n; ++i)
+            places[i] = Turned(xs[i], rank, yaw + quarter);
+        break;
+    }
+    case kFormationColumn: {
+        float left = -(radii[0] + kGap);
+        for (size_t i = 1; i < n; ++i) {
+            places[i] = Turned(left - radii[i], 0.0f, yaw);
+            left -= kGap + 2.0f * radii[i];
+        }
+        break;
+    }
+    case kFormationSquare: {
+        int32_t side = 1;
+        while (side < kMaxBlockSide && size_t(side * side) < n)
+            ++side;
+        if (size_t(side * side) < n)
+            return {};
+        const float spacing = kBlockSpacing * size;
+        for (size_t i = 0; i < n; ++i) {
+            const size_t row = i / size_t(side), column = i % size_t(side);
+            // 0, then -2d, +2d, -4d, +4d, ... along the row.
+            const float step = 2.0f * spacing * float((column + 1) / 2);
+            const float x = column % 2 == 1 ? -step : step;
+            places[i] = Turned(x, float(row) * spacing, yaw + quarter);
+        }
+        break;
+    }
+    case kFormationCircle: {
+        const float radius = float(n) * size;
+        for (size_t i = 0; i < n; ++i) {
+            const float angle = float(i) * 2.0f * std::numbers::pi_v<float> / float(n);
+            places[i] = Vector3(std::cos(angle) * radius, std::sin(angle) * radius, 0.0f);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return places;
+}

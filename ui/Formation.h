@@ -1,0 +1,24 @@
+#pragma once
+// Where the units of a group order stand: the places of a formation round the target point,
+// laid out in the camera's frame so that left and behind are as the player sees them.
+
+#include "common/math/Vector3.h"
+
+#include <cstdint>
+#include <vector>
+
+enum FormationKind : int32_t {
+    kFormationLine = 0,   // centred line, alternating left and right
+    kFormationColumn = 1, // a line to one side
+    kFormationSquare = 2, // a block of rows
+    kFormationWedge = 3,  // a leader with a rank behind
+    kFormationCircle = 4, // a ring round the point
+};
+
+// The largest block side; more units than its square make no block at all.
+constexpr int32_t kMaxBlockSide = 15;
+
+// One place per radius, in order, as offsets from the target point (z 0). `yaw` is the camera's
+// heading about the up axis. Empty when the kind cannot place so many units (a block of more
+// than 225); an unknown kind puts every unit on the point.
+std::vector<Vector3> LayOutFormation(int32_t kind, const std::vector<float>& radii, float yaw);

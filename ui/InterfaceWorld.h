@@ -1,0 +1,54 @@
+#pragma once
+// What the game interface's selection and orders ask of the world around them: the pick ray of a
+// screen point and what it meets, the objects near a point and in the whole world, the ground,
+// the players with their objects and alliances, and the two roads an order takes to the units
+// (the server front, and the unit's own message). The game's own answers come from the running
+// world; tests install their own.
+
+#include "common/math/Vector3.h"
+
+#include <cstdint>
+#include <functional>
+#include <list>
+
+class GameThing;
+struct Order;
+
+enum class OrderRoad { Queue, Cancel, Set };
+
+class InterfaceWorld {
+public:
+    using Visit = std::function<void(GameThing&)>;
+
+    virtual ~InterfaceWorld() = default;
+
+    // The eye and the unit ray through a point of the 3D view; false without a view.
+    virtual bool GetPickRay(int32_t x, int32_t y, Vector3& eye, Vector3& direction) = 0;
+    // The nearest object the local player sees along the ray, the viewpoint left out.
+    virtual GameThing* PickObject(const Vector3& eye, const Vector3& direction) = 0;
+    // Where the ray first meets the ground or the water.
+    virtual bool PickGround(const Vector3& eye, const Vector3& direction, Vector3& point) = 0;
+    // Whether the ground hides `to` from `from`.
+    virtual bool IsHiddenByGround(const Vector3& from, const Vector3& to) = 0;
+    virtual float GetGroundHeight(float x, float y) = 0;
+    virtual float GetWaterLevel() = 0;
+    // The objects filed in the 3 x 3 cells around the point; one may come more than once.
+    virtual void ForEachObjectNear(const Vector3& point, const Visit& visit) = 0;
+    // Every live object, oldest first.
+    virtual void ForEachObject(const Visit& visit) = 0;
+
+    virtual bool AreAllied(int32_t a, int32_t b, uint32_t mask) = 0;
+    virtual bool IsPlayerActive(int32_t player) = 0;
+    // The player's objects, newest first; null without such a player.
+    virtual const std::list<GameThing*>* GetPlayerObjects(int32_t player) = 0;
+
+    // The server front's order to the units (also with a count of 0).
+    virtual void SendOrder(OrderRoad road, int32_t player, const uint32_t* ids, int32_t count,
+                           const Order& order) = 0;
+    // The order as the unit's own message: 35 queued, 36 replacing.
+    virtual void SendOrderMessage(GameThing& unit, int message, const Order& order) = 0;
+};
+
+// The running game's world; tests install their own, null puts the game's back.
+InterfaceWorld& GetInterfaceWorld();
+void SetInterfaceWorld(InterfaceWorld* world);
