@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to the world's readers. The first byte chooses: a save's objects section
 // (then saved again, loaded again, ticked, purged and dumped), a scenario's templates and
 // instances, or one state record read into an object (a plain one, the viewpoint, a mover or an
-// actor, an effect or building sparks), which must then write back stably; the viewpoint is then
-// stepped as a camera, movers and actors are driven and dropped, effects are ticked. An actor's
-// network motion message ('P') is fed as well.
+// actor, a fountain, a rune, a death, a launcher, a random spawn, an effect or building sparks),
+// which must then write back stably; the viewpoint is then stepped as a camera, movers and
+// actors are driven and dropped, the others ticked. An actor's network motion message ('P')
+// and a fountain's state message ('D') are fed as well.
 
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
@@ -13,11 +14,17 @@
 #include "units/Explosions.h"
 #include "units/Zots.h"
 #include "world/Actor.h"
+#include "world/DyingThing.h"
+#include "world/Fountain.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectFactory.h"
 #include "world/ObjectMessages.h"
+#include "world/Rune.h"
+#include "world/Spawners.h"
+#include "world/WorldGame.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +32,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -208,13 +216,55 @@ void ReadEffectState(const std::string& bytes, int readId) {
     effect.HandleMessage(MsgTick, reinterpret_cast<intptr_t>(&seconds), 0);
 }
 
+// Whatever a living world object read, it ticks (host and client), writes and is removed without
+// fault, in a world that holds a copy of it.
+template <class Thing>
+void ReadAndTick(const std::string& bytes, int readId) {
+    std::string once = ReadRecord<Thing>(bytes, readId);
+    ObjectDatabase objects;
+    DatabaseWorldGame game(&objects);
+    SetWorldGame(&game);
+    AddTemplates(objects);
+    auto* thing = new Thing;
+    Buffer buffer(reinterpret_cast<uint8_t*>(once.data()), once.size());
+    thing->HandleMessage(readId, reinterpret_cast<intptr_t>(&buffer), 0);
+    thing->s.mId = 9;
+    // A launcher may throw 65535 of each kind, as its saved count allows; a few show the same.
+    if constexpr (std::is_same_v<Thing, ObjectLauncher>) {
+        thing->mCountA = std::min(thing->mCountA, 8);
+        thing->mCountB = std::min(thing->mCountB, 8);
+    }
+    if (objects.AddObject(thing)) {
+        thing->HandleMessage(MsgInitVisualsAfterLoad, 0, 0);
+        thing->HandleMessage(MsgInitVisuals, 0, 0);
+        for (int id : {int(MsgTick), int(MsgClientTick), int(MsgAnimationFinished)}) {
+            float elapsed = 0.7f;
+            thing->HandleMessage(id, reinterpret_cast<intptr_t>(&elapsed), 0);
+        }
+        Written(*thing, MsgWriteNetworkState);
+        Exercise(objects);
+    } else {
+        delete thing;
+    }
+    SetWorldGame(nullptr);
+}
+
+// A fountain's state message from the host, of any length and content.
+void ApplyFountainState(std::string bytes) {
+    Fountain fountain;
+    Buffer message(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+    fountain.HandleMessage(Fountain::kReadStateMessage, reinterpret_cast<intptr_t>(&message), 0);
+    float elapsed = 0.3f;
+    fountain.HandleMessage(MsgClientTick, reinterpret_cast<intptr_t>(&elapsed), 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    switch (data[0] % 16) {
+    switch (data[0] % 22) {
     case 0:
         LoadSave(bytes);
         break;
@@ -245,14 +295,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 9:
         ApplyMotion(bytes);
         break;
+    case 10:
+    case 11:
+        ReadMoverScenario(bytes, data[0] % 22 == 10);
+        break;
     case 12:
-        ReadEffectState<Explosion1>(bytes, data[0] & 0x10 ? MsgReadState : MsgReadNetworkState);
+        ReadAndTick<Fountain>(bytes, data[0] & 0x80 ? MsgReadNetworkState : MsgReadState);
         break;
     case 13:
+        ApplyFountainState(bytes);
+        break;
+    case 14:
+        ReadAndTick<Rune>(bytes, data[0] & 0x80 ? MsgReadNetworkState : MsgReadState);
+        break;
+    case 15:
+        ReadAndTick<DyingThing>(bytes, data[0] & 0x80 ? MsgReadNetworkState : MsgReadState);
+        break;
+    case 16:
+        ReadAndTick<ObjectLauncher>(bytes, MsgReadState);
+        break;
+    case 17:
+        ReadAndTick<RandomThing>(bytes, MsgReadState);
+        break;
+    case 18:
+        ReadEffectState<Explosion1>(bytes, data[0] & 0x10 ? MsgReadState : MsgReadNetworkState);
+        break;
+    case 19:
         ReadEffectState<Zots>(bytes, data[0] & 0x10 ? MsgReadState : MsgReadNetworkState);
         break;
     default:
-        ReadMoverScenario(bytes, data[0] % 16 == 10);
+        LoadSave(bytes);
         break;
     }
     return 0;
