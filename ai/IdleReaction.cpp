@@ -106,7 +106,10 @@ void WinOverNeutrals(const ContactInfo& contacts, GameThing& unit) {
             continue;
         ChangeUnitOwner(*found, player);
         const auto& creature = static_cast<const VObject&>(*found);
-        const std::string name = GetGameText(creature.GetDisplayName().GetText());
+        // The name's key is the creature's display name, or its template's name without one.
+        const String& key =
+            IsEmptyName(creature.GetDisplayName()) ? creature.mName : creature.GetDisplayName();
+        const std::string name = GetGameText(key.GetText());
         if (networked)
             PostChatLine(FillChatText(GetGameText("Seduction"), name, player));
         else
