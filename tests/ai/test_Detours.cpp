@@ -73,15 +73,18 @@ TEST_F(DetourTest, AHeldWalkStepsRoundTheBlockerOrLeavesItBe) {
     };
     int32_t id = 1;
     for (const auto& c : cases) {
-        const Vector3 at(500.0f, float(id) * 40.0f + 500.0f, 0.0f);
+        // Rows lie beyond each other's sight, so no unit sees an earlier row's enemy.
+        const Vector3 at(500.0f, float(id) * 300.0f + 500.0f, 0.0f);
         Creature* unit = AddCreature(id++, 1, at);
         unit->p.mMeleeMaxDamage[1] = c.armed ? 5 : 0;
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        // The first think, before any task and before the blocker stands there: an idle unit
+        // would answer an enemy in sight by itself.
+        ai.Update(0.01f);
         Creature* blocker = AddCreature(id++, c.blockerPlayer, at + Vector3(12, 0, 0));
         blocker->vs.mCurHitPoints = c.blockerHitPoints;
         if (c.shotProof)
             blocker->s.mCollisionType = blocker->s.mCollisionType | collision_bits::kShotProof;
-        SlaveCreatureAI& ai = ControllerOf(*unit);
-        ai.Update(0.01f); // the first think, before any task
         const Vector3 destination =
             c.destinationInBlocker ? at + Vector3(14, 0, 0) : at + Vector3(600, 0, 0);
         ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, destination, true));

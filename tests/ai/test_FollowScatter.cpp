@@ -71,7 +71,8 @@ TEST_F(FollowScatterTest, ScatterRunsFromTheNearestEnemyElseTheNearestCreatureEl
         if (c.friendly)
             AddCreature(id++, 1, at + Vector3(20, 0, 0));
         SlaveCreatureAI& ai = ControllerOf(*unit);
-        ai.Update(0.01f); // scans
+        // Queued before the first think scans, so that the unit is not idle and leaves the
+        // enemy to the scatter instead of answering it by itself.
         ai.QueueTask(std::make_unique<Scatter>(unit->s.mId, ai.GetScatterDistance()));
         ai.Update(0.01f);
         ASSERT_EQ(ai.GetTasks().size(), 1u) << c.what;
