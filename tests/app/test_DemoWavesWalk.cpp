@@ -59,6 +59,14 @@ std::map<int32_t, Vector3> Raiders() {
     return raiders;
 }
 
+// How many of `sent` are not among `earlier`.
+int NewcomersIn(const std::map<int32_t, Vector3>& sent, const std::map<int32_t, Vector3>& earlier) {
+    int newcomers = 0;
+    for (const auto& entry : sent)
+        newcomers += earlier.count(entry.first) ? 0 : 1;
+    return newcomers;
+}
+
 class DemoWavesWalk : public RuntimeWalkFixture {
 protected:
     void TearDown() override {
@@ -157,18 +165,21 @@ TEST_F(DemoWavesWalk, WavesMarchOnTheHiveAndASavedGameSendsTheNextOnTime) {
              EXPECT_LT(frameBefore, due) << "the timer kept its time through the save";
              EXPECT_GE(secondWaveClock, due - 0.001f);
              const std::map<int32_t, Vector3> sent = Sent();
-             EXPECT_EQ(sent.size(), firstWave.size() + 3) << "two at the east gate, one more";
+             EXPECT_EQ(NewcomersIn(sent, firstWave), 3) << "two at the east gate, one more";
+             // The hive's defenders may have killed some of the first wave by now; those
+             // still standing walk on.
              const Vector3 hive = HivePosition();
              for (const auto& [id, position] : afterLoad) {
                  const auto now = sent.find(id);
-                 ASSERT_NE(now, sent.end()) << id;
+                 if (now == sent.end())
+                     continue;
                  EXPECT_LE(FlatDistance(now->second, hive), FlatDistance(position, hive) + 1.0f)
                      << id << " walks on or stands at the hive";
              }
          },
          0, false,
          [&] {
-             if (Sent().size() <= firstWave.size()) {
+             if (NewcomersIn(Sent(), firstWave) == 0) {
                  frameBefore = ScriptClock();
                  return false;
              }
