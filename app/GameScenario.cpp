@@ -7,6 +7,7 @@
 #include "server/ScenarioScript.h"
 #include "server/ServerScriptGame.h"
 #include "terrain/TerrainEngine.h"
+#include "ui/GameIntf.h"
 #include "world/DeadReckoning.h"
 #include "world/EffectTextures.h"
 #include "world/ObjectDatabase.h"
@@ -80,4 +81,8 @@ bool GameScenario::Read(const char* name, TerrainEngine*& terrain, bool readLaye
     delete terrain;
     terrain = read.release();
     return true;
+}
+
+bool GameScenario::ShellWorldGame::IsSelected(const GameThing& object) const {
+    return gGameIntf && gGameIntf->IsSelected(object.s.mId);
 }

@@ -55,8 +55,14 @@ public:
 private:
     ObjectDatabase& mObjects;
     ScenarioReadContext mContext;
-    UnitWorldGame mGame; // knows shots' shooters and the players' alliances
-    GameThing mEye;      // stands for the viewpoint until the viewpoint is a world object
+    // The units' game, with the interface's selection lighting the selected objects.
+    class ShellWorldGame : public UnitWorldGame {
+    public:
+        using UnitWorldGame::UnitWorldGame;
+        bool IsSelected(const GameThing& object) const override;
+    };
+    ShellWorldGame mGame; // knows shots' shooters and the players' alliances
+    GameThing mEye;       // stands for the viewpoint until the viewpoint is a world object
     std::unique_ptr<ScenarioScriptSection> mScript;
     std::unique_ptr<ServerScriptGame> mScriptGame; // the script's view of the host
 };
