@@ -197,9 +197,11 @@ int RunClient(const NetplayOptions& options) {
             }
             if (event == "order") {
                 std::vector<uint32_t> ids;
-                for (GameThing* object : *proxy->GetPlayerObjects(proxy->GetLocalPlayer()))
-                    if (dynamic_cast<Walker*>(object))
-                        ids.push_back(uint32_t(object->s.mId));
+                // A client whose join failed has no army to order.
+                if (const auto* objects = proxy->GetPlayerObjects(proxy->GetLocalPlayer()))
+                    for (GameThing* object : *objects)
+                        if (dynamic_cast<Walker*>(object))
+                            ids.push_back(uint32_t(object->s.mId));
                 Order order;
                 order.mKind = 1;
                 order.mPoint = Vector3(3000.0f, 3000.0f, 0.0f);
