@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <istream>
 
 namespace {
@@ -51,7 +52,9 @@ uint32_t CheckedState(uint32_t state, int32_t id) {
 int32_t FountainSpell(int32_t base, int32_t spread) {
     if (spread == 0)
         return base;
-    return 2 * (Random::Next() % spread) + base - spread / 2;
+    // The times come from scenario and save records: summed wide, so that no record can overflow.
+    const int64_t spell = 2 * int64_t(Random::Next() % spread) + base - spread / 2;
+    return int32_t(std::clamp<int64_t>(spell, INT32_MIN, INT32_MAX));
 }
 
 Fountain::Fountain() {

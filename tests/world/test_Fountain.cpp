@@ -207,6 +207,11 @@ TEST_F(FountainTest, SpellLengthsFollowTheSpread) {
         seen.insert(FountainSpell(10, 4));
     EXPECT_EQ(seen, (std::set<int32_t>{8, 10, 12, 14}));
     EXPECT_EQ(FountainSpell(10, 0), 10);
+    // Hostile record values stay within the 32-bit range instead of overflowing.
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_GE(FountainSpell(INT32_MAX, -746258432), 0);
+        EXPECT_LE(FountainSpell(INT32_MIN, INT32_MAX), 0);
+    }
 }
 
 TEST_F(FountainTest, ASpentFiniteFountainIsRemovedAfterItsCollapse) {
