@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,30 @@ int Peak(const std::string& bytes, size_t from, size_t to) {
     return peak;
 }
 
+// Zeroes the samples of every sound in `soundsDir` but the menu's own, so that what the world
+// behind the menu plays (random ambience, a launcher's rumble) cannot hide the click.
+void SilenceTheWorldsSounds(const std::string& soundsDir) {
+    static const std::set<std::string> menuSounds = {"click.wav", "menuchange.wav",
+                                                     "backbutton.wav", "nocando.wav"};
+    for (const auto& entry : std::filesystem::directory_iterator(soundsDir)) {
+        if (entry.path().extension() != ".wav" || menuSounds.count(entry.path().filename()))
+            continue;
+        std::fstream file(entry.path(), std::ios::in | std::ios::out | std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), {});
+        const size_t data = bytes.find("data");
+        ASSERT_NE(data, std::string::npos) << entry.path();
+        std::fill(bytes.begin() + std::min(bytes.size(), data + 8), bytes.end(), '\0');
+        file.seekp(0);
+        file.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+}
+
 class StartAndSoundWalk : public RuntimeWalkFixture {
 protected:
     // Runs the game with its sound going into `output`, clicks a menu item and answers 0 when
     // the output is loud after the click and was quiet before it.
     int ClickAndListen(const std::string& output) {
+        SilenceTheWorldsSounds(mDir.Path() + "/Sounds");
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
         size_t clickedAt = 0;
@@ -61,8 +81,8 @@ protected:
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
         const int before = Peak(bytes, 0, clickedAt), after = Peak(bytes, clickedAt, bytes.size());
         std::fprintf(stderr, "peak before the click %d, after %d\n", before, after);
-        // The world behind the menu has its soft ambient sounds; the click stands well above them.
-        return after > 3000 && after > 4 * before ? 0 : 4;
+        // The world behind the menu is silenced: before the click nothing is heard.
+        return after > 3000 && before < 100 ? 0 : 4;
     }
 };
 
