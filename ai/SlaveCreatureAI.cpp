@@ -4,6 +4,7 @@
 #include "ai/IdleReaction.h"
 #include "ai/MoveToObject.h"
 #include "ai/MoveToPosition.h"
+#include "ai/RuneEffectTasks.h"
 #include "foundation/Buffer.h"
 #include "world/Actor.h"
 #include "world/BufferFields.h"
@@ -97,4 +98,5 @@ void RegisterControllers() {
                        [] { return std::unique_ptr<Task>(new MoveToPosition); });
     Task::RegisterKind(Task::kMoveToObject, [] { return std::unique_ptr<Task>(new MoveToObject); });
     RegisterCreatureOrderTasks();
+    RegisterRuneEffectTasks();
 }
