@@ -6,6 +6,7 @@
 
 #include "ai/MoveToPosition.h"
 #include "ai/Task.h"
+#include "units/Creature.h"
 
 #include <memory>
 
@@ -60,7 +61,7 @@ private:
 class Traitor : public Task {
 public:
     static constexpr uint32_t kLifeMs = 30000;
-    static constexpr uint8_t kTraitorMessage = 'l';
+    static constexpr uint8_t kTraitorMessage = Creature::kTraitorMessage;
 
     Traitor();
     Traitor(int32_t unitId, uint32_t lifeMs);

@@ -165,6 +165,10 @@ public:
     int32_t AddRuneDose(int32_t doses);
     // The chance that a dose kills, by the count - 5 (0 below 0).
     static float DoseDeathChance(int32_t overdose);
+    // A client takes the host's word that a creature turned traitor or is terrified (the
+    // message's id, its state byte and the creature's id); false for other messages.
+    static constexpr uint8_t kTraitorMessage = 'l';
+    static bool ApplyStateMessage(GameThing& object, uint8_t id, Buffer& message);
     // The ids of the creatures whose damage pulse runs.
     static const std::vector<int32_t>& GetPulsingCreatures();
     float GetTerrifyTimer() const { return sv.mTerrifyTimer; }

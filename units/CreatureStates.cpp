@@ -2,6 +2,7 @@
 // itself up, pulses damage around it, wastes away, and grows sick of rune doses.
 
 #include "foundation/Buffer.h"
+#include "foundation/Debugger.h"
 #include "foundation/Random.h"
 #include "server/Order.h"
 #include "server/ServerFront.h"
@@ -245,4 +246,20 @@ int32_t Creature::AddRuneDose(int32_t doses) {
         }
     }
     return sv.mRuneDoses - kDosesBeforeDanger;
+}
+
+bool Creature::ApplyStateMessage(GameThing& object, uint8_t id, Buffer& message) {
+    if (id != kTraitorMessage && id != kTerrifiedMessage)
+        return false;
+    uint8_t read = 0, state = 0;
+    uint32_t unit = 0;
+    message.Rewind();
+    if (!message.ReadU8(read) || !message.ReadU8(state) || !message.ReadU32(unit) ||
+        !(object.ObjectTypeBits & type_bits::kCreature)) {
+        LogLine("A creature state message is short or names no creature: dropped");
+        return true;
+    }
+    auto& creature = static_cast<Creature&>(object);
+    (id == kTraitorMessage ? creature.sv.mIsTraitor : creature.sv.mIsTerrified) = state ? 1 : 0;
+    return true;
 }

@@ -95,7 +95,8 @@ TEST_F(CreatureStatesTest, RuneDosesKillFromTheFifthOnAtTheirRates) {
             c2->sv.mRuneDoses = c.dose - 1;
             EXPECT_EQ(c2->AddRuneDose(1), c.dose - 5);
             deaths += c2->vs.mCurHitPoints < 0;
-            mObjects.RemoveObject(c2);
+            mObjects.MarkForRemoval(c2);
+            mObjects.Update(0.0f);
         }
         const float expected = c.chance * kTrials;
         const float spread = 4.0f * std::sqrt(std::max(1.0f, expected * (1.0f - c.chance)));
