@@ -1,6 +1,7 @@
 #include "ai/SlaveCreatureAI.h"
 
 #include "ai/AttackObject.h"
+#include "ai/HumanAI.h"
 #include "ai/IdleReaction.h"
 #include "ai/MoveToObject.h"
 #include "ai/MoveToPosition.h"
@@ -84,6 +85,9 @@ bool SlaveCreatureAI::Load(Buffer& buffer) {
 namespace {
 
 std::unique_ptr<UnitController> MakeControllerFor(GameThing& unit) {
+    bool lord = false;
+    if ((unit.ObjectTypeBits & type_bits::kCreature) && HumanAI::IsHumanClass(unit, &lord))
+        return std::make_unique<HumanAI>(unit.s.mId, lord, unit.s.mPosition);
     if (unit.ObjectTypeBits & type_bits::kCreature)
         return std::make_unique<SlaveCreatureAI>(unit.s.mId);
     return nullptr;
