@@ -1,9 +1,11 @@
 #include "ai/SlaveCreatureAI.h"
 
 #include "ai/AttackObject.h"
+#include "ai/HumanAI.h"
 #include "ai/IdleReaction.h"
 #include "ai/MoveToObject.h"
 #include "ai/MoveToPosition.h"
+#include "ai/RuneEffectTasks.h"
 #include "foundation/Buffer.h"
 #include "world/Actor.h"
 #include "world/BufferFields.h"
@@ -83,6 +85,9 @@ bool SlaveCreatureAI::Load(Buffer& buffer) {
 namespace {
 
 std::unique_ptr<UnitController> MakeControllerFor(GameThing& unit) {
+    bool lord = false;
+    if ((unit.ObjectTypeBits & type_bits::kCreature) && HumanAI::IsHumanClass(unit, &lord))
+        return std::make_unique<HumanAI>(unit.s.mId, lord, unit.s.mPosition);
     if (unit.ObjectTypeBits & type_bits::kCreature)
         return std::make_unique<SlaveCreatureAI>(unit.s.mId);
     return nullptr;
@@ -97,4 +102,5 @@ void RegisterControllers() {
                        [] { return std::unique_ptr<Task>(new MoveToPosition); });
     Task::RegisterKind(Task::kMoveToObject, [] { return std::unique_ptr<Task>(new MoveToObject); });
     RegisterCreatureOrderTasks();
+    RegisterRuneEffectTasks();
 }

@@ -49,7 +49,10 @@ public:
     void SetUnitId(int32_t id) override { mUnitId = id; }
 
     void QueueOrder(std::unique_ptr<Order> order) override;
-    void PostOrder(std::unique_ptr<Order> order);
+    void PostOrder(std::unique_ptr<Order> order) override;
+    const std::vector<int32_t>* GetContactCreatures() const override {
+        return &mContacts.mCreatures;
+    }
     void SetOrder(std::unique_ptr<Order> order) override;
     void CancelOrder(std::unique_ptr<Order> request) override;
     void PushTaskFront(std::unique_ptr<Task> task);

@@ -1,5 +1,6 @@
 #include "app/NetworkShells.h"
 
+#include "ai/RuneEffects.h"
 #include "app/Application.h"
 #include "app/ShellServerEnvironment.h"
 #include "app/StringTable.h"
@@ -17,6 +18,7 @@
 #include "terrain/DayNightCycle.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
+#include "units/Creature.h"
 #include "world/Fountain.h"
 
 #include <algorithm>
@@ -182,7 +184,18 @@ void ApplicationClientShell::UpdateMapKnowledge(float elapsedSeconds) {
 
 // The messages a unit of this build reads itself; the others have no reader here yet and are
 // dropped with a log line.
+void ApplicationHostShell::UseRune(const gamemsg::RuneAction& action) {
+    ApplyRuneUseOnHost(action);
+}
+
+void ApplicationClientShell::ApplyRuneEffect(const gamemsg::RuneAction& action) {
+    gamemsg::RuneAction copy = action;
+    ::ApplyRuneEffect(&copy);
+}
+
 void ApplicationClientShell::ApplyUnitMessage(GameThing& object, uint8_t id, Buffer& message) {
+    if (Creature::ApplyStateMessage(object, id, message))
+        return;
     if (id == Fountain::kStateMessageType) {
         if (auto* fountain = dynamic_cast<Fountain*>(&object)) {
             message.Rewind();

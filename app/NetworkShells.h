@@ -22,6 +22,7 @@ public:
     void SendPauseState() override;
     gamemsg::Settings GetSettings() const override;
     std::string GetString(const char* key) const override;
+    void UseRune(const gamemsg::RuneAction& action) override;
 
 private:
     std::map<std::string, uint16_t> mSounds; // registered by name on first use
@@ -48,6 +49,7 @@ public:
     void AdvanceTerrain(GameThing* viewpoint, float elapsedSeconds) override;
     void UpdateMapKnowledge(float elapsedSeconds) override;
     void ApplyUnitMessage(GameThing& object, uint8_t id, Buffer& message) override;
+    void ApplyRuneEffect(const gamemsg::RuneAction& action) override;
 };
 
 ApplicationHostShell& GetApplicationHostShell();

@@ -112,6 +112,8 @@ Creature::~Creature() {
     sound.StopObjectSound(mSounds[kIdleLoopSound], s.mId);
     sound.StopObjectSound(mSounds[kMoveLoopSound], s.mId);
     UnloadSounds();
+    ReleaseSounds(mSavedLoopSounds); // the unit's own loops while a state's sound plays
+    LeavePulsingList();
 }
 
 void Creature::AcknowledgeOrder(const Order* order) {
@@ -194,7 +196,9 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
             if (mAI)
                 mAI->Update(dt);
         }
+        UpdateTerrify(dt);
         UpdateLoopSounds();
+        UpdateTimedStates(dt);
         UpdateAnimation();
         return result;
     }
@@ -229,6 +233,9 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     case kMsgExperience:
         AddExperience(int32_t(arg1));
         return 1;
+    case kMsgWasting:
+        SetWasting(arg1 != 0);
+        return 0;
     case kMsgAttackStart:
         StartAttack(int32_t(arg1), int(arg2));
         break;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <vector>
 
 class Buffer;
 class Debugger;
@@ -143,6 +144,38 @@ public:
     // Every death is gory while this is on (the game's gore switch).
     static bool sGoreAlways;
 
+    // Timed states that rune effects put on the creature (CreatureStates.cpp).
+    static constexpr int kMsgWasting = 103; // arg1 not 0 starts wasting, 0 stops it
+    static constexpr uint8_t kTerrifiedMessage = 0x6E;
+    static constexpr float kTerrifyReach = 500.0f;
+    static constexpr float kSelfDestructSeconds = 3.0f;
+    static constexpr float kPulseSeconds = 10.0f;
+    static constexpr float kWastingInterval = 1.01f;
+    static constexpr int32_t kSelfDamageType = 9;
+    static constexpr int32_t kFatalAmount = 1000000;
+    // Scares the creatures around it for the time (their flight is their controllers').
+    void StartTerrifying(float seconds);
+    // Being set afraid of the terrifier orders the controller to flee it.
+    void SetTerrified(bool terrified, int32_t terrifierId);
+    bool IsTerrified() const { return sv.mIsTerrified != 0; }
+    void StartSelfDestruct();
+    void StartPulseDamage();
+    void SetWasting(bool wasting);
+    // One more dose of rune magic; from the fifth on each may kill. Returns the count - 5.
+    int32_t AddRuneDose(int32_t doses);
+    // The chance that a dose kills, by the count - 5 (0 below 0).
+    static float DoseDeathChance(int32_t overdose);
+    // A client takes the host's word that a creature turned traitor or is terrified (the
+    // message's id, its state byte and the creature's id); false for other messages.
+    static constexpr uint8_t kTraitorMessage = 'l';
+    static bool ApplyStateMessage(GameThing& object, uint8_t id, Buffer& message);
+    // The ids of the creatures whose damage pulse runs.
+    static const std::vector<int32_t>& GetPulsingCreatures();
+    float GetTerrifyTimer() const { return sv.mTerrifyTimer; }
+    float GetSelfDestructTimer() const { return sv.mSelfDestructTimer; }
+    float GetPulseTimer() const { return mPulseTimer; }
+    float GetWastingTimer() const { return sv.mWastingTimer; }
+
     // The experience needed for a level (0 for level 0).
     static int32_t LevelThreshold(int level);
     static int LevelForPoints(int32_t points);
@@ -183,8 +216,21 @@ protected:
     // Frees a creature left standing where it cannot stand (pushed into an obstacle).
     void CheckStuck(float seconds);
 
+    // The timed states' tick: terrify first, the rest after the loop sounds.
+    void UpdateTerrify(float seconds);
+    void UpdateTimedStates(float seconds);
+
 private:
     void UnloadSounds();
+    // Both loops play the state's sound until it ends; the unit's own come back then.
+    void SwapLoopSounds(uint16_t sound);
+    void RestoreLoopSounds(uint16_t sound);
+    // Damage the creature deals itself: counted in full, against nobody.
+    void HurtItself(int32_t amount, bool gory);
+    void UpdateSelfDestruct(float seconds);
+    void UpdatePulse(float seconds);
+    void UpdateWasting(float seconds);
+    void LeavePulsingList();
     // An order given to the unit: its acknowledging sound, and a client's walk set off at once.
     void AcknowledgeOrder(const Order* order);
 };

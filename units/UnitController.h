@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Buffer;
 class GameThing;
@@ -25,6 +26,10 @@ public:
     virtual bool Load(Buffer& buffer) = 0;
     // The unit took a new id.
     virtual void SetUnitId(int32_t id) { (void)id; }
+    // An order taken at the controller's next think, which comes at once.
+    virtual void PostOrder(std::unique_ptr<Order> order) { QueueOrder(std::move(order)); }
+    // The creatures the controller last saw around the unit; null while it keeps no list.
+    virtual const std::vector<int32_t>* GetContactCreatures() const { return nullptr; }
     // The unit was told of a controller event (its task's trigger or arrival, message 139...).
     virtual void OnUnitMessage(int id, intptr_t arg1, intptr_t arg2) {
         (void)id, (void)arg1, (void)arg2;
