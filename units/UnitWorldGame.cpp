@@ -1,11 +1,11 @@
 #include "units/UnitWorldGame.h"
 
 #include "server/ServerFront.h"
+#include "units/Building.h"
+#include "units/Creature.h"
 #include "units/Explosions.h"
 #include "units/Gore.h"
 #include "units/Sprays.h"
-
-#include "server/ServerFront.h"
 
 void UnitWorldGame::SetUpGibs(GameThing& gibs, int32_t kind, int32_t count, float radius) {
     if (auto* effect = dynamic_cast<Gibs*>(&gibs))
@@ -35,6 +35,38 @@ void UnitWorldGame::SetUpDebris(GameThing& debris) {
 void UnitWorldGame::StopDebris(GameThing& debris) {
     if (auto* effect = dynamic_cast<Debris*>(&debris))
         effect->StopEmitting();
+}
+
+void UnitWorldGame::SetUpExplosion(GameThing& explosion, float size) {
+    if (auto* effect = dynamic_cast<Explosion1*>(&explosion))
+        effect->SetupExplosionAnim(size);
+}
+
+void UnitWorldGame::SetUpBloodyBits(GameThing& bits, int32_t kind, float size) {
+    // A body's burst leaves its stain on the ground.
+    if (auto* effect = dynamic_cast<BloodyBits*>(&bits))
+        effect->Setup(kind, size, true, 0.0f);
+}
+
+CreatureDeath UnitWorldGame::GetCreatureDeath(const VObject& creature) const {
+    CreatureDeath death;
+    if (const auto* unit = dynamic_cast<const Creature*>(&creature)) {
+        death.experience = unit->GetExperienceValue();
+        death.bloodKind = unit->GetBloodKind();
+    }
+    return death;
+}
+
+bool UnitWorldGame::GetRemainsValue(const VObject& object, float& value) const {
+    if (const auto* unit = dynamic_cast<const Creature*>(&object)) {
+        value = unit->GetExperienceValue();
+        return true;
+    }
+    if (const auto* building = dynamic_cast<const Building*>(&object)) {
+        value = building->GetExperienceValue();
+        return true;
+    }
+    return false;
 }
 
 bool UnitWorldGame::AreAllied(int32_t a, int32_t b, uint32_t mask) const {

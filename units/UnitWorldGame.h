@@ -3,7 +3,8 @@
 // by a shot counts against its shooter and a shot passes through the one who fired it, it
 // answers alliances from the game server's player records, and the effects the world's objects
 // spawn are set up by the effect kinds: scenery gibs and smoke columns, fountain sprays and
-// eruption debris, foliage smoke.
+// eruption debris, foliage smoke, and the blast and blood of a death played out. It tells the
+// world how a creature's death plays and what the crystal of a destroyed unit is worth.
 
 #include "units/Projectile.h"
 #include "world/WorldGame.h"
@@ -26,4 +27,11 @@ public:
     void SetUpSmoke(GameThing& explosion, float value) override;
     void SetUpDebris(GameThing& debris) override;
     void StopDebris(GameThing& debris) override;
+    void SetUpExplosion(GameThing& explosion, float size) override;
+    void SetUpBloodyBits(GameThing& bits, int32_t kind, float size) override;
+
+    // A creature's experience value and gore kind; other objects die as the default says.
+    CreatureDeath GetCreatureDeath(const VObject& creature) const override;
+    // The experience value of a destroyed creature or building.
+    bool GetRemainsValue(const VObject& object, float& value) const override;
 };

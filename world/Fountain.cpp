@@ -35,6 +35,11 @@ void LogFountain(int32_t id, const char* what) {
     gDebugger.Flush();
 }
 
+const char* StateName(uint32_t state) {
+    static constexpr const char* kNames[] = {"active", "dormant", "erupting", "collapsing"};
+    return state <= Fountain::Collapsing ? kNames[state] : "unknown";
+}
+
 SpawnPoint* FindSpawnPointObject(int32_t id) {
     return id >= 0 ? dynamic_cast<SpawnPoint*>(FindWorldObject(uint32_t(id))) : nullptr;
 }
@@ -107,6 +112,7 @@ int Fountain::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
                 for (uint32_t& drawer : mDrawers)
                     buffer->ReadU32(drawer);
                 RestoreState();
+                mStateFromSave = true;
             }
         }
         break;
@@ -120,8 +126,9 @@ int Fountain::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         const int result = Scenery::HandleMessage(id, arg1, arg2);
         if (mEruptSound)
             sound.LoadSound(mEruptSound);
-        // A loaded fountain goes on where the save left it; a new one erupts.
-        if (id == MsgInitVisualsAfterLoad)
+        // The set-up of a made game reaches a saved fountain too: that one goes on where the
+        // save left it; a fountain new to the game erupts.
+        if (id == MsgInitVisualsAfterLoad && mStateFromSave)
             RestoreState();
         else
             SetState(Erupting);
@@ -157,8 +164,7 @@ int Fountain::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         if (mAnimation == kEruptAnimation || mAnimation == kCollapseAnimation)
             GetWorldGame().RemoveTremor(s.mId);
         if (mAnimation == kEruptAnimation)
-            if (GameThing* debris = FindWorldObject(mDebrisId))
-                GetWorldGame().StopDebris(*debris);
+            StopDebris();
         break;
     case MsgRemoved:
         RemoveEffect(mSprayId);
@@ -223,6 +229,13 @@ bool Fountain::HasFreeDrawerSlot() const {
 }
 
 void Fountain::SetState(uint32_t state) {
+    // A change of spell is worth a line; a saved state taken up again is not.
+    if (state != mState)
+        LogFountain(s.mId, StateName(state));
+    // A basin without an eruption animation ends its eruption at once: the debris stops with
+    // the spell, as it stops with the animation.
+    if (mState == Erupting && state != Erupting)
+        StopDebris();
     mState = state;
     WorldGame& game = GetWorldGame();
     if (state == Erupting) {
@@ -354,6 +367,11 @@ void Fountain::EndSpellIfDue(float seconds) {
     default:
         break;
     }
+}
+
+void Fountain::StopDebris() {
+    if (GameThing* debris = FindWorldObject(mDebrisId))
+        GetWorldGame().StopDebris(*debris);
 }
 
 void Fountain::MakeSprayIfMissing() {

@@ -64,6 +64,8 @@ public:
     uint16_t mEruptSound = 0;
     uint32_t mSprayId = 0;
     uint32_t mDebrisId = 0;
+    // Read from a saved game's state record: the game's set-up takes its spell up again.
+    bool mStateFromSave = false;
 
 private:
     void Tick(float seconds, bool host);
@@ -73,6 +75,7 @@ private:
     void RestoreState();
     void MakeSprayIfMissing();
     void MakeDebrisIfMissing();
+    void StopDebris();
     void RemoveEffect(uint32_t& id);
     void CheckDrawers();
     void Collapse();

@@ -139,6 +139,13 @@ bool Rune::UseStoreCharges(int32_t charges) {
 }
 
 void Rune::FollowHolder(float seconds) {
+    MoveWithHolder(seconds);
+    // The height offset is what lifts the rune: above its carrier, atop its store, sinking
+    // toward the ground when free.
+    PlaceOnGround();
+}
+
+void Rune::MoveWithHolder(float seconds) {
     if (mCarrierId) {
         if (const GameThing* carrier = FindWorldObject(mCarrierId)) {
             SetPosition(carrier->s.mPosition);

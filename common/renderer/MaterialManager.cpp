@@ -137,3 +137,19 @@ void MaterialManager::ReleaseAll() {
     DeleteAll();
     mMaterialCounter = 0;
 }
+
+void MaterialManager::ForgetTexture(const Texture* texture) {
+    for (Iterator it = Begin(); !it.IsAtEnd(); ++it)
+        if (Material* material = GetAt(it)->mValue; material && material->mTexture == texture)
+            material->mTexture = nullptr;
+}
+
+void MaterialManager::RefreshTextureHandle(const Texture& texture) {
+    for (Iterator it = Begin(); !it.IsAtEnd(); ++it) {
+        Material* material = GetAt(it)->mValue;
+        if (material && material->mTexture == &texture) {
+            material->SetTextureHandle(texture.mHandle);
+            material->Update();
+        }
+    }
+}

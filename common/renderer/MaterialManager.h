@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class Material;
+class Texture;
 
 class MaterialManager : public Mapping<String, Material*> {
 public:
@@ -25,6 +26,10 @@ public:
     Material* GetColorMaterial(Color color);
     bool ReleaseMaterial(Material* material);
     void ReleaseAll();
+    // Textures are shared by base name, so several materials may draw with one. A texture going
+    // away is dropped by all of them; a reloaded one gives all of them its new handle.
+    void ForgetTexture(const Texture* texture);
+    void RefreshTextureHandle(const Texture& texture);
 
     MaterialPropertiesManager& GetProperties() { return mProperties; }
     const MaterialPropertiesManager& GetProperties() const { return mProperties; }

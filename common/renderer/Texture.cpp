@@ -1,6 +1,7 @@
 #include "common/renderer/Texture.h"
 
 #include "common/renderer/Material.h"
+#include "common/renderer/MaterialManager.h"
 #include "common/renderer/Renderer.h"
 #include "common/renderer/RendererError.h"
 #include "foundation/Debugger.h"
@@ -15,6 +16,9 @@ constexpr platform::HResult kLoadRefused = 0x8876023Fu;
 Texture::~Texture() {
     if (mMaterial && mMaterial->mTexture == this)
         mMaterial->mTexture = nullptr;
+    // Other materials of the same base name may draw with it too.
+    if (gRenderer.mMaterialManager)
+        gRenderer.mMaterialManager->ForgetTexture(this);
     ReleaseTexture();
 }
 

@@ -392,11 +392,9 @@ bool TextureManager::LoadAllTexturesPass(int shrink) {
         if (!inVideoMemory && gRenderer.IsHardwareDevice())
             return false;
         texture->GetHandle();
-        // The material that binds the texture learns its new handle.
-        if (texture->mMaterial) {
-            texture->mMaterial->SetTextureHandle(texture->mHandle);
-            texture->mMaterial->Update();
-        }
+        // Every material that draws with the texture learns its new handle.
+        if (gRenderer.mMaterialManager)
+            gRenderer.mMaterialManager->RefreshTextureHandle(*texture);
     }
     return true;
 }

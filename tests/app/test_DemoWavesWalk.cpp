@@ -3,11 +3,8 @@
 // the waves and loaded again goes on with its raiders and sends the next wave at the same script
 // clock.
 
-#include "app/GameClock.h"
-#include "app/GameScenario.h"
-#include "server/ScenarioScript.h"
 #include "standins/ObjectDatabaseStandin.h"
-#include "tests/app/WalkFixture.h"
+#include "tests/app/SteppedClockWalk.h"
 
 #include <cmath>
 #include <map>
@@ -18,25 +15,13 @@ namespace {
 using SM = ScreenManager;
 using namespace walk;
 
-constexpr uint32_t kFrameTicks = 100; // real milliseconds a frame takes, as the clock is told
-constexpr float kTimeScale = 2.0f;    // so a frame is 0.2 s of game time
+constexpr float kTimeScale = 2.0f; // so a frame is 0.2 s of game time
 // The script's timers: the first wave after 45 s, then one a minute.
 constexpr float kFirstWave = 45.0f, kWaveGap = 60.0f;
 constexpr int32_t kPlayerHive = 35;
 const Vector3 kGates[] = {{4550.0f, 3072.0f, 0.0f}, {3072.0f, 1600.0f, 0.0f}};
 const Vector3 kLake(3400.0f, 2500.0f, 0.0f);
 constexpr float kLakeRadius = 420.0f;
-
-uint32_t gTicks = 0;
-uint32_t StepTicks() {
-    return gTicks += kFrameTicks;
-}
-
-float ScriptClock() {
-    const GameScenario* scenario = gApplication.mScenario;
-    const ScenarioScript* script = scenario ? scenario->GetScript() : nullptr;
-    return script ? script->GetClock() : -1.0f;
-}
 
 float FlatDistance(const Vector3& a, const Vector3& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -67,14 +52,8 @@ int NewcomersIn(const std::map<int32_t, Vector3>& sent, const std::map<int32_t, 
     return newcomers;
 }
 
-class DemoWavesWalk : public RuntimeWalkFixture {
+class DemoWavesWalk : public SteppedClockWalkFixture {
 protected:
-    void TearDown() override {
-        SetGameTickSource(nullptr);
-        gApplication.mTimeScale = 1.0f;
-        RuntimeWalkFixture::TearDown();
-    }
-
     // The raiders the script has sent: those the scenario did not place.
     std::map<int32_t, Vector3> Sent() const {
         std::map<int32_t, Vector3> sent = Raiders();
@@ -107,13 +86,7 @@ TEST_F(DemoWavesWalk, WavesMarchOnTheHiveAndASavedGameSendsTheNextOnTime) {
              EXPECT_GE(ScriptClock(), 0.0f) << "the script runs";
              EXPECT_LT(ScriptClock(), kFirstWave);
          }},
-        {"first_wave",
-         [] {
-             gApplication.SetTimeScale(kTimeScale);
-             gTicks = GetGameTicks();
-             SetGameTickSource(StepTicks);
-         },
-         SM::kLoadedGame, false,
+        {"first_wave", [] { StartSteppedClock(kTimeScale); }, SM::kLoadedGame, false,
          [&](const Screenshot&) {
              firstWave = Sent();
              ASSERT_EQ(firstWave.size(), 2u) << "one raider at each gate";

@@ -22,7 +22,9 @@ public:
         mTremors.insert(atFront ? mTremors.begin() : mTremors.end(), id);
     }
     void RemoveTremor(int32_t id) override { std::erase(mTremors, id); }
+    void StopDebris(GameThing& debris) override { mStoppedDebris.push_back(debris.s.mId); }
     std::vector<int32_t> mTremors;
+    std::vector<int32_t> mStoppedDebris;
 };
 
 class FountainTest : public VisibleFixture {
@@ -364,6 +366,59 @@ TEST_F(FountainTest, StateRecordsRoundTripAndStopAtAShortOne) {
         Fountain shortCopy;
         EXPECT_EQ(ReadFrom(shortCopy, message + 1, record.substr(0, 51)), 0);
         EXPECT_EQ(shortCopy.mPool, 0.0f);
+    }
+}
+
+TEST_F(FountainTest, TheGamesSetUpMakesANewFountainEruptAndASavedOneGoOn) {
+    Fountain* saved = AddFountain(Fountain::kCycling, 0.0f);
+    saved->SetState(Fountain::Dormant);
+    saved->mTimer = 3.25f;
+    const std::string record = Written(*saved, MsgWriteState);
+    const std::string network = Written(*saved, MsgWriteNetworkState);
+    struct Case {
+        const char* what;
+        int read;  // the state record read first; 0: none, as a scenario's instance
+        int setUp; // the set-up message
+        uint32_t state;
+        float timer;
+    };
+    for (const Case& c :
+         {Case{"a new game's set-up", 0, MsgInitVisualsAfterLoad, Fountain::Erupting, 0.0f},
+          Case{"joining a game", 0, MsgInitVisuals, Fountain::Erupting, 0.0f},
+          Case{"made from a template", 0, MsgInitVisualsOnCreate, Fountain::Erupting, 0.0f},
+          Case{"a loaded game's set-up", MsgReadState, MsgInitVisualsAfterLoad, Fountain::Dormant,
+               3.25f},
+          Case{"a copy sent to a joining client", MsgReadNetworkState, MsgInitVisuals,
+               Fountain::Erupting, 3.25f}}) {
+        SCOPED_TRACE(c.what);
+        Fountain fountain;
+        fountain.s.mId = kFountainId;
+        fountain.mFountainFlags = Fountain::kCycling;
+        if (c.read)
+            ReadFrom(fountain, c.read, c.read == MsgReadState ? record : network);
+        fountain.HandleMessage(c.setUp, 0, 0);
+        EXPECT_EQ(fountain.mState, c.state);
+        EXPECT_EQ(fountain.mTimer, c.timer);
+    }
+}
+
+TEST_F(FountainTest, TheDebrisStopsWhenTheEruptionEndsWithOrWithoutAnAnimation) {
+    AddEffectTemplate("Debris");
+    for (bool animated : {true, false}) {
+        SCOPED_TRACE(animated);
+        Fountain* fountain = AddFountain(Fountain::kCycling, 0.0f);
+        if (!animated)
+            fountain->SetAnimator(nullptr);
+        mTremorGame.mStoppedDebris.clear();
+        fountain->HandleMessage(MsgInitVisuals, 0, 0);
+        ASSERT_NE(fountain->mDebrisId, 0u);
+        EXPECT_TRUE(mTremorGame.mStoppedDebris.empty()) << "erupting";
+        RunUntilStateChanges(*fountain, 0.05f);
+        EXPECT_EQ(fountain->mState, Fountain::Active);
+        ASSERT_FALSE(mTremorGame.mStoppedDebris.empty());
+        EXPECT_EQ(mTremorGame.mStoppedDebris.front(), int32_t(fountain->mDebrisId));
+        mObjects.MarkForRemoval(mObjects.Find(int32_t(fountain->mDebrisId)));
+        mObjects.PurgeRemoved(false);
     }
 }
 

@@ -196,6 +196,27 @@ TEST_F(RuneTest, AFreeRuneReachesItsRestingHeightAfterOneAndAQuarterSeconds) {
     EXPECT_EQ(rune->vs.mHeightOffset, 2.0f);
 }
 
+TEST_F(RuneTest, ARuneOnTheTerrainStandsAtItsHeightOffsetAboveTheGround) {
+    mGround.mHeight = 100.0f;
+    Rune* rune = AddRune(5, {50, 50, 0});
+    rune->vs.mPlacement |= VObject::kFollowTerrain;
+    rune->vs.mHeightOffset = 30.0f;
+    Tick(*rune, 0.5f);
+    EXPECT_FLOAT_EQ(rune->s.mPosition.z, 120.0f) << "sinking shows";
+    Tick(*rune, 1.0f);
+    EXPECT_FLOAT_EQ(rune->s.mPosition.z, 105.0f) << "at rest";
+
+    VObject* carrier = Add(new VObject, 7, 3, Vector3(10, 20, 100));
+    carrier->s.mCollisionCenter.z = 6.0f;
+    rune->SetCarrier(carrier);
+    Tick(*rune, 0.1f);
+    EXPECT_EQ(rune->s.mPosition, Vector3(10, 20, 116)) << "floating above the carrier";
+
+    FakeHive* hive = AddHive(2, 30.0f);
+    StoreAndTick(*hive, {{rune, 0}});
+    EXPECT_EQ(rune->s.mPosition, Vector3(200, 300, 130)) << "atop its store";
+}
+
 TEST_F(RuneTest, RunesSpinOneRadianASecond) {
     Rune* rune = AddRune(5);
     Tick(*rune, 0.5f);

@@ -200,6 +200,30 @@ TEST_F(TextureTest, MaterialsFollowTheirTextureThroughAReload) {
     EXPECT_EQ(again->mTexture, nullptr);
 }
 
+TEST_F(TextureTest, MaterialsSharingATextureAllFollowItAndAllLetItGo) {
+    SolidBmp("bark.bmp", {0, 0, 255});
+    MaterialManager& materials = *gRenderer.mMaterialManager;
+    Material* first = materials.GetMaterial(".\\bark.bmp", true);
+    Material* second = materials.GetMaterial("Bitmaps\\BARK.BMP", true);
+    ASSERT_NE(first, second);
+    ASSERT_NE(first->mTexture, nullptr);
+    ASSERT_EQ(second->mTexture, first->mTexture) << "one texture by base name";
+
+    ASSERT_TRUE(Textures().SetTextureFormat(3));
+    for (Material* material : {first, second})
+        EXPECT_EQ(material->mDesc.texture, material->mTexture->mHandle);
+    Textures().ReleaseAll();
+    EXPECT_EQ(first->mTexture, nullptr);
+    EXPECT_EQ(second->mTexture, nullptr);
+
+    // The renderer's own release deletes the textures and the materials; none may reach a
+    // texture already gone.
+    materials.GetMaterial(".\\bark.bmp", true);
+    materials.GetMaterial(".\\other\\bark.bmp", true);
+    gRenderer.ReleaseAll();
+    EXPECT_NE(gRenderer.mMaterialManager, nullptr);
+}
+
 TEST_F(TextureTest, ColourMaterialsAreFoundUnderEitherSpelling) {
     MaterialManager& materials = *gRenderer.mMaterialManager;
     Material* upper = materials.GetMaterial("Color10_20_30", false);

@@ -1,0 +1,161 @@
+// The demo's cycling fountain in the real program at twice the normal speed: it erupts, stays
+// active, collapses and lies dormant, and erupts again; a game saved in the middle of a dormant
+// spell and loaded again takes the spell up with the time it had left, and the fountain erupts
+// when that time has run out.
+
+#include "standins/ObjectDatabaseStandin.h"
+#include "tests/app/SteppedClockWalk.h"
+#include "world/Fountain.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using SM = ScreenManager;
+using namespace walk;
+
+constexpr float kTimeScale = 2.0f; // so a frame is 0.2 s of game time
+constexpr int32_t kFountainId = 108;
+// The fountain's spells as the scenario gives them; its timer runs down twice per tick.
+constexpr float kActiveTime = 24.0f, kDormantTime = 16.0f;
+constexpr float kFrameTime = 0.2f;
+
+const Fountain* DemoFountain() {
+    return gApplication.mObjects
+               ? dynamic_cast<const Fountain*>(gApplication.mObjects->Find(kFountainId))
+               : nullptr;
+}
+
+// The spells the fountain was seen in, each with the game time it was first seen.
+struct Spell {
+    uint32_t state;
+    float clock;
+};
+
+class DemoFountainWalk : public SteppedClockWalkFixture {
+protected:
+    // Notes the fountain's spell when it changed since the last look.
+    void Watch() {
+        const Fountain* fountain = DemoFountain();
+        if (fountain && (mSeen.empty() || mSeen.back().state != fountain->mState))
+            mSeen.push_back({fountain->mState, ScriptClock()});
+    }
+    // The fountain's own log lines since the campaign's game began, in order: "erupting",
+    // "active" and so on. The game behind the menu has its own copy of the fountain.
+    std::vector<std::string> LoggedSpells() const {
+        const std::string prefix = "Fountain " + std::to_string(kFountainId) + ": ";
+        std::vector<std::string> spells;
+        bool campaign = false;
+        for (const std::string& line : LogLines()) {
+            campaign = campaign || line.find("Mission01") != std::string::npos;
+            if (campaign && line.rfind(prefix, 0) == 0)
+                spells.push_back(line.substr(prefix.size()));
+        }
+        return spells;
+    }
+
+    std::vector<Spell> mSeen;
+};
+
+TEST_F(DemoFountainWalk, TheFountainCyclesAndASavedGameTakesItsSpellUpWithTheTimeLeft) {
+    uint32_t savedState = 0;
+    float savedTimer = -1.0f, savedClock = -1.0f, eruptedAgain = -1.0f;
+    const std::vector<Step> steps = {
+        {"main_menu", [] {}, SM::kMainMenu},
+        {"campaign", [] { Press(kEnter); }, SM::kCampaign},
+        {"loading", [] { Press(kEnter); }, SM::kLoading},
+        {"game", [] { Press(kEnter); }, SM::kLoadedGame, true,
+         [&](const Screenshot&) {
+             const Fountain* fountain = DemoFountain();
+             ASSERT_NE(fountain, nullptr);
+             EXPECT_EQ(fountain->mFountainFlags, Fountain::kCycling);
+             EXPECT_EQ(fountain->mState, uint32_t(Fountain::Active)) << "erupted as it came";
+         }},
+        // A whole cycle, then into the next dormant spell, well before its end.
+        {"cycle", [] { StartSteppedClock(kTimeScale); }, SM::kLoadedGame, false,
+         [&](const Screenshot&) {
+             // The long spells as the frames saw them; the eruption and the collapse of a basin
+             // without their animations last a tick and may fall between two frames.
+             std::vector<Spell> spells;
+             for (const Spell& spell : mSeen)
+                 if (spell.state == Fountain::Active || spell.state == Fountain::Dormant)
+                     spells.push_back(spell);
+             ASSERT_EQ(spells.size(), 4u);
+             const uint32_t expected[] = {Fountain::Active, Fountain::Dormant, Fountain::Active,
+                                          Fountain::Dormant};
+             for (size_t i = 0; i < spells.size(); ++i)
+                 EXPECT_EQ(spells[i].state, expected[i]) << i;
+             EXPECT_NEAR(spells[2].clock - spells[1].clock, kDormantTime / 2.0f, 3 * kFrameTime);
+             EXPECT_NEAR(spells[3].clock - spells[2].clock, kActiveTime / 2.0f, 3 * kFrameTime);
+         },
+         0, false,
+         [&] {
+             Watch();
+             const Fountain* fountain = DemoFountain();
+             int dormantSpells = 0;
+             for (const Spell& spell : mSeen)
+                 dormantSpells += spell.state == Fountain::Dormant;
+             return fountain && dormantSpells == 2 && fountain->mState == Fountain::Dormant &&
+                    fountain->mTimer < kDormantTime - 4.0f && fountain->mTimer > 6.0f;
+         }},
+        {"in_game_menu", [] { Press(kEscape); }, SM::kInGameMenu},
+        {"save_page", [] { Down(2), Press(kEnter); }, SM::kSaveGame},
+        {"save_name", [] { Down(1), Press(kEnter), Type("\x11\x1e\x26\x25"); }, SM::kSaveGame},
+        {"saved_back_in_game",
+         [&] {
+             const Fountain* fountain = DemoFountain();
+             savedState = fountain ? fountain->mState : 99;
+             savedTimer = fountain ? fountain->mTimer : -1.0f;
+             savedClock = ScriptClock();
+             Press(kEnter);
+         },
+         SM::kLoadedGame},
+        {"in_game_menu_again", [] { Press(kEscape); }, SM::kInGameMenu},
+        {"load_page", [] { Down(3), Press(kEnter); }, SM::kLoadGame},
+        {"loading_save", [] { Down(1), Press(kEnter); }, SM::kLoading},
+        {"loaded_game", [] { Press(kEnter); }, SM::kLoadedGame, true,
+         [&](const Screenshot&) {
+             const Fountain* fountain = DemoFountain();
+             ASSERT_NE(fountain, nullptr);
+             EXPECT_EQ(fountain->mState, savedState) << "the same spell";
+             // A few frames have run since the load, each taking twice its time off the timer.
+             const float since = ScriptClock() - savedClock;
+             EXPECT_GE(since, 0.0f);
+             EXPECT_LT(since, 5.0f);
+             EXPECT_NEAR(fountain->mTimer, savedTimer - 2.0f * since, 2 * kFrameTime);
+             mSeen = {{fountain->mState, ScriptClock()}};
+         }},
+        {"erupted_again", [] {}, SM::kLoadedGame, false,
+         [&](const Screenshot&) {
+             EXPECT_NEAR(eruptedAgain, savedClock + savedTimer / 2.0f, 2 * kFrameTime)
+                 << "the dormant spell ended when the time it had left ran out";
+         },
+         0, false,
+         [&] {
+             Watch();
+             const Fountain* fountain = DemoFountain();
+             if (!fountain || fountain->mState == Fountain::Dormant)
+                 return false;
+             eruptedAgain = ScriptClock();
+             return true;
+         }},
+    };
+    const WalkResult result = Walk(steps, "fountain_", "window", 4000);
+    ASSERT_TRUE(result.failure.empty()) << result.failure;
+    EXPECT_EQ(result.screensSeen, ExpectedScreens(steps));
+    EXPECT_FALSE(mHitLimit);
+    EXPECT_EQ(savedState, uint32_t(Fountain::Dormant));
+
+    // The log tells every spell: the first eruption, a whole cycle, the next dormant spell, and
+    // after the load (which takes the spell up without a line) the eruption that ends it.
+    const std::vector<std::string> cycle = {"erupting", "active", "collapsing", "dormant",
+                                            "erupting", "active", "collapsing", "dormant",
+                                            "erupting", "active"};
+    std::vector<std::string> logged = LoggedSpells();
+    ASSERT_GE(logged.size(), cycle.size());
+    logged.resize(cycle.size());
+    EXPECT_EQ(logged, cycle);
+}
+
+} // namespace
