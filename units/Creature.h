@@ -140,7 +140,7 @@ public:
     int GetBloodKind() const { return GetBloodKind(mName); }
     bool IsDeathGory() const;
     Vector3 GetLaunchPoint() const;
-    // Every death is gory while this is on (the game's gore switch).
+    // Every death is gory while this or the game's gore setting (`ExtraGoreEnabled`) is on.
     static bool sGoreAlways;
 
     // The experience needed for a level (0 for level 0).
