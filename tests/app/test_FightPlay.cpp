@@ -13,8 +13,10 @@
 #include "tests/app/GameRunFixture.h"
 #include "tests/app/WalkFixture.h"
 #include "ui/GameIntf.h"
+#include "ui/MessageList.h"
 #include "units/Creature.h"
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -162,4 +164,83 @@ TEST_F(FightPlay, FightersSentAtAnEnemySquadFightUntilTheyDieInTheirGore) {
     EXPECT_GE(dead.size(), 2u);
     EXPECT_GT(blood.size(), dead.size()) << "blood at every blow and at every death";
     EXPECT_GE(gibs.size(), 1u) << "with the gore setting on, deaths are gory";
+}
+
+TEST_F(FightPlay, AnOutmatchedEngineerFleesAndNeutralsMetChangeSidesWithTheChatLine) {
+    namespace fs = std::filesystem;
+    fs::copy(FindGameDirectory(), mDir.Path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy_file(mDir.Path() + "/Scenarios/Vorlanx.kav", mDir.Path() + "/Scenarios/first.kav");
+    platform::SetSteppedTicksForTesting(true);
+    // Army 1's engineer by army 2's squad, and one of its fighters by the wild creatures.
+    constexpr int32_t kEngineer = 42, kFighter = 44;
+    constexpr int32_t kWild[] = {54, 55, 56};
+    const Vector3 engineerPost(3900.0f, 1450.0f, 0.0f), fighterPost(3640.0f, 3640.0f, 0.0f);
+
+    bool placed = false;
+    int frames = 0;
+    float fled = 0.0f; // how far the engineer got from where it was put
+    std::set<int32_t> wonOver;
+    std::string chat, lastSeen;
+    const int exitCode = Run(
+        "window kav=first.kav",
+        [&](uint32_t) {
+            platform::AdvanceTicksForTesting(kFrameMilliseconds);
+            Application& app = gApplication;
+            if (!app.mLocalSpectre || !gGameIntf || !app.mObjects)
+                return;
+            ObjectDatabase& objects = *app.mObjects;
+            GameThing* engineer = objects.Find(kEngineer);
+            if (!placed) {
+                GameThing* fighter = objects.Find(kFighter);
+                if (!engineer || !fighter) {
+                    ADD_FAILURE() << "the demo has no engineer " << kEngineer << " or fighter "
+                                  << kFighter;
+                    RequestQuit();
+                    return;
+                }
+                engineer->SetPosition(engineerPost);
+                fighter->SetPosition(fighterPost);
+                placed = true;
+                return;
+            }
+            ++frames;
+            for (int32_t id : kWild)
+                if (const GameThing* wild = objects.Find(id); wild && wild->s.mPlayerId == 1)
+                    wonOver.insert(id);
+            if (MessageList* messages = gGameIntf->GetMessageList())
+                for (uint32_t i = 0; i < messages->Count(); ++i) {
+                    int32_t colour = 0;
+                    const std::string line = messages->Get(i, colour);
+                    if (line.find("left the wild") != std::string::npos)
+                        chat = line;
+                }
+            if (engineer) {
+                lastSeen = "frame " + std::to_string(frames) + " hp " +
+                           std::to_string(static_cast<VObject*>(engineer)->vs.mCurHitPoints) +
+                           " at " + std::to_string(engineer->s.mPosition.x) + "," +
+                           std::to_string(engineer->s.mPosition.y);
+                const Vector3 d = engineer->s.mPosition - engineerPost;
+                fled = std::max(fled, std::hypot(d.x, d.y));
+            }
+            // The camera shows the wild creatures until they have changed sides, then the
+            // engineer on its way.
+            if (chat.empty()) {
+                if (const GameThing* fighter = objects.Find(kFighter))
+                    LookFromAbove(*app.mLocalSpectre, fighter->s.mPosition, kCameraBack);
+            } else if (!mTaken.count("won_over")) {
+                ShootOnce("won_over");
+            } else if (engineer) {
+                LookFromAbove(*app.mLocalSpectre, engineer->s.mPosition, kCameraBack);
+                if (fled > 150.0f)
+                    ShootOnce("flee");
+            }
+            if ((!chat.empty() && fled > 150.0f) || frames > 800)
+                RequestQuit();
+        },
+        1200);
+    EXPECT_EQ(exitCode, kExitNormal);
+    EXPECT_EQ(wonOver.size(), std::size(kWild)) << "every wild creature in sight changed sides";
+    EXPECT_NE(chat.find("has left the wild to fight for you."), std::string::npos) << chat;
+    EXPECT_GT(fled, 150.0f) << "the engineer ran from the squad; " << lastSeen;
 }
