@@ -141,7 +141,7 @@ public:
     int GetBloodKind() const { return GetBloodKind(mName); }
     bool IsDeathGory() const;
     Vector3 GetLaunchPoint() const;
-    // Every death is gory while this is on (the game's gore switch).
+    // Every death is gory while this or the game's gore setting (`ExtraGoreEnabled`) is on.
     static bool sGoreAlways;
 
     // Timed states that rune effects put on the creature (CreatureStates.cpp).

@@ -3,6 +3,7 @@
 
 #include "units/CombatEffects.h"
 #include "units/Creature.h"
+#include "units/EffectRecipes.h"
 #include "units/Projectile.h"
 #include "units/UnitActions.h"
 
@@ -131,7 +132,9 @@ void Creature::StartAttack(int32_t targetId, int index) {
     p.mAttackTarget = uint32_t(targetId);
     const int32_t animation = index != 0 ? kAnimAttack2 : kAnimAttack1;
     if (SetAnimation(animation, true, false)) {
-        PlayAt(mSounds[kAttack1Sound], s.mPosition);
+        // The second blow has its own sound when the creature names one.
+        const uint16_t second = mSounds[kAttack2Sound];
+        PlayAt(index != 0 && second ? second : mSounds[kAttack1Sound], s.mPosition);
     } else {
         // Without an attack animation to wait for, the blow lands at once.
         HandleMessage(MsgAnimationTrigger, animation, 1);
@@ -224,7 +227,7 @@ void Creature::ReactToDamage(int32_t value, int32_t attackerId) {
 }
 
 bool Creature::IsDeathGory() const {
-    if (sGoreAlways || sv.mGoryDeath)
+    if (sGoreAlways || ExtraGoreEnabled || sv.mGoryDeath)
         return true;
     const int32_t left = vs.mCurHitPoints;
     bool gory = -float(left) > 0.25f * float(vs.mTotalHitPoints);

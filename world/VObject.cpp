@@ -305,11 +305,16 @@ void VObject::ScaleResistances(float factor) {
 void VObject::TakeDamage(int32_t value, int32_t attackerId) {
     if (vs.mCurHitPoints < 0)
         return;
-    // The type byte comes from the network and scripts; one without a resistance counts as
-    // plain damage (type 0).
+    // The type byte comes from the network and scripts. The last type (shots and mines may deal
+    // it) has no resistance byte and passes unresisted; a byte beyond it is no damage type at
+    // all and counts as plain damage (type 0).
     int type = value & 0xFF;
-    if (type >= kDamageTypes)
+    if (type > kUnresistedDamageType) {
+        gDebugger << "Damage of unknown type " << type << " to object " << s.mId
+                  << " counted as plain damage\n";
+        gDebugger.Flush();
         type = 0;
+    }
     const int32_t amount = value >> 8; // signed upper 24 bits
     WorldShell& shell = GetWorldShell();
     WorldGame& game = GetWorldGame();
@@ -334,7 +339,9 @@ void VObject::TakeDamage(int32_t value, int32_t attackerId) {
             f = traitor ? 1.0f : 0.1f;
         }
     }
-    const float r = std::min(float(vs.mResistance[size_t(type)]) / 255.0f, kMaxPassFraction);
+    const float r = type == kUnresistedDamageType
+                        ? kMaxPassFraction
+                        : std::min(float(vs.mResistance[size_t(type)]) / 255.0f, kMaxPassFraction);
     const int32_t dealt = int32_t(float(amount) * f * r);
     game.OnObjectDamaged(*this);
     if (type == 3) {

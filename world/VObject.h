@@ -34,6 +34,8 @@ public:
     static constexpr int kScenarioPartSize = 296;
     static constexpr int kStateBlockSize = 104;
     static constexpr int kDamageTypes = 11;
+    // Damage types run 0..11; the last has no resistance byte.
+    static constexpr int kUnresistedDamageType = kDamageTypes;
     static constexpr int kModelSlots = 5;
     static constexpr int kLodDistances = 3;
     static constexpr float kFrameSeconds = 0.028571429f; // 35 frames a second

@@ -10,6 +10,7 @@
 #include "platform/window/KeyboardState.h"
 #include "server/ServerFront.h"
 #include "standins/ObjectDatabaseStandin.h"
+#include "tests/app/CameraHold.h"
 #include "tests/app/GameRunFixture.h"
 #include "ui/GameIntf.h"
 #include "ui/GameScreenInput.h"
@@ -99,18 +100,6 @@ protected:
     void Hold(uint8_t key, bool down) {
         platform::ApplyKeyMessage(
             {nullptr, down ? platform::WM_KEYDOWN : platform::WM_KEYUP, key, 0, 0});
-    }
-    // Holds the camera still above and behind the point, looking at it.
-    static void LookFromAbove(Spectre& eye, const Vector3& at) {
-        const Vector3 back(-120.0f, -60.0f, 110.0f);
-        eye.DelayAutoStep(1000000);
-        eye.StopFollowing();
-        eye.StopForward();
-        eye.StopStrafe();
-        eye.StopVertical();
-        eye.StopSwing();
-        eye.SetPlacement(at + back,
-                         RotationBetween(Vector3(1.0f, 0.0f, 0.0f), Normalized(back * -1.0f)));
     }
 };
 

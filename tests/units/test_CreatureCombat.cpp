@@ -3,6 +3,7 @@
 
 #include "foundation/Random.h"
 #include "tests/units/CombatTestSupport.h"
+#include "units/EffectRecipes.h"
 
 #include <cmath>
 #include <set>
@@ -240,6 +241,11 @@ TEST_F(CreatureCombatTest, GoryDeathByOverkillSettingAndChance) {
     Creature::sGoreAlways = true;
     EXPECT_TRUE(c->IsDeathGory());
     Creature::sGoreAlways = false;
+    ExtraGoreEnabled = 1; // the player's gore setting
+    Random::Seed(11);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(c->IsDeathGory());
+    ExtraGoreEnabled = 0;
     c->sv.mGoryDeath = 1;
     EXPECT_TRUE(c->IsDeathGory());
 }

@@ -171,11 +171,25 @@ TEST_F(Damage, HeavyBlowsOfTypeThreeWearTheResistancesDown) {
         EXPECT_EQ(r, 255); // capped at 1.0
 }
 
-TEST_F(Damage, ATypeWithoutAResistanceCountsAsPlainDamage) {
-    mTarget->vs.mResistance.fill(0);
-    mTarget->vs.mResistance[0] = 255;
-    Hit(DamageValue(10, 200), 0);
-    EXPECT_EQ(mTarget->vs.mCurHitPoints, 91);
+TEST_F(Damage, TheLastTypePassesUnresistedAndUnknownTypesCountAsPlainDamage) {
+    const struct {
+        int type;
+        int32_t after; // of 100, hit for 50
+    } cases[] = {
+        {0, 90},   // its own byte: a fifth passes
+        {5, 100},  // immune
+        {10, 100}, // immune: the last byte there is
+        {11, 55},  // no byte: unresisted, at most nine tenths
+        {12, 90},  // not a damage type: as type 0
+        {200, 90},
+    };
+    for (const auto& c : cases) {
+        mTarget->vs.mCurHitPoints = 100;
+        mTarget->vs.mResistance.fill(0);
+        mTarget->vs.mResistance[0] = 51;
+        Hit(DamageValue(50, c.type), 0);
+        EXPECT_EQ(mTarget->vs.mCurHitPoints, c.after) << "type " << c.type;
+    }
 }
 
 TEST_F(Damage, IgnoredFromItselfWhileInvulnerableInactiveOrWithoutHitPoints) {
