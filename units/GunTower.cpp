@@ -2,6 +2,7 @@
 
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
+#include "units/Projectile.h"
 #include "world/BufferFields.h"
 #include "world/ObjectClassInfo.h"
 #include "world/ObjectDatabase.h"
@@ -46,6 +47,13 @@ bool GunTower::HitAtOnce(GameThing& shooter, const GameThing& shot, const Vector
     const int32_t amount = int32_t(float(kDirectHitDamage) * damageFactor + 0.5f);
     GetWorldGame().SendMessageToObject(&target, MsgDamage, amount << 8, shooter.s.mId);
     return true;
+}
+
+bool GunTower::FireShot(GameThing& shooter, const GameThing& shot, const Vector3& from,
+                        GameThing& target, float damageFactor) {
+    if (const auto* projectile = dynamic_cast<const Projectile*>(&shot))
+        return FireProjectile(shooter, *projectile, from, target, damageFactor) != nullptr;
+    return HitAtOnce(shooter, shot, from, target, damageFactor);
 }
 
 GunTower::GunTower() {

@@ -8,10 +8,13 @@
 #include "world/ObjectTypeBits.h"
 #include "world/WorldGame.h"
 #include "world/WorldLinks.h"
+#include "world/WorldSound.h"
 
 #include <algorithm>
 
 namespace {
+
+constexpr const char* kHiveHitSound = "creaturehithive1$50$1000";
 
 GameThing* FindObject(uint32_t id) {
     ObjectDatabase* objects = GetWorldGame().GetObjects();
@@ -50,6 +53,12 @@ int HiveBld::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
                 buffer.ReadU32(slot);
         }
         break;
+    case MsgDamage:
+        // Another army's hive knocks when it is hit; the owner hears the hive's own cry.
+        if (s.mPlayerId != GetServerFront().GetLocalPlayer())
+            if (const uint16_t sound = GetWorldSound().RegisterSound(kHiveHitSound))
+                GetWorldSound().PlaySoundAt(sound, s.mPosition);
+        break;
     case MsgAnimationFinished:
         if (mAnimation == kAnimConstruction)
             GetWorldGame().RemoveTremor(s.mId);
@@ -67,12 +76,6 @@ int HiveBld::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         break;
     }
     return Building::HandleMessage(id, arg1, arg2);
-}
-
-void HiveBld::StartDebris() {
-    // A hive makes its construction debris once and never restarts it.
-    if (IsComplete())
-        StopDebris();
 }
 
 bool HiveBld::AddRune(GameThing* rune) {

@@ -18,6 +18,8 @@ public:
     GameThing* Clone() const override { return new HiveBld(*this); }
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
     void StartDebris() override;
+    // The yellow blast, then the scenery's gibs.
+    void SpawnGibs() override;
 
     // False for null or with every slot taken; true when the rune is (already) stored.
     bool AddRune(GameThing* rune);
