@@ -237,8 +237,9 @@ void GunTower::TurnStep(float seconds) {
 
 Vector3 GunTower::GetLaunchPoint() const {
     const Vector3* offset = ObjectClassInfo::Find(mName.GetText());
+    // A tower the class table does not know shoots from its top, never from its foot.
     if (!offset)
-        return s.mPosition;
+        return s.mPosition + Vector3(0.0f, 0.0f, 2.0f * GetCenterHeight());
     Vector3 placed(offset->x * vs.mScale.x, offset->y * vs.mScale.y, offset->z * vs.mScale.z);
     Vector3 rotated;
     vs.mOrientation.Rotate(placed, rotated);

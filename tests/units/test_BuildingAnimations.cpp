@@ -154,15 +154,16 @@ TEST_F(BuildingAnimationTest, TheTurretPartFacesTheTurretAngleAndTheShotLeavesAt
     tower->PlayIdleAnimation();
     Tick(*tower, 0.05f);
     const Vector3 muzzle = Extreme(Vertices(*tower), [](const Vector3& p) { return p.x; });
-    EXPECT_GT(muzzle.x, 40.0f) << "the barrel points along x at angle 0";
+    EXPECT_NEAR(muzzle.x, 24.0f, 0.5f) << "the barrel points along x at angle 0";
+    EXPECT_NEAR(muzzle.z, 18.0f, 1.5f) << "its muzzle where the towers' shots leave";
 
     tower->mTurretAngle = kPi / 2.0f;
     Tick(*tower, 0.05f);
     const std::vector<Vector3> turned = Vertices(*tower);
     const Vector3 north = Extreme(turned, [](const Vector3& p) { return p.y; });
-    EXPECT_NEAR(north.y, muzzle.x, 1.0f) << "the barrel now points along y";
-    EXPECT_NEAR(north.z, muzzle.z, 1.0f);
-    EXPECT_LE(Extreme(turned, [](const Vector3& p) { return p.x; }).x, 24.5f)
+    EXPECT_NEAR(north.y, muzzle.x, 0.5f) << "the barrel now points along y";
+    EXPECT_NEAR(north.z, muzzle.z, 0.5f);
+    EXPECT_LE(Extreme(turned, [](const Vector3& p) { return p.x; }).x, 7.01f)
         << "nothing reaches further along x than the base's own radius";
 
     ASSERT_TRUE(tower->FireAt(*target));

@@ -162,22 +162,24 @@ void BuildRedHall(PartMesh& mesh, int detail) {
     BuildHall(mesh, detail, Color(170, 60, 50, 255));
 }
 
+// Small in its own units: the game's launch offset of the gun towers puts the muzzle at
+// (24, 0, 18) of the model, and the template scales the tower up.
 void BuildTower(PartMesh& mesh, int detail) {
     MeshBuilder& base = mesh.Part("Root");
     base.SetColor(Color(120, 120, 130, 255));
-    base.AddFrustum(Vector3(0, 0, 0), 24.0f, 16.0f, 60.0f, Sides(detail));
+    base.AddFrustum(Vector3(0, 0, 0), 7.0f, 4.5f, 14.0f, Sides(detail));
     MeshBuilder& turret = mesh.Part("turret");
     turret.SetMaterial(1);
     turret.SetColor(Color(70, 75, 90, 255));
-    turret.AddBox(Vector3(0, 0, 70), Vector3(30, 26, 20));
+    turret.AddBox(Vector3(0, 0, 17.5f), Vector3(9, 8, 6));
     // The barrel along +x.
     MeshBuilder& barrel = mesh.Part("barrel");
     barrel.SetMaterial(1);
     barrel.SetColor(Color(50, 55, 70, 255));
     Matrix43 alongX(Quat(Vector3(0, 1, 0), kPi / 2.0f));
-    alongX.Translate(Vector3(12, 0, 72));
+    alongX.Translate(Vector3(3, 0, 18));
     barrel.SetTransform(alongX);
-    barrel.AddCylinder(Vector3(0, 0, 0), 3.5f, 34.0f, std::max(4, Sides(detail) / 2));
+    barrel.AddCylinder(Vector3(0, 0, 0), 1.1f, 21.0f, std::max(4, Sides(detail) / 2));
     barrel.ResetTransform();
 }
 
@@ -242,10 +244,10 @@ const std::vector<BuildingModel>& Buildings() {
         Hall("rcritbld", Color(170, 60, 50, 255), BuildRedHall),
         {"guntower",
          {{"Root", nullptr, {0, 0, 0}, kFront, 0, kUp, 0, 0, false},
-          {"turret", "Root", {0, 0, 60}, kUp, 2.0f * kTwoPi, kUp, 0, 0, false},
-          {"barrel", "turret", {12, 0, 72}, kSide, 1.2f, kSide, 0, 0, false}},
+          {"turret", "Root", {0, 0, 14}, kUp, 2.0f * kTwoPi, kUp, 0, 0, false},
+          {"barrel", "turret", {3, 0, 18}, kSide, 1.2f, kSide, 0, 0, false}},
          {Named("Stone", Color(120, 120, 130, 255)), Named("Iron", Color(70, 75, 90, 255))},
-         50.0f,
+         14.0f,
          BuildTower,
          12,
          3},
