@@ -105,9 +105,12 @@ int GunTowerAttack::Update() {
     if (!centre || GroundDistanceSquared(centre->s.mPosition, target->s.mPosition) > mRangeSquared)
         return kDone;
     const float sight = tower->GetSightFactor() * tower->GetSightRadius();
+    // The sight line runs from the muzzle to the target's middle: from foot to foot it would
+    // graze every rise of the ground between them.
+    const Vector3 body = target->s.mPosition + Vector3(0.0f, 0.0f, target->GetCenterHeight());
     Vector3 hit;
     if ((target->s.mPosition - tower->s.mPosition).LengthSquared() <= sight * sight &&
-        !GetWorldGround().LineOfSight(tower->s.mPosition, target->s.mPosition, hit))
+        !GetWorldGround().LineOfSight(tower->GetLaunchPoint(), body, hit))
         tower->FireAt(*target);
     return kRunning;
 }

@@ -138,7 +138,7 @@ int Building::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     case MsgRemoved:
         if (server.IsServer())
             RecalculatePlayerAnima(s.mPlayerId);
-        StopDebris();
+        RemoveDebris();
         StopZots();
         break;
     case kMsgSelected:
@@ -261,7 +261,7 @@ void Building::CompleteConstruction(float progress) {
     mConstructing = 0; // the pause message tells the clients the construction is over
     PlaySound(kCompleteSound);
     GetWorldShell().OnTaskChanged(s.mId);
-    StopDebris();
+    RemoveDebris();
 }
 
 void Building::UpdateConstructionScale() {

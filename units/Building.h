@@ -77,10 +77,12 @@ public:
     AI* GetAI() override { return mAI.get(); }
     UnitController* GetController() const { return mAI.get(); }
 
-    virtual void StartDebris() {}
-    virtual void StopDebris() {}
-    virtual void StartZots() {}
-    virtual void StopZots() {}
+    // Construction debris while the building rises, and production sparks while it works
+    // (the sparks are the host's, announced to the clients); each does nothing when already so.
+    virtual void StartDebris();
+    virtual void StopDebris();
+    virtual void StartZots();
+    virtual void StopZots();
 
     bool IsComplete() const { return mBuildProgress >= kCompleteProgress; }
     bool IsProducing() const { return mProductionPrototype != nullptr; }
@@ -140,6 +142,9 @@ protected:
     void SendProductionState() const;
     void PlaySound(SoundSlot slot) const;
     void MakeControllerIfMissing();
+    // Makes the construction debris afresh; the attached debris goes first.
+    void MakeDebris();
+    void RemoveDebris();
     void Dump(Debugger& log) const;
 
 private:

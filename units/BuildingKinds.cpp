@@ -34,5 +34,5 @@ void RegisterBuildingClasses() {
     SetClassMaker("GunTower", Make<GunTower>);
     SetClassMaker("Mine", Make<Mine>);
     if (!GunTower::GetShotMaker())
-        GunTower::SetShotMaker(GunTower::HitAtOnce);
+        GunTower::SetShotMaker(GunTower::FireShot);
 }

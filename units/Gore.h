@@ -36,6 +36,7 @@ public:
     void SetupErupting();
     // Living particles finish; none are emitted again.
     void StopEmitting() { mFountain.mPaused = 1; }
+    void StartEmitting() { mFountain.mPaused = 0; }
 
     AnimatedSprite mSmoke;
     ConicalSpriteFountain mFountain;

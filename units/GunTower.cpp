@@ -2,6 +2,7 @@
 
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
+#include "units/Projectile.h"
 #include "world/BufferFields.h"
 #include "world/ObjectClassInfo.h"
 #include "world/ObjectDatabase.h"
@@ -46,6 +47,13 @@ bool GunTower::HitAtOnce(GameThing& shooter, const GameThing& shot, const Vector
     const int32_t amount = int32_t(float(kDirectHitDamage) * damageFactor + 0.5f);
     GetWorldGame().SendMessageToObject(&target, MsgDamage, amount << 8, shooter.s.mId);
     return true;
+}
+
+bool GunTower::FireShot(GameThing& shooter, const GameThing& shot, const Vector3& from,
+                        GameThing& target, float damageFactor) {
+    if (const auto* projectile = dynamic_cast<const Projectile*>(&shot))
+        return FireProjectile(shooter, *projectile, from, target, damageFactor) != nullptr;
+    return HitAtOnce(shooter, shot, from, target, damageFactor);
 }
 
 GunTower::GunTower() {
@@ -229,8 +237,9 @@ void GunTower::TurnStep(float seconds) {
 
 Vector3 GunTower::GetLaunchPoint() const {
     const Vector3* offset = ObjectClassInfo::Find(mName.GetText());
+    // A tower the class table does not know shoots from its top, never from its foot.
     if (!offset)
-        return s.mPosition;
+        return s.mPosition + Vector3(0.0f, 0.0f, 2.0f * GetCenterHeight());
     Vector3 placed(offset->x * vs.mScale.x, offset->y * vs.mScale.y, offset->z * vs.mScale.z);
     Vector3 rotated;
     vs.mOrientation.Rotate(placed, rotated);

@@ -19,11 +19,14 @@ public:
                                GameThing& target, float damageFactor);
     static void SetShotMaker(ShotMaker maker);
     static ShotMaker GetShotMaker();
-    // Until shots fly, the one a tower fires hits its target at once for this much times the
+    // A shot template that is no projectile hits its target at once for this much times the
     // tower's damage factor.
     static constexpr int32_t kDirectHitDamage = 30;
     static bool HitAtOnce(GameThing& shooter, const GameThing& shot, const Vector3& from,
                           GameThing& target, float damageFactor);
+    // The default: a projectile template flies (FireProjectile); anything else hits at once.
+    static bool FireShot(GameThing& shooter, const GameThing& shot, const Vector3& from,
+                         GameThing& target, float damageFactor);
 
     GunTower();
     GunTower(const GunTower& other);

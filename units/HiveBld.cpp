@@ -5,6 +5,14 @@
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
 #include "world/WorldGame.h"
+#include "world/WorldLinks.h"
+#include "world/WorldSound.h"
+
+namespace {
+
+constexpr const char* kHiveHitSound = "creaturehithive1$50$1000";
+
+} // namespace
 
 HiveBld::HiveBld() {
     ObjectTypeBits |= type_bits::kHiveBld;
@@ -36,6 +44,12 @@ int HiveBld::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
                 buffer.ReadU32(slot);
         }
         break;
+    case MsgDamage:
+        // Another army's hive knocks when it is hit; the owner hears the hive's own cry.
+        if (s.mPlayerId != GetServerFront().GetLocalPlayer())
+            if (const uint16_t sound = GetWorldSound().RegisterSound(kHiveHitSound))
+                GetWorldSound().PlaySoundAt(sound, s.mPosition);
+        break;
     case MsgAnimationFinished:
         if (mAnimation == kAnimConstruction)
             GetWorldGame().RemoveTremor(s.mId);
@@ -53,10 +67,4 @@ int HiveBld::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         break;
     }
     return Building::HandleMessage(id, arg1, arg2);
-}
-
-void HiveBld::StartDebris() {
-    // A hive makes its construction debris once and never restarts it.
-    if (IsComplete())
-        StopDebris();
 }

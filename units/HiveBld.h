@@ -21,6 +21,8 @@ public:
     GameThing* Clone() const override { return new HiveBld(*this); }
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
     void StartDebris() override;
+    // The yellow blast, then the scenery's gibs.
+    void SpawnGibs() override;
 
     // False for null or with every slot taken; true when the rune is (already) stored. A stored
     // rune takes the hive as its store and the hive's player.

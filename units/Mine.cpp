@@ -142,6 +142,7 @@ void Mine::Detonate() {
         return;
     mDetonated = 1;
     const Vector3 at = s.mPosition;
+    PlaySound(kDeathSound); // the blast: a mine that blows is gone for good
     SendToObjectsInRadiusEverywhere(at, mBlastRadius, MsgDamage, GetDamageValue(), s.mId);
     if (mImpactEffect)
         SpawnObjectForArmy(s.mPlayerId, mImpactEffect, &at, true);

@@ -17,7 +17,10 @@ public:
     Mine(const Mine& other);
     GameThing* Clone() const override { return new Mine(*this); }
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
-    void SpawnGibs() override {} // the blast is the effect's to show
+    // Its blast; a mine leaves no construction debris.
+    void SpawnGibs() override;
+    void StartDebris() override {}
+    void StopDebris() override {}
 
     // Sets the mine off through its trigger animation (at once without one).
     void Trigger();

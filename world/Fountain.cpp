@@ -399,13 +399,7 @@ void Fountain::MakeDebrisIfMissing() {
 }
 
 void Fountain::RemoveEffect(uint32_t& id) {
-    if (id == 0)
-        return;
-    if (FindWorldObject(id)) {
-        WorldServerFront& server = GetServerFront();
-        server.RemoveObject(server.GetLocalPlayer(), int32_t(id));
-    }
-    id = 0;
+    RemoveWorldEffect(id);
 }
 
 void Fountain::CheckDrawers() {

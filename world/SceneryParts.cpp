@@ -6,6 +6,7 @@
 #include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
 #include "world/WorldGame.h"
+#include "world/WorldLinks.h"
 #include "world/WorldSound.h"
 
 bool ReadSoundSpec(std::istream& file, uint16_t& id) {
@@ -51,4 +52,14 @@ GameThing* SpawnEffect(const char* templateName, const Vector3& position) {
         return nullptr;
     }
     return objects->CreateFromTemplate(effect, position);
+}
+
+void RemoveWorldEffect(uint32_t& id) {
+    if (id == 0)
+        return;
+    if (FindWorldObject(id)) {
+        WorldServerFront& server = GetServerFront();
+        server.RemoveObject(server.GetLocalPlayer(), int32_t(id));
+    }
+    id = 0;
 }

@@ -24,3 +24,5 @@ const GameThing* FindNamedTemplate(const String& name, const char* user);
 // A copy of the named effect template at the position, added to the world; null (and nothing
 // made) when the scenario has no such effect template.
 GameThing* SpawnEffect(const char* templateName, const Vector3& position);
+// Removes the attached effect of the id, if it is still there, and clears the id.
+void RemoveWorldEffect(uint32_t& id);

@@ -292,19 +292,25 @@ TEST_F(TowerAITest, APendingOrderComesBeforeContactsAndOtherKindsAreLogged) {
 TEST_F(TowerAITest, AnAttackEndsOutOfRangeAndHoldsFireWithoutSight) {
     class Hill : public PlaneGround {
     public:
-        bool LineOfSight(const Vector3&, const Vector3&, Vector3&) const override {
+        bool LineOfSight(const Vector3& from, const Vector3& to, Vector3&) const override {
+            mFrom = from, mTo = to;
             return mBlocked;
         }
         bool mBlocked = true;
+        mutable Vector3 mFrom, mTo;
     } hill;
     SetWorldGround(&hill);
     GunTower* tower = AddTower();
     tower->mTurretAngle = 3.14159265f / 2.0f;
     Creature* target = AddCreature(31, 1, {0, 100, 0});
+    target->s.mCollisionCenter = Vector3(0.0f, 0.0f, 10.0f);
     StartGame();
     GunTowerAttack attack(31, 20, 400.0f * 400.0f);
     EXPECT_EQ(attack.Update(), Task::kRunning);
     EXPECT_EQ(gShots, 0) << "the hill is in the way";
+    // From the tower's top to the target's body, not along the ground from foot to foot.
+    EXPECT_GT(hill.mFrom.z, tower->s.mPosition.z);
+    EXPECT_GT(hill.mTo.z, target->s.mPosition.z);
     hill.mBlocked = false;
     EXPECT_EQ(attack.Update(), Task::kRunning);
     EXPECT_EQ(gShots, 1);

@@ -12,6 +12,16 @@
 #include <string>
 #include <vector>
 
+// The objects of the class now in the database.
+template <typename T>
+std::vector<T*> ObjectsOfKind(ObjectDatabase& objects) {
+    std::vector<T*> found;
+    for (GameThing* object : objects.GetAllObjects())
+        if (auto* effect = dynamic_cast<T*>(object))
+            found.push_back(effect);
+    return found;
+}
+
 class EffectFixture : public MoverFixture {
 protected:
     EffectFixture() {
@@ -42,11 +52,7 @@ protected:
     // The effects of the class now in the world.
     template <typename T>
     std::vector<T*> InWorld() {
-        std::vector<T*> found;
-        for (GameThing* object : mObjects.GetAllObjects())
-            if (auto* effect = dynamic_cast<T*>(object))
-                found.push_back(effect);
-        return found;
+        return ObjectsOfKind<T>(mObjects);
     }
     static void SetDetailSetting(int setting) { EffectsDetailFactor = float(setting + 1) * 0.1f; }
 

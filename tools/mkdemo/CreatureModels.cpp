@@ -6,6 +6,7 @@
 
 #include "Generators.h"
 #include "ModelPrimitives.h"
+#include "PozWriter.h"
 
 #include "models/ModelData.h"
 
@@ -66,11 +67,6 @@ const std::vector<CreatureModel> kCreatureModels = {
       {"FinR", "Body", {0, -9, 0}, {0, -6, 0}, {5, 7, 1}, 6, 10, 1}}},
 };
 
-// The file's axes: the reader turns y round again.
-Vector3 FileAxes(const Vector3& v) {
-    return {v.x, -v.y, v.z};
-}
-
 const Part* FindPart(const CreatureModel& creature, const char* bone) {
     for (const Part& part : creature.parts)
         if (bone && std::string(part.bone) == bone)
@@ -83,25 +79,10 @@ Vector3 WorldJoint(const CreatureModel& creature, const Part& part) {
     return parent ? WorldJoint(creature, *parent) + part.joint : part.joint;
 }
 
-void WriteNode(std::FILE* file, const CreatureModel& creature, const Part& part, int depth) {
-    const std::string indent(std::size_t(depth) * 2, ' ');
-    const Vector3 t = FileAxes(part.joint);
-    std::fprintf(file, "%sNode %s { 0 %g %g %g  0 0 0 0 1  0 0 0 0 0 0 0 0\n", indent.c_str(),
-                 part.bone, t.x, t.y, t.z);
-    for (const Part& child : creature.parts)
-        if (child.parent && std::string(child.parent) == part.bone)
-            WriteNode(file, creature, child, depth + 1);
-    std::fprintf(file, "%s}\n", indent.c_str());
-}
-
-struct Body {
-    ModelData model;
-    std::vector<std::pair<int, int>> ranges; // each part's positions [first, last)
-};
-
-void BuildBody(const CreatureModel& creature, int level, Body& body) {
+void BuildBody(const CreatureModel& creature, int level, PozModel& body) {
     MeshBuilder builder(body.model);
     for (const Part& part : creature.parts) {
+        body.bones.push_back({part.bone, part.parent ? part.parent : "", part.joint});
         const int first = body.model.mPositions.GetCount();
         if (part.radii.x > 0.0f) {
             // Fewer rings and segments at each lower level, never below a closed shape.
@@ -115,70 +96,16 @@ void BuildBody(const CreatureModel& creature, int level, Body& body) {
         body.ranges.emplace_back(first, body.model.mPositions.GetCount());
     }
     builder.Finish();
-}
-
-void WriteMesh(std::FILE* file, const CreatureModel& creature, const Body& body) {
-    const ModelData& model = body.model;
-    std::fprintf(file, "Node Skin { Matrix43 { 1 0 0 0 1 0 0 0 1 0 0 0 }\n Mesh {\n");
-    std::fprintf(file, "  Vertices { %d\n", model.mPositions.GetCount());
-    for (int p = 0; p < model.mPositions.GetCount(); ++p) {
-        const Vector3 v = FileAxes(model.mPositions.GetData()[p]);
-        std::fprintf(file, "   %.6g %.6g %.6g\n", v.x, v.y, v.z);
-    }
-    std::fprintf(file, "  }\n  VertexAttributes { %d\n", model.mAttributes.GetCount());
-    for (int a = 0; a < model.mAttributes.GetCount(); ++a) {
-        const VertexAttributes& record = model.mAttributes.GetData()[a];
-        const Vector3 n = FileAxes(record.normal);
-        std::fprintf(file, "   %.5f %.5f %.5f %g %g %.4f %.4f %.4f 1\n", n.x, n.y, n.z, record.u,
-                     -record.v, record.color.GetRed() / 255.0f, record.color.GetGreen() / 255.0f,
-                     record.color.GetBlue() / 255.0f);
-    }
-    std::fprintf(file, "  }\n");
-    for (int material = 0; material < 2; ++material) {
-        std::vector<const Face*> faces;
-        for (int f = 0; f < model.mFaces.GetCount(); ++f)
-            if (model.mFaces.GetData()[f].material == material)
-                faces.push_back(&model.mFaces.GetData()[f]);
-        std::fprintf(file, "  FaceGroup { %d %zu\n", material, faces.size());
-        for (const Face* face : faces)
-            std::fprintf(file, "   %d %d %d %d %d %d\n", face->vertex[0], face->attribute[0],
-                         face->vertex[1], face->attribute[1], face->vertex[2], face->attribute[2]);
-        std::fprintf(file, "  }\n");
-    }
-    std::fprintf(file, " }\n");
-    for (std::size_t i = 0; i < creature.parts.size(); ++i) {
-        const auto [first, last] = body.ranges[i];
-        if (first == last)
-            continue;
-        // The bone's name carries one extra character.
-        std::fprintf(file, " LinkedXform { %s: VertexGroup {", creature.parts[i].bone);
-        for (int p = first; p < last; ++p)
-            std::fprintf(file, "%s%d", (p - first) % 16 == 0 ? "\n  " : " ", p);
-        std::fprintf(file, " } }\n");
-    }
-    std::fprintf(file, "}\n");
+    body.materials = {{"Body", creature.colors[0]}, {"Limbs", creature.colors[1]}};
 }
 
 bool WriteCreature(const CreatureModel& creature, int level) {
     const std::string suffix = level == 0 ? "" : std::to_string(level);
     const std::string path = std::string(creature.folder) + creature.name + suffix + ".poz";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    Body body;
+    PozModel body;
     BuildBody(creature, level, body);
-    std::fprintf(file, "// %s, level of detail %d\n", creature.name, level);
-    WriteNode(file, creature, creature.parts.front(), 0);
-    const char* names[2] = {"Body", "Limbs"};
-    for (int m = 0; m < 2; ++m) {
-        const Color c = creature.colors[m];
-        const float r = c.GetRed() / 255.0f, g = c.GetGreen() / 255.0f, b = c.GetBlue() / 255.0f;
-        std::fprintf(file,
-                     "Material %s { %.4f %.4f %.4f  %.4f %.4f %.4f  0.1 0.1 0.1  0 0  0  0 }\n",
-                     names[m], r * 0.4f, g * 0.4f, b * 0.4f, r, g, b);
-    }
-    WriteMesh(file, creature, body);
-    return std::fclose(file) == 0;
+    return WritePozFile(
+        path, std::string(creature.name) + ", level of detail " + std::to_string(level), body);
 }
 
 bool GenerateCreatureModels() {

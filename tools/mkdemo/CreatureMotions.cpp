@@ -1,17 +1,16 @@
 // The demo creatures' motions: for the crawler, the strider and the floater, one MOT file per
 // action, authored as absolute bone rotations at key frames and written as the file's relative
-// keys, and the motion list "Models/motions.dat" that names them by action number.
+// keys, and their lines of the motion list.
 
 #include "Generators.h"
+#include "MotionWriter.h"
 
 #include "common/math/Quat.h"
 #include "common/math/Vector3.h"
-#include "models/MotionText.h"
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -21,7 +20,6 @@ using namespace mkdemo;
 namespace {
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-constexpr int kKeyStep = 4; // frames between keys
 
 struct CreatureBone {
     const char* name;
@@ -108,61 +106,31 @@ Vector3 RootPosition(const Creature& creature, const Action& action, int frame) 
     return {0.0f, 0.0f, creature.hover + bob};
 }
 
-std::vector<int> KeyFrames(const Action& action) {
-    std::vector<int> frames;
-    for (int f = 0; f < action.frames - 1; f += kKeyStep)
-        frames.push_back(f);
-    frames.push_back(action.frames - 1);
-    return frames;
+bool WriteMotion(const Creature& creature, const Action& action, const std::string& path) {
+    AuthoredMotion motion;
+    motion.title = std::string(creature.name) + "_" + action.suffix;
+    motion.frames = action.frames;
+    for (const CreatureBone& bone : creature.bones)
+        motion.bones.push_back(bone.name);
+    motion.rotation = [&](std::size_t b, int frame) {
+        return Authored(creature.bones[b], action, frame, b == 0);
+    };
+    motion.rootPosition = [&](int frame) { return RootPosition(creature, action, frame); };
+    return WriteMotionFile(path, motion);
 }
 
-Quat Inverse(const Quat& q) {
-    return {-q.x, -q.y, -q.z, q.w};
-} // unit quaternions
-
-bool WriteMotion(const Creature& creature, const Action& action, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const std::vector<int> keys = KeyFrames(action);
-    std::fprintf(file, "// %s %s, %d frames\nAnimationSequence \"%s_%s\" {\n\t%d\n", creature.name,
-                 action.suffix, action.frames, creature.name, action.suffix, action.frames - 1);
-    for (std::size_t b = 0; b < creature.bones.size(); ++b) {
-        const CreatureBone& bone = creature.bones[b];
-        std::fprintf(file, "\tTransformController {\n\t\t%s:\n\t\tPositionKeys { %zu\n", bone.name,
-                     keys.size());
-        for (int frame : keys) {
-            // Written in the file's axes: the reader's mode 1 negates y.
-            const Vector3 p = b == 0 ? RootPosition(creature, action, frame) : Vector3(0, 0, 0);
-            const Vector3 f = ConvertMotionAxes(1, p);
-            std::fprintf(file, "\t\t\t%d %.9g %.9g %.9g\n", frame, f.x, f.y, f.z);
-        }
-        std::fprintf(file, "\t\t}\n\t\tRotationKeys { %zu\n", keys.size());
-        // Each key is the turn from the previous absolute rotation, written in the opposite
-        // sense with the reader's axis change undone.
-        Quat previous;
-        for (int frame : keys) {
-            const Quat absolute = Authored(bone, action, frame, b == 0);
-            const Quat step = absolute * Inverse(previous);
-            previous = absolute;
-            const Vector3 axis = ConvertMotionAxes(1, Vector3(-step.x, -step.y, -step.z));
-            std::fprintf(file, "\t\t\t%d %.9g %.9g %.9g %.9g\n", frame, axis.x, axis.y, axis.z,
-                         step.w);
-        }
-        std::fprintf(file, "\t\t}\n\t\tScaleKeys { 0 }\n\t}\n");
-    }
-    std::fprintf(file, "}\n");
-    return std::fclose(file) == 0;
+std::string FolderOf(const Creature& creature) {
+    std::string folder = creature.directory;
+    for (char& c : folder)
+        c = c == '\\' ? '/' : c;
+    return folder;
 }
 
 bool GenerateCreatureMotions() {
     std::error_code error;
     bool ok = true;
-    std::ofstream list("Models/motions.dat", std::ios::binary);
     for (const Creature& creature : kCreatures) {
-        std::string folder = creature.directory;
-        for (char& c : folder)
-            c = c == '\\' ? '/' : c;
+        const std::string folder = FolderOf(creature);
         std::filesystem::create_directories(folder, error);
         for (const Action& action : kActions) {
             const std::string motion = std::string(creature.name) + "_" + action.suffix;
@@ -171,14 +139,22 @@ bool GenerateCreatureMotions() {
                              motion.c_str());
                 ok = false;
             }
-            list << creature.name << ',' << creature.directory << ',' << action.id << ',' << motion
-                 << ',' << action.trigger1 << ',' << action.trigger2 << '\n';
         }
     }
-    list.close();
-    return ok && bool(list);
+    return ok;
+}
+
+std::vector<MotionListLine> CreatureMotionLines() {
+    std::vector<MotionListLine> lines;
+    for (const Creature& creature : kCreatures)
+        for (const Action& action : kActions)
+            lines.push_back({creature.name, creature.directory, action.id,
+                             std::string(creature.name) + "_" + action.suffix, action.trigger1,
+                             action.trigger2});
+    return lines;
 }
 
 const bool kRegistered = RegisterGenerator("creature_motions", GenerateCreatureMotions);
+const bool kListed = RegisterMotionListLines(CreatureMotionLines);
 
 } // namespace

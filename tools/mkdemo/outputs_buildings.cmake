@@ -1,7 +1,15 @@
-# The buildings' models: each at three levels of detail and under its bare name
-# (BuildingModels.cpp).
+# The buildings' skinned models at three levels of detail, their motions, and the caches the
+# game reads them from (BuildingModels.cpp, CreatureCaches.cpp).
+set(folder ${QV_GAME_DIR}/Models/Buildings)
 foreach(model hive animaplant storage gcritbld rcritbld guntower mine)
-    foreach(level "" 0 1 2)
-        list(APPEND QV_MKDEMO_OUTPUTS ${QV_GAME_DIR}/Models/${model}${level}.sob)
+    list(APPEND QV_MKDEMO_OUTPUTS ${folder}/${model}.SKL)
+    foreach(level "" 1 2)
+        list(APPEND QV_MKDEMO_OUTPUTS ${folder}/${model}${level}.poz ${folder}/${model}${level}.CRP)
     endforeach()
+    foreach(action build work idle)
+        list(APPEND QV_MKDEMO_OUTPUTS ${folder}/${model}_${action}.mot ${folder}/${model}_${action}.DAM)
+    endforeach()
+endforeach()
+foreach(model guntower mine)
+    list(APPEND QV_MKDEMO_OUTPUTS ${folder}/${model}_action.mot ${folder}/${model}_action.DAM)
 endforeach()

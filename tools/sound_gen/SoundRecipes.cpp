@@ -105,6 +105,95 @@ SoundRecipe Ambient(const std::string& name) {
             .level = 0.25f};
 }
 
+// The buildings' own sounds ("bld..."): rumbles and chords that say what a building does.
+SoundRecipe Building(const std::string& name) {
+    if (Has(name, "build")) // stones grinding into place
+        return {.seconds = 1.2f,
+                .startHz = 70,
+                .endHz = 140,
+                .wave = Wave::Saw,
+                .noise = 0.6f,
+                .decay = 1.2f,
+                .tremoloHz = 7,
+                .level = 0.4f};
+    if (Has(name, "complete")) // a rising chord
+        return {.seconds = 0.9f,
+                .startHz = 262,
+                .endHz = 523,
+                .decay = 2,
+                .secondHz = 392,
+                .notes = 3,
+                .level = 0.4f};
+    if (Has(name, "death")) // a long crumbling fall
+        return {.seconds = 2.0f,
+                .startHz = 90,
+                .endHz = 30,
+                .wave = Wave::Saw,
+                .noise = 0.8f,
+                .decay = 1.4f,
+                .tremoloHz = 11,
+                .level = 0.6f};
+    if (Has(name, "hurt")) // a dull knock on stone
+        return {.seconds = 0.3f,
+                .startHz = 160,
+                .endHz = 70,
+                .noise = 0.5f,
+                .decay = 12,
+                .level = 0.45f};
+    if (Has(name, "select"))
+        return {.seconds = 0.2f,
+                .startHz = 220,
+                .endHz = 330,
+                .wave = Wave::Square,
+                .decay = 8,
+                .notes = 2,
+                .level = 0.3f};
+    if (Has(name, "workloop")) // machinery turning over
+        return {.seconds = 1.0f,
+                .startHz = 95,
+                .endHz = 95,
+                .wave = Wave::Saw,
+                .noise = 0.25f,
+                .tremoloHz = 6,
+                .secondHz = 142.5f,
+                .loops = true,
+                .level = 0.3f};
+    if (Has(name, "plantloop")) // anima bubbling up
+        return {.seconds = 1.0f,
+                .startHz = 440,
+                .endHz = 440,
+                .noise = 0.2f,
+                .tremoloHz = 8,
+                .secondHz = 660,
+                .loops = true,
+                .level = 0.25f};
+    if (Has(name, "produced")) // a pop and a rising call
+        return {.seconds = 0.5f,
+                .startHz = 300,
+                .endHz = 900,
+                .noise = 0.1f,
+                .decay = 4,
+                .notes = 4,
+                .level = 0.4f};
+    if (Has(name, "towerfire")) // a sharp crack
+        return {.seconds = 0.35f,
+                .startHz = 900,
+                .endHz = 120,
+                .wave = Wave::Square,
+                .noise = 0.5f,
+                .decay = 10,
+                .level = 0.5f};
+    if (Has(name, "minetick")) // the trigger's beeps
+        return {.seconds = 0.6f,
+                .startHz = 1800,
+                .endHz = 1800,
+                .wave = Wave::Square,
+                .tremoloHz = 10,
+                .level = 0.3f};
+    // mine blasts and anything else: a heavy bang
+    return {.seconds = 1.2f, .startHz = 80, .endHz = 25, .noise = 0.85f, .decay = 3, .level = 0.7f};
+}
+
 } // namespace
 
 uint32_t SeedFor(const std::string& fileName) {
@@ -123,6 +212,8 @@ SoundRecipe RecipeFor(const std::string& name) {
 
     if (name.rfind("amb", 0) == 0)
         return Ambient(name);
+    if (name.rfind("bld", 0) == 0)
+        return Building(name);
 
     const float grade = float(Grade(name));
     if (Has(name, "stdy")) // a rattling loop

@@ -1,7 +1,8 @@
 // Writes the game's sound effects, all synthesised here: sound_gen <directory> <file names...>.
 // The names come from the build; the tool refuses to run when they and the game's own effect
-// table disagree, so the two lists cannot drift apart. The ambient sounds that scenarios name
-// are written with sound_gen --ambient <directory> <file names...>; each starts with "amb".
+// table disagree, so the two lists cannot drift apart. The sounds that scenarios name are
+// written with sound_gen --ambient <directory> <file names...>; each starts with "amb" (the
+// ambience) or "bld" (the buildings).
 
 #include "SoundRecipes.h"
 #include "sound/SoundEffects.h"
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
     }
     if (ambient) {
         for (const std::string& name : asked) {
-            if (name.rfind("amb", 0) != 0 || effects.count(name)) {
+            const bool scenarioName = name.rfind("amb", 0) == 0 || name.rfind("bld", 0) == 0;
+            if (!scenarioName || effects.count(name)) {
                 std::fprintf(stderr, "sound_gen: %s is not an ambient sound name\n", name.c_str());
                 return 1;
             }
