@@ -1,6 +1,7 @@
 #include "ai/SlaveCreatureAI.h"
 
 #include "ai/AttackObject.h"
+#include "ai/BuildObject.h"
 #include "ai/IdleReaction.h"
 #include "ai/MoveToObject.h"
 #include "ai/MoveToPosition.h"
@@ -97,4 +98,5 @@ void RegisterControllers() {
                        [] { return std::unique_ptr<Task>(new MoveToPosition); });
     Task::RegisterKind(Task::kMoveToObject, [] { return std::unique_ptr<Task>(new MoveToObject); });
     RegisterCreatureOrderTasks();
+    RegisterEconomyTasks();
 }
