@@ -1,6 +1,7 @@
 #include "ai/SlaveCreatureAI.h"
 
 #include "ai/AttackObject.h"
+#include "ai/BuildObject.h"
 #include "ai/HumanAI.h"
 #include "ai/IdleReaction.h"
 #include "ai/MoveToObject.h"
@@ -103,4 +104,5 @@ void RegisterControllers() {
     Task::RegisterKind(Task::kMoveToObject, [] { return std::unique_ptr<Task>(new MoveToObject); });
     RegisterCreatureOrderTasks();
     RegisterRuneEffectTasks();
+    RegisterEconomyTasks();
 }

@@ -1,5 +1,7 @@
 #include "units/Projectile.h"
 
+#include "units/BuildingProj.h"
+
 #include "common/renderer/ImageStream.h"
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
@@ -372,4 +374,5 @@ GameThing* MakeProjectile() {
 
 void RegisterProjectileClasses() {
     SetClassMaker("Projectile", MakeProjectile);
+    RegisterBuildingProjClass();
 }

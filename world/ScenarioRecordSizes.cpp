@@ -18,6 +18,7 @@ constexpr RecordSize kRecordSizes[] = {
     {"Actor", 436},          {"Spectre", 476},     {"Scenery", 492},     {"Foliage", 492},
     {"AnimaCrystal", 500},   {"Rune", 516},        {"MarkerRelic", 524}, {"Fountain", 572},
     {"MotherShip", 596},     {"Building", 820},    {"Creature", 868},    {"Projectile", 464},
+    {"BuildingProj", 464},
     {"Crawler", 900},        {"Strider", 868},     {"Floater", 868},
     {"HiveBld", 820},        {"Fence", 820},       {"RadarBuilding", 820},
     {"AnimaPlant", 896},     {"StorageBldg", 856}, {"Mine", 872},        {"GunTower", 892},

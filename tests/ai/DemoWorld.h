@@ -77,7 +77,10 @@ public:
     }
 
     // One host frame.
-    void Frame(float seconds = kFrameSeconds) { UpdateServer(seconds); }
+    void Frame(float seconds = kFrameSeconds) {
+        mEnvironment.mClock += int32_t(seconds * 1000.0f);
+        UpdateServer(seconds);
+    }
 
     // Game seconds of frames; `each` runs after every frame and stops the run by returning false.
     template <typename Each>
@@ -145,5 +148,11 @@ private:
         bool mPeace = false;
     };
     DemoGame mGame{&mObjects};
-    ServerEnvironment mEnvironment;
+    // The game clock runs with the frames, so that the players' statistics count.
+    class DemoEnvironment : public ServerEnvironment {
+    public:
+        int32_t GetGameClock() const override { return mClock; }
+        int32_t mClock = 0;
+    };
+    DemoEnvironment mEnvironment;
 };

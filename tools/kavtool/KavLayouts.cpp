@@ -207,6 +207,7 @@ const std::map<std::string, Layout, NoCase>& ClassLayouts() {
         {"Floater", Layout(Join({kGameThing, kVObject, kMover, kActor, kCreature}))},
         {"Crawler", Layout(Join({kGameThing, kVObject, kMover, kActor, kCreature, kCrawler}))},
         {"Projectile", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
+        {"BuildingProj", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
         {"Rune", Layout(Join({kGameThing, kVObject, kScenery, kRune}))},
         {"DyingThing", Layout(Join({kGameThing, kVObject, kDyingThing}))},
         {"ObjectLauncher", Layout(Join({kGameThing, kLauncher}))},

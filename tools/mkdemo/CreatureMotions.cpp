@@ -75,11 +75,11 @@ const std::vector<Creature> kCreatures = {
 };
 
 // Action numbers (-1: no trigger): 0 run, 1 walk, 2 and 3 attacks (with the frames their blows
-// land), 4 and 5 idles, 6 hurt, 7 turn, 8 death, 9 cheer, 11 build, 12 pick up and 13 the held
-// pose.
+// land), 4 and 5 idles, 6 hurt, 7 turn, 8 death, 9 cheer, 11 build (the seed leaves at its
+// trigger), 12 pick up (the crystal is taken at its trigger) and 13 the held pose.
 const std::vector<Action> kActions = {
-    {"run", 0, 16, -1, -1, 1.5f, 1.0f},     {"build", 11, 32, -1, -1, 0.9f, 4.0f},
-    {"pickup", 12, 24, -1, -1, 1.1f, 0.5f}, {"pose", 13, 20, -1, -1, 0.6f, 0.25f},
+    {"run", 0, 16, -1, -1, 1.5f, 1.0f},     {"build", 11, 32, 20, -1, 0.9f, 4.0f},
+    {"pickup", 12, 24, 14, -1, 1.1f, 0.5f}, {"pose", 13, 20, -1, -1, 0.6f, 0.25f},
     {"walk", 1, 24, -1, -1, 1.0f, 1.0f},    {"attack", 2, 20, 10, 14, 1.4f, 1.0f},
     {"attack2", 3, 24, 12, 16, 1.6f, 1.5f}, {"idle", 4, 32, -1, -1, 0.25f, 1.0f},
     {"idle2", 5, 40, -1, -1, 0.35f, 2.0f},  {"hurt", 6, 12, -1, -1, 1.2f, 0.5f},
