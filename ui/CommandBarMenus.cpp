@@ -264,8 +264,7 @@ void CommandBar::SetMode(int32_t mode, GameThing* object) {
     if (mHost.GetInputMode() == InputHandler::kPlaying)
         if (InputHandler* input = mHost.GetInput()) {
             char ignored[kTooltipSize + 4] = {};
-            GetTooltip(input->GetPointerX() - mRect.left,
-                       input->GetPointerY() - mHost.GetViewHeight() - mRect.top, ignored);
+            GetTooltip(input->GetPointerX(), input->GetPointerY() - mHost.GetViewHeight(), ignored);
         }
 }
 
