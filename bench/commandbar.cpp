@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kWaitingOrders = 40;
 constexpr int kBaseBuildings = 100;
+constexpr int32_t kBuildingCollision = 0xA; // as the demo's buildings: collidable
 
 // The templates the bar names, found by name.
 class TemplateWorld : public FakeInterfaceWorld {
@@ -96,13 +97,17 @@ void BM_PlacementGhost(benchmark::State& state) {
     auto storage = std::make_unique<Building>();
     storage->mName = String("GreenStorage");
     storage->s.mCollisionRadius = 35.0f;
+    storage->s.mCollisionCenter.z = 30.0f;
     objects.AddTemplate(storage.release());
     for (int32_t i = 0; i < kBaseBuildings; ++i) {
         auto* building = new Building;
         building->s.mId = 100 + i;
         building->s.mCollisionRadius = 35.0f;
+        building->s.mCollisionType = kBuildingCollision;
+        building->s.mCollisionCenter.z = 30.0f;
         building->s.mPosition =
             Vector3(3000.0f + 90.0f * float(i % 10), 3000.0f + 90.0f * float(i / 10), 0.0f);
+        building->UpdateCollisionCenter();
         objects.AddObject(building);
     }
     objects.GetCollisionDetector().Rebuild();
