@@ -201,6 +201,13 @@ TEST_F(CommandBarPlay, TheEngineerPlacesAStorageAndTheHiveQueuesEngineers) {
                 break;
             }
             case Step::Produce: {
+                if (waited == 0) {
+                    // The demo offers no creature class yet (an available class has its
+                    // visuals loaded as the scenario is read); the hive may make engineers here.
+                    if (GameThing* tender = app.mObjects->FindTemplate(String("AAA")))
+                        tender->s.mbAvailable = 1;
+                    gGameIntf->RefreshCommandBar(0);
+                }
                 if (++waited == 2) {
                     IncreasePlayerAnima(GetLocalPlayer(), 200.0f, 0); // enough to pay
                     hiveMenu = bar.GetCodes();
