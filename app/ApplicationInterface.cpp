@@ -4,6 +4,7 @@
 #include "app/StringTable.h"
 #include "app/console/Console.h"
 #include "app/frontend/MenuFlow.h"
+#include "app/frontend/MenuListsKeys.h"
 #include "app/frontend/ScreenManager.h"
 #include "app/settings/KeyBindings.h"
 #include "app/settings/Settings.h"
@@ -113,6 +114,16 @@ public:
         map = map.substr(0, map.find_last_of('.'));
         rules.mapName = map;
         return rules;
+    }
+    void PlayPanelSound(PanelSound sound) override {
+        PlayMenuSound(sound == PanelSound::kClick    ? gSoundClick
+                      : sound == PanelSound::kCancel ? gSoundCancel
+                                                     : gSoundNoCanDo);
+    }
+    std::string GetKeyNameForEvent(int32_t event) const override {
+        const Settings* settings = gApplication.mSettings;
+        const int key = settings ? settings->GetKeyForEvent(event) : -1;
+        return key > 0 ? FormatKeyName(key) : std::string();
     }
     uint8_t GetKeyEvent(int32_t keyCode) const override {
         const Settings* settings = gApplication.mSettings;

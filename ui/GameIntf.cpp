@@ -6,12 +6,15 @@
 #include "ui/GameIntfHost.h"
 #include "ui/InputHandler.h"
 #include "ui/Pyramid.h"
+#include "units/Creature.h"
 #include "world/GameThing.h"
+#include "world/ObjectTypeBits.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 GameIntf* gGameIntf = nullptr;
 
@@ -118,7 +121,7 @@ bool GameIntf::Init() {
     if (!mMapView->Create(&mapRect))
         return false;
 
-    auto commandBar = std::make_unique<CommandBar>();
+    auto commandBar = std::make_unique<CommandBar>(*this, mHost);
     const int32_t left = small ? 100 : 195, top = mHost.GetScreenHeight() * 15 / 480;
     const platform::Rect barRect{left, top, left + ScaleX(7 * 37), top + ScaleY(74)};
     if (!commandBar->Create(&barRect))
@@ -138,11 +141,10 @@ bool GameIntf::Init() {
     mButtons[kBothButton]->mState = InterfaceButton::kSelected;
 
     mInfoView = std::make_unique<InfoView>();
-    auto unitView = std::make_unique<UnitView>();
+    auto unitView = std::make_unique<UnitView>(*this, mHost);
     const platform::Rect unitRect = ScaleRect({0, 0, 190, 96});
     if (!unitView->Create(&unitRect))
         return false;
-    unitView->SetTooltipKey("CTRL_UnitView");
     mUnitView = unitView.get();
     Adopt(std::move(unitView));
 
@@ -164,6 +166,10 @@ void GameIntf::LoadGauges() {
     for (int frame = 0; frame < kBioFrames; ++frame) {
         std::snprintf(name, sizeof name, "bio%03d.bmp", frame + 1);
         mBio[frame] = mHost.GetBitmap(name);
+    }
+    for (int entry = 0; entry < kHealthBarFrames; ++entry) {
+        std::snprintf(name, sizeof name, "hb0%02d.bmp", kHealthBarFrames - entry);
+        mHealthBars[entry] = mHost.GetBitmap(name);
     }
 }
 
@@ -343,6 +349,48 @@ void GameIntf::CancelPlacement() {
     mCheckRadius = -1.0f;
 }
 
+int GameIntf::HealthBarEntry(float value, float maximum, int steps) {
+    if (!(maximum > 0.0f))
+        return 0;
+    const float entry = float(steps) * value / maximum;
+    if (!std::isfinite(entry) || entry < 1.0f)
+        return 0;
+    return entry >= float(kHealthBarFrames - 1) ? kHealthBarFrames - 1 : static_cast<int>(entry);
+}
+
+// Units have their orders, engineers their build menus, buildings their production.
+void GameIntf::UpdateCommandBarMode() {
+    if (!mCommandBar)
+        return;
+    GameThing* first = mSelection.empty() ? nullptr : mHost.FindObject(mSelection.front());
+    if (!first) {
+        mCommandBar->SetMode(CommandBar::kSpellMenu);
+        return;
+    }
+    if (!IsCommandable(*first)) {
+        mCommandBar->SetMode(CommandBar::kNoCommands);
+        return;
+    }
+    const uint32_t bits = first->ObjectTypeBits;
+    if (bits & type_bits::kCreature) {
+        const auto* creature = dynamic_cast<const Creature*>(first);
+        const bool engineer = creature && creature->IsEngineer();
+        mCommandBar->SetMode(engineer ? CommandBar::kEngineerMenu : CommandBar::kUnitMenu, first);
+        return;
+    }
+    if (bits & type_bits::kBuilding) {
+        const std::string cls = first->mName.GetText();
+        const int32_t mode = cls == "GCritBld"            ? CommandBar::kGreenBirthMenu
+                             : cls == "BCritBld"          ? CommandBar::kBlueBirthMenu
+                             : cls == "RCritBld"          ? CommandBar::kRedBirthMenu
+                             : bits & type_bits::kHiveBld ? CommandBar::kHiveMenu
+                                                          : CommandBar::kBuildingMenu;
+        mCommandBar->SetMode(mode, first);
+        return;
+    }
+    mCommandBar->SetMode(CommandBar::kBuildingMenu);
+}
+
 int32_t GameIntf::GetPanelLeft() const {
     return mHost.GetScreenWidth() * 308 / 640;
 }
@@ -350,6 +398,13 @@ int32_t GameIntf::GetPanelLeft() const {
 uint32_t GameIntfHost::GetInputMode() const {
     const InputHandler* input = const_cast<GameIntfHost*>(this)->GetInput();
     return input ? input->GetInputMode() : InputHandler::kPlaying;
+}
+
+Surface* GameIntfHost::GetKeyedBitmap(const char* fileName) {
+    Surface* surface = GetBitmap(fileName);
+    if (surface && !surface->mHasColorKey)
+        surface->SetTransparentColor(255, 0, 255, 0);
+    return surface;
 }
 
 void GameIntfHost::Invalidate() {

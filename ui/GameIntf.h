@@ -5,10 +5,12 @@
 // runs (gGameIntf).
 
 #include "ui/ChatLine.h"
+#include "ui/CommandBar.h"
 #include "ui/GameIntfParts.h"
 #include "ui/InterfaceButton.h"
 #include "ui/InterfaceWorld.h"
 #include "ui/MessageList.h"
+#include "ui/UnitView.h"
 
 #include <array>
 #include <cstdint>
@@ -83,6 +85,22 @@ public:
     void RespondToMapAlert();
     void BeginPlacement(float ringRadius);
     void CancelPlacement();
+    // While an anima plant is placed: the ring is gold only with a fountain this near.
+    void SetCheckRadius(float radius) { mCheckRadius = radius; }
+    bool IsPlacing() const { return mPlacing != 0; }
+    float GetRingRadius() const { return mRingRadius; }
+    float GetCheckRadius() const { return mCheckRadius; }
+    // The command bar's menu for the first selected object.
+    void UpdateCommandBarMode();
+    // The health-bar frame of an entry 0..14 (empty to full); null when not loaded.
+    static constexpr int kHealthBarFrames = 15;
+    Surface* GetHealthBar(int entry) const {
+        return entry >= 0 && entry < kHealthBarFrames ? mHealthBars[entry] : nullptr;
+    }
+    // trunc(steps x value / maximum) within 0..14; 0 for a maximum of 0 or a value that is not
+    // finite.
+    static int HealthBarEntry(float value, float maximum, int steps);
+    bool ShiftHeld() const;
     void ClearSelection();
     void SetFormation(int32_t formation) { mFormation = formation; }
 
@@ -135,6 +153,12 @@ public:
     void UpdateCursor(int32_t x, int32_t y);
     // The destination pyramids of the selected units that are on their way.
     void DrawOrderMarkers();
+    // The placement ring of a building being placed (gold where it may stand), the rings of
+    // the selected objects and, with the collision-box flag, their boxes.
+    void DrawSelectionMarkers();
+    // The placement ring's colour at a ground point: 2 where the building cannot stand, else 0
+    // or, with a check radius, 0 only with a fountain that near.
+    int32_t PlacementRingColour(const Vector3& point);
 
     // Mouse, from the in-game screen's callbacks.
     void OnMouseMove(int32_t x, int32_t y);
@@ -157,6 +181,7 @@ public:
     ChatLine* GetChatLine() { return mChatLine.get(); }
     MessageList* GetMessageList() { return mMessages.get(); }
     CommandBar* GetCommandBar() { return mCommandBar; }
+    UnitView* GetUnitView() { return mUnitView; }
     InfoView* GetInfoView() { return mInfoView.get(); }
     InterfaceButton* GetButton(int32_t index) { return mButtons[size_t(index)]; }
     const std::vector<GIControl*>& GetControls() const { return mControls; }
@@ -190,7 +215,6 @@ private:
     void DrawDragRectangle(Surface& target);
     void DropVanishedSelection();
     void PressFilterButton(int32_t button);
-    bool ShiftHeld() const;
     bool ControlHeld() const;
     void WorldClick(int32_t x, int32_t y);
     void StepSelection(bool forward);
@@ -228,6 +252,7 @@ private:
     Surface* mStatusBar = nullptr;
     Surface* mGauges[3][kGaugeFrames] = {};
     Surface* mBio[kBioFrames] = {};
+    Surface* mHealthBars[kHealthBarFrames] = {}; // entry i is "hb0<15 - i>.bmp"
     std::unique_ptr<Surface> mPanel;
 
     int32_t mFormation = 2;

@@ -79,6 +79,7 @@ void GameIntf::DropVanishedSelection() {
 
 void GameIntf::DrawWorldOverlays() {
     DrawOrderMarkers();
+    DrawSelectionMarkers();
     Surface* target = gRenderer.mBackBuffer;
     Spectre* spectre = mHost.GetLocalSpectre();
     const int32_t state = mHost.GetScreenState();
@@ -104,8 +105,7 @@ void GameIntf::Draw() {
         return;
     DropVanishedSelection();
     if (mSelectionChanged) {
-        if (mCommandBar)
-            mCommandBar->UpdateMode();
+        UpdateCommandBarMode();
         mSelectionChanged = 0;
         if (GameThing* first = mSelection.empty() ? nullptr : mHost.FindObject(mSelection.front()))
             first->HandleMessage(kSelectionNotice, 0, 0);
@@ -207,8 +207,10 @@ void GameIntf::DrawDragRectangle(Surface& target) {
     }
 }
 
+// The 640 x 480 layout scaled to the screen: at 320 x 240 it is the same panel at half size.
 void GameIntf::DrawGameRules(Surface& target, bool inGame) {
     BitmapFont* font = mHost.GetMenuFont();
+    BitmapFont* rowFont = inGame ? font : mHost.GetInterfaceFont();
     if (!font || GetNumPlayers() <= 0)
         return;
     std::vector<RulesPlayer> players;
@@ -218,9 +220,12 @@ void GameIntf::DrawGameRules(Surface& target, bool inGame) {
                 players.push_back({number, name});
     for (const PanelText& item :
          LayOutGameRules(players, mHost.GetLocalPlayer(), mHost.GetGameRules(), inGame, mHost)) {
+        if (Surface* emblem = mUnitView ? mUnitView->GetEmblem(item.army) : nullptr)
+            emblem->BlitNoScale(target, ScaleX(10), ScaleY(item.iconY), 0);
+        BitmapFont* itemFont = item.heading || !rowFont ? font : rowFont;
         const int32_t x = ScaleX(item.x), y = ScaleY(item.y);
-        font->DrawString(item.text.c_str(), x, y, target.Width() - x, target.Height() - y, target,
-                         ChatLine::kTextColour);
+        itemFont->DrawString(item.text.c_str(), x, y, target.Width() - x, target.Height() - y,
+                             target, ChatLine::kTextColour);
     }
 }
 

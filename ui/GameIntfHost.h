@@ -6,6 +6,8 @@
 #include "ui/GameRulesPanel.h"
 #include "ui/InterfaceServices.h"
 
+#include <string>
+
 class GameThing;
 class InputHandler;
 class Spectre;
@@ -52,6 +54,14 @@ public:
     virtual uint8_t GetKeyEvent(int32_t keyCode) const = 0;
     // The rules of the game being played, for the player-list panel.
     virtual GameRules GetGameRules() const { return {}; }
+    // The panel's own sounds: a command chosen, a menu left, a target refused.
+    enum class PanelSound { kClick, kCancel, kRefusal };
+    virtual void PlayPanelSound(PanelSound sound) { (void)sound; }
+    // The name of the key bound to a key event; empty when none is.
+    virtual std::string GetKeyNameForEvent(int32_t event) const { return (void)event, ""; }
+
+    // A picture whose magenta (255, 0, 255) is transparent; null when it cannot be loaded.
+    Surface* GetKeyedBitmap(const char* fileName);
 
     // Read from the input handler.
     uint32_t GetInputMode() const override;

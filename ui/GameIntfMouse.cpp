@@ -155,9 +155,16 @@ void GameIntf::OnRButtonUp(int32_t x, int32_t y) {
 void GameIntf::OnLButtonDblClk(int32_t x, int32_t y) {
     mBoxDrag = 0;
     mLeft.held = 0;
-    if (y > mHost.GetViewHeight())
-        OfferToControls(&GIControl::OnLButtonDblClk, x, y);
-    else if (!(mInfoShown && x >= GetPanelLeft()))
+    if (y > mHost.GetViewHeight()) {
+        // The panel's controls take double clicks in 640 x 480 units.
+        const int32_t width = mHost.GetScreenWidth(), height = mHost.GetScreenHeight();
+        if (mHost.IsPaused() || width <= 0 || height <= 0)
+            return;
+        const int32_t x640 = x * 640 / width, y480 = PanelY(y) * 480 / height;
+        for (GIControl* control : std::vector<GIControl*>(mControls))
+            if (control->OnLButtonDblClk(x640, y480))
+                return;
+    } else if (!(mInfoShown && x >= GetPanelLeft()))
         WorldClick(x, y); // another click on the world
 }
 

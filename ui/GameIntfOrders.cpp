@@ -138,8 +138,9 @@ void GameIntf::PlaceFormation(const std::vector<int32_t>& ids, int32_t kind, con
 }
 
 void GameIntf::OnTargetGround(const Vector3& point) {
-    if (mPointTarget) {
-        if (mPointTarget->OnTargetPoint(&point))
+    if (GIControl* control = mPointTarget) {
+        // The control may have ended its wait itself, or begun another.
+        if (control->OnTargetPoint(&point) && mPointTarget == control)
             SetPointTarget(nullptr, 0);
         return;
     }
@@ -168,8 +169,8 @@ void GameIntf::SelectClicked(int32_t id) {
 void GameIntf::OnTargetObject(GameThing* object) {
     if (!object)
         return;
-    if (mObjectTarget) {
-        if (mObjectTarget->OnTargetObject(object))
+    if (GIControl* control = mObjectTarget) {
+        if (control->OnTargetObject(object) && mObjectTarget == control)
             SetObjectTarget(nullptr, 0, 0);
         return;
     }

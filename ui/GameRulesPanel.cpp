@@ -42,7 +42,7 @@ std::vector<PanelText> LayOutGameRules(const std::vector<RulesPlayer>& players, 
             name = FormatWithName(strings.GetString("YouLabel"), player.name.c_str());
         else if (player.number == 1)
             name = FormatWithName(strings.GetString("ServerLabel"), player.name.c_str());
-        out.push_back({55, inGame ? top - 2 : top + 8, name, false});
+        out.push_back({55, inGame ? top - 2 : top + 8, name, false, player.number, top});
         top += 36;
     }
     out.push_back({12, top, strings.GetString("GameRules"), true});

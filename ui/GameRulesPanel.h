@@ -25,6 +25,9 @@ struct PanelText {
     int32_t x = 0, y = 0;
     std::string text;
     bool heading = false; // the title and the rules' heading
+    // A player's row carries the army's emblem at (10, iconY); -1 for none.
+    int32_t army = -1;
+    int32_t iconY = 0;
 };
 
 // The connected players 1..4 with the host (1) and the local player marked, then the rules;

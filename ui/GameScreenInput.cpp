@@ -6,12 +6,17 @@
 #include "ui/InputHandler.h"
 #include "ui/Spectre.h"
 #include "world/EffectTextures.h"
+#include "world/GameThing.h"
+#include "world/ObjectTypeBits.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
 
 namespace {
 
 constexpr int32_t kEscapeCode = 1;
 constexpr int32_t kStartChat = 1, kEndLine = 2, kStartConsole = 3, kQuit = 78;
-constexpr int32_t kFormationMenuMode = 13;
 constexpr float kViewScaleStep = 0.05f;
 constexpr int32_t kScrollStep = 32;
 
@@ -104,6 +109,72 @@ bool CameraEvent(Spectre& camera, int32_t id) {
     }
 }
 
+GameThing* FirstSelected(GameIntf& intf) {
+    return intf.mSelection.empty() || !gHost ? nullptr : gHost->FindObject(intf.mSelection.front());
+}
+
+bool IsUnit(const GameThing* object) {
+    return object && (object->ObjectTypeBits & type_bits::kCreature);
+}
+
+bool Waits(GameIntf& intf) {
+    return intf.GetPointTarget() || intf.GetObjectTarget();
+}
+
+// The engineer's class chooses the grade of the build menu.
+void OpenBuildMenu(GameIntf& intf) {
+    GameThing* first = FirstSelected(intf);
+    CommandBar* bar = intf.GetCommandBar();
+    if (!bar || !IsUnit(first) || Waits(intf))
+        return;
+    const std::string cls = first->mName.GetText();
+    const int32_t mode = cls == "AAA"   ? CommandBar::kBuildMenu0
+                         : cls == "AAB" ? CommandBar::kBuildMenu0 + 1
+                         : cls == "AAC" ? CommandBar::kBuildMenu2
+                                        : -1;
+    if (mode >= 0)
+        bar->SetMode(mode, first);
+    intf.RefreshPanel();
+}
+
+// The keys of the bar's commands, each when the selection allows it; true when the event is
+// one of them.
+bool CommandKey(GameIntf& intf, int32_t id) {
+    struct Key {
+        int32_t event, code;
+    };
+    static constexpr Key kKeys[] = {{29, command_code::kScatter},  {30, command_code::kGroup},
+                                    {31, command_code::kGetRune},  {32, command_code::kHeal},
+                                    {33, command_code::kFollowMe}, {84, command_code::kCollect},
+                                    {85, command_code::kAttack},   {87, command_code::kGuard},
+                                    {88, command_code::kStop},     {89, command_code::kPatrol}};
+    const Key* key = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                  [id](const Key& k) { return k.event == id; });
+    CommandBar* bar = intf.GetCommandBar();
+    if (key == std::end(kKeys) || !bar)
+        return key != std::end(kKeys);
+    GameThing* first = FirstSelected(intf);
+    bool allowed = false;
+    if (id == 87 || id == 89) {
+        allowed = IsUnit(first) && !Waits(intf);
+    } else if (id == 88) {
+        allowed = first && !Waits(intf);
+    } else {
+        allowed = std::any_of(intf.mSelection.begin(), intf.mSelection.end(), [&](int32_t unit) {
+            const GameThing* object = gHost ? gHost->FindObject(unit) : nullptr;
+            return object &&
+                   (object->ObjectTypeBits & (type_bits::kCreature | type_bits::kBuilding)) &&
+                   intf.IsCommandable(*object);
+        });
+    }
+    if (!allowed)
+        return true;
+    bar->CancelPending();
+    bar->ExecuteCommand(key->code);
+    intf.RefreshPanel();
+    return true;
+}
+
 // The events that act on the information window; nothing without an interface.
 void InterfaceEvent(GameIntf& intf, int32_t id) {
     switch (id) {
@@ -166,10 +237,14 @@ void InterfaceEvent(GameIntf& intf, int32_t id) {
             intf.mShowPlayerList ^= 1;
         return;
     case 90:
-        if (CommandBar* bar = intf.GetCommandBar(); bar && bar->mPendingCode == 0) {
-            bar->SetMode(kFormationMenuMode);
+        if (CommandBar* bar = intf.GetCommandBar();
+            bar && !intf.GetPointTarget() && !intf.GetObjectTarget()) {
+            bar->SetMode(CommandBar::kFormationMenu);
             intf.RefreshPanel();
         }
+        return;
+    case 86:
+        OpenBuildMenu(intf);
         return;
     case 91:
         intf.PrevInfoPage();
@@ -183,6 +258,8 @@ void InterfaceEvent(GameIntf& intf, int32_t id) {
     default:
         break;
     }
+    if (CommandKey(intf, id))
+        return;
     if (id >= 50 && id <= 58)
         intf.FormGroup(id - 49);
     else if (id >= 59 && id <= 67)

@@ -2,6 +2,10 @@
 
 #include "common/renderer/Camera.h"
 #include "common/renderer/Renderer.h"
+#include "foundation/Debugger.h"
+#include "server/FakeServer.h"
+#include "server/GameMessages.h"
+#include "server/NetworkGame.h"
 #include "server/Order.h"
 #include "server/ServerFront.h"
 #include "world/ObjectDatabase.h"
@@ -81,6 +85,62 @@ public:
     }
     void SendOrderMessage(GameThing& unit, int message, const Order& order) override {
         unit.HandleMessage(message, reinterpret_cast<intptr_t>(&order), 0);
+    }
+
+    int32_t FindTemplateIndex(const char* name) override {
+        ObjectDatabase* objects = GetWorldGame().GetObjects();
+        return objects && name ? objects->FindTemplateIndex(String(name)) : -1;
+    }
+    GameThing* GetTemplateAt(int32_t index) override {
+        ObjectDatabase* objects = GetWorldGame().GetObjects();
+        return objects ? objects->GetTemplateAt(index) : nullptr;
+    }
+    bool CanPlaceTemplateAt(int32_t index, const Vector3& point) override {
+        ObjectDatabase* objects = GetWorldGame().GetObjects();
+        return objects && objects->CanPlaceTemplateAt(index, point);
+    }
+    bool IsFountainWithin(const Vector3& point, float radius) override {
+        ObjectDatabase* objects = GetWorldGame().GetObjects();
+        if (!objects)
+            return false;
+        for (const GameThing* fountain : objects->GetFountains()) {
+            const float dx = fountain->s.mPosition.x - point.x;
+            const float dy = fountain->s.mPosition.y - point.y;
+            if (dx * dx + dy * dy <= radius * radius)
+                return true;
+        }
+        return false;
+    }
+    GameThing* GetPlayerHive(int32_t player) override { return ::GetPlayerHive(player); }
+    // A client asks the host; the host decides at once.
+    void UseRune(const gamemsg::RuneAction& action) override {
+        if (FakeServer* client = GetClientProxy()) {
+            client->UseRune(action);
+            return;
+        }
+        gDebugger << "Rune spell " << action.kind << " of player " << action.player
+                  << " has no effect in this game\n"
+                  << std::flush;
+        gDebugger.Flush();
+    }
+    void UpgradeHive(GameThing& hive) override {
+        if (FakeServer* client = GetClientProxy())
+            client->UpgradeHive(hive.s.mId);
+        else
+            ::UpgradeHive(&hive);
+    }
+    GameThing* SpawnForArmy(int32_t army, const char* className, const Vector3& point) override {
+        if (FakeServer* client = GetClientProxy()) {
+            client->SpawnForArmy(army, className, &point);
+            return nullptr;
+        }
+        return ::SpawnForArmy(army, String(className), &point, true);
+    }
+    void SendObjectEvent(int32_t id, uint8_t value) override {
+        if (FakeServer* client = GetClientProxy())
+            client->SendObjectEvent(id, value);
+        else
+            ::SendObjectEvent(id, value);
     }
 };
 

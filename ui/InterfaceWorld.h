@@ -13,6 +13,9 @@
 
 class GameThing;
 struct Order;
+namespace gamemsg {
+struct RuneAction;
+}
 
 enum class OrderRoad { Queue, Cancel, Set };
 
@@ -47,6 +50,26 @@ public:
                            const Order& order) = 0;
     // The order as the unit's own message: 35 queued, 36 replacing.
     virtual void SendOrderMessage(GameThing& unit, int message, const Order& order) = 0;
+
+    // The scenario's class templates: the index of a name (exact), -1 when there is none.
+    virtual int32_t FindTemplateIndex(const char* name) { return (void)name, -1; }
+    virtual GameThing* GetTemplateAt(int32_t index) { return (void)index, nullptr; }
+    // Whether an object of the template could stand at the point.
+    virtual bool CanPlaceTemplateAt(int32_t index, const Vector3& point) {
+        return (void)index, (void)point, false;
+    }
+    // Whether a fountain stands within the radius of the point.
+    virtual bool IsFountainWithin(const Vector3& point, float radius) {
+        return (void)point, (void)radius, false;
+    }
+    virtual GameThing* GetPlayerHive(int32_t player) { return (void)player, nullptr; }
+    // The server front's requests of the command bar.
+    virtual void UseRune(const gamemsg::RuneAction& action) { (void)action; }
+    virtual void UpgradeHive(GameThing& hive) { (void)hive; }
+    virtual GameThing* SpawnForArmy(int32_t army, const char* className, const Vector3& point) {
+        return (void)army, (void)className, (void)point, nullptr;
+    }
+    virtual void SendObjectEvent(int32_t id, uint8_t value) { (void)id, (void)value; }
 };
 
 // The running game's world; tests install their own, null puts the game's back.

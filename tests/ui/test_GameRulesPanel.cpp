@@ -79,3 +79,22 @@ TEST(FormatWithName, FillsTheNameOnlyWhereTheFormatAsks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GameRulesPanelEmblems, EachPlayerRowCarriesItsArmysEmblemAtTheRowsTop) {
+    FakeGameIntfHost host;
+    const std::vector<RulesPlayer> players{{1, "Ada"}, {3, "Bo"}};
+    for (const bool inGame : {true, false}) {
+        const std::vector<PanelText> items = LayOutGameRules(players, 1, GameRules{}, inGame, host);
+        const int32_t titleY = inGame ? 5 : 15;
+        EXPECT_EQ(items[0].army, -1) << "the title has none";
+        EXPECT_EQ(items[1].army, 1);
+        EXPECT_EQ(items[1].iconY, titleY + 39);
+        EXPECT_EQ(items[2].army, 3);
+        EXPECT_EQ(items[2].iconY, titleY + 39 + 36);
+        EXPECT_EQ(items[3].army, -1) << "the rules' heading has none";
+    }
+}
+
+} // namespace

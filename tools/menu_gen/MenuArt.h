@@ -5,6 +5,7 @@
 
 #include "Picture.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,3 +16,10 @@ struct MenuArt {
 };
 
 std::vector<MenuArt> MakeMenuArt();
+
+// A file name with a number filled in: ("bio%03d.bmp", 7) gives "bio007.bmp".
+inline std::string Numbered(const char* format, int n) {
+    char name[40];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}

@@ -135,12 +135,6 @@ Picture Bio(int frame) {
     return bio;
 }
 
-std::string Numbered(const char* format, int n) {
-    char name[40];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
 } // namespace
 
 std::vector<MenuArt> MakePanelArt() {

@@ -1,6 +1,7 @@
 // menu_gen <640 x 480 directory> <320 x 240 directory>
 // Writes the front end's pictures for both screen sizes, all of our own design, as 24-bit BMPs.
 
+#include "CommandArt.h"
 #include "CreditsArt.h"
 #include "EndGameArt.h"
 #include "MenuArt.h"
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
     }
     const std::string large = argv[1], small = argv[2];
     int failures = 0;
-    for (const auto make : {MakeMenuArt, MakeEndGameArt, MakeCreditsArt, MakePanelArt}) {
+    for (const auto make :
+         {MakeMenuArt, MakeEndGameArt, MakeCreditsArt, MakePanelArt, MakeCommandArt}) {
         for (const MenuArt& art : make()) {
             const std::string largePath = large + "/" + art.fileName;
             const std::string smallPath = small + "/" + art.fileName;
