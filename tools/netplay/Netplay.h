@@ -19,7 +19,7 @@ struct NetplayOptions {
     std::string workFolder = ".";
 };
 
-// "500:start,900:chat hi" as (milliseconds, event) pairs in time order.
+// "500:start,400:chat hi" as (milliseconds after the previous event, event) pairs.
 std::vector<std::pair<uint32_t, std::string>> ParseScript(const std::string& script);
 
 int RunHost(const NetplayOptions& options);

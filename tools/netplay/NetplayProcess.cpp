@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint32_t kFrameMs = 10;
 constexpr uint32_t kDigestEveryMs = 200;
-constexpr uint32_t kListWaitMs = 5000;
+constexpr uint32_t kListWaitMs = 30000; // a busy machine announces late
 
 class HostEnvironment : public ServerEnvironment {
 public:
@@ -79,20 +79,42 @@ void WriteDigest(const std::string& path, const std::string& text) {
     std::rename(temporary.c_str(), path.c_str()); // a reader never sees half a digest
 }
 
-// Runs frames until the time is up; `frame` gets the milliseconds since the start.
-template <typename Frame, typename Digest>
-void RunFrames(const NetplayOptions& options, Frame frame, Digest digest) {
+bool FileExists(const std::string& path) {
+    return std::ifstream(path).good();
+}
+
+// Runs frames until the script quits or the time is up; `frame` gets the milliseconds since the
+// start and the event due now. "await CONDITION" holds the script until `ready` (or, for
+// "file PATH", the file's existence) says the condition holds, so a slow machine shifts the
+// events instead of letting them miss each other; the delays count from the previous event.
+template <typename Frame, typename Ready, typename Digest>
+void RunFrames(const NetplayOptions& options, Frame frame, Ready ready, Digest digest) {
     const auto script = ParseScript(options.script);
     size_t next = 0;
     const uint32_t start = platform::GetTickCount();
+    uint32_t lastEvent = 0;
     uint32_t lastDigest = 0;
     for (;;) {
         const uint32_t now = platform::TickDifference(platform::GetTickCount(), start);
         if (now >= uint32_t(options.seconds) * 1000u)
             break;
         std::string event;
-        if (next < script.size() && now >= script[next].first)
-            event = script[next++].second;
+        if (next < script.size() && now - lastEvent >= script[next].first) {
+            event = script[next].second;
+            const bool awaiting = event.rfind("await ", 0) == 0;
+            const std::string condition = awaiting ? event.substr(6) : "";
+            const bool held =
+                awaiting && (condition.rfind("file ", 0) == 0 ? !FileExists(condition.substr(5))
+                                                              : !ready(condition));
+            if (held) {
+                event.clear();
+            } else {
+                ++next;
+                lastEvent = now;
+            }
+        }
+        if (event == "quit")
+            break;
         frame(now, event);
         if (now - lastDigest >= kDigestEveryMs) {
             lastDigest = now;
@@ -147,6 +169,7 @@ int RunHost(const NetplayOptions& options) {
             }
             UpdateServer(kFrameMs / 1000.0f);
         },
+        [](const std::string&) { return false; },
         [&] {
             std::string text = DescribeObjects(objects) + shell.mChat;
             for (int32_t number = 1; number <= 3; ++number) {
@@ -211,6 +234,9 @@ int RunClient(const NetplayOptions& options) {
                 proxy->SendChatLine(event.substr(5).c_str());
             }
             UpdateServer(kFrameMs / 1000.0f);
+        },
+        [&](const std::string& condition) {
+            return condition == "screen " + std::to_string(shell.mScreen);
         },
         [&] {
             return DescribeObjects(objects) + shell.mChat + "player " +

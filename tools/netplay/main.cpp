@@ -7,11 +7,13 @@
 //   netplay gametest PATH-OF-QUORVANE PATH-OF-ITS-RUNTIME-FOLDER PATH-OF-A-WORK-FOLDER
 //
 // Everything binds 127.0.0.1 and announces on 127.255.255.255. EVENTS is a comma list of
-// "milliseconds:event": the host knows start, pause, resume and end; a client knows order (its
-// walkers to 3000,3000) and chat TEXT. Each process rewrites its digest (its objects, screen,
-// chat lines and counters) every 200 ms and at exit, so a killed one leaves its last state.
-// selftest runs a host and four clients and checks their digests; gametest runs the real
-// program as a host and a client (each a scripted run, app/ScriptedRun.h) and checks theirs.
+// "milliseconds:event", each due that long after the one before: the host knows start, pause,
+// resume and end; a client knows order (its walkers to 3000,3000), chat TEXT and "await screen
+// N"; both know "await file PATH" (holds the script until the file exists) and quit. Each process
+// rewrites its digest (its objects, screen, chat lines and counters) every 200 ms and at exit, so a
+// killed one leaves its last state. selftest runs a host and four clients and checks their digests;
+// gametest runs the real program as a host and a client (each a scripted run, app/ScriptedRun.h)
+// and checks theirs.
 
 #include "tools/netplay/Netplay.h"
 
