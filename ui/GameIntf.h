@@ -20,6 +20,7 @@ class GameThing;
 class Pyramid;
 class SaveGameFile;
 class Surface;
+class TaskMarkerSprites;
 struct Order;
 struct Vector3;
 
@@ -135,6 +136,12 @@ public:
     void UpdateCursor(int32_t x, int32_t y);
     // The destination pyramids of the selected units that are on their way.
     void DrawOrderMarkers();
+    // The markers over where a unit's running tasks and pending orders lead; the sprites are
+    // loaded at start-up and freed at shutdown. Returns how many markers were drawn.
+    int DrawTaskMarkers(GameThing& unit);
+    // Returns how many marker sprites loaded.
+    int LoadCommandBitmaps();
+    void FreeCommandBitmaps();
 
     // Mouse, from the in-game screen's callbacks.
     void OnMouseMove(int32_t x, int32_t y);
@@ -189,6 +196,9 @@ private:
     void DrawCentredText(Surface& target, const char* text, int32_t y);
     void DrawDragRectangle(Surface& target);
     void DropVanishedSelection();
+    void DrawFollowLabel();
+    // The first selected object, while Shift is held and it is a unit the player may command.
+    GameThing* ShiftMarkedUnit();
     void PressFilterButton(int32_t button);
     bool ShiftHeld() const;
     bool ControlHeld() const;
@@ -255,6 +265,7 @@ private:
     int32_t mTargetCursor = 0;
     int32_t mLastGroup = 0;
     std::unique_ptr<Pyramid> mPyramid;
+    std::unique_ptr<TaskMarkerSprites> mMarkerSprites;
 
     uint8_t mPlacing = 0;
     float mRingRadius = 0.0f;
