@@ -33,6 +33,10 @@ void MoveToObject::SetObstacleHeightValue(float value) {
     gLowGroundHeight = float(int(std::clamp(value * 0.5f, 0.0f, 255.0f)));
 }
 
+float MoveToObject::GetLowGroundHeight() {
+    return gLowGroundHeight;
+}
+
 bool MoveToObject::IsLowGround(const Vector3& position) {
     return GetWorldGround().GetFileHeight(position.x, position.y) < gLowGroundHeight;
 }

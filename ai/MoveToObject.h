@@ -37,6 +37,8 @@ public:
     static Reroute DecideReroute(float moved, float apart, bool lowTarget);
     // Ground below half this height counts as low (the terrain's obstacle height value).
     static void SetObstacleHeightValue(float value);
+    // The height below which ground counts as low (half the value, whole units 0..255).
+    static float GetLowGroundHeight();
     static bool IsLowGround(const Vector3& position);
 
 private:

@@ -105,6 +105,14 @@ std::unique_ptr<Task> Task::Create(Buffer& buffer) {
     return task;
 }
 
+namespace {
+TaskClock gTaskClock = nullptr;
+} // namespace
+
+void SetTaskClock(TaskClock clock) {
+    gTaskClock = clock;
+}
+
 uint32_t GetTaskClock() {
-    return GetProgramMilliseconds();
+    return gTaskClock ? gTaskClock() : GetProgramMilliseconds();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Buffer;
 class GameThing;
@@ -69,6 +70,8 @@ public:
     // Makes the task start again when it is next the current one.
     virtual void Suspend() { mStarted = 0; }
     virtual bool GetTargetPosition(Vector3& position) const { return (void)position, false; }
+    // The points a task walks round (a patrol's); empty for the others.
+    virtual std::vector<Vector3> GetRoutePoints() const { return {}; }
     virtual void Save(Buffer& buffer) const;
     // Reads what Save wrote after the type id; false, with a log line, on a bad record.
     virtual bool Load(Buffer& buffer);
@@ -119,5 +122,9 @@ protected:
 // The object of the id in the running game's database; null when it is gone (or for id 0).
 GameThing* FindGameObject(int32_t id);
 
-// Milliseconds of game time, as the tasks' timers count them.
+// Milliseconds of game time, as the tasks' timers count them. The running game installs its
+// game clock, so that timers follow the time scale, stop while paused and mean the same after a
+// saved game loads; without one they count the program's milliseconds. Null puts that back.
+using TaskClock = uint32_t (*)();
+void SetTaskClock(TaskClock clock);
 uint32_t GetTaskClock();

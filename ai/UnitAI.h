@@ -68,6 +68,7 @@ public:
     Task* GetCurrentTask() const { return mTasks.empty() ? nullptr : mTasks.front().get(); }
     const std::deque<std::unique_ptr<Task>>& GetTasks() const { return mTasks; }
     std::size_t GetOrderCount() const { return mOrders.size(); }
+    const std::deque<std::unique_ptr<Order>>& GetOrders() const { return mOrders; }
     bool IsEnabled() const { return mEnabled != 0; }
     void SetEnabled(bool enabled) { mEnabled = enabled ? 1 : 0; }
     void SetThinkNow() { mThinkNow = 1; }

@@ -2,10 +2,14 @@
 
 #include "app/GameScenario.h"
 
+#include "ai/MoveToObject.h"
+#include "ai/Task.h"
+#include "app/Application.h"
 #include "app/settings/Settings.h"
 #include "common/renderer/Renderer.h"
 #include "server/ScenarioScript.h"
 #include "server/ServerScriptGame.h"
+#include "terrain/Atlas.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
 #include "world/DeadReckoning.h"
@@ -42,6 +46,8 @@ GameScenario::GameScenario(ObjectDatabase& objects, const Settings& settings,
     ApplyVisualSettings(settings, options.lowResolution);
     SetDeadReckonLevel(settings.DeadReckon);
     mGame.mViewpoint = &mEye;
+    // The units' task timers run on game time, which a saved game carries.
+    SetTaskClock([] { return gApplication.mGameTime; });
     // Objects find the ground and the game while they are read: install both first.
     SetWorldGround(&mContext.ground);
     SetWorldGame(&mGame);
@@ -60,6 +66,7 @@ void GameScenario::AttachScript(RealServer& server) {
 }
 
 GameScenario::~GameScenario() {
+    SetTaskClock(nullptr);
     SetWorldGame(nullptr);
     SetWorldGround(nullptr);
     mObjects.SetTerrain(nullptr);
@@ -78,6 +85,10 @@ bool GameScenario::Read(const char* name, TerrainEngine*& terrain, bool readLaye
     // in an edge against it.
     read->mFogFar = gRenderer.mFarPlane;
     read->mFogNear = gRenderer.mFarPlane * kFogStartShare;
+    // Units chasing a target on the map's low ground route to it by the path search more often.
+    const Atlas* atlas = read->GetAtlas();
+    const QuadrantFile* file = atlas ? atlas->GetFile() : nullptr;
+    MoveToObject::SetObstacleHeightValue(file ? file->GetReservedValue() : 0.0f);
     delete terrain;
     terrain = read.release();
     return true;

@@ -6,6 +6,7 @@
 #include "ui/GameIntfHost.h"
 #include "ui/InputHandler.h"
 #include "ui/Pyramid.h"
+#include "ui/TaskMarkers.h"
 #include "units/Creature.h"
 #include "world/GameThing.h"
 #include "world/ObjectTypeBits.h"
@@ -94,6 +95,7 @@ bool GameIntf::Init() {
     mCheckRadius = -1.0f;
     mSelectionChanged = 1;
     mFormation = 2;
+    LoadCommandBitmaps();
 
     const int32_t width = mHost.GetScreenWidth();
     const int32_t panelHeight = mHost.GetScreenHeight() * 148 / 480;
@@ -194,6 +196,7 @@ void GameIntf::Shutdown() {
     mTargetMode = mTargetCursor = 0;
     mSelection.clear();
     mPyramid.reset();
+    FreeCommandBitmaps();
     mPanel.reset();
     if (GetInterfaceServices() == &mHost)
         SetInterfaceServices(nullptr);

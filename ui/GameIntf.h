@@ -22,6 +22,7 @@ class GameThing;
 class Pyramid;
 class SaveGameFile;
 class Surface;
+class TaskMarkerSprites;
 struct Order;
 struct Vector3;
 
@@ -159,6 +160,12 @@ public:
     // The placement ring's colour at a ground point: 2 where the building cannot stand, else 0
     // or, with a check radius, 0 only with a fountain that near.
     int32_t PlacementRingColour(const Vector3& point);
+    // The markers over where a unit's running tasks and pending orders lead; the sprites are
+    // loaded at start-up and freed at shutdown. Returns how many markers were drawn.
+    int DrawTaskMarkers(GameThing& unit);
+    // Returns how many marker sprites loaded.
+    int LoadCommandBitmaps();
+    void FreeCommandBitmaps();
 
     // Mouse, from the in-game screen's callbacks.
     void OnMouseMove(int32_t x, int32_t y);
@@ -214,6 +221,9 @@ private:
     void DrawCentredText(Surface& target, const char* text, int32_t y);
     void DrawDragRectangle(Surface& target);
     void DropVanishedSelection();
+    void DrawFollowLabel();
+    // The first selected object, while Shift is held and it is a unit the player may command.
+    GameThing* ShiftMarkedUnit();
     void PressFilterButton(int32_t button);
     bool ControlHeld() const;
     void WorldClick(int32_t x, int32_t y);
@@ -280,6 +290,7 @@ private:
     int32_t mTargetCursor = 0;
     int32_t mLastGroup = 0;
     std::unique_ptr<Pyramid> mPyramid;
+    std::unique_ptr<TaskMarkerSprites> mMarkerSprites;
 
     uint8_t mPlacing = 0;
     float mRingRadius = 0.0f;

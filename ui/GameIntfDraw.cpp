@@ -80,6 +80,12 @@ void GameIntf::DropVanishedSelection() {
 void GameIntf::DrawWorldOverlays() {
     DrawOrderMarkers();
     DrawSelectionMarkers();
+    DrawFollowLabel();
+    if (GameThing* unit = ShiftMarkedUnit())
+        DrawTaskMarkers(*unit);
+}
+
+void GameIntf::DrawFollowLabel() {
     Surface* target = gRenderer.mBackBuffer;
     Spectre* spectre = mHost.GetLocalSpectre();
     const int32_t state = mHost.GetScreenState();

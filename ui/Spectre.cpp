@@ -126,6 +126,11 @@ int Spectre::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
 }
 
 void Spectre::WriteState(Buffer& buffer) const {
+    // What an actor's part of the record would carry for the view: without the heading and the
+    // height above the ground a loaded game's camera would face east from the ground itself.
+    const Vector3 f = GetViewDirection();
+    buffer.WriteF32(f.x != 0.0f || f.y != 0.0f ? std::atan2(f.y, f.x) : mHeading);
+    buffer.WriteF32(mHeightAboveGround);
     buffer.WriteF32(mPitchSpeed);
     buffer.WriteF32(mViewDistance);
     buffer.WriteI32(mFollowing);
@@ -146,6 +151,9 @@ void Spectre::WriteState(Buffer& buffer) const {
 }
 
 bool Spectre::ReadState(Buffer& buffer) {
+    float heading = 0.0f, height = 0.0f;
+    if (!buffer.ReadF32(heading) || !buffer.ReadF32(height))
+        return false;
     float words[10];
     for (float& word : words)
         if (!buffer.ReadF32(word))
@@ -158,6 +166,10 @@ bool Spectre::ReadState(Buffer& buffer) {
     for (float& amount : stored)
         if (!buffer.ReadF32(amount))
             return false;
+    if (std::isfinite(heading))
+        mHeading = heading;
+    if (std::isfinite(height))
+        mHeightAboveGround = height;
     mPitchSpeed = words[0];
     mViewDistance = words[1];
     std::memcpy(&mFollowing, &words[2], 4);

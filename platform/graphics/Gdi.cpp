@@ -156,8 +156,11 @@ GdiBitmap::GdiBitmap(int w, int h, int bpp, bool down)
 }
 
 bool GdiRegion::Contains(std::int32_t x, std::int32_t y) const {
-    for (const Span& s : spans)
-        if (s.y == y && x >= s.x0 && x < s.x1)
+    // Spans are sorted by row, then by start: find the row's first, walk its spans.
+    auto s = std::lower_bound(spans.begin(), spans.end(), y,
+                              [](const Span& span, std::int32_t row) { return span.y < row; });
+    for (; s != spans.end() && s->y == y && s->x0 <= x; ++s)
+        if (x < s->x1)
             return true;
     return false;
 }
@@ -425,7 +428,7 @@ int DeviceContext::GetDeviceCaps(int index) const {
 }
 
 void DeviceContext::Put(int x, int y, ColorRef color) {
-    if (x < 0 || y < 0 || x >= Width() || y >= Height())
+    if (x < 0 || y < 0 || x >= Width() || y >= Height() || (clipped_ && IsClippedOut(x, y)))
         return;
     const std::uint32_t r = ColorRefRed(color), g = ColorRefGreen(color), b = ColorRefBlue(color);
     if (surface_) {
@@ -618,8 +621,9 @@ bool DeviceContext::LineTo(int x1, int y1) {
     const int dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
     const int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
     int err = dx + dy;
-    while (!(x == x1 && y == y1)) {
-        if (visible)
+    const bool dotted = IsDotted();
+    for (int step = 0; !(x == x1 && y == y1); ++step) {
+        if (visible && (!dotted || step % 2 == 0))
             Put(x, y, color);
         const int e2 = 2 * err;
         if (e2 >= dy) {
@@ -663,7 +667,10 @@ bool DeviceContext::Ellipse(int left, int top, int right, int bottom) {
     if (w > 0) {
         GdiRegion ring;
         CombineRgn(&ring, outer, inner, RGN_DIFF);
-        FillRegionSpans(ring, pen_ ? pen_->color : 0);
+        if (IsDotted())
+            DrawDottedRing(ring, left, top, right, bottom, pen_->color);
+        else
+            FillRegionSpans(ring, pen_ ? pen_->color : 0);
     }
     delete outer;
     delete inner;

@@ -41,7 +41,7 @@ enum : std::uint32_t {
 };
 enum { TRANSPARENT = 1, OPAQUE = 2 }; // background modes
 enum { LOGPIXELSX = 88, LOGPIXELSY = 90, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12 };
-enum { PS_SOLID = 0, PS_NULL = 5 }; // pen styles
+enum { PS_SOLID = 0, PS_DOT = 2, PS_NULL = 5 }; // pen styles
 enum { RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5 };
 enum { NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3, REGION_ERROR = 0 };
 enum { ALTERNATE = 1, WINDING = 2 }; // polygon fill modes
@@ -186,10 +186,20 @@ public:
     bool Polygon(const Point* points, int count);
     bool Polyline(const Point* points, int count);
     int FillRect(const Rect* rect, GdiObject* brush);
+    // A one-pixel border of the rectangle in the brush's colour; a hollow brush draws nothing.
+    int FrameRect(const Rect* rect, GdiObject* brush);
     bool FillRgn(GdiObject* region, GdiObject* brush);
     bool PaintRgn(GdiObject* region);
     bool FrameRgn(GdiObject* region, GdiObject* brush, int width, int height);
     ColorRef SetPixel(int x, int y, ColorRef color);
+
+    // Clipping: every drawing call leaves out the pixels outside the clip region. A copy of the
+    // region is kept (null removes the clip); the result is the kind of the new clip region.
+    int SelectClipRgn(GdiObject* region);
+    // Narrows the clip region (or the whole surface without one) to the rectangle.
+    int IntersectClipRect(int left, int top, int right, int bottom);
+    // The bounds of what may be drawn: the clip region's, else the whole surface.
+    int GetClipBox(Rect* out) const;
     ColorRef GetPixel(int x, int y) const;
 
     // Copies rows of a bitmap as 24-bit pixels (top-down when info's height is negative).
@@ -201,8 +211,15 @@ public:
 
 private:
     void Put(int x, int y, ColorRef color);
+    bool IsClippedOut(int x, int y) const;
+    int ClipChanged(); // after clip_ changed: its bounds and kind
+    // A dotted pen draws every other pixel along its path.
+    bool IsDotted() const;
     void HorizontalSpan(int y, int x0, int x1, ColorRef color); // x1 exclusive
     void FillRegionSpans(const GdiRegion& region, ColorRef color);
+    // Every other pixel of an ellipse's outline, counted along its circumference.
+    void DrawDottedRing(const GdiRegion& ring, int left, int top, int right, int bottom,
+                        ColorRef color);
     void DrawGlyph(unsigned char c, int x, int y, const GdiFont& font);
 
     DrawSurface* surface_ = nullptr;
@@ -214,6 +231,10 @@ private:
     ColorRef bkColor_ = 0xFFFFFF;
     int bkMode_ = OPAQUE;
     Point position_;
+    bool clipped_ = false;
+    GdiRegion clip_;        // while clipped_
+    Rect clipBox_{};        // its bounds
+    bool clipIsBox_ = true; // the clip region is its bounds (or empty)
 };
 
 DeviceContext* CreateCompatibleDC(DeviceContext* dc);

@@ -2,10 +2,12 @@
 // The demo scenario as the build makes it ("<game>/Scenarios/Vorlanx.kav"), hosted headless over
 // mkdemo's terrain: its creatures with their controllers, ordered through the server front and
 // run frame by frame as the host runs a game (every object ticks, the collision pass, the
-// database's own step). Shared by the creature tests and the creature benchmark.
+// database's own step), the tasks' timers on the frames' game time. Shared by the creature tests
+// and the creature benchmark.
 
 #include "ai/OrderRecord.h"
 #include "ai/SlaveCreatureAI.h"
+#include "ai/Task.h"
 #include "server/ScenarioScript.h"
 #include "server/ServerEnvironment.h"
 #include "server/ServerFront.h"
@@ -46,8 +48,11 @@ public:
         RegisterCreatureClasses();
         RegisterControllers();
         ScenarioScript::InstallAsReader();
+        sGameMs = 0;
+        SetTaskClock([] { return sGameMs; });
     }
     ~DemoWorld() {
+        SetTaskClock(nullptr);
         ShutdownServer();
         SetWorldGround(nullptr);
         SetWorldGame(nullptr);
@@ -79,6 +84,7 @@ public:
     // One host frame.
     void Frame(float seconds = kFrameSeconds) {
         mEnvironment.mClock += int32_t(seconds * 1000.0f);
+        sGameMs += uint32_t(std::lround(seconds * 1000.0f));
         UpdateServer(seconds);
     }
 
@@ -132,6 +138,7 @@ public:
     int64_t GetPathSearches() const { return mGround.mPathSearches; }
 
 private:
+    static inline uint32_t sGameMs = 0; // the game clock the frames advance
     std::string mGameFolder;
     ObjectDatabase mObjects;
     std::unique_ptr<TerrainEngine> mTerrain;

@@ -1,6 +1,7 @@
 // The main menu stands on the demo scenario: its objects are read, stand on the terrain and are
 // listed by the console; a damaged scenario ends the program with the fatal box.
 
+#include "ai/MoveToObject.h"
 #include "app/Application.h"
 #include "app/ErrorBoxes.h"
 #include "app/MainLoop.h"
@@ -92,6 +93,30 @@ TEST_F(StartScenario, TheMainMenuStandsOnTheDemoScenario) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(StartScenario, TheTerrainsObstacleHeightReachesTheChasingUnits) {
+    // The value before obstacle set A, after the header (124 bytes) and the quadrant records
+    // (60604 bytes each).
+    const std::string terrain = mDir.Path() + "/Terrain/demo.ter";
+    std::fstream file(terrain, std::ios::binary | std::ios::in | std::ios::out);
+    int32_t size[2] = {};
+    ASSERT_TRUE(file.read(reinterpret_cast<char*>(size), sizeof size));
+    const float value = 150.0f;
+    file.seekp(124 + std::streamoff(size[0]) * size[1] * 60604);
+    ASSERT_TRUE(file.write(reinterpret_cast<const char*>(&value), sizeof value));
+    file.close();
+    MoveToObject::SetObstacleHeightValue(0.0f);
+    float lowGround = -1.0f;
+    const int exitCode = Run("window", [&](uint32_t) {
+        if (!gApplication.mObjects || !gApplication.mLocalSpectre)
+            return;
+        lowGround = MoveToObject::GetLowGroundHeight();
+        RequestQuit();
+    });
+    EXPECT_EQ(exitCode, kExitNormal);
+    EXPECT_EQ(lowGround, 75.0f) << "ground below half the value counts as low";
+    MoveToObject::SetObstacleHeightValue(0.0f);
+}
+
 TEST_F(StartScenario, ADamagedMenuScenarioEndsInTheFatalBox) {
     // The right length and a wrong signature: the reader refuses it at the first bytes.
     const std::string kav = mDir.Path() + "/Scenarios/Vorlanx.kav";
@@ -131,12 +156,12 @@ TEST_F(StartScenario, AGameStartsAtThePlayersObserverPointAndTheConsoleMovesTheV
     });
     EXPECT_EQ(exitCode, kExitNormal);
     ASSERT_EQ(frames, 2);
-    // The observer point of army 1 in the demo, (1300, 1250) looking along heading 0.8; read
+    // The observer point of army 1 in the demo, (1150, 1060) looking along heading 0.75; read
     // at height 0, it gives the view from 200 above the ground.
-    EXPECT_NEAR(start.x, 1300.0f, 0.01f);
-    EXPECT_NEAR(start.y, 1250.0f, 0.01f);
+    EXPECT_NEAR(start.x, 1150.0f, 0.01f);
+    EXPECT_NEAR(start.y, 1060.0f, 0.01f);
     EXPECT_NEAR(start.z, ground + 200.0f, 0.01f);
-    EXPECT_NEAR(std::atan2(forward.y, forward.x), 0.8f, 1e-3f);
+    EXPECT_NEAR(std::atan2(forward.y, forward.x), 0.75f, 1e-3f);
     // The host's viewpoint went to look at the point it was sent to.
     EXPECT_LT(std::hypot(moved.x - 3000.0f, moved.y - 2000.0f), 600.0f) << moved;
 }

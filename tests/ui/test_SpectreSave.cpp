@@ -64,3 +64,34 @@ TEST_F(SpectreSaveTest, SavedViewpointLoadsBackByteForByte) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpectreSaveTest, ALoadedViewpointKeepsItsHeadingAndHeightAboveTheGround) {
+    AddSpectreTemplate(mObjects);
+    mEnvironment.mGround = 40.0f;
+    auto* spectre = static_cast<Spectre*>(mObjects.GetTemplateAt(0)->Clone());
+    spectre->s.mId = 40;
+    spectre->s.mPlayerId = 1;
+    spectre->mName = "Spectre";
+    const Vector3 view = Normalized(Vector3(std::cos(0.8f), std::sin(0.8f), -0.5f));
+    spectre->SetPlacement(Vector3(900, 800, 240), RotationBetween(Vector3(1, 0, 0), view));
+    ASSERT_TRUE(mObjects.AddObject(spectre));
+    mObjects.UpdateNextId();
+    const std::string saved = Saved(mObjects);
+
+    ObjectDatabase loaded;
+    AddSpectreTemplate(loaded);
+    std::istringstream file(saved, std::ios::binary);
+    ASSERT_TRUE(loaded.LoadObjects(file));
+    loaded.SendToAll(MsgInitVisualsAfterLoad, 0, 0);
+    auto* restored = dynamic_cast<Spectre*>(loaded.Find(40));
+    ASSERT_NE(restored, nullptr);
+    const Vector3 f = restored->GetViewDirection();
+    EXPECT_NEAR(std::atan2(f.y, f.x), 0.8f, 1e-3f) << f;
+    // The view is set up anew as after any read: 35 degrees down along the kept heading.
+    EXPECT_NEAR(PitchOf(*restored), -kPi * 0.19444f, 1e-3f) << f;
+    EXPECT_NEAR(restored->s.mPosition.z, 240.0f, 0.01f);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "CommandArt.h"
 #include "CreditsArt.h"
 #include "EndGameArt.h"
+#include "MarkerArt.h"
 #include "MenuArt.h"
 #include "PanelArt.h"
 
@@ -17,8 +18,8 @@ int main(int argc, char** argv) {
     }
     const std::string large = argv[1], small = argv[2];
     int failures = 0;
-    for (const auto make :
-         {MakeMenuArt, MakeEndGameArt, MakeCreditsArt, MakePanelArt, MakeCommandArt}) {
+    for (const auto make : {MakeMenuArt, MakeEndGameArt, MakeCreditsArt, MakePanelArt,
+                            MakeCommandArt, MakeMarkerArt}) {
         for (const MenuArt& art : make()) {
             const std::string largePath = large + "/" + art.fileName;
             const std::string smallPath = small + "/" + art.fileName;

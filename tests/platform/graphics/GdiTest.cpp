@@ -175,5 +175,119 @@ TEST_F(GdiTest, ShapesAndRegionsForTheMaps) {
     surface->ReleaseDC(dc);
 }
 
+// Pixels of the surface that are not 0, inside the rectangle.
+int LitPixels(DrawSurface& surface, const Rect& r) {
+    int lit = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            lit += surface.Row16(std::uint32_t(y))[x] != 0;
+    return lit;
+}
+
+TEST_F(GdiTest, DrawingStaysInsideTheClipRegion) {
+    DeviceContext* dc = nullptr;
+    ASSERT_EQ(surface->GetDC(&dc), DD_OK);
+    GdiObject* brush = CreateSolidBrush(MakeColorRef(0, 0, 255));
+    GdiObject* pen = CreatePen(PS_SOLID, 1, MakeColorRef(255, 0, 0));
+    dc->SelectObject(pen);
+    Rect box;
+    EXPECT_EQ(dc->GetClipBox(&box), SIMPLEREGION);
+    EXPECT_EQ(box.right, 64) << "without a clip region, the whole surface";
+    EXPECT_EQ(dc->IntersectClipRect(10, 4, 30, 20), SIMPLEREGION);
+    EXPECT_EQ(dc->IntersectClipRect(0, 8, 20, 32), SIMPLEREGION) << "narrows the clip further";
+    dc->GetClipBox(&box);
+    EXPECT_EQ(box.left, 10);
+    EXPECT_EQ(box.top, 8);
+    EXPECT_EQ(box.right, 20);
+    EXPECT_EQ(box.bottom, 20);
+
+    const Rect whole{0, 0, 64, 32};
+    dc->FillRect(&whole, brush);
+    EXPECT_EQ(LitPixels(*surface, whole), 10 * 12) << "only the clip box is filled";
+    EXPECT_EQ(surface->Row16(8)[10], 0x001F);
+    EXPECT_EQ(surface->Row16(7)[10], 0);
+    EXPECT_EQ(surface->Row16(8)[20], 0);
+    dc->SetPixel(40, 25, MakeColorRef(255, 0, 0));
+    EXPECT_EQ(surface->Row16(25)[40], 0) << "a pixel outside is left out";
+    dc->MoveToEx(0, 25, nullptr);
+    dc->LineTo(63, 25);
+    EXPECT_EQ(LitPixels(*surface, {0, 25, 64, 26}), 0);
+
+    // An elliptic clip: the corners of its box stay untouched.
+    GdiObject* round = CreateEllipticRgn(40, 0, 60, 20);
+    EXPECT_EQ(dc->SelectClipRgn(round), COMPLEXREGION);
+    dc->FillRect(&whole, brush);
+    EXPECT_EQ(surface->Row16(10)[50], 0x001F);
+    EXPECT_EQ(surface->Row16(0)[40], 0);
+    EXPECT_EQ(dc->SelectClipRgn(brush), REGION_ERROR) << "only a region clips";
+    EXPECT_EQ(dc->SelectClipRgn(nullptr), SIMPLEREGION);
+    dc->SetPixel(63, 31, MakeColorRef(255, 0, 0));
+    EXPECT_EQ(surface->Row16(31)[63], 0xF800) << "the clip is gone";
+    EXPECT_EQ(dc->IntersectClipRect(5, 5, 5, 9), NULLREGION);
+    dc->FillRect(&whole, brush);
+    EXPECT_EQ(surface->Row16(0)[0], 0) << "an empty clip draws nothing";
+    for (GdiObject* o : {brush, pen, round})
+        DeleteObject(o);
+    surface->ReleaseDC(dc);
+}
+
+TEST_F(GdiTest, FramedRectanglesAndHollowBrushes) {
+    DeviceContext* dc = nullptr;
+    ASSERT_EQ(surface->GetDC(&dc), DD_OK);
+    GdiObject* grey = CreateSolidBrush(MakeColorRef(128, 128, 128));
+    const Rect r{4, 4, 12, 10};
+    EXPECT_EQ(dc->FrameRect(&r, grey), 1);
+    EXPECT_EQ(LitPixels(*surface, {0, 0, 64, 32}), 2 * 8 + 2 * 4);
+    EXPECT_NE(surface->Row16(4)[4], 0);
+    EXPECT_NE(surface->Row16(9)[11], 0);
+    EXPECT_EQ(surface->Row16(5)[5], 0) << "the inside stays";
+    EXPECT_EQ(surface->Row16(10)[4], 0) << "bottom and right are outside the call's rect";
+    const Rect empty{20, 20, 20, 25};
+    EXPECT_EQ(dc->FrameRect(&empty, grey), 1);
+    EXPECT_EQ(dc->FrameRect(&r, nullptr), 0);
+    GdiObject* hollow = GetStockObject(NULL_BRUSH);
+    const Rect other{30, 2, 40, 8};
+    EXPECT_EQ(dc->FrameRect(&other, hollow), 1);
+    EXPECT_EQ(dc->FillRect(&other, hollow), 1);
+    dc->SelectObject(hollow);
+    dc->SelectObject(GetStockObject(WHITE_PEN));
+    dc->Rectangle(30, 2, 40, 8);
+    EXPECT_EQ(LitPixels(*surface, {30, 2, 40, 8}), 2 * 10 + 2 * 4) << "the pen's outline only";
+    EXPECT_EQ(LitPixels(*surface, {0, 0, 64, 32}), 2 * 8 + 2 * 4 + 2 * 10 + 2 * 4);
+    DeleteObject(grey);
+    surface->ReleaseDC(dc);
+}
+
+TEST_F(GdiTest, ADottedPenDrawsEveryOtherPixelOfLinesAndEllipses) {
+    DeviceContext* dc = nullptr;
+    ASSERT_EQ(surface->GetDC(&dc), DD_OK);
+    GdiObject* dotted = CreatePen(PS_DOT, 1, MakeColorRef(255, 255, 255));
+    dc->SelectObject(dotted);
+    dc->MoveToEx(0, 1, nullptr);
+    dc->LineTo(20, 1);
+    for (int x = 0; x < 20; ++x)
+        EXPECT_EQ(surface->Row16(1)[x] != 0, x % 2 == 0) << x;
+    const Point diagonal[3] = {{0, 4}, {8, 12}, {0, 20}};
+    dc->Polyline(diagonal, 3);
+    EXPECT_EQ(LitPixels(*surface, {0, 4, 10, 21}), 8);
+
+    // A sight circle: a hollow ellipse with the dotted pen, against the same with a solid one.
+    dc->SelectObject(GetStockObject(NULL_BRUSH));
+    const Rect circle{24, 2, 54, 30};
+    dc->Ellipse(circle.left, circle.top, circle.right, circle.bottom);
+    const int dots = LitPixels(*surface, circle);
+    GdiObject* solid = CreatePen(PS_SOLID, 1, MakeColorRef(255, 255, 255));
+    dc->SelectObject(solid);
+    dc->Ellipse(circle.left, circle.top, circle.right, circle.bottom);
+    const int ring = LitPixels(*surface, circle);
+    EXPECT_GT(dots, ring * 2 / 5);
+    EXPECT_LT(dots, ring * 3 / 5);
+    EXPECT_EQ(surface->Row16(16)[39], 0) << "hollow inside";
+    dc->SelectObject(GetStockObject(BLACK_PEN));
+    DeleteObject(dotted);
+    DeleteObject(solid);
+    surface->ReleaseDC(dc);
+}
+
 } // namespace
 } // namespace platform
