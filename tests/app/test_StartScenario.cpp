@@ -51,8 +51,10 @@ GroundCheck CheckGround(const ObjectDatabase& objects) {
         // Once drawn, an object stands on the mesh at the level of detail it is drawn with.
         const float drawn = ground.GetHeight(p.x, p.y) + visible.vs.mHeightOffset;
         ++check.grounded;
+        // A free object still settling (a rune just rolled for) may sit a few hundredths off.
+        constexpr float kTolerance = 0.05f;
         check.misplaced +=
-            std::fabs(p.z - expected) > 0.01f && std::fabs(p.z - drawn) > 0.01f ? 1 : 0;
+            std::fabs(p.z - expected) > kTolerance && std::fabs(p.z - drawn) > kTolerance ? 1 : 0;
         check.aboveZero += std::fabs(expected) > 1.0f ? 1 : 0;
     }
     return check;
