@@ -3,6 +3,7 @@
 
 #include "ai/AttackObject.h"
 #include "ai/RuneEffectTasks.h"
+#include "foundation/Random.h"
 #include "tests/ai/ControllerTestSupport.h"
 
 #include <algorithm>
@@ -91,14 +92,16 @@ TEST_F(RuneEffectTaskTest, AnEndlessFreezeNeverEndsByItself) {
 
 TEST_F(RuneEffectTaskTest, ADistractedUnitWandersToANewPointEveryTwoSecondsFiveToTenRadiiAway) {
     sNow = 100000; // a game well under way
+    Random::Seed(19);
     Creature* unit = AddCreature(1, 1, Vector3(0, 0, 0));
     auto* task = static_cast<Distracted*>(Give(*unit, order_kind::kDistracted));
     ASSERT_EQ(task->GetType(), Task::kDistracted);
     std::vector<Vector3> goals;
     Vector3 last(1e9f, 0, 0);
     for (int step = 0; step < 20 * 10; ++step) { // ten seconds
-        const Vector3 from = unit->s.mPosition;
         Step();
+        // The unit moves before its controller runs: after the tick it stands where it chose.
+        const Vector3 from = unit->s.mPosition;
         Vector3 goal;
         if (task->GetMove() && task->GetMove()->GetTargetPosition(goal) &&
             DistanceSquared(goal, last) > 1e-6f && DistanceSquared(goal, from) > 1.0f) {

@@ -1,9 +1,10 @@
-// Feeds arbitrary bytes to the readers of controller records, task records (every registered
-// kind, with their sub-tasks), creature, shot and building state records and production-state
-// messages: every outcome must be a clean refusal or a record that writes back, and controller
-// and task records read once read again to the same bytes.
+// Feeds arbitrary bytes to the readers of controller records (creatures' and humans'), task records
+// (every registered kind, with their sub-tasks), creature, shot and building state records and
+// production-state messages: every outcome must be a clean refusal or a record that writes back,
+// and controller and task records read once read again to the same bytes.
 
 #include "ai/BuildingAI.h"
+#include "ai/HumanAI.h"
 #include "ai/SlaveCreatureAI.h"
 #include "foundation/Buffer.h"
 #include "tools/fuzz_ai/FuzzProjectile.h"
@@ -46,6 +47,14 @@ bool RereadController(Buffer& in, std::string& out) {
     return true;
 }
 
+bool RereadHumanController(Buffer& in, std::string& out) {
+    HumanAI controller(1, false, Vector3::Zero());
+    if (!controller.Load(in))
+        return false;
+    out = Written(controller);
+    return true;
+}
+
 bool RereadTask(Buffer& in, std::string& out) {
     std::unique_ptr<Task> task = Task::Create(in);
     if (!task)
@@ -70,9 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Buffer buffer(bytes.data(), bytes.size());
     switch (data[0] % 5) {
     case 0: {
+        // The creatures' controller, or the humans' one.
+        const auto reread = (data[0] & 8) ? RereadHumanController : RereadController;
         std::string record;
-        if (RereadController(buffer, record))
-            CheckStable(record, RereadController);
+        if (reread(buffer, record))
+            CheckStable(record, reread);
         break;
     }
     case 1: {
