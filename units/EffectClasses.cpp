@@ -1,8 +1,11 @@
 #include "units/EffectClasses.h"
 
+#include "units/EnergyBall.h"
 #include "units/Explosions.h"
 #include "units/Gore.h"
 #include "units/Halo.h"
+#include "units/ShotBeams.h"
+#include "units/ShotKinds.h"
 #include "units/Sprays.h"
 #include "units/Zots.h"
 #include "world/ObjectFactory.h"
@@ -34,6 +37,19 @@ constexpr EffectClass kEffectClasses[] = {
     {"Gibs", Make<Gibs>},
     {"Halo", Make<Halo>},
     {"Zots", Make<Zots>},
+    {"Fireball", Make<Fireball>},
+    {"AcidBlob", Make<AcidBlob>},
+    {"PlasmaBall", Make<PlasmaBall>},
+    {"EnergyBall", Make<EnergyBall>},
+    {"EnergySpiral", Make<EnergySpiral>},
+    {"PlasmaSpiral", Make<PlasmaSpiral>},
+    {"Missile", Make<Missile>},
+    {"LaserBolt", Make<LaserBolt>},
+    {"Lightning", Make<Lightning>},
+    {"Lightning2", Make<Lightning2>},
+    {"Vulcan", Make<Vulcan>},
+    {"SuckRay", Make<SuckRay>},
+    {"EnergyBeam", Make<EnergyBeam>},
 };
 
 } // namespace
