@@ -37,19 +37,6 @@ constexpr EffectClass kEffectClasses[] = {
     {"Gibs", Make<Gibs>},
     {"Halo", Make<Halo>},
     {"Zots", Make<Zots>},
-    {"Fireball", Make<Fireball>},
-    {"AcidBlob", Make<AcidBlob>},
-    {"PlasmaBall", Make<PlasmaBall>},
-    {"EnergyBall", Make<EnergyBall>},
-    {"EnergySpiral", Make<EnergySpiral>},
-    {"PlasmaSpiral", Make<PlasmaSpiral>},
-    {"Missile", Make<Missile>},
-    {"LaserBolt", Make<LaserBolt>},
-    {"Lightning", Make<Lightning>},
-    {"Lightning2", Make<Lightning2>},
-    {"Vulcan", Make<Vulcan>},
-    {"SuckRay", Make<SuckRay>},
-    {"EnergyBeam", Make<EnergyBeam>},
 };
 
 } // namespace

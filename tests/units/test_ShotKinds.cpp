@@ -8,6 +8,7 @@
 #include "units/EffectTypeBits.h"
 #include "units/EnergyBall.h"
 #include "units/ShotBeams.h"
+#include "units/ShotClasses.h"
 #include "units/ShotGeometry.h"
 #include "units/ShotKinds.h"
 #include "world/ObjectTypeBits.h"
@@ -24,6 +25,9 @@ constexpr float kThird = std::numbers::pi_v<float> / 3.0f;
 
 class ShotKindsTest : public EffectFixture {
 protected:
+    ShotKindsTest() { RegisterShotClasses(); }
+    ~ShotKindsTest() override { UnregisterShotClasses(); }
+
     // A template of the shot kind named as its class, at the given top speed.
     template <typename T>
     T* AddShotKindTemplate(const char* className, float speed = 200.0f) {
