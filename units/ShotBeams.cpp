@@ -114,8 +114,8 @@ void Vulcan::Draw(const Vector3& viewer) {
     if (mFlashOn) {
         DrawFacingViewer(mFlash, viewer, mMuzzle);
         if (mTracer.GetVertexCount() == 2) {
-            SetLine(mTracer, 0, Vector3::Zero(), mHitPoint - mMuzzle, Color(128, 64, 0, 0),
-                    Color(255, 255, 0, 0));
+            SetLine(mTracer, 0, Vector3::Zero(), mHitPoint - mMuzzle, Color(128, 64, 0, 255),
+                    Color(255, 255, 0, 255));
             DrawLinesAt(mTracer, mMuzzle);
         }
     }
@@ -182,7 +182,8 @@ void SuckRay::Draw(const Vector3&) {
         const float a = mShotAge * kTwistPerSecond + float(k) * 0.4f * std::numbers::pi_v<float>;
         const Vector3 end =
             along + Vector3(kStrandRadius * std::sin(a), 0.0f, kStrandRadius * std::cos(a));
-        SetLine(mStrands, k * 2, Vector3::Zero(), end, Color(0, 128, 64, 0), Color(0, 255, 128, 0));
+        SetLine(mStrands, k * 2, Vector3::Zero(), end, Color(0, 128, 64, 255),
+                Color(0, 255, 128, 255));
     }
     DrawLinesAt(mStrands, mMuzzle);
 }

@@ -345,9 +345,9 @@ void Lightning::Draw(const Vector3& viewer) {
                             Random::Range(-kBoltJitter, kBoltJitter),
                             Random::Range(-kBoltJitter, kBoltJitter));
         mBolt[i * 2].SetPosition(joint.x, joint.y, joint.z);
-        mBolt[i * 2].SetColor(Color(160, 200, 255, 0));
+        mBolt[i * 2].SetColor(Color(160, 200, 255, 255));
         mBolt[i * 2 + 1].SetPosition(next.x, next.y, next.z);
-        mBolt[i * 2 + 1].SetColor(Color(255, 255, 255, 0));
+        mBolt[i * 2 + 1].SetColor(Color(255, 255, 255, 255));
         joint = next;
     }
     gRenderer.SetWorldMatrix43(Matrix43());
