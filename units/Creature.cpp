@@ -2,6 +2,7 @@
 
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
+#include "units/Halo.h"
 #include "units/UnitSounds.h"
 #include "world/BufferFields.h"
 #include "world/ObjectDatabase.h"
@@ -170,6 +171,7 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         AddExperience(0);
         RecomputeAttackRates();
         UpdateAnimation();
+        SpawnCreatureHalo(*this);
         return result;
     }
     case MsgSetId: {

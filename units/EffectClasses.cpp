@@ -1,8 +1,11 @@
 #include "units/EffectClasses.h"
 
+#include "units/EnergyBall.h"
 #include "units/Explosions.h"
 #include "units/Gore.h"
 #include "units/Halo.h"
+#include "units/ShotBeams.h"
+#include "units/ShotKinds.h"
 #include "units/Sprays.h"
 #include "units/Zots.h"
 #include "world/ObjectFactory.h"

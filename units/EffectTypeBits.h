@@ -15,4 +15,16 @@ constexpr uint32_t kBloodyBits = 0x200000;
 constexpr uint32_t kDebris = 0x400000;
 constexpr uint32_t kAnimaBurst = 0x800000;
 
+constexpr uint32_t kFireball = 0x80;
+constexpr uint32_t kAcidBlob = 0x100;
+constexpr uint32_t kEnergyBall = 0x400;
+constexpr uint32_t kEnergySpiral = 0x8000;
+constexpr uint32_t kPlasmaBall = 0x10000;
+constexpr uint32_t kPlasmaSpiral = 0x20000;
+constexpr uint32_t kMissile = 0x2000000;
+constexpr uint32_t kLaserBolt = 0x4000000;
+constexpr uint32_t kVulcan = 0x8000000;
+constexpr uint32_t kSuckRay = 0x10000000;
+constexpr uint32_t kEnergyBeam = 0x20000000;
+
 } // namespace effect_bits

@@ -9,6 +9,8 @@
 #include "world/WorldGame.h"
 #include "world/WorldLinks.h"
 
+#include <strings.h>
+
 namespace {
 
 HaloIcons gDefaultIcons;
@@ -29,6 +31,28 @@ bool CountdownRuns(const Creature& creature) {
 }
 
 } // namespace
+
+void SpawnCreatureHalo(const Creature& creature) {
+    constexpr int32_t kNeutralArmy = 5;
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    if (!objects || creature.mIsArmyKind || creature.s.mPlayerId == kNeutralArmy ||
+        objects->Find(creature.s.mId) != &creature)
+        return; // templates and army kinds go without
+    const GameThing* found = objects->FindTemplate(String("Halo"));
+    if (!found || !(found->mTypeBits2 & type_bits::kSpecialFx))
+        return;
+    for (GameThing* object : objects->GetAllObjects()) {
+        const auto* halo = dynamic_cast<const Halo*>(object);
+        if (halo && halo->s.mbActive && halo->mTrackedId == creature.s.mId)
+            return;
+    }
+    auto* halo = dynamic_cast<Halo*>(objects->CreateFromTemplate(found, creature.s.mPosition));
+    if (!halo)
+        return;
+    const bool fixedRing = strcasecmp(creature.mName.GetText(), "MindLord") == 0 ||
+                           strcasecmp(creature.mName.GetText(), "Spectre") == 0;
+    halo->Setup(creature.s.mPlayerId, creature.s.mId, fixedRing ? 2 : GetStatusBoxMode());
+}
 
 void SetHaloIcons(HaloIcons* icons) {
     gIcons = icons ? icons : &gDefaultIcons;

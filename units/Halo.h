@@ -33,6 +33,13 @@ int32_t HealthSpriteIndex(int32_t current, int32_t total);
 // The halo radius of an object: its collision radius, times 0.6 unless it is a large unit.
 float HaloRadiusFor(const GameThing& object);
 
+class Creature;
+
+// Gives the creature its halo when it is set up: none for the neutral army's creatures, the army
+// kinds, or a creature that has one already (a loaded game brings its halos back). A game
+// without a "Halo" template has no halos.
+void SpawnCreatureHalo(const Creature& creature);
+
 class Halo : public EffectKind {
 public:
     static constexpr float kLargeUnitRadius = 40.0f;

@@ -5,6 +5,7 @@
 #include "common/renderer/ImageStream.h"
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
+#include "units/ShotClasses.h"
 #include "units/UnitActions.h"
 #include "world/BufferFields.h"
 #include "world/ObjectDatabase.h"
@@ -375,4 +376,5 @@ GameThing* MakeProjectile() {
 void RegisterProjectileClasses() {
     SetClassMaker("Projectile", MakeProjectile);
     RegisterBuildingProjClass();
+    RegisterShotClasses();
 }

@@ -36,6 +36,20 @@ constexpr RecordSize kRecordSizes[] = {
     {"Gibs", 424},
     {"Halo", 424},
     {"Zots", 424},
+    // The shot kinds read a shot's record.
+    {"Fireball", 464},
+    {"AcidBlob", 464},
+    {"PlasmaBall", 464},
+    {"EnergyBall", 464},
+    {"EnergySpiral", 464},
+    {"PlasmaSpiral", 464},
+    {"Missile", 464},
+    {"LaserBolt", 464},
+    {"Lightning", 464},
+    {"Lightning2", 464},
+    {"Vulcan", 464},
+    {"SuckRay", 464},
+    {"EnergyBeam", 464},
 };
 
 } // namespace

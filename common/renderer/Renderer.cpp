@@ -40,12 +40,15 @@ void Renderer::CreateManagers() {
 }
 
 void Renderer::DeleteManagers() {
+    // Materials go before their textures: a texture remembers only the last material bound to
+    // it, so a second material of the same picture (an effect's ".bmp" and ".tga" names share
+    // one texture) would otherwise look at a texture already freed.
+    DeleteMaterialManager(mMaterialManager);
+    mMaterialManager = nullptr;
     DeleteTextureManager(mTextureManager);
     mTextureManager = nullptr;
     DeleteBitmapManager(mBitmapManager);
     mBitmapManager = nullptr;
-    DeleteMaterialManager(mMaterialManager);
-    mMaterialManager = nullptr;
     DeleteFonts(mFonts);
     mFonts = nullptr;
 }

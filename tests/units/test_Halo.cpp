@@ -86,4 +86,32 @@ TEST_F(HaloTest, RemovesItselfWhenItsUnitIsGone) {
     EXPECT_EQ(mObjects.Find(haloId), nullptr);
 }
 
+TEST_F(HaloTest, ACreatureGetsOneHaloWhenSetUpUnlessItIsNeutralOrAnArmyKind) {
+    struct Row {
+        const char* name;
+        int32_t army;
+        bool armyKind;
+        size_t halos;
+    };
+    int32_t id = 60;
+    for (const Row& row : {Row{"Fighter", 2, false, 1}, Row{"Fighter", 5, false, 0},
+                           Row{"Fighter", 1, true, 0}, Row{"Human", 1, false, 0}}) {
+        auto* unit = new Creature;
+        unit->mName = row.name;
+        unit->mIsArmyKind = row.armyKind;
+        Add(unit, ++id, row.army, Vector3(50.0f, 0.0f, 0.0f));
+        unit->HandleMessage(MsgInitVisualsOnCreate, 0, 0);
+        unit->HandleMessage(MsgInitVisualsAfterLoad, 0, 0); // a second set-up adds none
+        size_t count = 0;
+        for (Halo* halo : InWorld<Halo>()) {
+            if (halo->mTrackedId != unit->s.mId)
+                continue;
+            ++count;
+            EXPECT_EQ(halo->mArmy, row.army);
+            EXPECT_EQ(halo->mMode, 1) << "the status-box mode of the moment";
+        }
+        EXPECT_EQ(count, row.halos) << row.name << " of army " << row.army;
+    }
+}
+
 } // namespace

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the world's readers. The first byte chooses: a save's objects section
 // (then saved again, loaded again, ticked, purged and dumped), a scenario's templates and
 // instances, or one state record read into an object (a plain one, the viewpoint, a mover or an
-// actor, a fountain, a rune, a death, a launcher, a random spawn, an effect or building sparks),
+// actor, a fountain, a rune, a death, a launcher, a random spawn, an effect, building sparks or
+// a shot),
 // which must then write back stably; the viewpoint is then stepped as a camera, movers and
 // actors are driven and dropped, the others ticked. An actor's network motion message ('P')
 // and a fountain's state message ('D') are fed as well.
@@ -11,7 +12,10 @@
 #include "platform/DebugOutput.h"
 #include "server/ServerEnvironment.h"
 #include "ui/Spectre.h"
+#include "units/EnergyBall.h"
 #include "units/Explosions.h"
+#include "units/ShotBeams.h"
+#include "units/ShotKinds.h"
 #include "units/Zots.h"
 #include "world/Actor.h"
 #include "world/DyingThing.h"
@@ -216,6 +220,24 @@ void ReadEffectState(const std::string& bytes, int readId) {
     effect.HandleMessage(MsgTick, reinterpret_cast<intptr_t>(&seconds), 0);
 }
 
+// A shot read from a saved record writes it back stably (an energy ball keeps its path above
+// where it stands, which may round once), builds its look, flies and draws its ticks; the same
+// bytes as a network record (which ticks the ball as it arrives) read without fault.
+template <class Shot>
+void ReadShotState(const std::string& bytes) {
+    const std::string once = ReadRecord<Shot>(bytes, MsgReadState, 2);
+    for (int readId : {MsgReadState, MsgReadNetworkState}) {
+        Shot shot;
+        const std::string& record = readId == MsgReadState ? once : bytes;
+        Buffer buffer(reinterpret_cast<uint8_t*>(const_cast<char*>(record.data())), record.size());
+        shot.HandleMessage(readId, reinterpret_cast<intptr_t>(&buffer), 0);
+        shot.HandleMessage(MsgInitVisuals, 0, 0);
+        for (float seconds : {0.05f, 0.5f})
+            shot.HandleMessage(MsgTick, reinterpret_cast<intptr_t>(&seconds), 0);
+        Written(shot, MsgWriteNetworkState);
+    }
+}
+
 // Whatever a living world object read, it ticks (host and client), writes and is removed without
 // fault, in a world that holds a copy of it.
 template <class Thing>
@@ -322,6 +344,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case 19:
         ReadEffectState<Zots>(bytes, data[0] & 0x10 ? MsgReadState : MsgReadNetworkState);
+        break;
+    case 20:
+        ReadShotState<EnergyBall>(bytes);
+        break;
+    case 21:
+        if (data[0] & 0x40)
+            ReadShotState<Vulcan>(bytes);
+        else
+            ReadShotState<PlasmaBall>(bytes);
         break;
     default:
         LoadSave(bytes);

@@ -230,6 +230,20 @@ const std::map<std::string, Layout, NoCase>& ClassLayouts() {
         {"Gibs", Layout(Join({kGameThing, kVObject, kEffect}))},
         {"Halo", Layout(Join({kGameThing, kVObject, kEffect}))},
         {"Zots", Layout(Join({kGameThing, kVObject, kEffect}))},
+        // The shot kinds read as plain shots.
+        {"Fireball", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
+        {"AcidBlob", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
+        {"PlasmaBall", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
+        {"EnergyBall", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
+        {"EnergySpiral", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
+        {"PlasmaSpiral", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
+        {"Missile", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
+        {"LaserBolt", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
+        {"Lightning", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
+        {"Lightning2", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
+        {"Vulcan", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
+        {"SuckRay", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
+        {"EnergyBeam", Layout(Join({kGameThing, kVObject, kMover, kProjectile}))},
     };
     return layouts;
 }
