@@ -2,7 +2,6 @@
 
 #include "common/renderer/ImageStream.h"
 #include "foundation/Buffer.h"
-#include "foundation/Random.h"
 #include "foundation/String.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
@@ -10,6 +9,18 @@
 
 #include <bit>
 #include <istream>
+#include <random>
+
+namespace {
+
+// Ambience draws from a generator of its own: when it plays depends on the real clock, and the
+// shared generator must give the game the same sequence however the sounds fell.
+float AmbienceUnit() {
+    static std::minstd_rand generator(0x5eed);
+    return float(generator() - generator.min()) / float(generator.max() - generator.min());
+}
+
+} // namespace
 
 RandomSound::RandomSound() {
     mTypeBits2 |= type_bits::kRandomSound;
@@ -95,11 +106,11 @@ void RandomSound::TryPlay() {
         mLastTime = now;
     }
     const uint32_t elapsed = now - mLastTime;
-    if (Random::Unit() * mMeanGap * 1000.0f >= float(elapsed))
+    if (AmbienceUnit() * mMeanGap * 1000.0f >= float(elapsed))
         return;
     const float r = GetCollisionRadius();
-    const float u1 = Random::Unit();
-    const float u2 = Random::Unit();
+    const float u1 = AmbienceUnit();
+    const float u2 = AmbienceUnit();
     const Vector3 spot(s.mPosition.x + r * u1 - 0.5f * r, s.mPosition.y + r * u2 - 0.5f * r,
                        s.mPosition.z);
     sound.PlaySoundAt(mSound, spot);
