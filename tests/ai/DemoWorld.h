@@ -19,6 +19,7 @@
 #include "world/ScenarioFile.h"
 #include "world/TerrainGround.h"
 #include "world/WorldGame.h"
+#include "world/WorldSound.h"
 
 #include <cmath>
 #include <memory>
@@ -48,6 +49,7 @@ public:
         ScenarioScript::InstallAsReader();
     }
     ~DemoWorld() {
+        SetMillisecondClock(nullptr);
         ShutdownServer();
         SetWorldGround(nullptr);
         SetWorldGame(nullptr);
@@ -79,7 +81,12 @@ public:
     // One host frame.
     void Frame(float seconds = kFrameSeconds) {
         mEnvironment.mClock += int32_t(seconds * 1000.0f);
+        sTimerMs += uint32_t(seconds * 1000.0f + 0.5f);
         UpdateServer(seconds);
+    }
+    // Lets the tasks' timers run on the frames' time rather than the machine's.
+    void UseFrameTimeForTimers() {
+        SetMillisecondClock([] { return sTimerMs; });
     }
 
     // Game seconds of frames; `each` runs after every frame and stops the run by returning false.
@@ -132,6 +139,7 @@ public:
     int64_t GetPathSearches() const { return mGround.mPathSearches; }
 
 private:
+    static inline uint32_t sTimerMs = 1;
     std::string mGameFolder;
     ObjectDatabase mObjects;
     std::unique_ptr<TerrainEngine> mTerrain;
