@@ -44,13 +44,16 @@ std::unique_ptr<EconomyWorld> MakeWorld() {
     return world;
 }
 
-void BM_AnimaBooksOfAFrame(benchmark::State& state) {
+// One frame's credits and payments; `spendAll` pays out what came in, so that the stores keep
+// room (otherwise they fill and every credit walks all the stores).
+void RunBooks(benchmark::State& state, bool spendAll) {
     std::unique_ptr<EconomyWorld> world = MakeWorld();
     if (!world) {
         state.SkipWithError("no demo scenario in the game folder");
         return;
     }
     AnimaAccounts& books = GetAnimaAccounts();
+    constexpr float kIncome = float(kPlants) * 0.05f + float(kEngineers) * 50.0f;
     for (auto _ : state) {
         for (int i = 0; i < kPlants; ++i)
             books.Credit(1, 0.05f, 1);
@@ -58,10 +61,21 @@ void BM_AnimaBooksOfAFrame(benchmark::State& state) {
             books.Credit(1, 50.0f, 1);
         books.Spend(1, {0.0f, 2.0f, 0.0f});  // a building going up
         books.Spend(1, {0.5f, 0.25f, 0.0f}); // a heal's chunk
+        if (spendAll)
+            books.Spend(1, {0.0f, kIncome, 0.0f}); // production
         benchmark::DoNotOptimize(books.Balance(1));
     }
     state.counters["player_objects"] = double(GetPlayerObjectCount(1));
 }
-BENCHMARK(BM_AnimaBooksOfAFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_AnimaBooksStoresFull(benchmark::State& state) {
+    RunBooks(state, false);
+}
+BENCHMARK(BM_AnimaBooksStoresFull)->Unit(benchmark::kMicrosecond);
+
+void BM_AnimaBooksWithRoom(benchmark::State& state) {
+    RunBooks(state, true);
+}
+BENCHMARK(BM_AnimaBooksWithRoom)->Unit(benchmark::kMicrosecond);
 
 } // namespace
