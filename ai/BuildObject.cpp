@@ -1,5 +1,6 @@
 #include "ai/BuildObject.h"
 
+#include "ai/CrystalTasks.h"
 #include "ai/EventMsg.h"
 #include "ai/UnitAI.h"
 #include "foundation/Buffer.h"
@@ -106,11 +107,7 @@ int BuildObject::Update() {
             return kRunning;
         }
         mBegun = 1;
-        if (!actor.SetAnimation(kThrowAnimation, false, false)) {
-            // Without a throw to play the seed leaves at once.
-            HandleEvent(AnimationTrigger(kThrowAnimation, 1));
-            HandleEvent(AnimationFinished(kThrowAnimation));
-        }
+        PlayTaskAnimation(*this, kThrowAnimation);
         return kRunning;
     }
     if (!mAnimFinished)

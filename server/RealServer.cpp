@@ -201,9 +201,11 @@ void RealServer::IncreasePlayerAnima(int32_t player, float amount, int32_t kind)
     for (GameThing* object : record->mObjects) {
         if (amount <= 0.0f)
             break;
+        // The type bits first: they rule out the many creatures without a cast.
+        if (!HasBits(*object, type_bits::kBuilding))
+            continue;
         auto* unit = dynamic_cast<ServerUnit*>(object);
-        if (!unit || !HasBits(*object, type_bits::kBuilding) ||
-            unit->GetBuildProgress() < kCompleteProgress)
+        if (!unit || unit->GetBuildProgress() < kCompleteProgress)
             continue;
         if (AnimaStore* store = unit->GetAnimaStore())
             take(*store);
@@ -228,9 +230,10 @@ bool RealServer::TakeFromStores(PlayerRecord& record, const float amounts[kAnima
         return left[0] < kSpendTolerance && left[1] < kSpendTolerance && left[2] < kSpendTolerance;
     };
     for (GameThing* object : record.mObjects) {
+        if (!HasBits(*object, type_bits::kBuilding))
+            continue;
         auto* unit = dynamic_cast<ServerUnit*>(object);
-        if (!unit || !HasBits(*object, type_bits::kBuilding) ||
-            unit->GetBuildProgress() < kCompleteProgress)
+        if (!unit || unit->GetBuildProgress() < kCompleteProgress)
             continue;
         if (AnimaStore* store = unit->GetAnimaStore())
             takeFrom(*store);

@@ -122,6 +122,9 @@ public:
     bool HasProjectilePrototype() const { return mProjectilePrototype != nullptr; }
     int32_t GetMissileDamage() const;
     bool IsEngineer() const { return p.mAiModeFlag != 0; }
+    // Takes the rune up (false when a store or another creature holds it), or with null drops
+    // the rune carried; a networked host tells the peers (CreatureRunes.cpp).
+    bool SetCarriedRune(GameThing* rune);
     bool IsArmyKind() const { return mIsArmyKind; }
     float GetSpeed() const;
 

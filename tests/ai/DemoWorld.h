@@ -21,6 +21,7 @@
 #include "world/ScenarioFile.h"
 #include "world/TerrainGround.h"
 #include "world/WorldGame.h"
+#include "world/WorldSound.h"
 
 #include <cmath>
 #include <memory>
@@ -53,6 +54,7 @@ public:
     }
     ~DemoWorld() {
         SetTaskClock(nullptr);
+        SetMillisecondClock(nullptr);
         ShutdownServer();
         SetWorldGround(nullptr);
         SetWorldGame(nullptr);
@@ -85,7 +87,12 @@ public:
     void Frame(float seconds = kFrameSeconds) {
         mEnvironment.mClock += int32_t(seconds * 1000.0f);
         sGameMs += uint32_t(std::lround(seconds * 1000.0f));
+        sTimerMs += uint32_t(seconds * 1000.0f + 0.5f);
         UpdateServer(seconds);
+    }
+    // Lets the tasks' timers run on the frames' time rather than the machine's.
+    void UseFrameTimeForTimers() {
+        SetMillisecondClock([] { return sTimerMs; });
     }
 
     // Game seconds of frames; `each` runs after every frame and stops the run by returning false.
@@ -139,6 +146,7 @@ public:
 
 private:
     static inline uint32_t sGameMs = 0; // the game clock the frames advance
+    static inline uint32_t sTimerMs = 1;
     std::string mGameFolder;
     ObjectDatabase mObjects;
     std::unique_ptr<TerrainEngine> mTerrain;

@@ -8,6 +8,7 @@
 #include "units/Building.h"
 
 #include <array>
+#include <set>
 
 class EconomyWorld : public DemoWorld {
 public:
@@ -15,7 +16,10 @@ public:
                                                        "StorageBldg", "Fence",   "RadarBuilding",
                                                        "GunTower",    "Mine"};
 
-    EconomyWorld() { RegisterBuildings(); }
+    EconomyWorld() {
+        RegisterBuildings();
+        UseFrameTimeForTimers();
+    }
     ~EconomyWorld() {
         ShutdownServer();
         for (const char* name : kBuildingClasses)
@@ -54,21 +58,21 @@ public:
                      : std::array<float, 3>{};
     }
 
-    // The player's objects of the template made since the game began (ids not in `before`).
+    // The player's objects of the template made since MarkNewObjects.
     std::vector<GameThing*> NewOfTemplate(const char* name, int32_t player) {
         std::vector<GameThing*> found;
         for (GameThing* object : GetObjects().GetAllObjects())
             if (object->s.mPlayerId == player && object->mName == String(name) &&
-                object->s.mId > mFirstNewId)
+                !mOld.count(object->s.mId))
                 found.push_back(object);
         return found;
     }
     void MarkNewObjects() {
-        mFirstNewId = 0;
+        mOld.clear();
         for (GameThing* object : GetObjects().GetAllObjects())
-            mFirstNewId = std::max(mFirstNewId, object->s.mId);
+            mOld.insert(object->s.mId);
     }
 
 private:
-    int32_t mFirstNewId = 0;
+    std::set<int32_t> mOld;
 };

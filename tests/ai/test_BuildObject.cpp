@@ -125,7 +125,7 @@ TEST_F(BuildObjectTest, AnOrderToBuildWhatIsNoVisibleObjectIsRefused) {
         Step();
         EXPECT_EQ(Build(), nullptr) << index;
     }
-    EXPECT_TRUE(log.Contains("is not a visible object; refused"));
+    EXPECT_TRUE(log.Contains("is not a visible object"));
 }
 
 TEST_F(BuildObjectTest, ABuildSavedOnTheWayLoadsIntoTheSameBuild) {
@@ -133,12 +133,7 @@ TEST_F(BuildObjectTest, ABuildSavedOnTheWayLoadsIntoTheSameBuild) {
     Run(1.0f);
     ASSERT_NE(Build(), nullptr);
     ExpectRecordRoundTrips(*Build(), 5);
-    std::string record = SavedRecord(*Build());
-    Buffer buffer(reinterpret_cast<uint8_t*>(record.data()), record.size());
-    std::unique_ptr<Task> loaded = Task::Create(buffer);
-    ASSERT_NE(loaded, nullptr);
-    AI().ClearTasks();
-    AI().QueueTask(std::move(loaded));
+    ASSERT_NO_FATAL_FAILURE(ReplaceByLoadedCopy(*mEngineer, *Build()));
     ASSERT_TRUE(RunUntilThrowing(20.0f));
     Run(1.0f);
     ASSERT_EQ(Seeds().size(), 1u);

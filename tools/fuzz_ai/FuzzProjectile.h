@@ -15,17 +15,19 @@ inline std::string WrittenShot(Projectile& shot, int id) {
     return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetOffset());
 }
 
-inline void FuzzProjectileState(const uint8_t* data, std::size_t size, bool saved) {
+// Shot is Projectile or one of its kinds with a state record of its own (BuildingProj).
+template <typename Shot = Projectile>
+void FuzzProjectileState(const uint8_t* data, std::size_t size, bool saved) {
     const int readId = saved ? MsgReadState : MsgReadNetworkState;
     std::string bytes(reinterpret_cast<const char*>(data), size);
     Buffer in(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
-    Projectile shot;
+    Shot shot;
     shot.HandleMessage(readId, reinterpret_cast<intptr_t>(&in), 0);
     if (in.HasFailed())
         return;
     std::string once = WrittenShot(shot, readId - 1);
     Buffer again(reinterpret_cast<uint8_t*>(once.data()), once.size());
-    Projectile copy;
+    Shot copy;
     copy.HandleMessage(readId, reinterpret_cast<intptr_t>(&again), 0);
     if (again.HasFailed() || WrittenShot(copy, readId - 1) != once)
         __builtin_trap();

@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes to the readers of controller records (creatures' and humans'), task records
-// (every registered kind, with their sub-tasks), creature, shot and building state records and
-// production-state messages: every outcome must be a clean refusal or a record that writes back,
-// and controller and task records read once read again to the same bytes.
+// Feeds arbitrary bytes to the readers of controller records (creatures' and humans'), task
+// records (every registered kind, with their sub-tasks: the engineers' build, crystal, rune, heal
+// and patrol tasks among them), creature, shot (and building seed) and building state records
+// and production-state messages: every outcome must be a clean refusal or a record that writes
+// back, and controller and task records read once read again to the same bytes.
 
 #include "ai/BuildingAI.h"
 #include "ai/HumanAI.h"
@@ -9,6 +10,7 @@
 #include "foundation/Buffer.h"
 #include "tools/fuzz_ai/FuzzProjectile.h"
 #include "units/AnimaPlant.h"
+#include "units/BuildingProj.h"
 #include "units/Creature.h"
 #include "units/GunTower.h"
 #include "units/HiveBld.h"
@@ -70,9 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)registered;
     if (size == 0 || size > 60000)
         return 0;
-    // The top sixteen choice bytes read a shot's state record.
+    // The top sixteen choice bytes read a shot's state record (a building seed's for some).
     if (data[0] >= 0xF0) {
-        FuzzProjectileState(data + 1, size - 1, data[0] & 1);
+        if (data[0] & 2)
+            FuzzProjectileState<BuildingProj>(data + 1, size - 1, data[0] & 1);
+        else
+            FuzzProjectileState(data + 1, size - 1, data[0] & 1);
         return 0;
     }
     std::vector<uint8_t> bytes(data + 1, data + size);
