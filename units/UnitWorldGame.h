@@ -20,8 +20,6 @@ public:
     // The server's alliance words between two players it has; otherwise different players are
     // hostile to each other, as a new game starts them.
     bool AreAllied(int32_t a, int32_t b, uint32_t mask) const override;
-    // A destroyed creature's or building's crystal carries its experience value.
-    bool GetRemainsValue(const VObject& object, float& value) const override;
 
     void SetUpGibs(GameThing& gibs, int32_t kind, int32_t count, float radius) override;
     void SetUpSpray(GameThing& spray, uint32_t value) override;
