@@ -117,8 +117,9 @@ TEST_F(EngineerDemoTest, AKilledEnemyLeavesACrystalOfItsWorthThatAnEngineerColle
     const int32_t blow = int32_t(uint32_t(50) << 8);
     victim->HandleMessage(MsgDamage, blow, 44);
     AnimaCrystal* left = nullptr;
-    mWorld.Run(5.0f, [&] {
-        for (GameThing* object : mWorld.NewOfTemplate("KillCrystal", 0))
+    // The raider's body lies a while and shrinks away, then leaves its crystal.
+    mWorld.Run(15.0f, [&] {
+        for (GameThing* object : mWorld.NewOfTemplate("Crystal", 0))
             left = static_cast<AnimaCrystal*>(object);
         return left == nullptr;
     });
@@ -126,13 +127,14 @@ TEST_F(EngineerDemoTest, AKilledEnemyLeavesACrystalOfItsWorthThatAnEngineerColle
     EXPECT_EQ(left->mAnimaAmount, int16_t(worth + 0.5f));
     EXPECT_LT(DemoWorld::FlatDistance(left->s.mPosition, at), 5.0f);
     mWorld.SetPeace(true);
-    const float before = EconomyWorld::Gathered(1)[1];
+    const int32_t kind = left->mAnimaKind;
+    const float before = EconomyWorld::Gathered(1)[kind];
     EconomyWorld::Give(1, 43, order_kind::kCollectCrystal, left->s.mPosition, left->s.mId);
     const int32_t id = left->s.mId;
     mWorld.Run(40.0f, [&] { return mWorld.GetObjects().Find(id) != nullptr; });
     EXPECT_EQ(mWorld.GetObjects().Find(id), nullptr);
     // The crystal's worth, and what the plants drew meanwhile.
-    EXPECT_GE(EconomyWorld::Gathered(1)[1] - before, float(int16_t(worth + 0.5f)) - 0.5f);
+    EXPECT_GE(EconomyWorld::Gathered(1)[kind] - before, float(int16_t(worth + 0.5f)) - 0.5f);
 }
 
 TEST_F(EngineerDemoTest, AnEngineerBringsAFreeRuneIntoTheHive) {
