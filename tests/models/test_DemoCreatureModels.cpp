@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -85,4 +86,33 @@ TEST_F(DemoCreatureModels, LoadWithTheirMotionsAndMoveWhenAnimated) {
                 << "level " << level;
         }
     }
+}
+
+// The floater's class shoots from (8, 0, 2.85) of its own units: its mouth must be there, low
+// under the front of its body, and nothing of it may sink into the ground.
+TEST_F(DemoCreatureModels, TheFloatersMouthIsWhereItsShotsLeave) {
+    ScratchFolder folder;
+    MotionTable table(ListInBuildFolder(folder).c_str());
+    const String files[] = {"floater", "floater1", "floater2"};
+    std::unique_ptr<AnimatedModel> model(
+        table.CreateModel("game\\Models\\Floater\\", files, "floater", 3));
+    ASSERT_TRUE(model) << "run from the build folder";
+    String motion;
+    ASSERT_TRUE(table.GetMotionName("floater", 1, motion));
+    model->SelectModel(0);
+    model->PlayMotionOnce(motion, true, false, 0, "", 0.0f, false);
+    model->Animate(0.0f);
+    const Vector3 mouth(8.0f, 0.0f, 2.85f);
+    float nearest = 1e9f, lowest = 1e9f, highest = -1e9f;
+    for (const auto& copies : model->GetCurrentModel()->VertexCopies())
+        for (const Direct3DLitVertex* vertex : copies) {
+            const Vector3 at(vertex->x, vertex->y, vertex->z);
+            nearest = std::min(nearest, (at - mouth).Length());
+            lowest = std::min(lowest, at.z);
+            highest = std::max(highest, at.z);
+        }
+    EXPECT_LT(nearest, 2.5f);
+    EXPECT_GT(lowest, 0.0f);
+    EXPECT_LT(lowest, mouth.z);
+    EXPECT_LT(highest, 25.0f) << "it hovers low";
 }

@@ -61,10 +61,12 @@ const std::vector<CreatureModel> kCreatureModels = {
     {"floater",
      "Models/Floater/",
      {Color(170, 80, 150, 255), Color(220, 170, 210, 255)},
-     {{"Root", nullptr, {0, 0, 40}, {0, 0, -11}, {1.5f, 1.5f, 6}, 6, 8, 1},
-      {"Body", "Root", {0, 0, 0}, {0, 0, 0}, {10, 10, 7}, 10, 16, 0},
-      {"FinL", "Body", {0, 9, 0}, {0, 6, 0}, {5, 7, 1}, 6, 10, 1},
-      {"FinR", "Body", {0, -9, 0}, {0, -6, 0}, {5, 7, 1}, 6, 10, 1}}},
+     // It hovers low: the root's part is the mouth under the front of the body, round the
+     // point (8, 0, 2.85) its shots leave from.
+     {{"Root", nullptr, {0, 0, 8}, {7, 0, -3}, {3.5f, 3, 2.5f}, 6, 8, 1},
+      {"Body", "Root", {0, 0, 3}, {0, 0, 0}, {9, 9, 6}, 10, 16, 0},
+      {"FinL", "Body", {0, 8, 0}, {0, 5, 0}, {4, 6, 1}, 6, 10, 1},
+      {"FinR", "Body", {0, -8, 0}, {0, -5, 0}, {4, 6, 1}, 6, 10, 1}}},
 };
 
 const Part* FindPart(const CreatureModel& creature, const char* bone) {

@@ -71,7 +71,7 @@ const std::vector<Creature> kCreatures = {
       {"Body", {1, 0, 0}, 0.08f, 0.25f},
       {"FinL", {1, 0, 0}, 0.60f, 0.0f},
       {"FinR", {1, 0, 0}, 0.60f, 0.5f}},
-     40.0f},
+     8.0f}, // the model's root height: its mouth stays near the ground
 };
 
 // Action numbers (-1: no trigger): 0 run, 1 walk, 2 and 3 attacks (with the frames their blows

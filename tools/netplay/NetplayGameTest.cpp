@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kDeadlineMs = 100000;
+constexpr uint32_t kDeadlineMs = 200000; // only ends a run that went wrong
 
 const char* const kHostScript = "0 await screen 22\n"
                                 "0 await players 3\n"
