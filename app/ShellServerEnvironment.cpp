@@ -94,6 +94,10 @@ void ShellServerEnvironment::ScriptWatchObject(int32_t id) {
         script->WatchObject(uint32_t(id));
 }
 
+int32_t ShellServerEnvironment::GetTimeLimit() const {
+    return gApplication.mSetup.timeLimit;
+}
+
 int32_t ShellServerEnvironment::GetVictoryCondition() const {
     return gApplication.mSetup.victoryConditions;
 }
@@ -141,4 +145,9 @@ void ShellServerEnvironment::SendToConnection(int32_t connection, std::unique_pt
 void ShellServerEnvironment::Broadcast(std::unique_ptr<Buffer> message) {
     if (message)
         NetworkBroadcast(*message);
+}
+
+void ShellServerEnvironment::PumpNetwork() {
+    if (gnet::IsNetworked())
+        gnet::Update();
 }

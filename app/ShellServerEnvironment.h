@@ -21,6 +21,7 @@ public:
     void ScriptProcess(float elapsedSeconds) override;
     void ScriptQueueEvent(int32_t rule, int32_t objectId, int32_t army, int32_t kind) override;
     void ScriptWatchObject(int32_t id) override;
+    int32_t GetTimeLimit() const override;
     int32_t GetVictoryCondition() const override;
     void SetResultText(const char* text) override;
     void ShowScreen(int32_t screen) override;
@@ -34,6 +35,7 @@ public:
     bool IsNetworked() const override;
     void SendToConnection(int32_t connection, std::unique_ptr<Buffer> message) override;
     void Broadcast(std::unique_ptr<Buffer> message) override;
+    void PumpNetwork() override;
 };
 
 // The one the shell hands to the viewpoint class and the server.

@@ -1,5 +1,7 @@
 #include "server/GameEnd.h"
 
+#include "foundation/Buffer.h"
+#include "server/GameMessages.h"
 #include "server/RealServer.h"
 #include "server/ServerEnvironment.h"
 #include "world/GameThing.h"
@@ -38,8 +40,13 @@ void EliminatePlayer(RealServer& server, int32_t player) {
     if (local)
         SettleState(server, kLost);
     ReleasePlayerObjects(server, player);
-    if (!server.IsNetworked() && local)
+    if (server.IsNetworked()) {
+        if (auto message =
+                gamemsg::Build(gamemsg::PlayerOnly{gamemsg::kEliminated, uint32_t(player)}))
+            server.Broadcast(std::move(message));
+    } else if (local) {
         server.GetEnvironment().ShowScreen(kDefeatScreen);
+    }
 }
 
 void EndGame(RealServer& server, int32_t winner) {
@@ -47,8 +54,10 @@ void EndGame(RealServer& server, int32_t winner) {
         return;
     server.DumpPlayerStats(winner);
     const int32_t local = server.GetLocalPlayer();
-    const bool won = winner == local || (server.GetGameState() == kPlaying &&
-                                         !server.AreAllied(winner, local, kAllianceHostile));
+    // Without a winner nobody has won, whatever the records of player 0 say.
+    const bool won =
+        winner != 0 && (winner == local || (server.GetGameState() == kPlaying &&
+                                            !server.AreAllied(winner, local, kAllianceHostile)));
     if (won) {
         SettleState(server, kWon);
         server.GetEnvironment().ShowScreen(kVictoryScreen);
@@ -59,4 +68,5 @@ void EndGame(RealServer& server, int32_t winner) {
     for (int32_t player = 1; player < kPlayerCount; ++player)
         if (player != winner && server.AreAllied(winner, player, kAllianceHostile))
             ReleasePlayerObjects(server, player);
+    server.SendGameResult(winner);
 }

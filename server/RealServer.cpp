@@ -162,7 +162,7 @@ void RealServer::Update(float elapsedSeconds) {
     mObjects->Update(dt);
     mObjects->GetCollisionDetector().Rebuild();
     if (mEnvironment->IsNetworkGameOnGameScreen() && IsNetworked())
-        mEnvironment->CheckVictory();
+        CheckVictory();
     SendAnimaUpdates();
 }
 

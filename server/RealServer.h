@@ -52,6 +52,15 @@ public:
     bool LoadPlayerRecords(std::istream& file);
     void SetPlayerStats(int32_t player, const PlayerStats* stats);
 
+    // The end of a networked game (RealServerVictory.cpp). The check runs once a frame: true
+    // only when the time limit ended the game in this check.
+    bool CheckVictory();
+    void AnnounceTimeLeft();
+    // Shows the text locally and, in a networked game, sends it to every client (message 16).
+    void SendChatText(const char* text);
+    // The statistics and the winner to the clients, once however often the game ends.
+    void SendGameResult(int32_t winner);
+
     // Spawning and ownership.
     GameThing* SpawnFromTemplate(int32_t army, const GameThing* object, const Vector3* position,
                                  bool broadcast);
@@ -115,7 +124,8 @@ private:
     ServerViewpoint* GetViewpoint(const PlayerRecord& record) const;
     void RedrawPanelFor(int32_t player);
 
-    int32_t mLastAnnouncement = -1;
+    int32_t mLastAnnouncement = -1; // game clock of the last time-limit announcement
+    bool mResultSent = false;
     PlayerRecord mRecords[kPlayerCount];
     int32_t mLocalPlayer = -1;
     std::unique_ptr<ServerEnvironment> mDefaultEnvironment;

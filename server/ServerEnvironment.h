@@ -55,12 +55,11 @@ public:
     }
     virtual void ScriptWatchObject(int32_t id) { (void)id; }
 
-    // Victory check (network games).
-    virtual void CheckVictory() {}
-
     // The end of the game and the texts shown to the player (the application and the game
-    // interface): the victory-condition setting (2 lets the script decide), the result text of
-    // the end screen, the front end's screen, a chat line without a sender and the string table.
+    // interface): the time limit in minutes (0 or below: none), the victory-condition setting
+    // (2 lets the script decide), the result text of the end screen, the front end's screen, a
+    // chat line without a sender and the string table.
+    virtual int32_t GetTimeLimit() const { return 0; }
     virtual int32_t GetVictoryCondition() const { return 2; }
     virtual void SetResultText(const char* text) { (void)text; }
     virtual void ShowScreen(int32_t screen) { (void)screen; }
@@ -73,4 +72,6 @@ public:
         (void)connection, (void)message;
     }
     virtual void Broadcast(std::unique_ptr<Buffer> message) { (void)message; }
+    // Sends what is queued at once (between the end-of-game messages).
+    virtual void PumpNetwork() {}
 };

@@ -64,7 +64,7 @@ void ServerScriptGame::EliminatePlayer(int32_t player) {
 }
 
 void ServerScriptGame::SendChatText(const std::string& text) {
-    mServer.GetEnvironment().AddChatText(text.c_str());
+    mServer.SendChatText(text.c_str());
 }
 
 std::string ServerScriptGame::GetString(const std::string& key) const {

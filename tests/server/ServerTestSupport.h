@@ -51,7 +51,12 @@ public:
         mScriptEvents.push_back({rule, id, army, kind});
     }
     void ScriptWatchObject(int32_t id) override { mWatched.push_back(id); }
-    void CheckVictory() override { mLog.push_back("victory"); }
+    // Every victory check reads the time limit first.
+    int32_t GetTimeLimit() const override {
+        mLog.push_back("victory");
+        return mTimeLimit;
+    }
+    void PumpNetwork() override { mSent.push_back({0, "pump"}); }
     int32_t GetVictoryCondition() const override { return mVictory; }
     void SetResultText(const char* text) override { mResultText = text; }
     void ShowScreen(int32_t screen) override { mScreens.push_back(screen); }
@@ -86,6 +91,7 @@ public:
     std::vector<std::pair<int32_t, std::string>> mSent;
     std::vector<std::string> mBroadcasts;
     int32_t mVictory = 2;
+    int32_t mTimeLimit = 0;
     std::string mResultText = "unset";
     std::vector<int32_t> mScreens;
     std::vector<std::string> mChat;

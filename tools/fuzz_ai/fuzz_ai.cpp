@@ -113,6 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Building building;
         building.SetProductionState(buffer);
         ApplyProductionStateMessage(buffer);
+        Buffer slots(bytes.data(), bytes.size());
+        ApplyRuneSlotsMessage(slots);
         break;
     }
     default: {
