@@ -3,6 +3,7 @@
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
 #include "server/ServerFront.h"
+#include "units/Sprays.h"
 #include "world/BufferFields.h"
 #include "world/Fountain.h"
 #include "world/ObjectDatabase.h"
@@ -133,7 +134,7 @@ int AnimaPlant::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         return 0;
     case MsgRemoved:
         mBursting = 0;
-        mBurstId = 0;
+        StopBurst();
         break;
     default:
         break;
@@ -155,6 +156,10 @@ void AnimaPlant::ApplyState(intptr_t state, intptr_t bursting) {
         mCollecting = 0;
         mBursting = 0;
     }
+    if (mBursting)
+        StartBurst();
+    else
+        StopBurst();
 }
 
 Fountain* AnimaPlant::FindTappedFountain() {
@@ -211,6 +216,10 @@ void AnimaPlant::Collect(float seconds) {
         mBursting = 0;
         mAnimaKind = -1;
     }
+    if (mBursting && !FindWorldObject(mBurstId))
+        StartBurst();
+    else if (!mBursting)
+        StopBurst();
     if (mCollecting != wasCollecting || mBursting != wasBursting || mAnimaKind != oldKind) {
         const intptr_t state = mCollecting ? mAnimaKind + 1 : -(mAnimaKind + 1);
         GetWorldGame().SendMessageToObject(this, kMsgPlantState, state, mBursting);
@@ -236,10 +245,21 @@ void AnimaPlant::UpdateGrowingPart() {
 }
 
 void AnimaPlant::AdvanceAnimation(float seconds) {
-    if (mAnimation == kAnimHurt || (IsComplete() && mCollecting))
+    if (mAnimation == kAnimHurt) {
         mAnimClock += seconds;
-    else if (!IsComplete())
+    } else if (IsComplete() && mCollecting) {
+        mAnimClock += seconds;
+        // The spray bursts again at four points of the working motion.
+        const int32_t frame = int32_t((mAnimClock - mAnimStart) / kFrameSeconds);
+        const int32_t last = frame < mLastFrame ? -1 : mLastFrame; // the motion began again
+        for (int32_t pulse : {9, 35, 61, 88})
+            if (last < pulse && frame >= pulse)
+                if (auto* burst = dynamic_cast<AnimaBurst*>(FindWorldObject(mBurstId)))
+                    burst->Restart(mAnimaKind);
+        mLastFrame = frame;
+    } else if (!IsComplete()) {
         Building::AdvanceAnimation(seconds);
+    }
 }
 
 StorageBldg::StorageBldg() {

@@ -42,6 +42,10 @@ public:
     uint8_t mCollecting = 0;
     uint16_t mCollectSound = 0;
 
+    // The spray of anima over a working plant: made when missing, else burst again; removed.
+    void StartBurst();
+    void StopBurst();
+
 private:
     void StopCollecting();
     void ApplyState(intptr_t state, intptr_t bursting);

@@ -2,11 +2,13 @@
 // produces, and the blasts of a hive and a mine when they go.
 
 #include "server/ServerFront.h"
+#include "units/AnimaPlant.h"
 #include "units/Building.h"
 #include "units/Explosions.h"
 #include "units/Gore.h"
 #include "units/HiveBld.h"
 #include "units/Mine.h"
+#include "units/Sprays.h"
 #include "units/UnitActions.h"
 #include "units/Zots.h"
 #include "world/ObjectDatabase.h"
@@ -96,4 +98,19 @@ void Mine::SpawnGibs() {
     if (Explosion1* blast = SpawnBlast(s.mPosition))
         blast->SetupExplosionAnim(kMineBlastSize);
     Building::SpawnGibs();
+}
+
+void AnimaPlant::StartBurst() {
+    if (auto* burst = dynamic_cast<AnimaBurst*>(FindWorldObject(mBurstId))) {
+        burst->Restart(mAnimaKind);
+        return;
+    }
+    if (auto* burst = dynamic_cast<AnimaBurst*>(SpawnEffect("AnimaBurst", s.mPosition))) {
+        burst->Setup(mAnimaKind);
+        mBurstId = uint32_t(burst->s.mId);
+    }
+}
+
+void AnimaPlant::StopBurst() {
+    RemoveWorldEffect(mBurstId);
 }

@@ -7,12 +7,18 @@
 #include "server/ServerFront.h"
 #include "terrain/TerrainEngine.h"
 #include "tests/server/ServerTestSupport.h"
+#include "tests/world/VisibleTestSupport.h"
 #include "units/AnimaPlant.h"
 #include "units/Creature.h"
 #include "units/GunTower.h"
 #include "units/HiveBld.h"
 #include "world/ObjectFactory.h"
 #include "world/ScenarioFile.h"
+#include "world/WorldSound.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -41,8 +47,7 @@ protected:
     // Reads the demo and hosts it for army 1 against army 2.
     void Host() {
         ASSERT_EQ(
-            ReadScenarioFile("Vorlanx.kav", &mObjects, mTerrain, &mScript, true, true, mContext),
-            1)
+            ReadScenarioFile("Vorlanx.kav", &mObjects, mTerrain, &mScript, true, true, mContext), 1)
             << mLog.size();
         mEnvironment.mArmies = 2;
         auto server = std::make_unique<RealServer>(&mObjects, &mEnvironment);
@@ -95,6 +100,48 @@ TEST_F(BuildingDemoTest, ArmyOnesPlantEarnsAnimaAtItsRate) {
     ASSERT_NE(plant, nullptr);
     EXPECT_EQ(plant->mFountainId, 39);
     EXPECT_NEAR(Anima(1), 50.0f, 6.0f) << "5 a second for 10 s";
+}
+
+TEST_F(BuildingDemoTest, EveryBuildingWalksOnItsOwnModelAndNamesSoundsThatExist) {
+    FakeSound names; // remembers the name of every sound registered
+    SetWorldSound(&names);
+    ASSERT_NO_FATAL_FAILURE(Host());
+    std::ifstream list("game/Models/motions.dat");
+    const std::string motions =
+        "\n" + std::string{std::istreambuf_iterator<char>(list), std::istreambuf_iterator<char>()};
+    WorldSound& sound = names;
+    int buildings = 0;
+    for (int32_t i = 0; i < mObjects.GetTemplateCount(); ++i) {
+        auto* building = dynamic_cast<Building*>(mObjects.GetTemplateAt(i));
+        if (!building)
+            continue;
+        ++buildings;
+        SCOPED_TRACE(building->mName.GetText());
+        EXPECT_EQ(building->s.mRsrcType, 4) << "a skinned model";
+        const std::string set = building->mMotionSetName.GetText();
+        EXPECT_NE(motions.find("\n" + set + ",Models\\Buildings\\,10,"), std::string::npos)
+            << "a construction motion for " << set;
+        std::vector<uint16_t> ids(building->mSounds.begin(), building->mSounds.end());
+        if (auto* plant = dynamic_cast<AnimaPlant*>(building))
+            ids.push_back(plant->mCollectSound);
+        for (uint16_t id : ids) {
+            if (!id)
+                continue;
+            std::string name = sound.GetSoundName(id);
+            name = name.substr(0, name.find('$'));
+            if (name.find('.') == std::string::npos)
+                name += ".wav";
+            EXPECT_TRUE(std::filesystem::exists("game/Sounds/" + name)) << name;
+        }
+        EXPECT_NE(building->mSounds[Building::kBuildSound], 0);
+        EXPECT_NE(building->mSounds[Building::kDeathSound], 0);
+    }
+    EXPECT_EQ(buildings, 9) << "three hives, the plant, the store, two halls, the tower, the mine";
+    // The objects let their sounds go before the fake does; the templates give theirs back to
+    // the game's own service, which without a device ignores them.
+    ShutdownServer();
+    mObjects.DeleteAllObjects();
+    SetWorldSound(nullptr);
 }
 
 TEST_F(BuildingDemoTest, TowersTurnAndFireAtUnitsOnTheWesternApproach) {

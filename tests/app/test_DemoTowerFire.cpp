@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kTowerId = 125; // at (4100, 1300), facing west
+constexpr int32_t kTowerId = 125; // at (4060, 1240), facing west
 
 class DemoTowerFire : public GameRunFixture {
 protected:

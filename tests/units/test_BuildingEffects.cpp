@@ -8,7 +8,9 @@
 #include "units/EffectClasses.h"
 #include "units/Explosions.h"
 #include "units/Gore.h"
+#include "units/Sprays.h"
 #include "units/Zots.h"
+#include "world/Fountain.h"
 #include "world/ObjectFactory.h"
 #include "world/SceneryParts.h"
 
@@ -130,6 +132,32 @@ TEST_F(BuildingEffectsTest, AnOwnHiveCriesWhenHitAndAnotherArmysHiveKnocks) {
     mSound.mPlayed.clear();
     other->HandleMessage(MsgDamage, 5 << 8, 0);
     EXPECT_EQ(mSound.mPlayed, std::vector<std::string>{"creaturehithive1$50$1000"});
+}
+
+TEST_F(BuildingEffectsTest, AWorkingPlantSpraysItsFountainsAnimaAndStopsWithIt) {
+    GameThing* burstTemplate = CreateObjectByName("AnimaBurst");
+    ASSERT_NE(burstTemplate, nullptr);
+    burstTemplate->mName = burstTemplate->mParentName = "AnimaBurst";
+    mObjects.AddTemplate(burstTemplate);
+    auto* fountain = new Fountain;
+    fountain->mSprayColour = 2;
+    fountain->mFountainValue = 5;
+    Add(fountain, 10, 0, Vector3(0, 0, 0));
+    BuildingPartFields f;
+    f.intAttribute = 0;
+    auto* plant = Add(ReadBuilding<AnimaPlant>(f, PlantPart(200.0f)), 20, 1, Vector3(50, 0, 0));
+    StartGame();
+    Tick(*plant, 0.1f);
+    auto* burst = dynamic_cast<AnimaBurst*>(FindWorldObject(plant->mBurstId));
+    ASSERT_NE(burst, nullptr) << "drawing, the plant sprays";
+    EXPECT_EQ(burst->mColour, 2) << "in the colour of the fountain's anima";
+    Tick(*plant, 0.1f);
+    EXPECT_EQ(InWorld<AnimaBurst>().size(), 1u) << "one spray at a time";
+    plant->SetPosition(Vector3(1000, 0, 0)); // out of the fountain's reach
+    Tick(*plant, 0.1f);
+    EXPECT_EQ(plant->mBurstId, 0u);
+    mObjects.PurgeRemoved(true);
+    EXPECT_TRUE(InWorld<AnimaBurst>().empty());
 }
 
 } // namespace
