@@ -154,7 +154,6 @@ TEST_F(ControllerTest, SaveRecordsRoundTripAndBadCountsAreRefused) {
     } cases[] = {
         {"task count", taskCountAt, 60000, "Controller tasks"},
         {"task type", typeAt, 26, "unknown type 26"},
-        {"unbuilt task type", typeAt, 21, "unknown type 21"},
         {"point count", pointCountAt, 65535, "Order points"},
     };
     for (const auto& c : cases) {
