@@ -19,6 +19,7 @@
 #include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
 #include "units/Creature.h"
+#include "units/HiveBld.h"
 #include "world/Fountain.h"
 
 #include <algorithm>
@@ -196,6 +197,11 @@ void ApplicationClientShell::ApplyRuneEffect(const gamemsg::RuneAction& action) 
 void ApplicationClientShell::ApplyUnitMessage(GameThing& object, uint8_t id, Buffer& message) {
     if (Creature::ApplyStateMessage(object, id, message))
         return;
+    if (id == HiveBld::kRuneSlotsMessage && dynamic_cast<HiveBld*>(&object)) {
+        message.Rewind();
+        ApplyRuneSlotsMessage(message);
+        return;
+    }
     if (id == Fountain::kStateMessageType) {
         if (auto* fountain = dynamic_cast<Fountain*>(&object)) {
             message.Rewind();

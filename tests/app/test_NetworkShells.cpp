@@ -6,7 +6,10 @@
 #include "app/frontend/GlueFrontEndNetwork.h"
 #include "foundation/Buffer.h"
 #include "tests/foundation/ContainerTestLog.h"
+#include "tests/world/VisibleTestSupport.h"
+#include "units/HiveBld.h"
 #include "world/Fountain.h"
+#include "world/Rune.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,19 @@ TEST_F(NetworkShells, AFountainTakesTheHostsState) {
     GetApplicationClientShell().ApplyUnitMessage(mirror, Fountain::kStateMessageType,
                                                  AfterTheId(received));
     EXPECT_EQ(mirror.GetFountainState(), int32_t(Fountain::Dormant));
+}
+
+class NetworkShellsInAWorld : public VisibleFixture {};
+
+TEST_F(NetworkShellsInAWorld, AHiveTakesTheHostsRuneSlots) {
+    HiveBld* hive = Add(new HiveBld, 20, 2, Vector3(400, 300, 0));
+    Rune* rune = Add(new Rune, 30, 0, Vector3(100, 100, 0));
+    uint8_t bytes[HiveBld::kRuneSlotsMessageSize] = {HiveBld::kRuneSlotsMessage, 20, 0, 0, 0, 30};
+    Buffer received(bytes, sizeof bytes);
+    GetApplicationClientShell().ApplyUnitMessage(*hive, HiveBld::kRuneSlotsMessage,
+                                                 AfterTheId(received));
+    EXPECT_EQ(hive->mRuneSlots[0], 30u);
+    EXPECT_EQ(rune->s.mPlayerId, 2) << "a stored rune takes the hive's player";
 }
 
 TEST_F(NetworkShells, AMessageWithoutAReaderIsDroppedWithALogLine) {

@@ -144,6 +144,14 @@ protected:
         return Sprites();
     }
 
+    // The overlay pass's draws that are markers: the pass also rings the selected objects.
+    int MarkersDrawnNow() {
+        mIntf.FreeCommandBitmaps();
+        const int others = DrawnNow();
+        mIntf.LoadCommandBitmaps();
+        return DrawnNow() - others;
+    }
+
     PendingController* mController = nullptr;
 };
 
@@ -179,7 +187,7 @@ TEST_F(TaskMarkerDrawing, ShiftShowsTheFirstSelectedCommandableUnitsMarkers) {
     for (const auto& c : cases) {
         mIntf.mSelection = c.selection;
         Hold(platform::VK_SHIFT, c.shift);
-        EXPECT_EQ(DrawnNow(), c.sprites) << c.what;
+        EXPECT_EQ(MarkersDrawnNow(), c.sprites) << c.what;
     }
 }
 
