@@ -1,5 +1,6 @@
 #include "ui/InterfaceWorld.h"
 
+#include "ai/RuneEffects.h"
 #include "common/renderer/Camera.h"
 #include "common/renderer/Renderer.h"
 #include "foundation/Debugger.h"
@@ -112,17 +113,8 @@ public:
         return false;
     }
     GameThing* GetPlayerHive(int32_t player) override { return ::GetPlayerHive(player); }
-    // A client asks the host; the host decides at once.
-    void UseRune(const gamemsg::RuneAction& action) override {
-        if (FakeServer* client = GetClientProxy()) {
-            client->UseRune(action);
-            return;
-        }
-        gDebugger << "Rune spell " << action.kind << " of player " << action.player
-                  << " has no effect in this game\n"
-                  << std::flush;
-        gDebugger.Flush();
-    }
+    // A client asks the host; the host applies it and sends it on.
+    void UseRune(const gamemsg::RuneAction& action) override { ::UseRune(action); }
     void UpgradeHive(GameThing& hive) override {
         if (FakeServer* client = GetClientProxy())
             client->UpgradeHive(hive.s.mId);
