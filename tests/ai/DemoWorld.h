@@ -54,7 +54,6 @@ public:
     }
     ~DemoWorld() {
         SetTaskClock(nullptr);
-        SetMillisecondClock(nullptr);
         ShutdownServer();
         SetWorldGround(nullptr);
         SetWorldGame(nullptr);
@@ -87,12 +86,7 @@ public:
     void Frame(float seconds = kFrameSeconds) {
         mEnvironment.mClock += int32_t(seconds * 1000.0f);
         sGameMs += uint32_t(std::lround(seconds * 1000.0f));
-        sTimerMs += uint32_t(seconds * 1000.0f + 0.5f);
         UpdateServer(seconds);
-    }
-    // Lets the tasks' timers run on the frames' time rather than the machine's.
-    void UseFrameTimeForTimers() {
-        SetMillisecondClock([] { return sTimerMs; });
     }
 
     // Game seconds of frames; `each` runs after every frame and stops the run by returning false.
@@ -146,7 +140,6 @@ public:
 
 private:
     static inline uint32_t sGameMs = 0; // the game clock the frames advance
-    static inline uint32_t sTimerMs = 1;
     std::string mGameFolder;
     ObjectDatabase mObjects;
     std::unique_ptr<TerrainEngine> mTerrain;

@@ -16,10 +16,7 @@ public:
                                                        "StorageBldg", "Fence",   "RadarBuilding",
                                                        "GunTower",    "Mine"};
 
-    EconomyWorld() {
-        RegisterBuildings();
-        UseFrameTimeForTimers();
-    }
+    EconomyWorld() { RegisterBuildings(); }
     ~EconomyWorld() {
         ShutdownServer();
         for (const char* name : kBuildingClasses)
