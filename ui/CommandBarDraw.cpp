@@ -24,13 +24,6 @@ namespace {
 
 using namespace command_code;
 
-// The orders a controller has not turned into tasks yet, which only its own kind may read.
-struct WaitingOrders : UnitAI {
-    static const std::deque<std::unique_ptr<Order>>& Of(const UnitAI& ai) {
-        return ai.*(&WaitingOrders::mOrders);
-    }
-};
-
 constexpr int kDigitCount = 10;
 
 int32_t Scaled(int32_t value, int32_t screen, int32_t design) {
@@ -153,7 +146,7 @@ void CommandBar::UpdateProductionQueue(GameThing* object) {
         return nullptr;
     };
     if (const UnitAI* ai = UnitAI::ControllerOf(*building)) {
-        for (const auto& order : WaitingOrders::Of(*ai))
+        for (const auto& order : ai->GetOrders())
             if (order->mKind == order_kind::kBuild)
                 if (Button* button = buttonOf(order->mTargetId))
                     ++button->count;
