@@ -21,18 +21,6 @@ public:
     void RespondToAlert() {}
 };
 
-class InfoView {
-public:
-    void SelectPane(int32_t pane) { mPane = pane; }
-    int32_t GetPane() const { return mPane; }
-    void Scroll(int32_t, int32_t, bool) {}
-    void Zoom(int32_t) {}
-    void Draw(Surface*) {}
-
-private:
-    int32_t mPane = 0;
-};
-
 class MapKnowledge {
 public:
     void Update(float) {}
