@@ -85,6 +85,30 @@ TEST_F(GameIntfWindowTest, ControlPressesOutsideTheWindowAndPlainPressesReachNoP
     EXPECT_EQ(mLog, std::vector<std::string>{});
 }
 
+TEST_F(GameIntfWindowTest, AButtonHeldWithControlOverTheWindowZoomsEachFrame) {
+    Open(GameIntf::kBigMapPage);
+    const int32_t x = mIntf.GetPanelLeft() + 30, y = 40;
+    const InputCallbackTable none{};
+    const InputCallbackTable* before = GetInputCallbacks();
+    SetInputCallbacks(&none); // the pointer moves only while a screen takes input
+    mHost.mInput.HandleWindowMessage(platform::WM_MOUSEMOVE, 0,
+                                     platform::LParam(uint32_t(x) | (uint32_t(y) << 16)));
+    SetInputCallbacks(before);
+    Hold(VK_CONTROL, true);
+    mIntf.OnLButtonDown(x, y);
+    mLog.clear();
+    mIntf.Draw();
+    mIntf.Draw();
+    mIntf.OnLButtonUp(x, y);
+    mIntf.OnRButtonDown(x, y);
+    mIntf.Draw();
+    mIntf.OnRButtonUp(x, y);
+    Hold(VK_CONTROL, false);
+    mIntf.Draw();
+    EXPECT_EQ(mLog,
+              (std::vector<std::string>{"0 zoom 30 -1 -1", "0 zoom 30 -1 -1", "0 zoom -30 -1 -1"}));
+}
+
 TEST_F(GameIntfWindowTest, DoubleClicksZoomAllTheWayWithControlElseAskForThePagesObject) {
     Unit(7, 1, 0, 0);
     Open(GameIntf::kBigMapPage);
