@@ -194,6 +194,20 @@ uint8_t NeighbourMask(const uint8_t* cells, int32_t across, int32_t down, int32_
 
 } // namespace bigmapfog
 
+std::array<platform::Point, 3> CameraWedge(float x, float y, float aheadX, float aheadY,
+                                           float length) {
+    constexpr float kHalfAngle = 0.3927f;
+    if (aheadX == 0.0f && aheadY == 0.0f)
+        aheadY = 0.01f; // looking straight down: no heading of its own
+    const float heading = std::atan2(-aheadY, aheadX);
+    const auto arm = [&](float angle, float armLength) {
+        return platform::Point{int32_t(x + std::cos(angle) * armLength),
+                               int32_t(y + std::sin(angle) * armLength)};
+    };
+    return {arm(heading - kHalfAngle, length - 1.0f), platform::Point{int32_t(x), int32_t(y)},
+            arm(heading + kHalfAngle, length)};
+}
+
 std::optional<platform::Rect> MapSymbolCell(uint32_t mapKind, uint32_t ownerOrColour,
                                             bool flashing) {
     constexpr int32_t kFlashColumn = 60;

@@ -111,6 +111,13 @@ uint8_t NeighbourMask(const uint8_t* cells, int32_t across, int32_t down, int32_
 
 } // namespace bigmapfog
 
+// The camera's wedge as a three-point polyline: from the end of the first arm (one pixel
+// shorter) to the viewpoint at (x, y) to the end of the second, the arms 22.5 degrees either
+// side of where the camera looks on the ground (ahead, in world axes: screen y runs against
+// world y). Ends are truncated toward zero.
+std::array<platform::Point, 3> CameraWedge(float x, float y, float aheadX, float aheadY,
+                                           float length);
+
 // The 10 x 10 cell of "mapicons.bmp" for an object: column 10 x owner (owners 6 and 7 take 70
 // and 80, 60 is the flash column), row 20 x map kind - 20. Nothing for map kind 0 (not on the
 // maps) or an owner the bitmap has no column for.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -281,6 +282,44 @@ TEST(BigMapViewport, ThePickBoxIsWidenedByHalfASymbolAndStaysOnTheMap) {
     }
     const MapWorldBox none = MakeViewport(640, 0).PickBox(10, 10, 20, 20);
     EXPECT_FALSE(none.Contains(none.minX, none.minY));
+}
+
+} // namespace
+
+namespace {
+
+TEST(BigMapViewport, TheCameraWedgeOpensTowardWhereTheCameraLooks) {
+    struct Case {
+        const char* name;
+        float aheadX, aheadY;
+        int32_t tipX, tipY; // where both arms point, from the viewpoint
+    };
+    const Case cases[] = {
+        {"east", 1.0f, 0.0f, 1, 0},
+        {"north, up the screen", 0.0f, 1.0f, 0, -1},
+        {"south", 0.0f, -3.0f, 0, 1},
+        {"west", -2.0f, 0.0f, -1, 0},
+        {"straight down counts as north", 0.0f, 0.0f, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::array<platform::Point, 3> wedge =
+            CameraWedge(100.0f, 100.0f, c.aheadX, c.aheadY, 40.0f);
+        EXPECT_EQ(wedge[1].x, 100);
+        EXPECT_EQ(wedge[1].y, 100);
+        for (const size_t end : {size_t(0), size_t(2)}) {
+            const int32_t dx = wedge[end].x - 100, dy = wedge[end].y - 100;
+            EXPECT_GT(dx * c.tipX + dy * c.tipY, 30);           // mostly along the look
+            EXPECT_LE(std::abs(dx * c.tipY - dy * c.tipX), 16); // 22.5 degrees off at most
+        }
+        // The first arm is one pixel shorter; the two lie on either side of the look.
+        const float first = std::hypot(float(wedge[0].x - 100), float(wedge[0].y - 100));
+        const float second = std::hypot(float(wedge[2].x - 100), float(wedge[2].y - 100));
+        EXPECT_NEAR(second - first, 1.0f, 1.5f);
+        const int32_t side0 = (wedge[0].x - 100) * c.tipY - (wedge[0].y - 100) * c.tipX;
+        const int32_t side2 = (wedge[2].x - 100) * c.tipY - (wedge[2].y - 100) * c.tipX;
+        EXPECT_LT(side0 * side2, 0);
+    }
 }
 
 } // namespace

@@ -73,10 +73,10 @@ bool Inside(int kind, int x, int y) {
         return false;
     const float dx = float(x) - 4.5f, dy = float(y) - 4.5f;
     switch (kind) {
-    case 1: // a creature: a round dot
-        return std::hypot(dx, dy) <= 3.6f;
-    case 2: // a building: a square
+    case 1: // a structure: a square
         return std::max(std::fabs(dx), std::fabs(dy)) <= 4.0f;
+    case 2: // a creature: a round dot
+        return std::hypot(dx, dy) <= 3.6f;
     case 3: // a special object: a diamond
         return std::fabs(dx) + std::fabs(dy) <= 4.6f;
     case 4: // a triangle, point up
