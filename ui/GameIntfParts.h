@@ -1,13 +1,11 @@
 #pragma once
-// The panel parts the game interface owns that are not built yet: the minimap, the information
-// window and the map knowledge. Until each lands these placeholders hold its place in the panel
+// The panel parts the game interface owns that are not built yet: the minimap and the
+// information window. Until each lands these placeholders hold its place in the panel
 // with the operations the interface calls; they draw nothing and decide nothing.
 
 #include "ui/GIControl.h"
 
 #include <cstdint>
-
-class SaveGameFile;
 
 class MapView : public GIControl {
 public:
@@ -31,12 +29,4 @@ public:
 
 private:
     int32_t mPane = 0;
-};
-
-class MapKnowledge {
-public:
-    void Update(float) {}
-    bool Save(SaveGameFile&) const { return true; }
-    bool Load(SaveGameFile&) { return true; }
-    void FlashObject(int32_t) {}
 };
