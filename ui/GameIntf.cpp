@@ -143,7 +143,7 @@ bool GameIntf::Init() {
     }
     mButtons[kBothButton]->mState = InterfaceButton::kSelected;
 
-    mInfoView = std::make_unique<InfoView>();
+    mInfoView = std::make_unique<InfoView>(width, &mHost);
     auto unitView = std::make_unique<UnitView>(*this, mHost);
     const platform::Rect unitRect = ScaleRect({0, 0, 190, 96});
     if (!unitView->Create(&unitRect))
@@ -313,7 +313,7 @@ void GameIntf::ShowInfoPage(int32_t page) {
     if (mHovered == mButtons[page])
         mHovered = nullptr;
     if (mInfoView)
-        mInfoView->SelectPane(kPaneOfPage[page]);
+        mInfoView->SelectPane(uint32_t(kPaneOfPage[page]));
     mHost.UpdateViewport();
 }
 
@@ -322,7 +322,7 @@ void GameIntf::NextInfoPage() {
         ShowInfoPage(kBigMapPage);
         return;
     }
-    ShowInfoPage(kPageOfPane[(mInfoView->GetPane() + 1) % kPageCount]);
+    ShowInfoPage(kPageOfPane[(mInfoView->GetCurrentPane() + 1) % kPageCount]);
 }
 
 void GameIntf::PrevInfoPage() {
@@ -330,7 +330,7 @@ void GameIntf::PrevInfoPage() {
         ShowInfoPage(kBigMapPage);
         return;
     }
-    ShowInfoPage(kPageOfPane[(mInfoView->GetPane() + 4) % kPageCount]);
+    ShowInfoPage(kPageOfPane[(mInfoView->GetCurrentPane() + 4) % kPageCount]);
 }
 
 void GameIntf::ScrollInfoView(int32_t dx, int32_t dy) {

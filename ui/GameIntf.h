@@ -7,6 +7,7 @@
 #include "ui/ChatLine.h"
 #include "ui/CommandBar.h"
 #include "ui/GameIntfParts.h"
+#include "ui/InfoView.h"
 #include "ui/InterfaceButton.h"
 #include "ui/InterfaceWorld.h"
 #include "ui/MapKnowledge.h"

@@ -126,7 +126,7 @@ void GameIntf::Draw() {
     if (mInfoShown && mInfoView) {
         if (mBigMapFringe)
             mBigMapFringe->BlitNoScale(*target, GetPanelLeft(), 0, 0);
-        mInfoView->Draw(target);
+        mInfoView->Draw(target, GetPanelLeft(), 0);
     }
     DragStep();
     if (mBoxDrag && !mHost.IsPaused())

@@ -1,7 +1,7 @@
 #pragma once
-// The panel parts the game interface owns that are not built yet: the minimap and the
-// information window. Until each lands these placeholders hold its place in the panel
-// with the operations the interface calls; they draw nothing and decide nothing.
+// The panel part the game interface owns that is not built yet: the minimap. Until it lands
+// this placeholder holds its place in the panel with the operations the interface calls; it
+// draws nothing and decides nothing.
 
 #include "ui/GIControl.h"
 
@@ -17,16 +17,4 @@ public:
     void Draw(Surface*, int32_t, int32_t) override {}
     void CentreOn(float, float) {}
     void RespondToAlert() {}
-};
-
-class InfoView {
-public:
-    void SelectPane(int32_t pane) { mPane = pane; }
-    int32_t GetPane() const { return mPane; }
-    void Scroll(int32_t, int32_t, bool) {}
-    void Zoom(int32_t) {}
-    void Draw(Surface*) {}
-
-private:
-    int32_t mPane = 0;
 };
