@@ -49,7 +49,8 @@ bool BigMapViewport::PaneToWorld(int32_t x, int32_t y, bool clamp, float& worldX
 }
 
 void BigMapViewport::WorldToPane(float worldX, float worldY, float& x, float& y) const {
-    const float scale = mZoom > 0.0f ? kTexelUnits / mZoom : 0.0f;
+    // 8 / zoom, as the pane's pixels over the shown texels so that whole texels land exactly
+    const float scale = mShownWidth > 0 ? float(mPaneWidth) / float(mShownWidth) : 0.0f;
     const float tx = (worldX - kMapOrigin) / kTexelUnits;
     const float ty = float(mMapHeight) - (worldY - kMapOrigin) / kTexelUnits;
     x = float(mBorder) + (tx - float(mLeft)) * scale;
