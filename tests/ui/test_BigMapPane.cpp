@@ -7,6 +7,8 @@
 #include "tests/fakes/FakeGameIntfHost.h"
 #include "tests/fakes/FakeInterfaceWorld.h"
 #include "ui/BigMapPane.h"
+#include "ui/GameIntf.h"
+#include "ui/InfoView.h"
 #include "ui/MapKnowledge.h"
 #include "world/VObject.h"
 
@@ -297,6 +299,38 @@ TEST_F(BigMapPaneObjects, PicksTestRememberedObjectsThenCreaturesInAWidenedBox) 
         std::vector<int32_t> ids;
         EXPECT_EQ(mPane->GetObjectsInRect(ids, c.x1, c.y1, c.x2, c.y2), c.any);
         EXPECT_EQ(ids, c.ids);
+    }
+}
+
+} // namespace
+
+namespace {
+
+class BigMapInTheInterface : public surface_test::SurfaceTest {};
+
+TEST_F(BigMapInTheInterface, TheMapPanesPutTheBigMapOnPageZeroWhateverTheWorldSize) {
+    struct Case {
+        float world;
+        int32_t mapTexels;
+        float right; // of the view rectangle the minimap frames
+    };
+    for (const Case c :
+         {Case{6144.0f, 512, 1.0f}, Case{9216.0f, 896, 1.0f}, Case{4096.0f, 0, 0.0f}}) {
+        SCOPED_TRACE(c.world);
+        FakeGameIntfHost host;
+        host.mWorldSize = c.world;
+        GameIntf intf(host);
+        ASSERT_TRUE(intf.Init());
+        intf.CreateMapPanes();
+        ASSERT_NE(intf.GetInfoView(), nullptr);
+        auto* pane = dynamic_cast<BigMapPane*>(intf.GetInfoView()->GetPane(InfoView::kBigMapPane));
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->GetViewport().MapWidth(), c.mapTexels);
+        ASSERT_NE(intf.GetMapKnowledge(), nullptr);
+        EXPECT_EQ(intf.GetMapKnowledge()->mViewRect[2], c.right);
+        Vector3 point;
+        EXPECT_EQ(intf.GetInfoView()->ScreenToWorld(point, 100, 100), c.mapTexels > 0);
+        intf.Shutdown();
     }
 }
 
