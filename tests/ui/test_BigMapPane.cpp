@@ -4,8 +4,8 @@
 // the world points of pane points.
 
 #include "tests/common/renderer/SurfaceTestFixture.h"
-#include "tests/fakes/FakeGameIntfHost.h"
 #include "tests/fakes/FakeInterfaceWorld.h"
+#include "tests/ui/PictureHostSupport.h"
 #include "ui/BigMapPane.h"
 #include "ui/GameIntf.h"
 #include "ui/InfoView.h"
@@ -30,16 +30,6 @@ constexpr int kTileSide = 4;
 Bgr TileColour(int tile) {
     return {0, 0, uint8_t(40 + 10 * tile)};
 }
-
-// The host's bitmaps are pictures the test wrote.
-class PictureHost : public FakeGameIntfHost {
-public:
-    Surface* GetBitmap(const char* name) override {
-        const auto it = mPictures.find(name);
-        return it == mPictures.end() ? nullptr : it->second.get();
-    }
-    std::map<std::string, std::unique_ptr<Surface>> mPictures;
-};
 
 class BigMapPaneTest : public surface_test::SurfaceTest {
 protected:
