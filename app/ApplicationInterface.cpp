@@ -1,6 +1,7 @@
 #include "app/ApplicationInterface.h"
 
 #include "app/Application.h"
+#include "app/GameScenario.h"
 #include "app/StringTable.h"
 #include "app/console/Console.h"
 #include "app/frontend/MenuFlow.h"
@@ -138,6 +139,12 @@ public:
     }
     uint32_t GetGameTime() const override { return gApplication.mGameTime; }
     void PlayMinimapSound() override { PlayMenuSound(gSoundMinimap); }
+    std::string GetMapPicture() const override {
+        const GameScenario* scenario = gApplication.mScenario;
+        if (!scenario || scenario->GetContext().mapImage.empty())
+            return {};
+        return scenario->GetContext().scenarioFolder + scenario->GetContext().mapImage;
+    }
     uint8_t GetKeyEvent(int32_t keyCode) const override {
         const Settings* settings = gApplication.mSettings;
         if (!settings || keyCode < 0 || keyCode >= kKeyCodeCount)

@@ -4,6 +4,7 @@
 #include "foundation/Debugger.h"
 #include "foundation/SaveGameFile.h"
 #include "platform/Ticks.h"
+#include "ui/BigMapPane.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InputHandler.h"
 #include "ui/ObjectListPane.h"
@@ -213,6 +214,12 @@ void GameIntf::CreateMapPanes() {
     const float worldSize = mHost.GetWorldSize();
     mKnowledge = std::make_unique<MapKnowledge>(mHost, GetInterfaceWorld(), worldSize);
     mMessages = std::make_unique<MessageList>();
+    // The big map page copes with a world too small for the maps: it shows black.
+    if (mInfoView)
+        mInfoView->InstallPane(InfoView::kBigMapPane,
+                               std::make_unique<BigMapPane>(mInfoView->GetSharedFrame(),
+                                                            mHost.GetMapPicture(), mKnowledge.get(),
+                                                            mHost));
     if (!MapKnowledge::IsMappedWorldSize(worldSize)) {
         LogLine(("The maps need a world at least " +
                  std::to_string(int32_t(MapKnowledge::kSmallestMappedWorld)) +

@@ -65,6 +65,8 @@ public:
     virtual float GetWorldSize() const { return 0.0f; }
     virtual uint32_t GetGameTime() const { return 0; }
     virtual void PlayMinimapSound() {}
+    // The scenario's map picture for the big map, with its folder; empty when there is none.
+    virtual std::string GetMapPicture() const { return {}; }
     // The name of the key bound to a key event; empty when none is.
     virtual std::string GetKeyNameForEvent(int32_t event) const { return (void)event, ""; }
 

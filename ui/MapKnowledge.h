@@ -87,6 +87,10 @@ public:
     // minimap frames.
     float mViewRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
+    // How far an object sees for the maps: a creature by its sight and night factor, a
+    // building by its sight record; other objects see nothing (negative).
+    static float SightOf(const GameThing& object);
+
 private:
     void RefreshRemembered();
     void Scan();
@@ -94,9 +98,6 @@ private:
     void ScanAround(const Vector3& point, float radius);
     void AddSeen();
     void Remember(int32_t id, const GameThing& object);
-    // How far an object sees for the maps: a creature by its sight and night factor, a
-    // building by its sight record; other objects see nothing (negative).
-    static float SightOf(const GameThing& object);
 
     GameIntfHost& mHost;
     InterfaceWorld& mWorld;
