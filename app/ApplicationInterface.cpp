@@ -16,6 +16,7 @@
 #include "server/ServerFront.h"
 #include "sound/SoundEffects.h"
 #include "standins/ObjectDatabaseStandin.h"
+#include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InputHandler.h"
@@ -125,6 +126,18 @@ public:
         const int key = settings ? settings->GetKeyForEvent(event) : -1;
         return key > 0 ? FormatKeyName(key) : std::string();
     }
+    bool IsRevealAll() const override {
+        return (gApplication.mFlags & Application::kFogOfWar) != 0;
+    }
+    bool AreMinimapClicksOn() const override {
+        return (gApplication.mFlags & Application::kMinimapClicks) != 0;
+    }
+    float GetWorldSize() const override {
+        float x = 0.0f, y = 0.0f;
+        return gApplication.mTerrain && gApplication.mTerrain->GetWorldSize(x, y) ? x : 0.0f;
+    }
+    uint32_t GetGameTime() const override { return gApplication.mGameTime; }
+    void PlayMinimapSound() override { PlayMenuSound(gSoundMinimap); }
     uint8_t GetKeyEvent(int32_t keyCode) const override {
         const Settings* settings = gApplication.mSettings;
         if (!settings || keyCode < 0 || keyCode >= kKeyCodeCount)

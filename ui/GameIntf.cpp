@@ -1,6 +1,7 @@
 #include "ui/GameIntf.h"
 
 #include "common/renderer/Surface.h"
+#include "foundation/Debugger.h"
 #include "foundation/SaveGameFile.h"
 #include "platform/Ticks.h"
 #include "ui/GameIntfHost.h"
@@ -203,8 +204,17 @@ void GameIntf::Shutdown() {
 }
 
 void GameIntf::CreateMapPanes() {
-    mKnowledge = std::make_unique<MapKnowledge>();
+    const float worldSize = mHost.GetWorldSize();
+    mKnowledge = std::make_unique<MapKnowledge>(mHost, GetInterfaceWorld(), worldSize);
     mMessages = std::make_unique<MessageList>();
+    if (!MapKnowledge::IsMappedWorldSize(worldSize)) {
+        LogLine(("The maps need a world at least " +
+                 std::to_string(int32_t(MapKnowledge::kSmallestMappedWorld)) +
+                 " units a side; this one is " + std::to_string(int32_t(worldSize)) +
+                 ": the minimap and the big map are off")
+                    .c_str());
+        return;
+    }
 }
 
 void GameIntf::UpdateMapKnowledge(float elapsed) {

@@ -10,6 +10,7 @@
 #include "ui/InfoView.h"
 #include "ui/InterfaceButton.h"
 #include "ui/InterfaceWorld.h"
+#include "ui/MapKnowledge.h"
 #include "ui/MessageList.h"
 #include "ui/UnitView.h"
 
@@ -55,7 +56,8 @@ public:
     // False when the status panel cannot be made.
     bool Init();
     void Shutdown();
-    // After the scenario: the map knowledge and the message list.
+    // After the scenario's terrain: the map knowledge and the message list, linked into the
+    // maps (which stay off, with a log line, on a world too small for them).
     void CreateMapPanes();
 
     void DrawWorldOverlays();
@@ -191,6 +193,8 @@ public:
     CommandBar* GetCommandBar() { return mCommandBar; }
     UnitView* GetUnitView() { return mUnitView; }
     InfoView* GetInfoView() { return mInfoView.get(); }
+    // Null until the map panes are made.
+    MapKnowledge* GetMapKnowledge() { return mKnowledge.get(); }
     InterfaceButton* GetButton(int32_t index) { return mButtons[size_t(index)]; }
     const std::vector<GIControl*>& GetControls() const { return mControls; }
     bool IsSelectionChanged() const { return mSelectionChanged != 0; }

@@ -57,6 +57,14 @@ public:
     // The panel's own sounds: a command chosen, a menu left, a target refused.
     enum class PanelSound { kClick, kCancel, kRefusal };
     virtual void PlayPanelSound(PanelSound sound) { (void)sound; }
+    // The maps: everything shown as explored (the fog-of-war console toggle), minimap clicks
+    // moving the camera, the terrain's side in world units (0 before a terrain is loaded), the
+    // game clock in milliseconds and the minimap's alert sound.
+    virtual bool IsRevealAll() const { return false; }
+    virtual bool AreMinimapClicksOn() const { return false; }
+    virtual float GetWorldSize() const { return 0.0f; }
+    virtual uint32_t GetGameTime() const { return 0; }
+    virtual void PlayMinimapSound() {}
     // The name of the key bound to a key event; empty when none is.
     virtual std::string GetKeyNameForEvent(int32_t event) const { return (void)event, ""; }
 

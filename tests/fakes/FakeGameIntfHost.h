@@ -62,6 +62,11 @@ public:
     void DecreaseTimeScale() override { --mTimeScaleSteps; }
     void SaveScreenshot(const char* fileName) override { mScreenshots.emplace_back(fileName); }
     void LeaveGameView() override { ++mLeaves; }
+    bool IsRevealAll() const override { return mRevealAll; }
+    bool AreMinimapClicksOn() const override { return mMinimapClicks; }
+    float GetWorldSize() const override { return mWorldSize; }
+    uint32_t GetGameTime() const override { return mGameTime; }
+    void PlayMinimapSound() override { ++mMinimapSounds; }
     uint8_t GetKeyEvent(int32_t keyCode) const override {
         return keyCode >= 0 && keyCode < 1024 ? mKeyMap[size_t(keyCode)] : 0;
     }
@@ -89,4 +94,8 @@ public:
     int32_t mCursor = 0;
     int mReleases = 0;
     bool mMenuCursor = true;
+    bool mRevealAll = false, mMinimapClicks = false;
+    float mWorldSize = 6144.0f;
+    uint32_t mGameTime = 0;
+    int mMinimapSounds = 0;
 };
