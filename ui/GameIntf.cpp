@@ -6,6 +6,8 @@
 #include "platform/Ticks.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InputHandler.h"
+#include "ui/MessageLogPane.h"
+#include "ui/ObjectivesPane.h"
 #include "ui/Pyramid.h"
 #include "ui/TaskMarkers.h"
 #include "units/Creature.h"
@@ -207,6 +209,13 @@ void GameIntf::CreateMapPanes() {
     const float worldSize = mHost.GetWorldSize();
     mKnowledge = std::make_unique<MapKnowledge>(mHost, GetInterfaceWorld(), worldSize);
     mMessages = std::make_unique<MessageList>();
+    if (mInfoView) {
+        InfoFrame* frame = mInfoView->GetSharedFrame();
+        mInfoView->InstallPane(InfoView::kMessageLogPane,
+                               std::make_unique<MessageLogPane>(frame, mMessages.get(), mHost));
+        mInfoView->InstallPane(InfoView::kObjectivesPane,
+                               std::make_unique<ObjectivesPane>(frame, mHost));
+    }
     if (!MapKnowledge::IsMappedWorldSize(worldSize)) {
         LogLine(("The maps need a world at least " +
                  std::to_string(int32_t(MapKnowledge::kSmallestMappedWorld)) +
