@@ -14,6 +14,7 @@
 #include "common/renderer/Renderer.h"
 #include "common/renderer/Surface.h"
 #include "platform/window/Window.h"
+#include "server/ScenarioScript.h"
 #include "server/ServerFront.h"
 #include "sound/SoundEffects.h"
 #include "standins/ObjectDatabaseStandin.h"
@@ -49,6 +50,7 @@ public:
         return surface && surface->IsValid() ? surface : nullptr;
     }
     BitmapFont* GetInterfaceFont() override { return gSmallFont; }
+    BitmapFont* GetTitleFont() override { return gMediumFont; }
 
     bool IsPaused() const override { return gApplication.mPaused != 0; }
     bool IsInterfaceShown() const override {
@@ -144,6 +146,13 @@ public:
         if (!scenario || scenario->GetContext().mapImage.empty())
             return {};
         return scenario->GetContext().scenarioFolder + scenario->GetContext().mapImage;
+    }
+    // Only the host runs the script.
+    const std::map<int32_t, std::string>* GetScriptObjectives(bool& changed) override {
+        changed = false;
+        ScenarioScript* script =
+            gApplication.mScenario && IsServer() ? gApplication.mScenario->GetScript() : nullptr;
+        return script ? &script->TakeTextsChanged(changed) : nullptr;
     }
     uint8_t GetKeyEvent(int32_t keyCode) const override {
         const Settings* settings = gApplication.mSettings;
