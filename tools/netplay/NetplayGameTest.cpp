@@ -6,7 +6,7 @@
 // reached their end screens; a client that comes after the start is refused as started.
 
 #include "tools/netplay/Netplay.h"
-#include "tools/netplay/NetplayChecks.h"
+#include "tools/netplay/NetplayGameRun.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +18,6 @@
 using namespace netplay;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr uint32_t kDeadlineMs = 200000; // only ends a run that went wrong
 
@@ -54,19 +52,6 @@ const char* const kListedScript = "0 await screen 3\n"
 const char* const kLateScript = "0 await screen 35\n"
                                 "500 quit\n";
 
-// A copy of the runtime folder with the network game's map among its scenarios.
-bool PrepareFolder(const fs::path& game, const fs::path& folder, const char* script) {
-    std::error_code error;
-    fs::remove_all(folder, error);
-    fs::copy(game, folder, fs::copy_options::recursive, error);
-    if (error)
-        return false;
-    fs::copy_file(game / "Tests" / "NetGame.kav", folder / "Scenarios" / "NetGame.kav",
-                  fs::copy_options::overwrite_existing, error);
-    std::ofstream(folder / "events.txt") << script;
-    return !error;
-}
-
 // The object's line in a digest, without its position: "object <id> <owner>".
 std::string ObjectLine(const std::string& digest, const char* idAndOwner) {
     std::istringstream lines(digest);
@@ -82,34 +67,6 @@ int XOf(const std::string& objectLine) {
     int id = 0, owner = 0, x = 0;
     words >> word >> id >> owner >> x;
     return x;
-}
-
-// The text of a string-table key, as the digest's error line shows it.
-std::string TableText(const fs::path& folder, const std::string& key) {
-    std::istringstream lines(ReadFile((folder / "QuorTel.0").string()));
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(key + "\t\"", 0) == 0 && line.size() > key.size() + 2)
-            return line.substr(key.size() + 2, line.find('"', key.size() + 2) - key.size() - 2);
-    return "?";
-}
-
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> list;
-    std::istringstream in(line);
-    for (std::string word; in >> word;)
-        list.push_back(word);
-    return list;
-}
-
-// Waits (bounded) until the digest in the folder shows the screen.
-bool AwaitScreen(const fs::path& folder, const char* screen, uint32_t deadlineMs) {
-    const uint32_t start = platform::GetTickCount();
-    while (platform::TickDifference(platform::GetTickCount(), start) < deadlineMs) {
-        if (ValueOf(ReadFile((folder / "state.txt").string()), "screen") == screen)
-            return true;
-        Sleep(200);
-    }
-    return false;
 }
 
 } // namespace
