@@ -26,7 +26,8 @@ const char* const kHostScript = "0 await screen 22\n"
                                 "500 key enter\n" // the lobby's selection is its start
                                 "0 await screen 23\n"
                                 "500 drive 10 2600 1200\n"
-                                "15000 key escape\n" // the in-game menu: end the game,
+                                "15000 await file refused\n" // the late client has been turned away
+                                "0 key escape\n"             // the in-game menu: end the game,
                                 "1000 key enter\n"
                                 "1000 key enter\n" // for everyone
                                 "0 await screen 3\n"
@@ -101,6 +102,10 @@ int RunGameTest(const char* program, const std::string& gameFolder, const std::s
     // Once the game runs, one more client is too late.
     Check(AwaitScreen(byAddress, "23", kDeadlineMs / 2), "the game starts");
     start("late client", " addr=127.0.0.1" + ports, late);
+    // The host ends the game only once the late client has been turned away: on a loaded
+    // machine it can take longer to start than the host drives.
+    AwaitScreen(late, "35", kDeadlineMs / 2);
+    Release(host, "refused");
     WaitForAll(processes, kDeadlineMs, Check);
 
     const std::string hostState = ReadFile((host / "state.txt").string());
