@@ -8,10 +8,11 @@
 namespace message_colours {
 
 constexpr int32_t kPlayerCount = 8;
-// 0x00BBGGRR, as the game's colour values are written.
+// 0x00BBGGRR, as the game's colour values are written. Players 6 and 7 take the colours of
+// their dots on the minimap.
 constexpr uint32_t kInterfaceGold = 0xD2FF;
 constexpr uint32_t kPlayers[kPlayerCount] = {0x393939, 0xD2FF,   0xDC6E6E, 0x46468C,
-                                             0x468C64, 0x767676, 0x3C9CE6, 0xB4B43C};
+                                             0x468C64, 0x767676, 0xC83CC8, 0xC8C83C};
 
 constexpr uint32_t ColourOf(int32_t colourIndex) {
     return colourIndex >= 0 && colourIndex < kPlayerCount ? kPlayers[colourIndex] : kInterfaceGold;

@@ -69,7 +69,8 @@ void MessageLogPane::Rebuild() {
 }
 
 void MessageLogPane::Scroll(int32_t dx, int32_t dy, bool pressed) {
-    if (!pressed)
+    // A right drag scrolls every frame by the pointer's movement: standing still is no scroll.
+    if (!pressed || (dx == 0 && dy == 0))
         return;
     SplitNewMessages();
     KeepNewestInSight();

@@ -23,7 +23,8 @@ public:
     MessageLogPane(InfoFrame* frame, MessageList* messages, InterfaceServices& services);
 
     void Rebuild() override;
-    // Up (dx and dy both below 1) or down by twelve rows; only while pressed.
+    // Up (dx and dy both below 1) or down by twelve rows; only while pressed, and not for a
+    // move of nothing.
     void Scroll(int32_t dx, int32_t dy, bool pressed) override;
     // New messages show at once while the log follows them.
     void Draw(Surface* target, int32_t x, int32_t y) override;

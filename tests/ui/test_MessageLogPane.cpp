@@ -34,7 +34,8 @@ protected:
     MessageLogPane mPane{&mFrame, &mMessages, mServices};
 };
 
-// Steps: 'u' scroll up, 'd' scroll down, 'n' a released scroll key, 'D' draw, '+' six new lines.
+// Steps: 'u' scroll up, 'd' scroll down, 'n' a released scroll key, 'z' a drag that did not
+// move, 'D' draw, '+' six new lines.
 TEST_F(MessageLogPaneTest, TheLogFollowsTheNewestRowsUntilScrolledBack) {
     struct Case {
         const char* name;
@@ -61,6 +62,7 @@ TEST_F(MessageLogPaneTest, TheLogFollowsTheNewestRowsUntilScrolledBack) {
         {"TheEndFollowsNewLines", 100, "Duudd+D", 88, true},
         {"TheLastRowIsTheCeiling", 100, "Dddd", 99, true},
         {"AReleasedKeyDoesNothing", 100, "Dnnn", 82, true},
+        {"AStillDragDoesNothing", 100, "Dzzz", 82, true},
         {"ScrollingSplitsNewLinesFirst", 100, "D+u", 76, false},
     };
     for (const Case& c : cases) {

@@ -85,6 +85,25 @@ TEST_F(ObjectivesPaneDrawing, TheClockShowsOnlyInAGameOfThisMachineAlone) {
     EXPECT_EQ(ClockInk(), 0);
 }
 
+TEST_F(ObjectivesPaneDrawing, InLowResolutionTheTextsMoveUpByHalf) {
+    InfoFrame small = InfoFrame::ForScreenWidth(320);
+    auto window = std::make_unique<Surface>();
+    ASSERT_TRUE(window->CreateOffscreen(small.WindowSize(), small.WindowSize()));
+    small.surface = window.get();
+    mHost.mObjectives = {{1, "ab"}};
+    ObjectivesPane pane(&small, mHost);
+    const platform::Rect all{0, 0, 640, 480};
+    mScreen.Fill(&all, 0);
+    pane.Draw(&mScreen, 0, 0);
+    const uint16_t gold = uint16_t(message_colours::PixelOf(-1));
+    EXPECT_EQ(Count(*window, 0, 3 + 24 + 1, 166, 3 + 24 + 7, gold), 2 * 3 * 6)
+        << "the objective at (border + 3, border + 24)";
+    EXPECT_EQ(Count(*window, 0, 3 + 24 + 7, 166, 166, gold), 0);
+    EXPECT_EQ(Count(mScreen, 0, 3 + 160 - 20, 166, 3 + 160 - 14, gold), 9 * 3 * 6)
+        << "the clock 20 above the interior's bottom";
+    small.surface = nullptr;
+}
+
 TEST_F(ObjectivesPaneDrawing, EachObjectiveIsWrappedWithAnEmptyLineAfterIt) {
     const std::string longer(120, 'a'); // 120 x 4 pixels: two lines of the 308-pixel width
     mHost.mObjectives = {{1, longer}, {2, "b"}};
