@@ -64,8 +64,11 @@ bool MapView::Create(const platform::Rect* rect) {
     if ((width != 64 && width != 128) || !GIControl::Create(rect))
         return false;
     mSize = width;
+    // Without a renderer there are no surfaces, and nothing is drawn.
     mFog = std::make_unique<Surface>();
-    mFog->CreateOffscreen(mSize, mSize); // without a renderer there is no fog to draw
+    mFog->CreateOffscreen(mSize, mSize);
+    mCanvas = std::make_unique<Surface>();
+    mCanvas->CreateOffscreen(mSize, mSize);
     const uint32_t shades[3] = {255, 190, 125};
     for (int i = 0; i < 3; ++i) {
         mAlertBrushes[i] = platform::CreateSolidBrush(MakeColorRef(shades[i], 0, 0));
@@ -148,8 +151,6 @@ void MapView::GoToLastAlert() {
 }
 
 void MapView::RebuildFog() {
-    if (!mFog || !mFog->IsValid())
-        return;
     const auto value = [this](ColorRef c) {
         return mFog->ColorToValue(int(platform::ColorRefRed(c)), int(platform::ColorRefGreen(c)),
                                   int(platform::ColorRefBlue(c)), 255);
@@ -171,30 +172,37 @@ void MapView::RebuildFog() {
             }
 }
 
+// The minimap is composed on a canvas of its own, whose edges cut what crosses them, and then
+// copied whole; the target needs no clipping.
 void MapView::Draw(Surface* target, int32_t x, int32_t y) {
-    if (!mKnowledge || !target || !target->mSurface)
+    if (!mKnowledge || !target || !target->IsValid() || !mFog->IsValid() || !mCanvas->IsValid())
         return;
     if (mKnowledge->mMinimapChanged)
         RebuildFog();
-    if (mFog && mFog->IsValid())
-        mFog->BlitNoScaleNoClip(*target, x, y);
+    mFog->BlitNoScaleNoClip(*mCanvas, 0, 0);
     const uint32_t now = mHost.GetGameTime();
     const int32_t elapsed = int32_t(now - mLastDraw);
     mLastDraw = now;
 
     DeviceContext* dc = nullptr;
-    if (platform::Failed(target->mSurface->GetDC(&dc)) || !dc)
+    if (platform::Failed(mCanvas->mSurface->GetDC(&dc)) || !dc)
         return;
-    dc->IntersectClipRect(x, y, x + mSize, y + mSize);
     if (mShowViewFrame)
-        DrawViewFrame(*dc, x, y);
-    DrawRemembered(*dc, x, y, elapsed);
-    DrawCreatures(*dc, x, y, elapsed);
-    DrawWedge(*dc, x, y);
-    DrawPings(*dc, x, y, now);
-    DrawAlerts(*dc, x, y, now);
-    dc->SelectClipRgn(nullptr);
-    target->mSurface->ReleaseDC(dc);
+        DrawViewFrame(*dc, 0, 0);
+    DrawRemembered(*dc, 0, 0, elapsed);
+    DrawCreatures(*dc, 0, 0, elapsed);
+    DrawWedge(*dc, 0, 0);
+    DrawPings(*dc, 0, 0, now);
+    DrawAlerts(*dc, 0, 0, now);
+    mCanvas->mSurface->ReleaseDC(dc);
+    mCanvas->BlitNoScaleNoClip(*target, x, y);
+}
+
+void MapView::ReleaseSurfaces() {
+    if (mFog)
+        mFog->ReleaseSurface();
+    if (mCanvas)
+        mCanvas->ReleaseSurface();
 }
 
 void MapView::DrawViewFrame(DeviceContext& dc, int32_t x, int32_t y) {

@@ -75,7 +75,8 @@ public:
     const std::vector<Ping>& GetPings() const { return mPings; }
     const std::list<Alert>& GetAlerts() const { return mAlerts; }
     const Alert* GetLastAlert() const { return mLastAlert; }
-    Surface* GetFogSurface() const { return mFog.get(); }
+    // Lets the surfaces go before the renderer stops.
+    void ReleaseSurfaces();
 
 private:
     void RebuildFog();
@@ -92,8 +93,9 @@ private:
 
     GameIntfHost& mHost;
     int32_t mSize = 0;
-    float mScale = 0.0f; // world units a pixel
-    std::unique_ptr<Surface> mFog;
+    float mScale = 0.0f;              // world units a pixel
+    std::unique_ptr<Surface> mFog;    // the explored cells, rebuilt when they change
+    std::unique_ptr<Surface> mCanvas; // the fog with this frame's marks
     MapKnowledge* mKnowledge = nullptr;
     uint32_t mLastDraw = 0;
     bool mShowViewFrame = false;

@@ -38,8 +38,7 @@ protected:
     }
     void TearDown() override {
         mTarget.ReleaseSurface();
-        if (Surface* fog = mView.GetFogSurface())
-            fog->ReleaseSurface();
+        mView.ReleaseSurfaces();
         SurfaceTest::TearDown();
     }
     void Draw() { mView.Draw(&mTarget, kLeft, kTop); }
