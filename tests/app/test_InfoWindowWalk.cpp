@@ -1,11 +1,13 @@
 // The information window in the real program: every page opens from its key and from its panel
-// button (the same again closes it), and the creature list shows the player's units and selects
-// one with a click on its row. The shots are kept to be looked at.
+// button (the same again closes it), and the creature list shows the player's units, selects
+// one with a click on its row and turns to its second page. The shots are kept to be looked at.
 
 #include "platform/window/EventInjection.h"
 #include "tests/app/WalkFixture.h"
 #include "ui/GameIntf.h"
+#include "ui/InterfaceWorld.h"
 #include "ui/ObjectListPane.h"
+#include "world/GameThing.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@ using walk::Press;
 // The page keys as bound by default: creatures, structures, log, objectives, big map.
 constexpr uint8_t kCreaturesKey = 0x31, kStructuresKey = 0x25, kLogKey = 0x24,
                   kObjectivesKey = 0x23, kBigMapKey = 0x32;
+constexpr uint8_t kPageDown = 0x51; // extended: the next page of a list
+constexpr int kExtraUnits = 14;
 // The page buttons' middles on the 640 x 480 screen, below the 332-row view.
 constexpr int kButtonX = 482, kLogButtonY = 332 + 40, kCreaturesButtonY = 332 + 62,
               kObjectivesButtonY = 332 + 84, kStructuresButtonY = 332 + 106,
@@ -95,6 +99,34 @@ TEST_F(InfoWindowWalk, EveryPageOpensFromItsKeyAndButtonAndTheCreatureListSelect
              ASSERT_NE(list, nullptr);
              ASSERT_FALSE(list->GetShownIds().empty());
              EXPECT_EQ(Interface().mSelection, std::vector<int32_t>{list->GetShownIds().front()});
+         }},
+        {"creatures_two_pages",
+         [] {
+             // Enough engineers beside the hive to fill a second page.
+             InterfaceWorld& world = GetInterfaceWorld();
+             const GameThing* hive = world.GetPlayerHive(1);
+             const Vector3 at = hive ? hive->s.mPosition : Vector3(2000.0f, 2000.0f, 0.0f);
+             for (int i = 0; i < kExtraUnits; ++i)
+                 world.SpawnForArmy(1, "AAA",
+                                    at + Vector3(float(i % 5) * 30.0f - 60.0f,
+                                                 float(i / 5) * 30.0f + 120.0f, 0.0f));
+             if (ObjectListPane* list = List(1))
+                 list->SetDirty();
+         },
+         SM::kLoadedGame, false,
+         [](const Screenshot&) {
+             ObjectListPane* list = List(1);
+             ASSERT_NE(list, nullptr);
+             EXPECT_EQ(list->GetLastPage(), 1);
+             EXPECT_EQ(list->GetTitle(), "Creatures 1/2");
+         }},
+        {"creatures_page_two", [] { Press(kPageDown, true); }, SM::kLoadedGame, false,
+         [](const Screenshot&) {
+             ObjectListPane* list = List(1);
+             ASSERT_NE(list, nullptr);
+             EXPECT_EQ(list->GetCurrentPage(), 1);
+             EXPECT_EQ(list->GetTitle(), "Creatures 2/2");
+             EXPECT_FALSE(list->GetShownIds().empty());
          }},
         {"creatures_button_closes", [] { Click(kButtonX, kCreaturesButtonY); }, SM::kLoadedGame,
          false, Shows(-1)},
