@@ -5,12 +5,14 @@
 //
 // Each line of the script is "<milliseconds> <event>": the event runs that long after the one
 // before it has run. Events:
-//   key enter | key escape | key down   a key press and release, as the desktop sends it
+//   key enter | key escape | key down | key f9
+//                                       a key press and release, as the desktop sends it
 //   await screen <id>                   holds the script until that screen is current
 //   await players <n>                   holds it until n players are in the hosted game and
 //                                       every one of them is ready
 //   await games <n>                     holds it until the LAN list shows n games
 //   drive <id> <x> <y>                  sends the actor with that id to the point (host only)
+//   shot <file>                         saves what the screen shows as a bitmap
 //   quit                                writes the digest and ends the program
 // Blank lines and lines that begin with '#' are skipped; a line that cannot be read is logged
 // and skipped.
