@@ -6,6 +6,7 @@
 #include "app/MainLoop.h"
 #include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/ScreenManager.h"
+#include "common/renderer/Renderer.h"
 #include "foundation/Debugger.h"
 #include "platform/Ticks.h"
 #include "platform/window/EventInjection.h"
@@ -169,7 +170,7 @@ private:
             }
         } else if (event.verb == "key" && event.words.size() == 1) {
             static const std::map<std::string, uint8_t> kKeys = {
-                {"enter", 0x1C}, {"escape", 0x01}, {"down", 0x50}};
+                {"enter", 0x1C}, {"escape", 0x01}, {"down", 0x50}, {"f9", 0x43}};
             if (const auto key = kKeys.find(event.words[0]); key != kKeys.end()) {
                 if (!app.mActive)
                     platform::InjectFocus(true);
@@ -192,6 +193,10 @@ private:
             return true;
         } else if (event.verb == "raze" && event.words.size() == 1) {
             Raze(ToInt(event.words[0]));
+            return true;
+        } else if (event.verb == "shot" && event.words.size() == 1) {
+            if (!gRenderer.SaveScreenshot(String(event.words[0].c_str())))
+                Log("cannot take the screenshot " + event.words[0]);
             return true;
         } else if (event.verb == "quit") {
             // The last digest shows the world as the script left it, not the shut-down one.

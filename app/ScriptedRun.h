@@ -5,7 +5,8 @@
 //
 // Each line of the script is "<milliseconds> <event>": the event runs that long after the one
 // before it has run. Events:
-//   key enter | key escape | key down   a key press and release, as the desktop sends it
+//   key enter | key escape | key down | key f9
+//                                       a key press and release, as the desktop sends it
 //   await screen <id>                   holds the script until that screen is current
 //   await players <n>                   holds it until n players are in the hosted game and
 //                                       every one of them is ready
@@ -19,6 +20,7 @@
 //   store <rune> <hive>                 puts the rune into the hive's slots (host only)
 //   rune <kind> <target> <rune>         the local player uses the rune on the target
 //   raze <id>                           deals the object a fatal blow (host only)
+//   shot <file>                         saves what the screen shows as a bitmap
 //   quit                                writes the digest and ends the program
 // Blank lines and lines that begin with '#' are skipped; a line that cannot be read is logged
 // and skipped.

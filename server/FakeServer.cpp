@@ -639,6 +639,14 @@ const std::list<GameThing*>* FakeServer::GetPlayerObjects(int32_t player) const 
     return record ? &record->mObjects : nullptr;
 }
 
+bool FakeServer::IsPlayerConnected(int32_t player) const {
+    if (player == 1)
+        return true;
+    const MirrorRecord* record = player >= 2 && player <= 4 ? GetMirror(player) : nullptr;
+    // A player the last list left out has gone, though its record stays present.
+    return record && record->mPresent && record->mInUse && !record->mOpenSlot;
+}
+
 const char* FakeServer::GetPlayerName(int32_t player) const {
     const MirrorRecord* record = GetMirror(player);
     return record ? record->mName : nullptr;

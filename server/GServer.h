@@ -38,6 +38,8 @@ public:
     virtual const char* GetPlayerName(int32_t player) const = 0;
     virtual PlayerStats* GetPlayerStats(int32_t player) = 0;
     virtual bool IsPlayerPresent(int32_t player) const = 0;
+    // Player 1 (the host) always; players 2 to 4 while a machine plays them; nobody else.
+    virtual bool IsPlayerConnected(int32_t player) const { return player == 1; }
     virtual bool AreAllied(int32_t a, int32_t b, uint32_t mask) const = 0;
     virtual bool HasAllianceFlag(int32_t a, int32_t b, uint32_t mask) const = 0;
     virtual void GetPlayerAnima(int32_t player, float* a, float* b, float* c) const = 0;

@@ -383,12 +383,7 @@ void HostSession::SetPlayerName(int32_t player, const char* name) {
 }
 
 bool HostSession::IsPlayerConnected(int32_t player) const {
-    if (player == 1)
-        return true;
-    if (player < 2 || player > 4)
-        return false;
-    const PlayerRecord* record = mServer.GetRecord(player);
-    return record->mPresent && record->mConnectionId != 0;
+    return mServer.IsPlayerConnected(player);
 }
 
 bool HostSession::AllPlayersReady(std::string* name, int32_t* index, uint32_t now) {

@@ -409,6 +409,13 @@ bool RealServer::IsPlayerPresent(int32_t player) const {
     return record && record->mPresent;
 }
 
+bool RealServer::IsPlayerConnected(int32_t player) const {
+    if (player == 1)
+        return true;
+    const PlayerRecord* record = player >= 2 && player <= 4 ? GetRecord(player) : nullptr;
+    return record && record->mPresent && record->mConnectionId != 0;
+}
+
 bool RealServer::AreAllied(int32_t a, int32_t b, uint32_t mask) const {
     const PlayerRecord* first = GetRecord(a);
     const PlayerRecord* second = GetRecord(b);

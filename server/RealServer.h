@@ -93,6 +93,7 @@ public:
     const char* GetPlayerName(int32_t player) const override;
     PlayerStats* GetPlayerStats(int32_t player) override;
     bool IsPlayerPresent(int32_t player) const override;
+    bool IsPlayerConnected(int32_t player) const override;
     bool AreAllied(int32_t a, int32_t b, uint32_t mask) const override;
     bool HasAllianceFlag(int32_t a, int32_t b, uint32_t mask) const override;
     void GetPlayerAnima(int32_t player, float* a, float* b, float* c) const override;

@@ -270,6 +270,10 @@ bool IsPlayerPresent(int32_t player) {
     return gServer && gServer->IsPlayerPresent(player);
 }
 
+bool IsPlayerConnected(int32_t player) {
+    return gServer && gServer->IsPlayerConnected(player);
+}
+
 const char* GetPlayerName(int32_t player) {
     return gServer ? gServer->GetPlayerName(player) : nullptr;
 }

@@ -84,6 +84,7 @@ void SetAlliance(int32_t a, int32_t b, uint32_t flags);
 bool AreAllied(int32_t a, int32_t b, uint32_t mask);
 bool HasAllianceFlag(int32_t a, int32_t b, uint32_t mask);
 bool IsPlayerPresent(int32_t player);
+bool IsPlayerConnected(int32_t player);
 const char* GetPlayerName(int32_t player);
 GameThing* GetPlayerHive(int32_t player);
 // 0 while the game is played (and without a game), 1 won, 2 lost, 3 ended without a winner.

@@ -6,7 +6,6 @@
 
 #include "ui/ChatLine.h"
 #include "ui/CommandBar.h"
-#include "ui/GameIntfParts.h"
 #include "ui/InfoView.h"
 #include "ui/InterfaceButton.h"
 #include "ui/InterfaceWorld.h"

@@ -222,7 +222,7 @@ void GameIntf::DrawGameRules(Surface& target, bool inGame) {
         return;
     std::vector<RulesPlayer> players;
     for (int32_t number = 1; number <= 4; ++number)
-        if (IsPlayerPresent(number))
+        if (IsPlayerConnected(number))
             if (const char* name = GetPlayerName(number))
                 players.push_back({number, name});
     for (const PanelText& item :

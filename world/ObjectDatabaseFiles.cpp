@@ -165,9 +165,11 @@ int32_t ObjectDatabase::ReadInstances(std::istream& file, float progressBase, fl
             continue;
         }
         object->s.mPosition.z = 0.0f;
-        object->UpdateCollisionCenter();
         object->s.mPosition.y = float(int32_t(worldY)) - object->s.mPosition.y;
         object->UpdateCollisionCenter();
+        // An offered class sets up its visuals here: where the object stands, not where the
+        // file's mirrored record put it.
+        object->HandleMessage(MsgVisualsAfterLoad, 1, 0);
         AdmitReadObject(object, "Instance");
     }
     UpdateNextId();
@@ -197,9 +199,6 @@ GameThing* ObjectDatabase::ReadInstance(std::istream& file) {
     }
     if (object->HandleMessage(MsgRead, AsArg(&file), 0) == 0)
         return nullptr;
-    if (GetWorldShell().IsReducedDetail() && (object->ObjectTypeBits & type_bits::kFoliage))
-        return object.release();
-    object->HandleMessage(MsgVisualsAfterLoad, 1, 0);
     object->mName = source->mName;
     object->mParentName = className;
     return object.release();

@@ -69,12 +69,14 @@ public:
     bool Load(const char* scenario = "Vorlanx.kav") {
         mContext.scenarioFolder = mGameFolder + "/Scenarios/";
         mContext.terrainFolder = mGameFolder + "/Terrain/";
+        // As in the program, the game's services are there while the scenario is read: the
+        // classes a player may make set up their visuals with them then.
+        SetWorldGame(&mGame);
         if (ReadScenarioFile(scenario, &mObjects, mTerrain, &mScript, true, true, mContext) != 1 ||
             !mTerrain)
             return false;
         mGround.SetEngine(mTerrain.get());
         SetWorldGround(&mGround);
-        SetWorldGame(&mGame);
         if (!HostGame(&mObjects, &mEnvironment, false, "me"))
             return false;
         mObjects.SendToAll(MsgInitVisualsAfterLoad, 0, 0);

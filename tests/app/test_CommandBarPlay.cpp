@@ -1,12 +1,13 @@
 // The command bar and the unit view in the real program on the demo: the engineer's build menu
 // opens from the bar and from B, a storage is placed (a refused spot keeps the command, Shift
-// keeps placing), the hive queues engineers and the bar counts them with their progress, the
-// chat line shows the tooltips, and the unit view shows one unit or a group.
+// keeps placing) and the engineer builds it, the hive queues engineers and the bar counts them with
+// their progress, the chat line shows the tooltips, and the unit view shows one unit or a group.
 
 #include "ai/UnitAI.h"
 #include "app/Application.h"
 #include "platform/Ticks.h"
 #include "platform/window/KeyboardState.h"
+#include "server/PlayerRecord.h"
 #include "server/ServerFront.h"
 #include "standins/ObjectDatabaseStandin.h"
 #include "tests/app/GameRunFixture.h"
@@ -21,11 +22,15 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
 
 constexpr uint32_t kFrameMilliseconds = 50;
+constexpr int kBuildFrames = 1600; // 80 s of game time: the walk, the throw and the rise
+// Spots beyond the storage's throwing distance, so the engineer walks before it throws.
+constexpr float kSpotDistance = 350.0f;
 
 GameThing* FindOwn(const char* className, int skip = 0) {
     for (GameThing* object : gApplication.mObjects->GetAllObjects())
@@ -35,11 +40,13 @@ GameThing* FindOwn(const char* className, int skip = 0) {
     return nullptr;
 }
 
-int CountOwn(const char* className) {
-    int count = 0;
-    for (GameThing* object : gApplication.mObjects->GetAllObjects())
-        count += object->s.mPlayerId == GetLocalPlayer() && object->mName == String(className);
-    return count;
+float FlatDistance(const Vector3& a, const Vector3& b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+float AnimaSpent() {
+    const PlayerStats* stats = GetPlayerStats(GetLocalPlayer());
+    return stats ? stats->mAnimaSpent[0] + stats->mAnimaSpent[1] + stats->mAnimaSpent[2] : 0.0f;
 }
 
 class CommandBarPlay : public GameRunFixture {
@@ -93,7 +100,7 @@ TEST_F(CommandBarPlay, TheEngineerPlacesAStorageAndTheHiveQueuesEngineers) {
     fs::copy_file(mDir.Path() + "/Scenarios/Vorlanx.kav", mDir.Path() + "/Scenarios/first.kav");
     platform::SetSteppedTicksForTesting(true);
 
-    enum class Step { Settle, Engineer, Place, Hive, Produce, Done };
+    enum class Step { Settle, Engineer, Place, Build, Group, Produce, Done };
     Step step = Step::Settle;
     int waited = 0;
     int32_t engineer = 0;
@@ -104,8 +111,14 @@ TEST_F(CommandBarPlay, TheEngineerPlacesAStorageAndTheHiveQueuesEngineers) {
     int32_t singleSlot = -1, groupSlots = 0;
     int queued = 0;
     float progress = -1.0f;
-    int storagesBefore = 0;
-    bool engineerBuilt = false, shiftSeen = false;
+    std::set<int32_t> storagesBefore;
+    bool shiftSeen = false;
+    // The storage the engineer throws, and how it rises.
+    int32_t storage = 0;
+    Vector3 engineerStart;
+    float startDistance = 0.0f, throwDistance = -1.0f, walked = 0.0f, firstProgress = -1.0f;
+    float lastProgress = -1.0f, spentAtThrow = 0.0f, spentAtEnd = 0.0f;
+    bool rising = true, completed = false;
 
     const int exitCode = Run(
         "window kav=first.kav",
@@ -143,7 +156,9 @@ TEST_F(CommandBarPlay, TheEngineerPlacesAStorageAndTheHiveQueuesEngineers) {
                 DispatchKeyEvent(86); // B
                 buildMenuFromKey = bar.GetCodes();
                 storageTooltip = TooltipOver(IndexOf(6));
-                storagesBefore = CountOwn("GreenStorage");
+                for (GameThing* object : app.mObjects->GetAllObjects())
+                    if (object->mName == String("GreenStorage"))
+                        storagesBefore.insert(object->s.mId);
                 ClickButton(IndexOf(6));
                 step = Step::Place;
                 waited = 0;
@@ -157,36 +172,64 @@ TEST_F(CommandBarPlay, TheEngineerPlacesAStorageAndTheHiveQueuesEngineers) {
                 auto* creature = dynamic_cast<Creature*>(app.mObjects->Find(engineer));
                 auto* ai = creature ? dynamic_cast<UnitAI*>(creature->GetAI()) : nullptr;
                 auto orders = [ai] { return ai ? ai->GetOrderCount() + ai->GetTasks().size() : 0; };
-                // Spots round the engineer until one takes the storage (rocks and slopes refuse).
+                // Spots round the engineer until one takes the storage (rocks, slopes and water
+                // refuse).
                 Hold(platform::VK_SHIFT, true);
                 shiftSeen = gGameIntf->ShiftHeld();
                 const size_t before = orders();
                 for (int spot = 0; spot < 16 && orders() == before; ++spot) {
-                    const float angle = 0.4f * float(spot);
+                    const float angle = -1.2f + 0.4f * float(spot);
                     gGameIntf->OnTargetGround(at + Vector3(std::cos(angle), std::sin(angle), 0.0f) *
-                                                       (120.0f + 10.0f * float(spot)));
+                                                       (kSpotDistance + 10.0f * float(spot)));
                 }
                 pendingAfterShift = orders() > before ? bar.GetPendingCode() : -1;
                 Hold(platform::VK_SHIFT, false);
                 for (int spot = 0; spot < 16 && bar.GetPendingCode() != 0; ++spot) {
-                    const float angle = 3.0f + 0.4f * float(spot);
+                    const float angle = -1.9f - 0.4f * float(spot);
                     gGameIntf->OnTargetGround(at + Vector3(std::cos(angle), std::sin(angle), 0.0f) *
-                                                       (120.0f + 10.0f * float(spot)));
+                                                       (kSpotDistance + 10.0f * float(spot)));
                 }
                 pendingAfterPlacing = bar.GetPendingCode();
                 ordersAfterPlacing = orders();
-                step = Step::Hive;
+                engineerStart = at;
+                step = Step::Build;
                 break;
             }
-            case Step::Hive: {
-                if (++waited < 200 && CountOwn("GreenStorage") == storagesBefore)
-                    break; // the engineer goes and builds
-                engineerBuilt = CountOwn("GreenStorage") > storagesBefore;
-                if (waited < 1000) { // a group shows its portraits at the next draw
-                    gGameIntf->SelectAll();
-                    waited = 1000;
-                    break;
+            case Step::Build: {
+                // The engineer goes to the spot and throws the storage, which rises as its
+                // player pays until it stands complete.
+                GameThing* unit = app.mObjects->Find(engineer);
+                if (!storage) {
+                    for (GameThing* object : app.mObjects->GetAllObjects())
+                        if (object->mName == String("GreenStorage") &&
+                            !storagesBefore.count(object->s.mId))
+                            storage = object->s.mId;
+                    if (storage && unit) {
+                        const Vector3 site = app.mObjects->Find(storage)->s.mPosition;
+                        startDistance = FlatDistance(engineerStart, site);
+                        throwDistance = FlatDistance(unit->s.mPosition, site);
+                        walked = FlatDistance(engineerStart, unit->s.mPosition);
+                        spentAtThrow = AnimaSpent();
+                    }
                 }
+                auto* building =
+                    storage ? dynamic_cast<Building*>(app.mObjects->Find(storage)) : nullptr;
+                if (building) {
+                    const float progress = building->GetBuildProgress();
+                    if (firstProgress < 0.0f)
+                        firstProgress = progress;
+                    rising = rising && progress >= lastProgress;
+                    lastProgress = progress;
+                    completed = building->IsComplete();
+                }
+                if (++waited < kBuildFrames && !completed)
+                    break;
+                spentAtEnd = AnimaSpent();
+                gGameIntf->SelectAll(); // a group shows its portraits at the next draw
+                step = Step::Group;
+                break;
+            }
+            case Step::Group: {
                 for (int32_t slot = 0; slot < UnitView::kSlotCount; ++slot)
                     groupSlots += gGameIntf->GetUnitView()->GetSlot(slot).id != 0;
                 GameThing* hive = GetPlayerHive(GetLocalPlayer());
@@ -201,13 +244,6 @@ TEST_F(CommandBarPlay, TheEngineerPlacesAStorageAndTheHiveQueuesEngineers) {
                 break;
             }
             case Step::Produce: {
-                if (waited == 0) {
-                    // The demo offers no creature class yet (an available class has its
-                    // visuals loaded as the scenario is read); the hive may make engineers here.
-                    if (GameThing* tender = app.mObjects->FindTemplate(String("AAA")))
-                        tender->s.mbAvailable = 1;
-                    gGameIntf->RefreshCommandBar(0);
-                }
                 if (++waited == 2) {
                     IncreasePlayerAnima(GetLocalPlayer(), 200.0f, 0); // enough to pay
                     hiveMenu = bar.GetCodes();
@@ -229,7 +265,7 @@ TEST_F(CommandBarPlay, TheEngineerPlacesAStorageAndTheHiveQueuesEngineers) {
                 break;
             }
         },
-        1000);
+        kBuildFrames + 1000);
     EXPECT_EQ(exitCode, kExitNormal);
     EXPECT_EQ(engineerMenu,
               (std::vector<int32_t>{1, 77, 83, 78, 79, 84, 80, 81, 82, 86, 85, 87, 88, 2}));
@@ -245,9 +281,15 @@ TEST_F(CommandBarPlay, TheEngineerPlacesAStorageAndTheHiveQueuesEngineers) {
     EXPECT_EQ(pendingAfterShift, 6) << "Shift keeps placing";
     EXPECT_EQ(pendingAfterPlacing, 0);
     EXPECT_GE(ordersAfterPlacing, 1u) << "the engineer has the build order";
+    ASSERT_NE(storage, 0) << "the engineer threw no storage";
+    EXPECT_GT(walked, 10.0f) << "it went towards the spot";
+    EXPECT_LT(throwDistance, startDistance) << "before throwing";
+    EXPECT_LT(firstProgress, 0.1f) << "a thrown building starts from nothing";
+    EXPECT_TRUE(rising);
+    EXPECT_TRUE(completed) << "the storage stands complete, at " << lastProgress;
+    EXPECT_GE(spentAtEnd - spentAtThrow, 29.5f) << "its player paid the 30 blue as it rose";
     EXPECT_GE(groupSlots, 2) << "a group shows its portraits";
     EXPECT_EQ(hiveMenu.front(), command_code::kFirstCreature);
     EXPECT_EQ(queued, 3) << "the bar counts the engineers queued";
     EXPECT_GT(progress, 0.0f) << "and shows the progress of the one being made";
-    RecordProperty("engineer_built", engineerBuilt ? "yes" : "no");
 }

@@ -203,8 +203,8 @@ TEST_F(GameRunFixture, AHostWhosePortIsTakenShowsTheHostError) {
     EXPECT_STREQ(gApplication.mLastError.GetText(), GetString("ERR_HostGameFailed"));
 }
 
-// A scripted run replays its events (a bad line is logged and skipped), quits by itself and
-// leaves a digest of the screen it ended on.
+// A scripted run replays its events (a bad line is logged and skipped), takes a screenshot, quits
+// by itself and leaves a digest of the screen it ended on.
 TEST_F(GameRunFixture, AScriptedRunReplaysItsEventsAndLeavesADigest) {
     std::ofstream(mDir.Path() + "/events.txt") << "# the main menu, then the options\n"
                                                   "0 await screen 3\n"
@@ -213,6 +213,7 @@ TEST_F(GameRunFixture, AScriptedRunReplaysItsEventsAndLeavesADigest) {
                                                   "0 key down\n"
                                                   "200 key enter\n"
                                                   "0 await screen 9\n"
+                                                  "0 shot options.bmp\n"
                                                   "100 quit\n";
     const int exitCode = Run("window netscript=events.txt digest=state.txt", [](uint32_t) {});
     EXPECT_EQ(exitCode, kExitNormal);
@@ -221,6 +222,9 @@ TEST_F(GameRunFixture, AScriptedRunReplaysItsEventsAndLeavesADigest) {
     std::string first;
     std::getline(digest, first);
     EXPECT_EQ(first, "screen 9");
+    std::ifstream shot(mDir.Path() + "/options.bmp", std::ios::binary);
+    char magic[2] = {};
+    EXPECT_TRUE(shot.read(magic, 2) && magic[0] == 'B' && magic[1] == 'M') << "the shot was taken";
     const auto lines = LogLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "Scripted run: events.txt line 3 cannot be read; skipped"),

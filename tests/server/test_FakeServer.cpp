@@ -252,6 +252,24 @@ TEST_F(ClientMessages, AlliancesSurviveAPlayerList) {
     EXPECT_STREQ(mClient.server.GetPlayerName(3), "Other");
 }
 
+// The host's list names who plays: an open slot or a player never listed is nobody, and the
+// host always plays.
+TEST_F(ClientMessages, APlayerIsConnectedWhenTheHostsListHasItInASlotThatIsNotOpen) {
+    gamemsg::PlayerList list;
+    list.entries = {{1, 0, "Host"}, {3, 0, "Other"}, {4, 1, ""}};
+    Apply(gamemsg::Build(list));
+    const struct {
+        int32_t player;
+        bool connected;
+    } cases[] = {{1, true}, {2, false}, {3, true}, {4, false}, {0, false}, {5, false}, {-1, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(mClient.server.IsPlayerConnected(c.player), c.connected) << c.player;
+
+    list.entries = {{1, 0, "Host"}}; // the other player left
+    Apply(gamemsg::Build(list));
+    EXPECT_FALSE(mClient.server.IsPlayerConnected(3));
+}
+
 TEST_F(ClientMessages, HostileMessagesChangeNothing) {
     const uint8_t nan[4] = {0x00, 0x00, 0xC0, 0x7F};
     struct Row {

@@ -32,7 +32,11 @@ const char* const kHostScript = "0 await screen 22\n"
                                 "1000 key enter\n" // for everyone
                                 "0 await screen 3\n"
                                 "1000 quit\n";
+// In the game, F9 opens the panel of the players and the game's rules: a shot before and after.
 const char* const kAddressScript = "0 await screen 23\n"
+                                   "2000 shot before_rules.bmp\n"
+                                   "0 key f9\n"
+                                   "1000 shot rules.bmp\n"
                                    "0 await screen 33\n"
                                    "1000 quit\n";
 // Multiplayer, join a game, find a game, the first game found.
@@ -68,6 +72,27 @@ int XOf(const std::string& objectLine) {
     int id = 0, owner = 0, x = 0;
     words >> word >> id >> owner >> x;
     return x;
+}
+
+// Pixels of the interface's violet text in the top left of a screenshot (a 24-bit bitmap, as
+// the program saves them), where the rules panel stands; -1 for a file that is no such bitmap.
+int PanelTextPixels(const fs::path& shot) {
+    const std::string bytes = ReadFile(shot.string());
+    auto byte = [&bytes](size_t at) { return int(uint8_t(bytes[at])); };
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || byte(28) != 24)
+        return -1;
+    const int width = byte(18) | byte(19) << 8, height = byte(22) | byte(23) << 8;
+    const size_t row = (size_t(width) * 3 + 3) & ~size_t(3);
+    if (bytes.size() < 54 + row * size_t(height))
+        return -1;
+    int count = 0;
+    for (int y = 0; y < height * 5 / 8; ++y)
+        for (int x = 0; x < width * 5 / 8; ++x) {
+            const size_t at = 54 + size_t(height - 1 - y) * row + size_t(x) * 3;
+            count += std::abs(byte(at + 2) - 214) < 20 && std::abs(byte(at + 1) - 93) < 20 &&
+                     byte(at) > 230;
+        }
+    return count;
 }
 
 } // namespace
@@ -120,6 +145,13 @@ int RunGameTest(const char* program, const std::string& gameFolder, const std::s
         Check(player == "2" || player == "3", client + " is player 2 or 3 (" + player + ")");
         Check(!ObjectLine(state, "11 2").empty(), client + " has player 2's rover");
         Check(Count(state, "object ") >= 7, client + " caught up to the host's objects");
+        if (where == byAddress) {
+            const int before = PanelTextPixels(where / "before_rules.bmp");
+            const int shown = PanelTextPixels(where / "rules.bmp");
+            Check(before >= 0 && shown > before + 500, client + " shows the rules panel on F9 (" +
+                                                           std::to_string(before) + " -> " +
+                                                           std::to_string(shown) + " text pixels)");
+        }
         const std::string rover = ObjectLine(state, "10 1");
         Check(!rover.empty() && XOf(rover) > 1300 + 100,
               client + " saw the host's rover move (" + rover + ")");

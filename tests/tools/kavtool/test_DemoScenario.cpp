@@ -13,6 +13,7 @@
 #include "world/ObjectFactory.h"
 #include "world/ObjectTypeBits.h"
 #include "world/ScenarioFile.h"
+#include "world/WorldGame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,14 +23,29 @@
 
 namespace {
 
+// The reader's tests run beside the game folder, not in it, so the models are out of reach:
+// the classes a player may make set up their visuals as the scenario is read, without them.
+class GameWithoutModels : public WorldGame {
+public:
+    std::unique_ptr<ObjectAnimator> CreateAnimator(const std::string&, const std::string*, int32_t,
+                                                   const String&) override {
+        return nullptr;
+    }
+    Model* LoadStaticModel(const String&) override { return nullptr; }
+};
+
 class DemoScenarioTest : public WorldFixture {
 protected:
     DemoScenarioTest() {
         mContext.scenarioFolder = "game/Scenarios/";
         mContext.terrainFolder = "game/Terrain/";
         ScenarioScript::InstallAsReader();
+        SetWorldGame(&mGame);
     }
-    ~DemoScenarioTest() override { InstallScenarioScriptFactory(nullptr); }
+    ~DemoScenarioTest() override {
+        SetWorldGame(nullptr);
+        InstallScenarioScriptFactory(nullptr);
+    }
 
     int Read(const char* name = "Vorlanx.kav") {
         return ReadScenarioFile(name, &mObjects, mTerrain, &mScript, true, true, mContext);
@@ -48,6 +64,7 @@ protected:
     std::unique_ptr<ScenarioScriptSection> mScript;
     ScenarioReadContext mContext;
     WorldLogCapture mLog;
+    GameWithoutModels mGame;
 };
 
 } // namespace
@@ -55,7 +72,7 @@ protected:
 // Ids come in blocks per kind of content, so they need not run 1..n; the set keeps each once.
 TEST_F(DemoScenarioTest, ReadsWholeWithUniqueIdsFromOne) {
     ASSERT_EQ(Read(), 1) << mLog.GetText();
-    EXPECT_FALSE(mLog.Contains("***"));
+    EXPECT_FALSE(mLog.Contains("***")) << mLog.GetText();
     EXPECT_TRUE(mLog.Contains("Reading KAV layers..."));
     EXPECT_EQ(mContext.mapImage, "Vorlanx.bmp");
     std::set<int32_t> ids;
