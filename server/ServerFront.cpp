@@ -4,6 +4,8 @@
 #include "foundation/Debugger.h"
 #include "server/NetworkGame.h"
 #include "server/RealServer.h"
+#include "server/ScriptItems.h"
+#include "server/ServerEnvironment.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
 
@@ -197,6 +199,14 @@ void SendToObjectsInRadiusEverywhere(const Vector3& centre, float radius, int me
 void IncreasePlayerAnima(int32_t player, float amount, int32_t kind) {
     if (RealServer* host = HostOnly("IncreasePlayerAnima"))
         host->IncreasePlayerAnima(player, amount, kind);
+}
+
+void ScriptingQueueProcess(int32_t rule, int32_t objectId, int32_t value) {
+    if (!gServer)
+        return; // no game, no script
+    // Every kind an object raises carries two values, which is all the kind decides here.
+    if (RealServer* host = HostOnly("Scripting QueueProcess"))
+        host->GetEnvironment().ScriptQueueEvent(rule, objectId, value, script_event::kDeath);
 }
 
 void DumpPlayerStats(int32_t player) {

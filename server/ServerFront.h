@@ -67,6 +67,9 @@ void SendScaledDamageToObjects(const Vector3& centre, float innerRadius, float o
 void SendToObjectsInRadiusEverywhere(const Vector3& centre, float radius, int message,
                                      intptr_t arg1, intptr_t arg2);
 void IncreasePlayerAnima(int32_t player, float amount, int32_t kind);
+// An event an object raises for its rule in the scenario script (collision, damage, death,
+// completion), with its two values: the object's id and its player or the other party's id.
+void ScriptingQueueProcess(int32_t rule, int32_t objectId, int32_t value);
 void DumpPlayerStats(int32_t player);
 
 void GetPlayerAnima(int32_t player, float* a, float* b, float* c);

@@ -76,3 +76,15 @@ bool UnitWorldGame::AreAllied(int32_t a, int32_t b, uint32_t mask) const {
         return ::AreAllied(a, b, mask);
     return (mask & kHostile) != 0;
 }
+
+void UnitWorldGame::QueueScriptEvent(int32_t handler, int32_t id, int32_t value) {
+    ScriptingQueueProcess(handler, id, value);
+}
+
+void UnitWorldGame::CountCreatureKill(int32_t player) {
+    ::CountCreatureKill(player);
+}
+
+void UnitWorldGame::CountStructureKill(int32_t player) {
+    ::CountStructureKill(player);
+}

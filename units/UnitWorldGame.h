@@ -30,6 +30,12 @@ public:
     void SetUpExplosion(GameThing& explosion, float size) override;
     void SetUpBloodyBits(GameThing& bits, int32_t kind, float size) override;
 
+    // The objects' script events go to the host's scenario script, their kills to the
+    // statistics of the killer's player.
+    void QueueScriptEvent(int32_t handler, int32_t id, int32_t value) override;
+    void CountCreatureKill(int32_t player) override;
+    void CountStructureKill(int32_t player) override;
+
     // A creature's experience value and gore kind; other objects die as the default says.
     CreatureDeath GetCreatureDeath(const VObject& creature) const override;
     // The experience value of a destroyed creature or building.

@@ -8,9 +8,11 @@
 #include "ai/OrderRecord.h"
 #include "ai/SlaveCreatureAI.h"
 #include "ai/Task.h"
+#include "server/RealServer.h"
 #include "server/ScenarioScript.h"
 #include "server/ServerEnvironment.h"
 #include "server/ServerFront.h"
+#include "server/ServerScriptGame.h"
 #include "terrain/TerrainEngine.h"
 #include "units/CreatureKinds.h"
 #include "units/UnitWorldGame.h"
@@ -54,6 +56,9 @@ public:
     }
     ~DemoWorld() {
         SetTaskClock(nullptr);
+        if (mEnvironment.mScript)
+            mEnvironment.mScript->Attach(nullptr);
+        mEnvironment.mScript = nullptr;
         ShutdownServer();
         SetWorldGround(nullptr);
         SetWorldGame(nullptr);
@@ -83,6 +88,23 @@ public:
         mObjects.GetCollisionDetector().Rebuild();
         return true;
     }
+
+    // Attaches the scenario's script to the hosted game and starts it, as a fresh game does:
+    // its timers, waves and death rules then run with the frames.
+    bool StartScript() {
+        auto* script = dynamic_cast<ScenarioScript*>(mScript.get());
+        auto* host = dynamic_cast<RealServer*>(GetServer());
+        if (!script || !host)
+            return false;
+        mScriptGame = std::make_unique<ServerScriptGame>(*host);
+        script->Attach(mScriptGame.get());
+        mEnvironment.mScript = script;
+        script->Start();
+        return true;
+    }
+    // The end screens the game asked for, in order, and the last result text.
+    const std::vector<int32_t>& GetScreensShown() const { return mEnvironment.mScreens; }
+    const std::string& GetResultText() const { return mEnvironment.mResultText; }
 
     // One host frame.
     void Frame(float seconds = kFrameSeconds) {
@@ -146,6 +168,7 @@ private:
     ObjectDatabase mObjects;
     std::unique_ptr<TerrainEngine> mTerrain;
     std::unique_ptr<ScenarioScriptSection> mScript;
+    std::unique_ptr<ServerScriptGame> mScriptGame;
     ScenarioReadContext mContext; // the database reaches the terrain through it
     CountingGround mGround;
     // How tasks find their units and shots their shooters; at peace no army is another's enemy.
@@ -158,11 +181,29 @@ private:
         bool mPeace = false;
     };
     DemoGame mGame{&mObjects};
-    // The game clock runs with the frames, so that the players' statistics count.
+    // The game clock runs with the frames, so that the players' statistics count; the script,
+    // once started, hears of the objects' deaths and runs each frame.
     class DemoEnvironment : public ServerEnvironment {
     public:
         int32_t GetGameClock() const override { return mClock; }
+        void ScriptProcess(float elapsedSeconds) override {
+            if (mScript)
+                mScript->Process(elapsedSeconds);
+        }
+        void ScriptQueueEvent(int32_t rule, int32_t objectId, int32_t army, int32_t kind) override {
+            if (mScript)
+                mScript->QueueEvent(rule, kind, objectId, army);
+        }
+        void ScriptWatchObject(int32_t id) override {
+            if (mScript)
+                mScript->WatchObject(uint32_t(id));
+        }
+        void SetResultText(const char* text) override { mResultText = text ? text : ""; }
+        void ShowScreen(int32_t screen) override { mScreens.push_back(screen); }
         int32_t mClock = 0;
+        ScenarioScript* mScript = nullptr;
+        std::vector<int32_t> mScreens;
+        std::string mResultText;
     };
     DemoEnvironment mEnvironment;
 };

@@ -30,6 +30,11 @@ bool LineCrosses(const Vector3& a, const Vector3& b, const Hole& hole) {
     return x * x + y * y < hole.radius * hole.radius;
 }
 
+// The creatures the demo places for the armies and the wild ones, in their block of ids.
+bool IsArmyOrWildCreature(const Creature& creature) {
+    return creature.s.mId >= 42 && creature.s.mId <= 99;
+}
+
 class DemoWalkTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,6 +67,8 @@ TEST_F(DemoWalkTest, TwentyUnitsOrderedAcrossTheMapArriveRoundThePlateauAndTheLa
     Group raiders{2, {1600.0f, 2750.0f, 0}, {}};
     for (Creature* creature : mWorld.Creatures()) {
         const bool raider = std::find(spawned.begin(), spawned.end(), creature) != spawned.end();
+        if (!raider && !IsArmyOrWildCreature(*creature))
+            continue; // the humans and army 1's mind lord keep to their own corners
         Group& group = raider ? raiders : groups.at(creature->s.mPlayerId);
         group.units.push_back(creature);
     }

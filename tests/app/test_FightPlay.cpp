@@ -87,7 +87,7 @@ TEST_F(FightPlay, FightersSentAtAnEnemySquadFightUntilTheyDieInTheirGore) {
     platform::SetSteppedTicksForTesting(true);
 
     bool ordered = false;
-    size_t orderedUnits = 0;
+    size_t orderedUnits = 0, warriors = 0;
     std::set<int32_t> dead, blood, gibs, shots;
     int32_t firstHurt = 0, secondHurt = 0;
     int heldFrames = 0, spitFrames = 0;
@@ -107,6 +107,10 @@ TEST_F(FightPlay, FightersSentAtAnEnemySquadFightUntilTheyDieInTheirGore) {
                     if (GameThing* unit = objects.Find(kSecondSquad[i]))
                         unit->SetPosition(Vector3(2250.0f + 50.0f * float(i % 3),
                                                   1500.0f + 70.0f * float(i / 3), 0.0f));
+                for (GameThing* object : objects.GetAllObjects())
+                    if (auto* creature = dynamic_cast<Creature*>(object);
+                        creature && creature->s.mPlayerId == 1 && !creature->IsEngineer())
+                        ++warriors;
                 gGameIntf->SelectWarriors();
                 orderedUnits = gGameIntf->mSelection.size();
                 gGameIntf->OnTargetObject(objects.Find(kSecondSquad[0]));
@@ -157,7 +161,8 @@ TEST_F(FightPlay, FightersSentAtAnEnemySquadFightUntilTheyDieInTheirGore) {
         1500);
     EXPECT_EQ(exitCode, kExitNormal);
     EXPECT_FALSE(mHitLimit) << "the fight ended too slowly: " << dead.size() << " dead";
-    EXPECT_EQ(orderedUnits, std::size(kFirstSquad)) << "the warriors, not the engineers";
+    EXPECT_GE(warriors, std::size(kFirstSquad));
+    EXPECT_EQ(orderedUnits, warriors) << "the warriors, not the engineers";
     EXPECT_GT(firstHurt, 0) << "army 2 struck back";
     EXPECT_GT(secondHurt, 0) << "army 1's blows landed";
     EXPECT_FALSE(shots.empty()) << "the drifters spat";

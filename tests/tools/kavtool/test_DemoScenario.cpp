@@ -1,6 +1,7 @@
 // The demo scenario as the build makes it ("game/Scenarios/Vorlanx.kav"), read by the game's
 // scenario reader over mkdemo's terrain.
 
+#include "ai/HumanAI.h"
 #include "server/GameEnd.h"
 #include "server/ScenarioScript.h"
 #include "server/ServerScriptGame.h"
@@ -12,6 +13,7 @@
 #include "world/KeyPoint.h"
 #include "world/ObjectFactory.h"
 #include "world/ObjectTypeBits.h"
+#include "world/Rune.h"
 #include "world/ScenarioFile.h"
 #include "world/WorldGame.h"
 
@@ -50,6 +52,14 @@ protected:
     int Read(const char* name = "Vorlanx.kav") {
         return ReadScenarioFile(name, &mObjects, mTerrain, &mScript, true, true, mContext);
     }
+    // Read with the creature classes, so that creatures are read as what they are.
+    int ReadWithCreatures() {
+        RegisterCreatureClasses();
+        const int read = Read();
+        for (const char* name : {"Creature", "Crawler", "Strider", "Floater"})
+            SetClassMaker(name, nullptr);
+        return read;
+    }
     ScenarioScript& Script() { return dynamic_cast<ScenarioScript&>(*mScript); }
 
     std::vector<GameThing*> ObjectsWithBit(uint32_t bit) const {
@@ -66,6 +76,11 @@ protected:
     WorldLogCapture mLog;
     GameWithoutModels mGame;
 };
+
+// The block of the humans, their shelter, army 1's mind lord and the rune families.
+bool IsHumansBlock(int32_t id) {
+    return id >= 230 && id <= 269;
+}
 
 } // namespace
 
@@ -255,11 +270,7 @@ TEST_F(DemoScenarioTest, RocksAndTreesStandInTheWayAsCylinders) {
 // can be attacked, costs anima and takes time to make; army 1 has two engineers and four
 // fighters, army 2 six fighters, and three creatures are wild.
 TEST_F(DemoScenarioTest, TheArmiesCreaturesAreWholeAndWhereTheyBelong) {
-    RegisterCreatureClasses();
-    const int read = Read();
-    for (const char* name : {"Creature", "Crawler", "Strider", "Floater"})
-        SetClassMaker(name, nullptr);
-    ASSERT_EQ(read, 1) << mLog.GetText();
+    ASSERT_EQ(ReadWithCreatures(), 1) << mLog.GetText();
     for (int32_t i = 0; i < mObjects.GetTemplateCount(); ++i) {
         const auto* creature = dynamic_cast<const Creature*>(mObjects.GetTemplateAt(i));
         if (!creature)
@@ -289,6 +300,8 @@ TEST_F(DemoScenarioTest, TheArmiesCreaturesAreWholeAndWhereTheyBelong) {
     };
     std::map<int32_t, Count> armies;
     for (GameThing* object : ObjectsWithBit(type_bits::kCreature)) {
+        if (IsHumansBlock(object->s.mId))
+            continue; // the humans and the mind lord: counted by their own test
         EXPECT_GE(object->s.mId, 42);
         EXPECT_LE(object->s.mId, 99);
         auto& count = armies[object->s.mPlayerId];
@@ -303,4 +316,71 @@ TEST_F(DemoScenarioTest, TheArmiesCreaturesAreWholeAndWhereTheyBelong) {
     const GameThing* raider = mObjects.FindTemplate(String("Raider"));
     ASSERT_NE(raider, nullptr);
     EXPECT_TRUE(raider->ObjectTypeBits & type_bits::kCreature) << "the waves are creatures";
+}
+
+// The humans of the game's own side stand gathered round their lord, out of every army's sight
+// and with their shelter beyond their own, so that nothing sends them off at the start; army 1's
+// mind lord waits out of the human lord's reach; and a rune of every family the command bar
+// names lies on the map.
+TEST_F(DemoScenarioTest, TheHumansTheirShelterTheMindLordAndEveryRuneFamilyAreOnTheMap) {
+    ASSERT_EQ(ReadWithCreatures(), 1) << mLog.GetText();
+    std::vector<GameThing*> humans, shelters, mindLords, armies;
+    GameThing* lord = nullptr;
+    for (GameThing* object : mObjects.GetAllObjects()) {
+        const std::string name = object->mName.GetText();
+        if (name == "Human" || name == "HumanLord") {
+            EXPECT_EQ(object->s.mPlayerId, 5) << object->s.mId;
+            EXPECT_TRUE(object->ObjectTypeBits & type_bits::kCreature) << object->s.mId;
+            EXPECT_TRUE(HumanAI::IsHumanClass(*object));
+            humans.push_back(object);
+            if (name == "HumanLord")
+                lord = object;
+        } else if (name == "HumanShelter") {
+            shelters.push_back(object);
+        } else if (name == "MindLord") {
+            mindLords.push_back(object);
+        } else if (object->s.mPlayerId != 0 &&
+                   (object->ObjectTypeBits & (type_bits::kCreature | type_bits::kBuilding))) {
+            armies.push_back(object);
+        }
+    }
+    ASSERT_EQ(humans.size(), 5u);
+    ASSERT_NE(lord, nullptr);
+    ASSERT_EQ(shelters.size(), 1u);
+    ASSERT_EQ(mindLords.size(), 1u);
+    const GameThing& shelter = *shelters[0];
+    const GameThing& mindLord = *mindLords[0];
+    EXPECT_EQ(shelter.s.mPlayerId, 5);
+    EXPECT_TRUE(shelter.ObjectTypeBits & type_bits::kScenery) << "what humans leave by";
+    EXPECT_EQ(mindLord.s.mPlayerId, 1);
+    EXPECT_TRUE(mindLord.ObjectTypeBits & type_bits::kCreature);
+    EXPECT_FALSE(armies.empty());
+    const float sight = HumanAI::kScanRadius;
+    for (const GameThing* human : humans) {
+        SCOPED_TRACE(human->s.mId);
+        EXPECT_TRUE(IsHumansBlock(human->s.mId));
+        EXPECT_LT(DistanceSquared(human->s.mPosition, lord->s.mPosition), 200.0f * 200.0f);
+        EXPECT_GT(DistanceSquared(human->s.mPosition, shelter.s.mPosition), sight * sight);
+        EXPECT_GT(DistanceSquared(human->s.mPosition, mindLord.s.mPosition), sight * sight);
+        for (const GameThing* other : armies)
+            EXPECT_GT(DistanceSquared(human->s.mPosition, other->s.mPosition), sight * sight)
+                << other->mName.GetText() << " " << other->s.mId;
+    }
+    EXPECT_GT(DistanceSquared(lord->s.mPosition, mindLord.s.mPosition),
+              HumanAI::kMindLordReachSquared);
+
+    const char* const families[] = {"BattleRune",    "TransformRune", "WillRune",
+                                    "TransportRune", "MayhemRune",    "ProsperityRune"};
+    for (uint32_t family = 0; family < 6; ++family) {
+        SCOPED_TRACE(families[family]);
+        const auto* rune =
+            dynamic_cast<const Rune*>(mObjects.FindTemplate(String(families[family])));
+        ASSERT_NE(rune, nullptr);
+        EXPECT_EQ(rune->mType, family);
+        EXPECT_GT(rune->mCharges, 0u);
+        int lying = 0;
+        for (const GameThing* object : ObjectsWithBit(type_bits::kRune))
+            lying += object->mName == rune->mName;
+        EXPECT_GE(lying, 1);
+    }
 }
