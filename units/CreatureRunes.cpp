@@ -6,11 +6,13 @@
 #include "world/ObjectTypeBits.h"
 #include "world/Rune.h"
 #include "world/WorldLinks.h"
+#include "world/WorldSound.h"
 
 namespace {
 
 constexpr uint8_t kCarriedRuneMessage = 0x60;
 constexpr uint16_t kCarriedRuneMessageSize = 1 + 4 + 4;
+constexpr const char* kRuneSound = "runeacquire$50$1000";
 
 Rune* AsRune(GameThing* object) {
     return object && (object->ObjectTypeBits & type_bits::kRune) ? static_cast<Rune*>(object)
@@ -23,6 +25,7 @@ bool Creature::SetCarriedRune(GameThing* object) {
     Rune* rune = AsRune(object);
     if (object && !rune)
         return false;
+    const uint32_t before = sv.mCarriedRune;
     if (rune) {
         const bool heldElsewhere =
             rune->mStoreId != 0 || (rune->mCarrierId != 0 && rune->mCarrierId != uint32_t(s.mId));
@@ -44,5 +47,9 @@ bool Creature::SetCarriedRune(GameThing* object) {
         message->WriteU32(sv.mCarriedRune);
         server.Broadcast(std::move(message));
     }
+    // The rune chimes as it is taken up or let go; a hand that stays empty makes no sound.
+    if (sv.mCarriedRune != before)
+        if (const uint16_t sound = GetWorldSound().RegisterSound(kRuneSound))
+            GetWorldSound().PlaySoundAt(sound, s.mPosition);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "units/UnitWorldGame.h"
 
+#include "server/RumbleList.h"
 #include "server/ServerFront.h"
 #include "units/Building.h"
 #include "units/Creature.h"
@@ -75,4 +76,14 @@ bool UnitWorldGame::AreAllied(int32_t a, int32_t b, uint32_t mask) const {
     if (GetServer() && IsPlayerPresent(a) && IsPlayerPresent(b))
         return ::AreAllied(a, b, mask);
     return (mask & kHostile) != 0;
+}
+
+// The list's order does not change the shake, so a place at the front is not kept.
+void UnitWorldGame::AddTremor(int32_t id, bool atFront) {
+    (void)atFront;
+    AddToRumbleList(id);
+}
+
+void UnitWorldGame::RemoveTremor(int32_t id) {
+    RemoveFromRumbleList(id);
 }
