@@ -6,6 +6,7 @@
 #include "ai/HealTask.h"
 #include "ai/MissileAttack.h"
 #include "ai/MoveToObject.h"
+#include "ai/RuneEffectTasks.h"
 #include "ai/UnitAI.h"
 #include "common/math/Geometry2.h"
 #include "foundation/Buffer.h"
@@ -254,6 +255,8 @@ bool Patrol::EngageAsCrawler(const GameThing& unit) {
     if (mAtProcessor)
         return false;
     mAtProcessor = 1;
+    // Walk there, then stand a moment at the processor before the patrol goes on.
+    mOwner->PushTaskFront(std::make_unique<Frozen>(mUnitId, kProcessorPauseMs));
     mOwner->PushTaskFront(std::make_unique<MoveToObject>(mUnitId, processor));
     return true;
 }

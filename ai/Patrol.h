@@ -15,6 +15,7 @@ public:
     static constexpr float kArrivalFactor = 1.25f;     // of the unit's collision radius
     static constexpr float kStraySquared = 1000000.0f; // 1000 units from the route
     static constexpr const char* kProcessorName = "Processor";
+    static constexpr uint32_t kProcessorPauseMs = 5;
 
     Patrol();
     Patrol(int32_t unitId, const std::vector<Vector3>& points, bool loop);

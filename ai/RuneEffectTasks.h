@@ -54,6 +54,8 @@ public:
     void Save(Buffer& buffer) const override;
     bool Load(Buffer& buffer) override;
 
+    const Timer& GetLife() const { return mLife; }
+
 private:
     Timer mLife{0, kLifeMs};
 };

@@ -4,6 +4,7 @@
 #include "foundation/Debugger.h"
 #include "server/NetworkGame.h"
 #include "server/RealServer.h"
+#include "server/RumbleList.h"
 #include "server/ScriptItems.h"
 #include "server/ServerEnvironment.h"
 #include "world/GameThing.h"
@@ -71,6 +72,7 @@ void ShutdownServer() {
     gServer->Shutdown();
     SetServerFront(nullptr);
     gServer.reset();
+    ClearRumbleList(); // its ids named objects of the game that ended
 }
 
 void UpdateServer(float elapsedSeconds) {

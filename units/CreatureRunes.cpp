@@ -7,8 +7,11 @@
 #include "world/ObjectTypeBits.h"
 #include "world/Rune.h"
 #include "world/WorldLinks.h"
+#include "world/WorldSound.h"
 
 namespace {
+
+constexpr const char* kRuneSound = "runeacquire$50$1000";
 
 Rune* AsRune(GameThing* object) {
     return object && (object->ObjectTypeBits & type_bits::kRune) ? static_cast<Rune*>(object)
@@ -26,6 +29,7 @@ bool Creature::SetCarriedRune(GameThing* object) {
     Rune* rune = AsRune(object);
     if (object && !rune)
         return false;
+    const uint32_t before = sv.mCarriedRune;
     if (rune) {
         const bool heldElsewhere =
             rune->mStoreId != 0 || (rune->mCarrierId != 0 && rune->mCarrierId != uint32_t(s.mId));
@@ -47,6 +51,10 @@ bool Creature::SetCarriedRune(GameThing* object) {
         message->WriteU32(sv.mCarriedRune);
         server.Broadcast(std::move(message));
     }
+    // The rune chimes as it is taken up or let go; a hand that stays empty makes no sound.
+    if (sv.mCarriedRune != before)
+        if (const uint16_t sound = GetWorldSound().RegisterSound(kRuneSound))
+            GetWorldSound().PlaySoundAt(sound, s.mPosition);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "units/UnitWorldGame.h"
 
+#include "server/RumbleList.h"
 #include "server/ServerFront.h"
 #include "units/Building.h"
 #include "units/Creature.h"
@@ -87,4 +88,14 @@ void UnitWorldGame::CountCreatureKill(int32_t player) {
 
 void UnitWorldGame::CountStructureKill(int32_t player) {
     ::CountStructureKill(player);
+}
+
+// The list's order does not change the shake, so a place at the front is not kept.
+void UnitWorldGame::AddTremor(int32_t id, bool atFront) {
+    (void)atFront;
+    AddToRumbleList(id);
+}
+
+void UnitWorldGame::RemoveTremor(int32_t id) {
+    RemoveFromRumbleList(id);
 }

@@ -3,8 +3,9 @@
 // by a shot counts against its shooter and a shot passes through the one who fired it, it
 // answers alliances from the game server's player records, and the effects the world's objects
 // spawn are set up by the effect kinds: scenery gibs and smoke columns, fountain sprays and
-// eruption debris, foliage smoke, and the blast and blood of a death played out. It tells the
-// world how a creature's death plays and what the crystal of a destroyed unit is worth.
+// eruption debris, foliage smoke, and the blast and blood of a death played out; objects that
+// shake the ground join the viewpoint's rumble list. It tells the world how a creature's death
+// plays and what the crystal of a destroyed unit is worth.
 
 #include "units/Projectile.h"
 #include "world/WorldGame.h"
@@ -35,6 +36,11 @@ public:
     void QueueScriptEvent(int32_t handler, int32_t id, int32_t value) override;
     void CountCreatureKill(int32_t player) override;
     void CountStructureKill(int32_t player) override;
+
+    // The viewpoint shakes near the objects on the world's rumble list (an erupting fountain, a
+    // hive being raised).
+    void AddTremor(int32_t id, bool atFront) override;
+    void RemoveTremor(int32_t id) override;
 
     // A creature's experience value and gore kind; other objects die as the default says.
     CreatureDeath GetCreatureDeath(const VObject& creature) const override;

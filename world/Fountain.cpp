@@ -236,6 +236,12 @@ void Fountain::SetState(uint32_t state) {
     // the spell, as it stops with the animation.
     if (mState == Erupting && state != Erupting)
         StopDebris();
+    // The spell's timer measured its motion: when it runs out the motion ends with it, even when
+    // a long tick (a cycling fountain's timer runs twice as fast) would carry the motion's clock
+    // past its last frame and start it over.
+    if ((mState == Erupting || mState == Collapsing) && state != mState &&
+        (mAnimation == kEruptAnimation || mAnimation == kCollapseAnimation))
+        FinishAnimation();
     mState = state;
     WorldGame& game = GetWorldGame();
     if (state == Erupting) {

@@ -107,11 +107,25 @@ bool Rune::TakeHolder(GameThing* holder, uint32_t& holderId) {
     mStoreId = 0;
     if (!holder) {
         SetPlayerId(0);
+        CollideWhenFree();
         return false;
     }
     holderId = uint32_t(holder->s.mId);
     SetPlayerId(holder->s.mPlayerId);
+    CollideWhenFree();
     return true;
+}
+
+// A rune lying free is a thing in the world that the player can point at; a held one only
+// follows its holder, which must not bump into it. A rune without a collision shape never
+// collides.
+void Rune::CollideWhenFree() {
+    constexpr int32_t kShapes =
+        collision_bits::kSphere | collision_bits::kCylinder | collision_bits::kBox;
+    if (mCarrierId || mStoreId)
+        s.mCollisionType &= ~collision_bits::kCollidable;
+    else if (s.mCollisionType & kShapes)
+        s.mCollisionType |= collision_bits::kCollidable;
 }
 
 void Rune::SetCarrier(GameThing* carrier) {
@@ -140,6 +154,7 @@ bool Rune::UseStoreCharges(int32_t charges) {
 
 void Rune::FollowHolder(float seconds) {
     MoveWithHolder(seconds);
+    CollideWhenFree(); // a holder that is gone leaves the rune free
     // The height offset is what lifts the rune: above its carrier, atop its store, sinking
     // toward the ground when free.
     PlaceOnGround();

@@ -45,6 +45,7 @@ private:
     // Clears both holders and takes the new one's id and player; false (and player 0) for none.
     bool TakeHolder(GameThing* holder, uint32_t& holderId);
     void FollowHolder(float seconds);
+    void CollideWhenFree();
     void MoveWithHolder(float seconds);
     // Circles the store with the other stored runes; false when the store no longer holds it.
     bool OrbitStore(const GameThing& store, const RuneStore& slots, float seconds);

@@ -163,6 +163,8 @@ protected:
     void Drown(float elapsedSeconds);
     void UpdateTick(float elapsedSeconds);
     void StepAnimation(float elapsedSeconds);
+    // Ends the playing motion where it stands, with the message of its end.
+    void FinishAnimation();
     void SpawnRemains();
     void PlaceOnGround();
     // The ground height under the object for drawing, water and offset included.

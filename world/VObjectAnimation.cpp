@@ -103,6 +103,13 @@ void VObject::StepAnimation(float elapsedSeconds) {
     }
     if (mFrame < mLastFrame || !mAnimPlaying)
         return;
+    FinishAnimation();
+}
+
+void VObject::FinishAnimation() {
+    if (!mAnimPlaying || !mAnimator)
+        return;
+    const int32_t animation = mAnimation;
     mAnimPlaying = false;
     mAnimInterruptible = true;
     HandleMessage(MsgAnimationFinished, 0, 0);

@@ -1,9 +1,13 @@
 // Patrols: the order of the way points in both modes, a single post, each manner's engagement,
 // the walk back after straying, the patrol order that extends a patrol, and a saved patrol.
 
+#include "ai/RuneEffectTasks.h"
 #include "tests/ai/EngineerTaskSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -196,6 +200,41 @@ TEST_F(PatrolTest, ACrawlerDrainsAFountainOnceUntilItHasLeftItsSight) {
     }
     EXPECT_EQ(engaged, 1);
     (void)fountain;
+}
+
+TEST_F(PatrolTest, ACrawlerWalksToAHumanProcessorOnceAndStandsThereAMomentBeforeGoingOn) {
+    Creature* crawler = AddCreature(10, 1, Vector3(300, 300, 0));
+    crawler->ObjectTypeBits |= type_bits::kCrawler;
+    VObject* processor = AddThing(30, ContactInfo::kHumanPlayer, Vector3(400, 300, 0), 0);
+    processor->mName = String(Patrol::kProcessorName);
+    AddThing(31, ContactInfo::kHumanPlayer, Vector3(210, 300, 0), 0); // human, but no processor
+    OrderPatrol(*crawler, {Vector3(300, 300, 0)}, true); // a post in sight of the processor
+
+    std::vector<std::string> fronts; // the task kinds at the front of the list, as they change
+    std::vector<uint32_t> pauses;
+    float nearest = 1e9f;
+    for (int i = 0; i < 300; ++i) {
+        Step();
+        const auto& tasks = ControllerOf(*crawler).GetTasks();
+        if (tasks.empty())
+            continue;
+        const std::string front = tasks.front()->GetName();
+        if (fronts.empty() || fronts.back() != front) {
+            fronts.push_back(front);
+            if (front == "MoveToObject" && tasks.size() >= 2)
+                if (auto* pause = dynamic_cast<const Frozen*>(tasks[1].get()))
+                    pauses.push_back(pause->GetLife().duration);
+        }
+        nearest = std::min(nearest, Distance(crawler->s.mPosition, processor->s.mPosition));
+    }
+    ASSERT_GE(fronts.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(fronts.begin(), fronts.begin() + 3),
+              (std::vector<std::string>{"MoveToObject", "Frozen", "Patrol"}))
+        << "the walk, then the pause, then the patrol again";
+    EXPECT_EQ(pauses, std::vector<uint32_t>{Patrol::kProcessorPauseMs})
+        << "one visit while the processor stays in sight";
+    EXPECT_EQ(std::count(fronts.begin(), fronts.end(), "Frozen"), 1);
+    EXPECT_LT(nearest, 40.0f) << "the crawler went to the processor, 100 away";
 }
 
 TEST_F(PatrolTest, APatrolSavedOnItsRouteLoadsIntoTheSamePatrol) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 GameThing* gHive = nullptr;
@@ -33,6 +35,10 @@ protected:
     Creature* mEngineer = nullptr;
     Rune* mRune = nullptr;
     HiveBld* mHive = nullptr;
+
+    long RuneChimes() const {
+        return std::count(mSound.mPlayed.begin(), mSound.mPlayed.end(), "runeacquire$50$1000");
+    }
 };
 
 TEST_F(RuneTaskTest, AnOrderForWhatIsNoRuneIsRefusedWithItsReason) {
@@ -62,6 +68,7 @@ TEST_F(RuneTaskTest, AWorkerFetchesTheRuneAndStoresItInTheHive) {
     EXPECT_EQ(mRune->mCarrierId, 0u);
     EXPECT_EQ(mEngineer->sv.mCarriedRune, 0u);
     EXPECT_LE(FlatDistance(mEngineer->s.mPosition, mHive->s.mPosition), 30.0f + 7.5f + 2.0f);
+    EXPECT_EQ(RuneChimes(), 2) << "the rune chimes when it is taken up and when it is let go";
 }
 
 TEST_F(RuneTaskTest, AWorkerWithoutAHiveKeepsTheRuneInItsHands) {
@@ -92,6 +99,7 @@ TEST_F(RuneTaskTest, ARuneTakenByAnotherFirstFailsTheFetch) {
     EXPECT_TRUE(RunUntilIdle(*mEngineer, 10.0f));
     EXPECT_EQ(mRune->mCarrierId, 2u);
     EXPECT_EQ(mEngineer->sv.mCarriedRune, 0u);
+    EXPECT_EQ(RuneChimes(), 1) << "a refused pick-up is silent";
 }
 
 TEST_F(RuneTaskTest, ADeliveryClearedAwayDropsTheRune) {

@@ -1,12 +1,14 @@
 // The demo's cycling fountain in the real program at twice the normal speed: it erupts, stays
-// active, collapses and lies dormant, and erupts again; a game saved in the middle of a dormant
-// spell and loaded again takes the spell up with the time it had left, and the fountain erupts
-// when that time has run out.
+// active, collapses and lies dormant, and erupts again, the eruption and the collapse lasting
+// as long as the basin's motions; a game saved in the middle of a dormant spell and loaded again
+// takes the spell up with the time it had left, and the fountain erupts when that time has run
+// out.
 
 #include "standins/ObjectDatabaseStandin.h"
 #include "tests/app/SteppedClockWalk.h"
 #include "world/Fountain.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,24 +72,45 @@ TEST_F(DemoFountainWalk, TheFountainCyclesAndASavedGameTakesItsSpellUpWithTheTim
              const Fountain* fountain = DemoFountain();
              ASSERT_NE(fountain, nullptr);
              EXPECT_EQ(fountain->mFountainFlags, Fountain::kCycling);
-             EXPECT_EQ(fountain->mState, uint32_t(Fountain::Active)) << "erupted as it came";
+             EXPECT_TRUE(fountain->mState == Fountain::Erupting ||
+                         fountain->mState == Fountain::Active)
+                 << "erupting as it came, or done";
          }},
         // A whole cycle, then into the next dormant spell, well before its end.
         {"cycle", [] { StartSteppedClock(kTimeScale); }, SM::kLoadedGame, false,
          [&](const Screenshot&) {
-             // The long spells as the frames saw them; the eruption and the collapse of a basin
-             // without their animations last a tick and may fall between two frames.
+             // Every spell as the frames saw them, from the first active one on: the eruption
+             // and the collapse last as long as the basin's motions, at the fountain's double
+             // pace.
+             const Fountain* fountain = DemoFountain();
+             ASSERT_NE(fountain, nullptr);
+             const float erupt = float(fountain->GetAnimationLastFrame(10)) / 35.0f;
+             const float collapse = float(fountain->GetAnimationLastFrame(8)) / 35.0f;
+             ASSERT_GT(erupt, 1.0f);
+             ASSERT_GT(collapse, 1.0f);
              std::vector<Spell> spells;
              for (const Spell& spell : mSeen)
-                 if (spell.state == Fountain::Active || spell.state == Fountain::Dormant)
+                 if (!spells.empty() || spell.state == Fountain::Active)
                      spells.push_back(spell);
-             ASSERT_EQ(spells.size(), 4u);
-             const uint32_t expected[] = {Fountain::Active, Fountain::Dormant, Fountain::Active,
-                                          Fountain::Dormant};
-             for (size_t i = 0; i < spells.size(); ++i)
-                 EXPECT_EQ(spells[i].state, expected[i]) << i;
-             EXPECT_NEAR(spells[2].clock - spells[1].clock, kDormantTime / 2.0f, 3 * kFrameTime);
-             EXPECT_NEAR(spells[3].clock - spells[2].clock, kActiveTime / 2.0f, 3 * kFrameTime);
+             const struct {
+                 uint32_t state;
+                 float lasts; // until the next spell
+             } expected[] = {{Fountain::Active, -1.0f},
+                             {Fountain::Collapsing, collapse / 2.0f},
+                             {Fountain::Dormant, kDormantTime / 2.0f},
+                             {Fountain::Erupting, erupt / 2.0f},
+                             {Fountain::Active, kActiveTime / 2.0f},
+                             {Fountain::Collapsing, collapse / 2.0f},
+                             {Fountain::Dormant, -1.0f}};
+             ASSERT_EQ(spells.size(), std::size(expected));
+             for (size_t i = 0; i < spells.size(); ++i) {
+                 EXPECT_EQ(spells[i].state, expected[i].state) << i;
+                 if (expected[i].lasts > 0.0f) {
+                     EXPECT_NEAR(spells[i + 1].clock - spells[i].clock, expected[i].lasts,
+                                 3 * kFrameTime)
+                         << i;
+                 }
+             }
          },
          0, false,
          [&] {
@@ -149,9 +172,9 @@ TEST_F(DemoFountainWalk, TheFountainCyclesAndASavedGameTakesItsSpellUpWithTheTim
 
     // The log tells every spell: the first eruption, a whole cycle, the next dormant spell, and
     // after the load (which takes the spell up without a line) the eruption that ends it.
-    const std::vector<std::string> cycle = {"erupting", "active", "collapsing", "dormant",
-                                            "erupting", "active", "collapsing", "dormant",
-                                            "erupting", "active"};
+    const std::vector<std::string> cycle = {"erupting",   "active",   "collapsing",
+                                            "dormant",    "erupting", "active",
+                                            "collapsing", "dormant",  "erupting"};
     std::vector<std::string> logged = LoggedSpells();
     ASSERT_GE(logged.size(), cycle.size());
     logged.resize(cycle.size());

@@ -1,13 +1,19 @@
 // Fountains: the scenario record, drawers, the pool, the state cycle, moving between spawn
 // points, draining by damage, the 'D' message and the state records.
 
+#include "common/renderer/Direct3DLitVertex.h"
 #include "foundation/Random.h"
+#include "models/DynamicModel.h"
+#include "models/MotionTable.h"
+#include "tests/platform/TempDirectory.h"
 #include "tests/world/VisibleTestSupport.h"
 #include "world/Fountain.h"
 #include "world/KeyPoint.h"
+#include "world/MotionTableAnimator.h"
 #include "world/ObjectFactory.h"
 #include "world/ScenarioRecordSizes.h"
 
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -476,3 +482,81 @@ TEST_F(FountainTest, TheNearestFreeFountainIsNotDormantAndHasASlot) {
 }
 
 } // namespace
+
+// The demo's own basin, as the game builds it from the generated files: its motions time the
+// eruption and the collapse, the view shakes while they play, and the basin stands open when
+// active and shut when dormant.
+TEST_F(FountainTest, TheDemoBasinsMotionsTimeItsSpellsAndShakeTheViewWhileTheyPlay) {
+    namespace fs = std::filesystem;
+    const fs::path game = fs::absolute("game");
+    TempDirectory scratch(true);
+    ASSERT_TRUE(fs::exists(game / "Models" / "Fountain")) << "run from the build folder";
+    fs::create_directories("Models/Fountain");
+    fs::copy(game / "Models" / "motions.dat", "Models/motions.dat");
+    fs::copy(game / "Models" / "Fountain", "Models/Fountain");
+    MotionTable table;
+    const std::string levels[] = {"basin", "basin1", "basin2"};
+
+    for (bool cycling : {false, true}) {
+        SCOPED_TRACE(cycling ? "cycling" : "erupting once");
+        Fountain* fountain = AddFountain(cycling ? Fountain::kCycling : 0, 0.0f);
+        fountain->SetAnimator(
+            MakeMotionTableAnimator(table, "models\\Fountain", levels, 3, "basin"));
+        ASSERT_NE(fountain->GetAnimator(), nullptr);
+        fountain->mVisible = 1;
+        fountain->mActiveTime = 2;
+        fountain->mDormantTime = 5;
+        const float erupt = float(fountain->GetAnimationLastFrame(10)) / 35.0f;
+        const float collapse = float(fountain->GetAnimationLastFrame(8)) / 35.0f;
+        ASSERT_GT(erupt, 1.0f);
+        ASSERT_GT(collapse, 1.0f);
+        EXPECT_GT(fountain->GetAnimationLastFrame(6), 0) << "the quiver when drained";
+        const float speed = cycling ? 2.0f : 1.0f; // a cycling fountain's timer runs twice as fast
+        auto top = [&] {
+            float highest = -1e9f;
+            auto* model = static_cast<DynamicModel*>(
+                fountain->GetAnimator()->GetLevelModel(fountain->GetAnimator()->GetLevel()));
+            for (const auto& copies : model->VertexCopies())
+                if (!copies.empty())
+                    highest = std::max(highest, copies.front()->z);
+            return highest;
+        };
+        // Ticks through one spell, counting the ticks the view shook.
+        auto spell = [&](int& shaking) {
+            shaking = 0;
+            const uint32_t state = fountain->mState;
+            float elapsed = 0.0f;
+            for (int i = 0; i < 2000 && fountain->mState == state; ++i) {
+                Tick(*fountain, 0.05f);
+                elapsed += 0.05f;
+                shaking += fountain->mState == state && !mTremorGame.mTremors.empty();
+            }
+            return elapsed;
+        };
+
+        mTremorGame.mTremors.clear();
+        fountain->HandleMessage(MsgInitVisuals, 0, 0);
+        ASSERT_EQ(fountain->mState, Fountain::Erupting);
+        EXPECT_NEAR(fountain->mAnimTime, erupt, 1e-4f);
+        EXPECT_EQ(mTremorGame.mTremors, std::vector<int32_t>{kFountainId});
+        int shaking = 0;
+        EXPECT_NEAR(spell(shaking), erupt / speed, 0.051f);
+        EXPECT_EQ(fountain->mState, Fountain::Active);
+        EXPECT_GE(shaking, int(erupt / speed / 0.05f) - 2) << "the view shakes all through";
+        EXPECT_TRUE(mTremorGame.mTremors.empty()) << "and stops with the eruption";
+        const float open = top();
+        EXPECT_GT(open, 35.0f) << "the petals stand open";
+        if (!cycling)
+            continue;
+
+        spell(shaking); // active
+        ASSERT_EQ(fountain->mState, Fountain::Collapsing);
+        EXPECT_NEAR(fountain->mAnimTime, collapse, 1e-4f);
+        EXPECT_NEAR(spell(shaking), collapse / speed, 0.051f);
+        EXPECT_EQ(fountain->mState, Fountain::Dormant);
+        EXPECT_GE(shaking, int(collapse / speed / 0.05f) - 2);
+        EXPECT_TRUE(mTremorGame.mTremors.empty());
+        EXPECT_LT(top(), open - 10.0f) << "the petals fold shut over the basin";
+    }
+    Drop(kFountainId); // its model goes before the table it came from
+}

@@ -9,6 +9,7 @@
 #include "world/ScenarioRecordSizes.h"
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -305,6 +306,39 @@ TEST_F(RuneTest, ARuneTheHiveNoLongerHoldsBecomesFree) {
     delete hive;
     Tick(*rune, 0.1f);
     EXPECT_EQ(rune->mStoreId, 0u);
+}
+
+TEST_F(RuneTest, AFreeRuneCollidesSoThatItCanBePointedAtAndAHeldOneDoesNot) {
+    FakeHive* hive = AddHive();
+    Rune* rune = AddRune(5);
+    VObject* carrier = Add(new VObject, 7, 3, Vector3(10, 20, 0));
+    rune->s.mCollisionType = collision_bits::kCollidable | collision_bits::kCylinder;
+    Rune* shapeless = AddRune(6);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool collidable;
+    } steps[] = {
+        {"carried", [&] { rune->SetCarrier(carrier); }, false},
+        {"dropped", [&] { rune->SetCarrier(nullptr); }, true},
+        {"stored",
+         [&] {
+             StoreAndTick(*hive, {{rune, 0}});
+         },
+         false},
+        {"let out of the slots", [&] { hive->mSlots[0] = 0, Tick(*rune, 0.1f); }, true},
+        {"carried again", [&] { rune->SetCarrier(carrier); }, false},
+        {"its carrier gone",
+         [&] { mObjects.RemoveObject(carrier), delete carrier, Tick(*rune, 0.1f); }, true},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(rune->IsCollidable(), step.collidable) << step.what;
+        EXPECT_TRUE(rune->s.mCollisionType & collision_bits::kCylinder) << "its shape stays";
+    }
+    shapeless->SetCarrier(nullptr);
+    Tick(*shapeless, 0.1f);
+    EXPECT_FALSE(shapeless->IsCollidable()) << "a rune without a shape never collides";
 }
 
 TEST_F(RuneTest, ChargesAreSpentThroughTheStore) {

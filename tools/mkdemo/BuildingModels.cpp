@@ -10,7 +10,9 @@
 
 #include "tools/mkdemo/Generators.h"
 #include "tools/mkdemo/ModelPrimitives.h"
+#include "tools/mkdemo/MotionKinds.h"
 #include "tools/mkdemo/MotionWriter.h"
+#include "tools/mkdemo/PartMesh.h"
 #include "tools/mkdemo/PozWriter.h"
 #include "tools/mkdemo/SceneryModel.h"
 
@@ -42,45 +44,6 @@ struct BuildingPart {
     Vector3 workAxis; // production and idle turn the part about this axis
     float work, idle; // radians of the swing (or of whole turns when spinning)
     bool spins;       // turns round its axis instead of swinging to and fro
-};
-
-// Starts each part's geometry; the parts are added in their bone order.
-class PartMesh {
-public:
-    PartMesh(PozModel& model, const std::vector<BuildingPart>& parts)
-        : mModel(model), mParts(parts), mBuilder(model.model) {}
-    MeshBuilder& Part(const char* bone) {
-        Close();
-        mOpen = bone;
-        mFirst = mModel.model.mPositions.GetCount();
-        return mBuilder;
-    }
-    void Finish() {
-        Close();
-        mBuilder.Finish();
-        mModel.ranges.clear();
-        for (const BuildingPart& part : mParts) {
-            std::pair<int, int> range{0, 0};
-            for (const auto& [bone, found] : mClosed)
-                if (bone == part.bone)
-                    range = found;
-            mModel.ranges.push_back(range);
-        }
-    }
-
-private:
-    void Close() {
-        if (mOpen)
-            mClosed.emplace_back(mOpen,
-                                 std::pair<int, int>(mFirst, mModel.model.mPositions.GetCount()));
-        mOpen = nullptr;
-    }
-    PozModel& mModel;
-    const std::vector<BuildingPart>& mParts;
-    MeshBuilder mBuilder;
-    const char* mOpen = nullptr;
-    int mFirst = 0;
-    std::vector<std::pair<std::string, std::pair<int, int>>> mClosed;
 };
 
 struct BuildingModel {
@@ -265,12 +228,7 @@ const std::vector<BuildingModel>& Buildings() {
 
 // The motions: the motion list's action number, the file's suffix and length in frames.
 enum class Motion { Construction, Production, Idle, Action };
-struct MotionKind {
-    Motion motion;
-    int id;
-    const char* suffix;
-    int frames;
-};
+using MotionKind = MotionKindOf<Motion>;
 const MotionKind kMotions[] = {
     {Motion::Construction, 10, "build", 60},
     {Motion::Production, 11, "work", 40},
@@ -280,11 +238,6 @@ const MotionKind kMotions[] = {
 
 int FramesOf(const BuildingModel& building, const MotionKind& kind) {
     return kind.motion == Motion::Action ? building.actionFrames : kind.frames;
-}
-
-float Smooth(float u) {
-    u = std::clamp(u, 0.0f, 1.0f);
-    return u * u * (3.0f - 2.0f * u);
 }
 
 // The part's rotation at a frame: construction unfolds the parts one after the other; the
@@ -348,7 +301,10 @@ bool WriteModel(const BuildingModel& building, int level) {
         model.bones.push_back(
             {part.bone, part.parent ? part.parent : "", RelativeJoint(building, part)});
     model.materials = building.materials;
-    PartMesh mesh(model, building.parts);
+    std::vector<std::string> bones;
+    for (const BuildingPart& part : building.parts)
+        bones.emplace_back(part.bone);
+    PartMesh mesh(model, bones);
     building.build(mesh, level);
     mesh.Finish();
     const std::string suffix = level == 0 ? "" : std::to_string(level);

@@ -1,7 +1,7 @@
-// Ships the animated models' caches (creatures and buildings): once their models and motions
-// are written, each is built through the motion table exactly as the game builds it, which writes
-// the skeleton (SKL), model (CRP) and motion (DAM) caches beside their sources. It runs after the
-// generators of the models and motions (generators run in name order).
+// Ships the animated models' caches (creatures, buildings and the fountain's basin): once their
+// models and motions are written, each is built through the motion table exactly as the game builds
+// it, which writes the skeleton (SKL), model (CRP) and motion (DAM) caches beside their sources. It
+// runs after the generators of the models and motions (generators run in name order).
 
 #include "Generators.h"
 
@@ -28,6 +28,7 @@ const CachedObject kCachedObjects[] = {
     {"Models\\Buildings\\", "animaplant"}, {"Models\\Buildings\\", "storage"},
     {"Models\\Buildings\\", "gcritbld"},   {"Models\\Buildings\\", "rcritbld"},
     {"Models\\Buildings\\", "guntower"},   {"Models\\Buildings\\", "mine"},
+    {"Models\\Fountain\\", "basin"},
 };
 
 bool GenerateCreatureCaches() {
