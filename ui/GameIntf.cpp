@@ -1,10 +1,15 @@
 #include "ui/GameIntf.h"
 
 #include "common/renderer/Surface.h"
+#include "foundation/Debugger.h"
 #include "foundation/SaveGameFile.h"
 #include "platform/Ticks.h"
+#include "ui/BigMapPane.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InputHandler.h"
+#include "ui/MessageLogPane.h"
+#include "ui/ObjectListPane.h"
+#include "ui/ObjectivesPane.h"
 #include "ui/Pyramid.h"
 #include "ui/TaskMarkers.h"
 #include "units/Creature.h"
@@ -142,7 +147,12 @@ bool GameIntf::Init() {
     }
     mButtons[kBothButton]->mState = InterfaceButton::kSelected;
 
-    mInfoView = std::make_unique<InfoView>();
+    mInfoView = std::make_unique<InfoView>(width, &mHost);
+    InfoFrame* frame = mInfoView->GetSharedFrame();
+    mInfoView->InstallPane(InfoView::kCreaturesPane,
+                           std::make_unique<CreaturesPane>(frame, *this, mHost));
+    mInfoView->InstallPane(InfoView::kStructuresPane,
+                           std::make_unique<StructuresPane>(frame, *this, mHost));
     auto unitView = std::make_unique<UnitView>(*this, mHost);
     const platform::Rect unitRect = ScaleRect({0, 0, 190, 96});
     if (!unitView->Create(&unitRect))
@@ -203,8 +213,28 @@ void GameIntf::Shutdown() {
 }
 
 void GameIntf::CreateMapPanes() {
-    mKnowledge = std::make_unique<MapKnowledge>();
+    const float worldSize = mHost.GetWorldSize();
+    mKnowledge = std::make_unique<MapKnowledge>(mHost, GetInterfaceWorld(), worldSize);
     mMessages = std::make_unique<MessageList>();
+    if (mInfoView) {
+        InfoFrame* frame = mInfoView->GetSharedFrame();
+        // The big map page copes with a world too small for the maps: it shows black.
+        mInfoView->InstallPane(
+            InfoView::kBigMapPane,
+            std::make_unique<BigMapPane>(frame, mHost.GetMapPicture(), mKnowledge.get(), mHost));
+        mInfoView->InstallPane(InfoView::kMessageLogPane,
+                               std::make_unique<MessageLogPane>(frame, mMessages.get(), mHost));
+        mInfoView->InstallPane(InfoView::kObjectivesPane,
+                               std::make_unique<ObjectivesPane>(frame, mHost));
+    }
+    if (!MapKnowledge::IsMappedWorldSize(worldSize)) {
+        LogLine(("The maps need a world at least " +
+                 std::to_string(int32_t(MapKnowledge::kSmallestMappedWorld)) +
+                 " units a side; this one is " + std::to_string(int32_t(worldSize)) +
+                 ": the minimap and the big map are off")
+                    .c_str());
+        return;
+    }
 }
 
 void GameIntf::UpdateMapKnowledge(float elapsed) {
@@ -303,7 +333,7 @@ void GameIntf::ShowInfoPage(int32_t page) {
     if (mHovered == mButtons[page])
         mHovered = nullptr;
     if (mInfoView)
-        mInfoView->SelectPane(kPaneOfPage[page]);
+        mInfoView->SelectPane(uint32_t(kPaneOfPage[page]));
     mHost.UpdateViewport();
 }
 
@@ -312,7 +342,7 @@ void GameIntf::NextInfoPage() {
         ShowInfoPage(kBigMapPage);
         return;
     }
-    ShowInfoPage(kPageOfPane[(mInfoView->GetPane() + 1) % kPageCount]);
+    ShowInfoPage(kPageOfPane[(mInfoView->GetCurrentPane() + 1) % kPageCount]);
 }
 
 void GameIntf::PrevInfoPage() {
@@ -320,7 +350,7 @@ void GameIntf::PrevInfoPage() {
         ShowInfoPage(kBigMapPage);
         return;
     }
-    ShowInfoPage(kPageOfPane[(mInfoView->GetPane() + 4) % kPageCount]);
+    ShowInfoPage(kPageOfPane[(mInfoView->GetCurrentPane() + 4) % kPageCount]);
 }
 
 void GameIntf::ScrollInfoView(int32_t dx, int32_t dy) {

@@ -7,8 +7,10 @@
 #include "ui/ChatLine.h"
 #include "ui/CommandBar.h"
 #include "ui/GameIntfParts.h"
+#include "ui/InfoView.h"
 #include "ui/InterfaceButton.h"
 #include "ui/InterfaceWorld.h"
+#include "ui/MapKnowledge.h"
 #include "ui/MessageList.h"
 #include "ui/UnitView.h"
 
@@ -54,7 +56,8 @@ public:
     // False when the status panel cannot be made.
     bool Init();
     void Shutdown();
-    // After the scenario: the map knowledge and the message list.
+    // After the scenario's terrain: the map knowledge and the message list, linked into the
+    // maps (which stay off, with a log line, on a world too small for them).
     void CreateMapPanes();
 
     void DrawWorldOverlays();
@@ -190,6 +193,8 @@ public:
     CommandBar* GetCommandBar() { return mCommandBar; }
     UnitView* GetUnitView() { return mUnitView; }
     InfoView* GetInfoView() { return mInfoView.get(); }
+    // Null until the map panes are made.
+    MapKnowledge* GetMapKnowledge() { return mKnowledge.get(); }
     InterfaceButton* GetButton(int32_t index) { return mButtons[size_t(index)]; }
     const std::vector<GIControl*>& GetControls() const { return mControls; }
     bool IsSelectionChanged() const { return mSelectionChanged != 0; }
@@ -226,6 +231,16 @@ private:
     GameThing* ShiftMarkedUnit();
     void PressFilterButton(int32_t button);
     bool ControlHeld() const;
+    // The information window's mouse region holds x while the window is shown.
+    bool InWindowRegion(int32_t x) const;
+    // A left click on the window's page, a box released over it, a press with Control held, the
+    // zoom while a button is held with Control, and a double click (false: not the window's).
+    void PageClick(int32_t x, int32_t y);
+    void WindowBoxSelect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void WindowPress(int32_t x, int32_t y);
+    void ZoomWhileHeld();
+    bool WindowDoubleClick(int32_t x, int32_t y, bool left);
+    void CentreMapOnUnlessMapShown(const GameThing& object);
     void WorldClick(int32_t x, int32_t y);
     void StepSelection(bool forward);
     // Selects the units of the players in first..last the local player may command.

@@ -6,6 +6,8 @@
 #include "ui/GameRulesPanel.h"
 #include "ui/InterfaceServices.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 class GameThing;
@@ -57,8 +59,24 @@ public:
     // The panel's own sounds: a command chosen, a menu left, a target refused.
     enum class PanelSound { kClick, kCancel, kRefusal };
     virtual void PlayPanelSound(PanelSound sound) { (void)sound; }
+    // The maps: everything shown as explored (the fog-of-war console toggle), minimap clicks
+    // moving the camera, the terrain's side in world units (0 before a terrain is loaded), the
+    // game clock in milliseconds and the minimap's alert sound.
+    virtual bool IsRevealAll() const { return false; }
+    virtual bool AreMinimapClicksOn() const { return false; }
+    virtual float GetWorldSize() const { return 0.0f; }
+    virtual uint32_t GetGameTime() const { return 0; }
+    virtual void PlayMinimapSound() {}
+    // The scenario's map picture for the big map, with its folder; empty when there is none.
+    virtual std::string GetMapPicture() const { return {}; }
     // The name of the key bound to a key event; empty when none is.
     virtual std::string GetKeyNameForEvent(int32_t event) const { return (void)event, ""; }
+    // The scenario script's objectives in the script's order, and whether they changed since
+    // the last call; null without a script or where the script does not run (a client).
+    virtual const std::map<int32_t, std::string>* GetScriptObjectives(bool& changed) {
+        changed = false;
+        return nullptr;
+    }
 
     // A picture whose magenta (255, 0, 255) is transparent; null when it cannot be loaded.
     Surface* GetKeyedBitmap(const char* fileName);

@@ -1,13 +1,11 @@
 #pragma once
-// The panel parts the game interface owns that are not built yet: the minimap, the information
-// window and the map knowledge. Until each lands these placeholders hold its place in the panel
-// with the operations the interface calls; they draw nothing and decide nothing.
+// The panel parts the game interface owns that are not built yet: the minimap. Until each lands
+// these placeholders hold its place in the panel with the operations the interface calls; they draw
+// nothing and decide nothing.
 
 #include "ui/GIControl.h"
 
 #include <cstdint>
-
-class SaveGameFile;
 
 class MapView : public GIControl {
 public:
@@ -19,24 +17,4 @@ public:
     void Draw(Surface*, int32_t, int32_t) override {}
     void CentreOn(float, float) {}
     void RespondToAlert() {}
-};
-
-class InfoView {
-public:
-    void SelectPane(int32_t pane) { mPane = pane; }
-    int32_t GetPane() const { return mPane; }
-    void Scroll(int32_t, int32_t, bool) {}
-    void Zoom(int32_t) {}
-    void Draw(Surface*) {}
-
-private:
-    int32_t mPane = 0;
-};
-
-class MapKnowledge {
-public:
-    void Update(float) {}
-    bool Save(SaveGameFile&) const { return true; }
-    bool Load(SaveGameFile&) { return true; }
-    void FlashObject(int32_t) {}
 };

@@ -134,6 +134,12 @@ public:
         else
             ::SendObjectEvent(id, value);
     }
+    GameThing* GetPlayerSpectre(int32_t player) override { return ::GetPlayerSpectre(player); }
+    void CollectSeenObjects(std::vector<int32_t>& others, std::vector<int32_t>& creatures,
+                            const Vector3& point, float r) override {
+        if (ObjectDatabase* objects = GetWorldGame().GetObjects())
+            objects->GetCollisionDetector().CollectSeenObjects(others, creatures, point, r);
+    }
 };
 
 GameInterfaceWorld gGameWorld;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <vector>
 
 class GameThing;
 struct Order;
@@ -70,6 +71,14 @@ public:
         return (void)army, (void)className, (void)point, nullptr;
     }
     virtual void SendObjectEvent(int32_t id, uint8_t value) { (void)id, (void)value; }
+    // A player's viewpoint object; null when it has none.
+    virtual GameThing* GetPlayerSpectre(int32_t player) { return (void)player, nullptr; }
+    // What the local player sees within r of the point: creatures to creatures, buildings,
+    // live fountains and other map objects to others (appended).
+    virtual void CollectSeenObjects(std::vector<int32_t>& others, std::vector<int32_t>& creatures,
+                                    const Vector3& point, float r) {
+        (void)others, (void)creatures, (void)point, (void)r;
+    }
 };
 
 // The running game's world; tests install their own, null puts the game's back.

@@ -50,7 +50,8 @@ Spectre::Spectre(const Spectre& other)
       mFollowedId(other.mFollowedId), mRecordA(other.mRecordA), mRecordB(other.mRecordB),
       mForwardAxis(other.mForwardAxis), mSideAxis(other.mSideAxis), mUpAxis(other.mUpAxis),
       mFollowDirection(DefaultFollowDirection()), mTurnRate(other.mTurnRate),
-      mMaxSpeed(other.mMaxSpeed), mHeading(other.mHeading), mLastTick(Now()) {
+      mMaxSpeed(other.mMaxSpeed), mHeading(other.mHeading), mSightRange(other.mSightRange),
+      mNightFactor(other.mNightFactor), mLastTick(Now()) {
     ObjectTypeBits |= type_bits::kSpectre;
     std::copy(std::begin(other.mBounds), std::end(other.mBounds), std::begin(mBounds));
     std::fill(std::begin(mStore.mCapacity), std::end(mStore.mCapacity), kAnimaCapacity);
@@ -185,9 +186,14 @@ bool Spectre::ReadState(Buffer& buffer) {
 bool Spectre::ReadScenario(std::istream& file) {
     // The record carries the visible-object, mover and actor parts of its bases before the
     // viewpoint's own; the viewpoint keeps none of them yet, but must step over them all or
-    // every record after it in the file is read from the wrong place.
-    const std::int32_t inherited = GetScenarioRecordSize("Actor") - GameThing::kScenarioRecordSize;
+    // every record after it in the file is read from the wrong place. Only the sight range and
+    // night factor, the actor part's last two values, are kept.
+    const std::int32_t inherited =
+        GetScenarioRecordSize("Actor") - GameThing::kScenarioRecordSize - 8;
     if (!file.ignore(inherited) || file.gcount() != inherited)
+        return false;
+    float sightRange = 0.0f, nightFactor = 1.0f;
+    if (!ReadF32(file, sightRange) || !ReadF32(file, nightFactor))
         return false;
     float pitchDegrees = 0.0f;
     int32_t following = 0;
@@ -197,6 +203,8 @@ bool Spectre::ReadScenario(std::istream& file) {
         !ReadI32(file, following) || !ReadI32(file, followed) || !ReadVector(file, b) ||
         !ReadVector(file, a))
         return false;
+    mSightRange = sightRange;
+    mNightFactor = nightFactor;
     mPitchSpeed = pitchDegrees * kPi / 180.0f;
     mFollowing = following != 0 ? 1 : 0;
     mFollowedId = followed;

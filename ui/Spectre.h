@@ -68,6 +68,8 @@ public:
     void DelayAutoStep(uint32_t milliseconds);
     // One unit ahead of the eye along the view.
     Vector3 GetEyeTarget() const;
+    // How far the viewpoint sees: its sight range, times its night factor while it is night.
+    float GetSightRadius() const;
 
     // The per-frame step, one decision of the automatic camera, and the renderer's view: 12
     // floats (right, up, back as columns, then the translation) and the look-at point.
@@ -122,6 +124,9 @@ public:
     float mHeading = 0.0f;
     Vector3 mVelocity = Vector3::Zero();
     float mHeightAboveGround = 0.0f;
+    // From the actor part of the scenario record.
+    float mSightRange = 0.0f;
+    float mNightFactor = 1.0f;
     uint32_t mLastTick = 0; // the tick count the camera clock was last brought up to
 
 private:

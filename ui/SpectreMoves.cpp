@@ -8,6 +8,7 @@
 #include "ui/SpectreGeometry.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
+#include "world/WorldGame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,4 +152,8 @@ void Spectre::DelayAutoStep(uint32_t milliseconds) {
 
 Vector3 Spectre::GetEyeTarget() const {
     return s.mPosition + GetViewDirection();
+}
+
+float Spectre::GetSightRadius() const {
+    return (GetWorldGround().IsNight() ? mNightFactor : 1.0f) * mSightRange;
 }

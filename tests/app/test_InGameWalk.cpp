@@ -59,7 +59,7 @@ TEST_F(InGameWalk, ChatPagesAndTheMenuAnswerTheKeysAndTheMouse) {
         {"big_map_key", [] { Press(kM); }, SM::kLoadedGame, false,
          [](const Screenshot&) {
              EXPECT_TRUE(Interface().IsPanelShown());
-             EXPECT_EQ(Interface().GetInfoView()->GetPane(), 0);
+             EXPECT_EQ(Interface().GetInfoView()->GetCurrentPane(), 0);
          }},
         {"big_map_button_closes", [] { Click(482, 332 + 127); }, SM::kLoadedGame, false,
          [](const Screenshot&) { EXPECT_FALSE(Interface().IsPanelShown()); }},

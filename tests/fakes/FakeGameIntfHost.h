@@ -25,7 +25,7 @@ public:
     void SendChatLine(const char* text) override { mChatLines.emplace_back(text); }
     int32_t GetScreenWidth() const override { return 640; }
     Surface* GetBitmap(const char*) override { return nullptr; }
-    BitmapFont* GetInterfaceFont() override { return nullptr; }
+    BitmapFont* GetInterfaceFont() override { return mFont; }
 
     bool IsPaused() const override { return mPaused; }
     bool IsInterfaceShown() const override { return true; }
@@ -62,6 +62,17 @@ public:
     void DecreaseTimeScale() override { --mTimeScaleSteps; }
     void SaveScreenshot(const char* fileName) override { mScreenshots.emplace_back(fileName); }
     void LeaveGameView() override { ++mLeaves; }
+    bool IsRevealAll() const override { return mRevealAll; }
+    bool AreMinimapClicksOn() const override { return mMinimapClicks; }
+    float GetWorldSize() const override { return mWorldSize; }
+    uint32_t GetGameTime() const override { return mGameTime; }
+    void PlayMinimapSound() override { ++mMinimapSounds; }
+    const std::map<int32_t, std::string>* GetScriptObjectives(bool& changed) override {
+        changed = mObjectivesChanged;
+        mObjectivesChanged = false;
+        return mHasScript ? &mObjectives : nullptr;
+    }
+    BitmapFont* GetTitleFont() override { return mTitleFont; }
     uint8_t GetKeyEvent(int32_t keyCode) const override {
         return keyCode >= 0 && keyCode < 1024 ? mKeyMap[size_t(keyCode)] : 0;
     }
@@ -89,4 +100,12 @@ public:
     int32_t mCursor = 0;
     int mReleases = 0;
     bool mMenuCursor = true;
+    bool mRevealAll = false, mMinimapClicks = false;
+    float mWorldSize = 6144.0f;
+    uint32_t mGameTime = 0;
+    int mMinimapSounds = 0;
+    std::map<int32_t, std::string> mObjectives;
+    bool mHasScript = false, mObjectivesChanged = false;
+    BitmapFont* mFont = nullptr;
+    BitmapFont* mTitleFont = nullptr;
 };

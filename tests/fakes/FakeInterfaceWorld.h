@@ -7,6 +7,8 @@
 #include "server/Order.h"
 #include "tests/fakes/FakeGameIntfHost.h"
 #include "ui/InterfaceWorld.h"
+#include "world/ObjectTypeBits.h"
+#include "world/VObject.h"
 
 #include <functional>
 #include <list>
@@ -85,8 +87,38 @@ public:
         mMessages.push_back({unit.s.mId, message, order});
     }
 
+    GameThing* GetPlayerSpectre(int32_t player) override {
+        const auto it = mSpectres.find(player);
+        return it == mSpectres.end() ? nullptr : it->second;
+    }
+    // The host's visible objects that count (kill class not 0) within r; dormant fountains
+    // left out. Every query is recorded.
+    void CollectSeenObjects(std::vector<int32_t>& others, std::vector<int32_t>& creatures,
+                            const Vector3& point, float r) override {
+        mSightQueries.push_back({point, r});
+        for (auto& [id, object] : mHost.mObjects) {
+            const auto* visible = dynamic_cast<const VObject*>(object.get());
+            if (!visible || visible->vs.mKillClass == 0)
+                continue;
+            const float dx = object->s.mPosition.x - point.x, dy = object->s.mPosition.y - point.y;
+            if (dx * dx + dy * dy > r * r)
+                continue;
+            if (object->ObjectTypeBits & type_bits::kCreature)
+                creatures.push_back(id);
+            else if (visible->GetFountainState() != VObject::kDormantFountain)
+                others.push_back(id);
+        }
+    }
+
+    struct SightQuery {
+        Vector3 point;
+        float radius;
+    };
+
     FakeGameIntfHost& mHost;
     GameThing* mPicked = nullptr;
+    std::map<int32_t, GameThing*> mSpectres;
+    std::vector<SightQuery> mSightQueries;
     std::function<bool(const Vector3&)> mHidden;
     float mGroundHeight = 0.0f, mWaterLevel = -1e30f;
     std::vector<int32_t> mFiledTwice; // ids the cell walk meets once more before the rest

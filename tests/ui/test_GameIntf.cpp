@@ -58,8 +58,8 @@ TEST_F(GameIntfTest, KeyEventsReachTheCameraTheWindowAndTheApplication) {
         {34, [&] { return mHost.mViewScaleChanges == std::vector<float>{0.05f}; }},
         {36, [&] { return mHost.mTimeScaleSteps == 1; }},
         {43, [&] { return mHost.mScreenshots == std::vector<std::string>{"AutoSS.bmp"}; }},
-        {44, [&] { return mIntf.IsPanelShown() && mIntf.GetInfoView()->GetPane() == 0; }},
-        {97, [&] { return mIntf.IsPanelShown() && mIntf.GetInfoView()->GetPane() == 3; }},
+        {44, [&] { return mIntf.IsPanelShown() && mIntf.GetInfoView()->GetCurrentPane() == 0; }},
+        {97, [&] { return mIntf.IsPanelShown() && mIntf.GetInfoView()->GetCurrentPane() == 3; }},
         {48, [&] { return mIntf.GetFormation() == 3; }},
         {94, [&] { return GetStatusBoxMode() == 1; }},
     };
@@ -140,7 +140,7 @@ TEST_F(GameIntfTest, PagesOpenCloseAndStepThroughTheWindow) {
     for (const Step& s : steps) {
         s.action();
         EXPECT_EQ(mIntf.IsPanelShown(), s.shown);
-        EXPECT_EQ(mIntf.GetInfoView()->GetPane(), s.pane);
+        EXPECT_EQ(mIntf.GetInfoView()->GetCurrentPane(), s.pane);
     }
     EXPECT_EQ(mIntf.GetButton(GameIntf::kCreaturesButton)->mState, InterfaceButton::kSelected);
     EXPECT_EQ(mIntf.GetButton(GameIntf::kChatButton)->mState, InterfaceButton::kNormal);
@@ -188,7 +188,7 @@ TEST_F(GameIntfTest, HoveringAButtonRollsItOverAndShowsItsTooltip) {
     mIntf.OnLButtonDown(x, y);
     mIntf.OnLButtonUp(x, y);
     EXPECT_TRUE(mIntf.IsPanelShown());
-    EXPECT_EQ(mIntf.GetInfoView()->GetPane(), 0);
+    EXPECT_EQ(mIntf.GetInfoView()->GetCurrentPane(), 0);
 }
 
 TEST_F(GameIntfTest, ALeftPressBecomesABoxDragAfter500Milliseconds) {
