@@ -7,6 +7,7 @@
 #include "ui/BigMapPane.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InputHandler.h"
+#include "ui/ObjectListPane.h"
 #include "ui/Pyramid.h"
 #include "ui/TaskMarkers.h"
 #include "units/Creature.h"
@@ -145,6 +146,11 @@ bool GameIntf::Init() {
     mButtons[kBothButton]->mState = InterfaceButton::kSelected;
 
     mInfoView = std::make_unique<InfoView>(width, &mHost);
+    InfoFrame* frame = mInfoView->GetSharedFrame();
+    mInfoView->InstallPane(InfoView::kCreaturesPane,
+                           std::make_unique<CreaturesPane>(frame, *this, mHost));
+    mInfoView->InstallPane(InfoView::kStructuresPane,
+                           std::make_unique<StructuresPane>(frame, *this, mHost));
     auto unitView = std::make_unique<UnitView>(*this, mHost);
     const platform::Rect unitRect = ScaleRect({0, 0, 190, 96});
     if (!unitView->Create(&unitRect))

@@ -231,6 +231,16 @@ private:
     GameThing* ShiftMarkedUnit();
     void PressFilterButton(int32_t button);
     bool ControlHeld() const;
+    // The information window's mouse region holds x while the window is shown.
+    bool InWindowRegion(int32_t x) const;
+    // A left click on the window's page, a box released over it, a press with Control held, the
+    // zoom while a button is held with Control, and a double click (false: not the window's).
+    void PageClick(int32_t x, int32_t y);
+    void WindowBoxSelect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void WindowPress(int32_t x, int32_t y);
+    void ZoomWhileHeld();
+    bool WindowDoubleClick(int32_t x, int32_t y, bool left);
+    void CentreMapOnUnlessMapShown(const GameThing& object);
     void WorldClick(int32_t x, int32_t y);
     void StepSelection(bool forward);
     // Selects the units of the players in first..last the local player may command.

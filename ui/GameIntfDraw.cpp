@@ -127,6 +127,7 @@ void GameIntf::Draw() {
         if (mBigMapFringe)
             mBigMapFringe->BlitNoScale(*target, GetPanelLeft(), 0, 0);
         mInfoView->Draw(target, GetPanelLeft(), 0);
+        ZoomWhileHeld();
     }
     DragStep();
     if (mBoxDrag && !mHost.IsPaused())

@@ -111,6 +111,8 @@ bool GameIntf::OfferToControls(bool (GIControl::*handler)(int32_t, int32_t), int
 void GameIntf::OnLButtonDown(int32_t x, int32_t y) {
     mBoxDrag = mRightDrag = 0;
     RecordPress(mLeft, x, y);
+    if (!mHost.IsPaused())
+        WindowPress(x, y);
 }
 
 void GameIntf::OnLButtonUp(int32_t x, int32_t y) {
@@ -164,13 +166,14 @@ void GameIntf::OnLButtonDblClk(int32_t x, int32_t y) {
         for (GIControl* control : std::vector<GIControl*>(mControls))
             if (control->OnLButtonDblClk(x640, y480))
                 return;
-    } else if (!(mInfoShown && x >= GetPanelLeft()))
+    } else if (!WindowDoubleClick(x, y, true) && !(mInfoShown && x >= GetPanelLeft()))
         WorldClick(x, y); // another click on the world
 }
 
-void GameIntf::OnRButtonDblClk(int32_t, int32_t) {
+void GameIntf::OnRButtonDblClk(int32_t x, int32_t y) {
     mRightDrag = 0;
     mRight.held = 0;
+    WindowDoubleClick(x, y, false);
 }
 
 void GameIntf::DragStep() {

@@ -116,8 +116,10 @@ void GameIntf::ClickAt(int32_t x, int32_t y) {
                                   y - mHost.GetScreenHeight() * 342 / 480);
         return;
     }
-    if (mInfoShown && x >= GetPanelLeft())
-        return; // the information window's pages pick nothing yet
+    if (mInfoShown && x >= GetPanelLeft()) {
+        PageClick(x, y);
+        return;
+    }
     WorldClick(x, y);
 }
 
@@ -165,8 +167,11 @@ void GameIntf::BoxSelect(int32_t x, int32_t y) {
     bool haveRays = true;
     for (size_t i = 0; i < 4; ++i)
         haveRays = haveRays && world.GetPickRay(cornerX[i], cornerY[i], eye, corners[i]);
-    if (mInfoShown && float(left) >= windowEdge)
-        haveRays = false; // a box in the window: its pages pick nothing yet
+    if (mInfoShown && float(left) >= windowEdge) {
+        haveRays = false; // a box in the window: its page picks
+        if (mInfoView)
+            WindowBoxSelect(left, top, right, bottom);
+    }
     bool caughtCommandable = false;
     if (haveRays) {
         const BoxPlanes box(eye, corners);

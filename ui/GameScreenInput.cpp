@@ -255,6 +255,10 @@ void InterfaceEvent(GameIntf& intf, int32_t id) {
     case 93:
         intf.RespondToMapAlert();
         return;
+    case 99: // the big map's sight circles
+        if (InfoView* view = intf.GetInfoView(); view && view->GetCurrentPane() == 0)
+            view->Toggle(false);
+        return;
     default:
         break;
     }

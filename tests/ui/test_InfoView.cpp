@@ -3,6 +3,7 @@
 // page being shown.
 
 #include "CommandBarTestSupport.h"
+#include "InfoPaneTestSupport.h"
 
 #include "common/renderer/BitmapFont.h"
 #include "ui/InfoView.h"
@@ -14,43 +15,7 @@
 namespace {
 
 using commandbar_test::CommandHost;
-
-// A page that records what reaches it and paints its interior one colour.
-class RecordingPane : public InfoPane {
-public:
-    RecordingPane(InfoFrame* frame, std::vector<std::string>& log, int32_t tag)
-        : InfoPane(frame), mLog(log), mTag(tag) {}
-    void Rebuild() override {
-        ++mRebuilds;
-        InfoView::ClearInterior(*mFrame);
-    }
-    void Scroll(int32_t dx, int32_t dy, bool pressed) override {
-        Note("scroll " + std::to_string(dx) + " " + std::to_string(dy) + " " +
-             std::to_string(pressed));
-    }
-    void Zoom(int32_t delta, int32_t x, int32_t y) override {
-        Note("zoom " + std::to_string(delta) + " " + std::to_string(x) + " " + std::to_string(y));
-    }
-    bool GetObjectsInRect(std::vector<int32_t>& ids, int32_t x1, int32_t, int32_t,
-                          int32_t) override {
-        Note("rect");
-        ids.push_back(mTag * 100 + x1);
-        return true;
-    }
-    bool ScreenToWorld(Vector3& out, int32_t x, int32_t y) override {
-        Note("world");
-        out = Vector3(float(x), float(y), float(mTag));
-        return true;
-    }
-    void Toggle(bool on) override { Note(on ? "toggle on" : "toggle off"); }
-
-    int mRebuilds = 0;
-
-private:
-    void Note(const std::string& what) { mLog.push_back(std::to_string(mTag) + " " + what); }
-    std::vector<std::string>& mLog;
-    int32_t mTag;
-};
+using infopane_test::RecordingPane;
 
 class InfoViewTest : public surface_test::SurfaceTest {
 protected:
