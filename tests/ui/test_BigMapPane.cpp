@@ -80,6 +80,12 @@ protected:
                                          kWorld - 1024.0f - 1024.0f * float(row) - 512.0f, 0.0f));
     }
 
+    void ExploreAll() {
+        for (int32_t row = 0; row < 4; ++row)
+            for (int32_t column = 0; column < 4; ++column)
+                Explore(column, row);
+    }
+
     uint16_t Colour(const Bgr& c) { return image_test::Rgb565(c.r, c.g, c.b); }
     // The window pixel in the middle of a cell with the whole map shown (80 pixels a cell).
     uint16_t CellMiddle(int32_t column, int32_t row) {
@@ -215,9 +221,7 @@ class BigMapPaneObjects : public BigMapPaneTest {
 protected:
     void SetUp() override {
         BigMapPaneTest::SetUp();
-        for (int32_t row = 0; row < 4; ++row)
-            for (int32_t column = 0; column < 4; ++column)
-                Explore(column, row);
+        ExploreAll();
         // World (3072, 3072) is pane (166, 166) with the whole map shown.
         Remember(10, 3072.0f, 3072.0f, 2, 1);
         Remember(11, 3080.0f, 3080.0f, 2, 3, 500); // flashing
@@ -305,9 +309,7 @@ class BigMapPaneOverlays : public BigMapPaneTest {
 protected:
     void SetUp() override {
         BigMapPaneTest::SetUp();
-        for (int32_t row = 0; row < 4; ++row)
-            for (int32_t column = 0; column < 4; ++column)
-                Explore(column, row);
+        ExploreAll();
         ASSERT_TRUE(mTarget.CreateTextureSurface(640, 480));
     }
     void TearDown() override {
