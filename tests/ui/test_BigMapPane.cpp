@@ -3,6 +3,7 @@
 // interior, the view fractions the minimap frames, the pan that changes nothing, the picks and
 // the world points of pane points.
 
+#include "common/math/Quat.h"
 #include "tests/common/renderer/SurfaceTestFixture.h"
 #include "tests/fakes/FakeInterfaceWorld.h"
 #include "tests/ui/PictureHostSupport.h"
@@ -10,10 +11,14 @@
 #include "ui/GameIntf.h"
 #include "ui/InfoView.h"
 #include "ui/MapKnowledge.h"
+#include "ui/Spectre.h"
+#include "world/Actor.h"
+#include "world/ObjectTypeBits.h"
 #include "world/VObject.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +78,12 @@ protected:
     void Explore(int32_t column, int32_t row) {
         mKnowledge->MarkExplored(Vector3(1024.0f + 1024.0f * float(column) + 512.0f,
                                          kWorld - 1024.0f - 1024.0f * float(row) - 512.0f, 0.0f));
+    }
+
+    void ExploreAll() {
+        for (int32_t row = 0; row < 4; ++row)
+            for (int32_t column = 0; column < 4; ++column)
+                Explore(column, row);
     }
 
     uint16_t Colour(const Bgr& c) { return image_test::Rgb565(c.r, c.g, c.b); }
@@ -210,9 +221,7 @@ class BigMapPaneObjects : public BigMapPaneTest {
 protected:
     void SetUp() override {
         BigMapPaneTest::SetUp();
-        for (int32_t row = 0; row < 4; ++row)
-            for (int32_t column = 0; column < 4; ++column)
-                Explore(column, row);
+        ExploreAll();
         // World (3072, 3072) is pane (166, 166) with the whole map shown.
         Remember(10, 3072.0f, 3072.0f, 2, 1);
         Remember(11, 3080.0f, 3080.0f, 2, 3, 500); // flashing
@@ -289,6 +298,96 @@ TEST_F(BigMapPaneObjects, PicksTestRememberedObjectsThenCreaturesInAWidenedBox) 
         std::vector<int32_t> ids;
         EXPECT_EQ(mPane->GetObjectsInRect(ids, c.x1, c.y1, c.x2, c.y2), c.any);
         EXPECT_EQ(ids, c.ids);
+    }
+}
+
+} // namespace
+
+namespace {
+
+class BigMapPaneOverlays : public BigMapPaneTest {
+protected:
+    void SetUp() override {
+        BigMapPaneTest::SetUp();
+        ExploreAll();
+        ASSERT_TRUE(mTarget.CreateTextureSurface(640, 480));
+    }
+    void TearDown() override {
+        mTarget.ReleaseSurface();
+        BigMapPaneTest::TearDown();
+    }
+    Surface mTarget;
+
+    // Counts the target's pixels of a colour inside a ring round a point.
+    static int CountInRing(Surface& target, int32_t cx, int32_t cy, float inner, float outer,
+                           uint16_t colour) {
+        int count = 0;
+        for (int32_t y = cy - int32_t(outer) - 1; y <= cy + int32_t(outer) + 1; ++y)
+            for (int32_t x = cx - int32_t(outer) - 1; x <= cx + int32_t(outer) + 1; ++x) {
+                const float d = std::hypot(float(x - cx), float(y - cy));
+                if (d >= inner && d <= outer && x >= 0 && y >= 0 && x < target.Width() &&
+                    y < target.Height() && Pixel16(target, x, y) == colour)
+                    ++count;
+            }
+        return count;
+    }
+};
+
+TEST_F(BigMapPaneOverlays, SightCirclesAreDottedBlackRingsOfTheSightRadiusInThePane) {
+    mHost.mSpectre.reset();
+    Actor scout, edge; // at pane (166, 166), seeing 320 units: 25 pixels on the whole map
+    for (Actor* actor : {&scout, &edge}) {
+        actor->ObjectTypeBits |= type_bits::kCreature;
+        actor->s.mPosition = Vector3(3072.0f, 3072.0f, 0.0f);
+        actor->mSightRange = 320.0f;
+    }
+    edge.s.mPosition = Vector3(1030.0f, 2048.0f, 0.0f); // its ring is cut by the interior
+    mWorld.mPlayerObjects[1] = {&scout, &edge};
+    mPane->Draw(&mTarget, 308, 0);
+    EXPECT_EQ(CountInRing(mTarget, 308 + 166, 166, 23.0f, 27.0f, 0), 0) << "off at first";
+    mPane->Toggle(false);
+    const platform::Rect whole{0, 0, 640, 480};
+    mTarget.Fill(&whole, 0x0841);
+    const platform::Rect window{0, 0, mWindow.Width(), mWindow.Height()};
+    mWindow.Fill(&window, 0x0841); // a border that is not black
+    mPane->SetDirty();
+    mPane->Draw(&mTarget, 308, 0);
+    const int ring = CountInRing(mTarget, 308 + 166, 166, 23.0f, 27.0f, 0);
+    EXPECT_GT(ring, 40);  // most of a circumference of some 157 pixels
+    EXPECT_LT(ring, 140); // dotted, not solid
+    EXPECT_EQ(CountInRing(mTarget, 308 + 166, 166, 0.0f, 20.0f, 0), 0) << "hollow";
+    EXPECT_GT(CountInRing(mTarget, 308 + 6, 6 + 240, 23.0f, 27.0f, 0), 10);
+    for (int32_t y = 6 + 200; y < 6 + 280; ++y)
+        for (int32_t x = 300; x < 308 + 6; ++x)
+            ASSERT_NE(Pixel16(mTarget, x, y), 0) << "drawn outside the interior at " << x;
+}
+
+TEST_F(BigMapPaneOverlays, TheCameraWedgeIsWhiteAndOpensWhereTheCameraLooks) {
+    Spectre& eye = *mHost.mSpectre;
+    eye.mSightRange = 640.0f; // 50 pixels on the whole map
+    const uint16_t white = Colour(Bgr{255, 255, 255});
+    struct Case {
+        const char* name;
+        Vector3 look;
+        int32_t dx, dy; // the screen direction the wedge opens
+    };
+    const Case cases[] = {{"north", Vector3(0, 1, -0.5f), 0, -1},
+                          {"east", Vector3(1, 0, -0.5f), 1, 0},
+                          {"south-west", Vector3(-1, -1, -0.5f), -1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eye.SetPlacement(Vector3(3072.0f, 3072.0f, 300.0f),
+                         RotationBetween(Vector3(1.0f, 0.0f, 0.0f), Normalized(c.look)));
+        mPane->SetDirty();
+        mPane->Draw(&mTarget, 308, 0);
+        // White pixels 30 pixels out along the look, none the opposite way.
+        const float length = std::hypot(float(c.dx), float(c.dy));
+        const int32_t ax = 308 + 166 + int32_t(30.0f * float(c.dx) / length);
+        const int32_t ay = 166 + int32_t(30.0f * float(c.dy) / length);
+        const int32_t bx = 308 + 166 - int32_t(30.0f * float(c.dx) / length);
+        const int32_t by = 166 - int32_t(30.0f * float(c.dy) / length);
+        EXPECT_GT(CountInRing(mTarget, ax, ay, 0.0f, 16.0f, white), 2);
+        EXPECT_EQ(CountInRing(mTarget, bx, by, 0.0f, 16.0f, white), 0);
     }
 }
 
