@@ -1,6 +1,7 @@
 #include "app/ApplicationSaveSections.h"
 
 #include "app/Application.h"
+#include "app/ApplicationInterface.h"
 #include "app/GameScenario.h"
 #include "app/frontend/LoadingScreen.h"
 #include "foundation/SaveGameFile.h"
@@ -9,6 +10,9 @@
 #include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
+#include "ui/GameIntfHost.h"
+#include "ui/InterfaceWorld.h"
+#include "ui/MapKnowledge.h"
 #include "ui/MessageList.h"
 
 #include <sstream>
@@ -86,14 +90,28 @@ bool ApplicationSaveSections::LoadObjects(SaveGameFile& file) {
 }
 
 // The game interface's map knowledge and message list, after the objects they name. Without an
-// interface an empty message list stands in, so that the save loads in a game that has one.
+// interface the section is what a fresh one on this world holds (nothing explored, no lines),
+// so that the save loads in a game that has one; loading without one reads it through.
+namespace {
+
+MapKnowledge UnexploredMap() {
+    GameIntfHost& host = GetApplicationInterfaceHost();
+    return MapKnowledge(host, GetInterfaceWorld(), host.GetWorldSize());
+}
+
+} // namespace
+
 bool ApplicationSaveSections::SaveInterfaceState(SaveGameFile& file) {
-    return gGameIntf ? gGameIntf->Save(file) : MessageList().Save(file);
+    if (gGameIntf)
+        return gGameIntf->Save(file);
+    return UnexploredMap().Save(file) && MessageList().Save(file);
 }
 
 bool ApplicationSaveSections::LoadInterfaceState(SaveGameFile& file) {
+    if (gGameIntf)
+        return gGameIntf->Load(file);
     MessageList ignored;
-    return gGameIntf ? gGameIntf->Load(file) : ignored.Load(file);
+    return UnexploredMap().Load(file) && ignored.Load(file);
 }
 
 void ApplicationSaveSections::ReportLoadingProgress(float progress) {

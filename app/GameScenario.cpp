@@ -97,3 +97,8 @@ bool GameScenario::Read(const char* name, TerrainEngine*& terrain, bool readLaye
 bool GameScenario::ShellWorldGame::IsSelected(const GameThing& object) const {
     return gGameIntf && gGameIntf->IsSelected(object.s.mId);
 }
+
+void GameScenario::ShellWorldGame::OnObjectDamaged(VObject& object) {
+    if (gGameIntf)
+        gGameIntf->OnObjectDamaged(object.s.mId);
+}

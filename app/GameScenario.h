@@ -60,6 +60,8 @@ private:
     public:
         using UnitWorldGame::UnitWorldGame;
         bool IsSelected(const GameThing& object) const override;
+        // Flashes the object on the maps and raises the minimap's alert for own objects.
+        void OnObjectDamaged(VObject& object) override;
     };
     ShellWorldGame mGame; // knows shots' shooters and the players' alliances
     GameThing mEye;       // stands for the viewpoint until the viewpoint is a world object

@@ -124,6 +124,11 @@ void ShellServerEnvironment::InvalidatePanel() {
         gApplication.mGameIntf->RefreshPanel();
 }
 
+void ShellServerEnvironment::UpdateMapKnowledge(float elapsedSeconds) {
+    if (gApplication.mGameIntf)
+        gApplication.mGameIntf->UpdateMapKnowledge(elapsedSeconds);
+}
+
 std::string ShellServerEnvironment::GetString(const char* key) const {
     return ::GetString(key);
 }

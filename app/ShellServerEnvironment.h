@@ -27,6 +27,8 @@ public:
     void ShowScreen(int32_t screen) override;
     void AddChatText(const char* text) override;
     void InvalidatePanel() override;
+    // The local player's map knowledge, once a frame.
+    void UpdateMapKnowledge(float elapsedSeconds) override;
     std::string GetString(const char* key) const override;
 
     // The result the script gave the end of the game ("Game Over" unless it named one).

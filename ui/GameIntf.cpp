@@ -26,6 +26,7 @@ namespace {
 // Information page -> the information window's pane, and back.
 constexpr int32_t kPaneOfPage[GameIntf::kPageCount] = {3, 1, 4, 2, 0};
 constexpr int32_t kPageOfPane[GameIntf::kPageCount] = {4, 1, 3, 0, 2};
+constexpr uint32_t kSharedSight = 4; // the alliance bit of players who share what they see
 
 struct ButtonSpec {
     const char* key;
@@ -118,7 +119,7 @@ bool GameIntf::Init() {
     LoadGauges();
 
     const bool small = width <= 320;
-    mMapView = std::make_unique<MapView>();
+    mMapView = std::make_unique<MapView>(mHost);
     const int32_t mapSize = small ? 64 : 128;
     const platform::Rect mapRect{ScaleX(502), ScaleY(10), ScaleX(502) + mapSize,
                                  ScaleY(10) + mapSize};
@@ -221,6 +222,8 @@ void GameIntf::CreateMapPanes() {
                     .c_str());
         return;
     }
+    if (mMapView)
+        mMapView->SetMapKnowledge(mKnowledge.get());
 }
 
 void GameIntf::UpdateMapKnowledge(float elapsed) {
@@ -266,6 +269,12 @@ void GameIntf::RefreshCommandBar(int32_t id) {
 void GameIntf::OnObjectDamaged(int32_t id) {
     if (mKnowledge)
         mKnowledge->FlashObject(id);
+    const GameThing* object = mHost.FindObject(id);
+    if (!object || !mMapView)
+        return;
+    const int32_t local = mHost.GetLocalPlayer(), owner = object->s.mPlayerId;
+    if (owner == local || GetInterfaceWorld().AreAllied(local, owner, kSharedSight))
+        mMapView->AddAlert(*object);
 }
 
 void GameIntf::ClearSelection() {

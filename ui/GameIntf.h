@@ -6,11 +6,11 @@
 
 #include "ui/ChatLine.h"
 #include "ui/CommandBar.h"
-#include "ui/GameIntfParts.h"
 #include "ui/InfoView.h"
 #include "ui/InterfaceButton.h"
 #include "ui/InterfaceWorld.h"
 #include "ui/MapKnowledge.h"
+#include "ui/MapView.h"
 #include "ui/MessageList.h"
 #include "ui/UnitView.h"
 
@@ -195,6 +195,7 @@ public:
     InfoView* GetInfoView() { return mInfoView.get(); }
     // Null until the map panes are made.
     MapKnowledge* GetMapKnowledge() { return mKnowledge.get(); }
+    MapView* GetMapView() { return mMapView.get(); }
     InterfaceButton* GetButton(int32_t index) { return mButtons[size_t(index)]; }
     const std::vector<GIControl*>& GetControls() const { return mControls; }
     bool IsSelectionChanged() const { return mSelectionChanged != 0; }

@@ -134,8 +134,10 @@ void GameIntf::Draw() {
         DrawDragRectangle(*target);
     if (mPanel)
         mPanel->BlitNoScale(*target, 0, viewHeight, 0);
-    if (mMapView)
+    if (mMapView) {
+        mMapView->ShowViewFrame(mInfoShown != 0);
         mMapView->Draw(target, width * 502 / 640, height * 342 / 480);
+    }
     if (mChatLine)
         mChatLine->Draw(target, width * 10 / 640, height * 455 / 480);
     if (mHost.IsPaused())

@@ -140,6 +140,11 @@ public:
         if (ObjectDatabase* objects = GetWorldGame().GetObjects())
             objects->GetCollisionDetector().CollectSeenObjects(others, creatures, point, r);
     }
+    void CollectSeenByAny(std::vector<int32_t>& others, std::vector<int32_t>& creatures,
+                          const std::vector<SightCircle>& lookers) override {
+        if (ObjectDatabase* objects = GetWorldGame().GetObjects())
+            ::CollectSeenByAny(objects->GetCollisionDetector(), others, creatures, lookers);
+    }
 };
 
 GameInterfaceWorld gGameWorld;

@@ -6,6 +6,7 @@
 // world; tests install their own.
 
 #include "common/math/Vector3.h"
+#include "world/SeenByAny.h"
 
 #include <cstdint>
 #include <functional>
@@ -78,6 +79,12 @@ public:
     virtual void CollectSeenObjects(std::vector<int32_t>& others, std::vector<int32_t>& creatures,
                                     const Vector3& point, float r) {
         (void)others, (void)creatures, (void)point, (void)r;
+    }
+    // What any of the lookers sees; an object may come more than once.
+    virtual void CollectSeenByAny(std::vector<int32_t>& others, std::vector<int32_t>& creatures,
+                                  const std::vector<SightCircle>& lookers) {
+        for (const SightCircle& looker : lookers)
+            CollectSeenObjects(others, creatures, looker.point, looker.radius);
     }
 };
 

@@ -103,6 +103,10 @@ void MapKnowledge::RefreshRemembered() {
 }
 
 float MapKnowledge::SightOf(const GameThing& object) {
+    if (object.ObjectTypeBits & type_bits::kSpectre) {
+        const auto* viewpoint = dynamic_cast<const Spectre*>(&object);
+        return viewpoint ? viewpoint->GetSightRadius() : -1.0f;
+    }
     if (object.ObjectTypeBits & type_bits::kCreature) {
         const auto* actor = dynamic_cast<const Actor*>(&object);
         return actor ? actor->GetNightFactor() * actor->mSightRange : -1.0f;
@@ -119,37 +123,38 @@ float MapKnowledge::SightOf(const GameThing& object) {
 
 void MapKnowledge::Scan() {
     mPass ^= 1;
-    if (IsRevealAll()) {
-        ScanAround(Vector3::Zero(), kRevealAllRadius);
-        mBigMapChanged = mMinimapChanged = 1;
-        return;
-    }
-    const int32_t local = mHost.GetLocalPlayer();
-    for (int32_t player = kFirstSightPlayer; player <= kLastSightPlayer; ++player) {
-        if (player != local && !mWorld.AreAllied(local, player, kSharedSight))
-            continue;
-        if (const auto* objects = mWorld.GetPlayerObjects(player))
-            for (const GameThing* object : *objects) {
-                const float sight = SightOf(*object);
-                if (sight < 0.0f)
-                    continue;
-                ScanAround(object->s.mPosition, sight);
-                if (object->ObjectTypeBits & type_bits::kCreature)
-                    MarkExplored(object->s.mPosition);
+    mLookers.clear();
+    const bool revealAll = IsRevealAll();
+    if (revealAll) {
+        mLookers.push_back({Vector3::Zero(), kRevealAllRadius});
+    } else {
+        const int32_t local = mHost.GetLocalPlayer();
+        for (int32_t player = kFirstSightPlayer; player <= kLastSightPlayer; ++player) {
+            if (player != local && !mWorld.AreAllied(local, player, kSharedSight))
+                continue;
+            if (const auto* objects = mWorld.GetPlayerObjects(player))
+                for (const GameThing* object : *objects) {
+                    // The viewpoint looks once, below, whether or not it is on the list.
+                    const float sight =
+                        (object->ObjectTypeBits & type_bits::kSpectre) ? -1.0f : SightOf(*object);
+                    if (sight < 0.0f)
+                        continue;
+                    mLookers.push_back({object->s.mPosition, sight});
+                    if (object->ObjectTypeBits & type_bits::kCreature)
+                        MarkExplored(object->s.mPosition);
+                }
+            if (const GameThing* viewpoint = mWorld.GetPlayerSpectre(player)) {
+                mLookers.push_back({viewpoint->s.mPosition, std::max(SightOf(*viewpoint), 0.0f)});
+                MarkExplored(viewpoint->s.mPosition);
             }
-        if (const GameThing* viewpoint = mWorld.GetPlayerSpectre(player)) {
-            const auto* spectre = dynamic_cast<const Spectre*>(viewpoint);
-            ScanAround(viewpoint->s.mPosition, spectre ? spectre->GetSightRadius() : 0.0f);
-            MarkExplored(viewpoint->s.mPosition);
         }
     }
-}
-
-void MapKnowledge::ScanAround(const Vector3& point, float radius) {
     mSeenOthers.clear();
     mSeenCreatures.clear();
-    mWorld.CollectSeenObjects(mSeenOthers, mSeenCreatures, point, radius);
+    mWorld.CollectSeenByAny(mSeenOthers, mSeenCreatures, mLookers);
     AddSeen();
+    if (revealAll)
+        mBigMapChanged = mMinimapChanged = 1;
 }
 
 void MapKnowledge::AddSeen() {

@@ -7,6 +7,7 @@
 // The map is cut into cells of 1024 units inside a 1024-unit rim; row 0 is the high-y edge.
 
 #include "common/math/Vector3.h"
+#include "world/SeenByAny.h"
 
 #include <cstdint>
 #include <map>
@@ -47,6 +48,9 @@ public:
     MapKnowledge& operator=(const MapKnowledge&) = delete;
 
     static bool IsMappedWorldSize(float worldSize);
+    // How far an object sees for the maps: a creature or the viewpoint by its sight range and
+    // night factor, a building by its sight record; other objects see nothing (negative).
+    static float SightOf(const GameThing& object);
 
     // Called every frame: marks the viewpoint's cell, and every 1.5 s forgets what is gone,
     // scans what the local player and its sight-sharing allies see and drops creatures out of
@@ -91,12 +95,9 @@ private:
     void RefreshRemembered();
     void Scan();
     void SweepCreatures();
-    void ScanAround(const Vector3& point, float radius);
+    // What the lookers gathered by the scan see, taken into the maps.
     void AddSeen();
     void Remember(int32_t id, const GameThing& object);
-    // How far an object sees for the maps: a creature by its sight and night factor, a
-    // building by its sight record; other objects see nothing (negative).
-    static float SightOf(const GameThing& object);
 
     GameIntfHost& mHost;
     InterfaceWorld& mWorld;
@@ -107,5 +108,7 @@ private:
     std::vector<uint8_t> mCells;
     std::map<int32_t, SeenObject> mRemembered;
     std::map<int32_t, SeenCreature> mCreatures;
-    std::vector<int32_t> mSeenOthers, mSeenCreatures; // one query's answers, kept for reuse
+    // One scan's lookers and what they see, kept for their storage.
+    std::vector<SightCircle> mLookers;
+    std::vector<int32_t> mSeenOthers, mSeenCreatures;
 };

@@ -8,6 +8,7 @@
 #include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
+#include "world/SeenByAny.h"
 #include "world/VObject.h"
 #include "world/WorldGame.h"
 #include "world/WorldLinks.h"
@@ -321,16 +322,12 @@ void CollisionDetector::CollectSeenObjects(std::vector<int32_t>& others,
     const int32_t local = GetServerFront().GetLocalPlayer();
     const WorldGame& game = GetWorldGame();
     VisitStrips(first, last, [&](GameThing* object) {
-        const VObject* visible = AsVisible(*object);
-        if (!visible || visible->vs.mKillClass == 0 || !WithinRadius(*object, point, rSquared))
+        if (!WithinRadius(*object, point, rSquared))
             return;
-        const int32_t owner = object->s.mPlayerId;
-        if (visible->mCloakTime >= 0.0f && owner != local && !game.AreAllied(owner, local, 8))
-            return;
-        if (object->ObjectTypeBits & type_bits::kCreature)
+        const SeenAs seen = HowSeen(*object, local, game);
+        if (seen == SeenAs::kCreature)
             creatures.push_back(object->s.mId);
-        else if (!(object->ObjectTypeBits & type_bits::kFountain) ||
-                 visible->GetFountainState() != VObject::kDormantFountain)
+        else if (seen == SeenAs::kOther)
             others.push_back(object->s.mId);
     });
 }

@@ -172,9 +172,10 @@ TEST_F(GameStart, SectionsRoundTripThroughASaveSlot) {
     ASSERT_TRUE(saves.SaveGame(1, 1, "first", content));
     const std::string file = saves.GetSaveFileName(1, 1);
     // 4 + 632 + 4 + 4672 player bytes, no script, 12 terrain, 4 + 2 x 8 objects and the world's
-    // empty objects section (4 length, 4 next id, 4 count), no interface but its empty message
-    // list (4 count).
-    EXPECT_EQ(std::filesystem::file_size(file), 5312u + 12u + 4u + 16u + 12u + 4u);
+    // empty objects section (4 length, 4 next id, 4 count), no interface but what a fresh one
+    // holds: nothing remembered on a map of no cells (4 count, 4 across, 4 down) and an empty
+    // message list (4 count).
+    EXPECT_EQ(std::filesystem::file_size(file), 5312u + 12u + 4u + 16u + 12u + 12u + 4u);
 
     mApp.mTerrain->GetDayNight()->SetTime(0.0f);
     mApp.mTerrain->mCloudOffset[0] = mApp.mTerrain->mCloudOffset[1] = 0.0f;
@@ -194,6 +195,7 @@ TEST_F(GameStart, SectionsRoundTripThroughASaveSlot) {
 TEST_F(GameStart, TheInterfacesMessagesSurviveASave) {
     std::filesystem::create_directory("Save");
     FakeGameIntfHost host;
+    host.mWorldSize = 0.0f; // the fake terrain's, as the application sees it without an interface
     auto intf = std::make_unique<GameIntf>(host);
     intf->CreateMapPanes();
     intf->AddChatLine("Ada: hold the ford", 1);

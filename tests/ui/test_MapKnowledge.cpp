@@ -190,6 +190,26 @@ TEST_F(MapKnowledgeTest, OwnAndSightSharingPlayersLookButNoOneElse) {
     EXPECT_EQ(radii, (std::vector<float>{0.0f, 100.0f, 100.0f, 300.0f}));
 }
 
+TEST_F(MapKnowledgeTest, CreaturesBuildingsAndTheViewpointSeeForTheMapsOthersDoNot) {
+    Spectre viewpoint;
+    viewpoint.mSightRange = 2000.0f;
+    GameThing rock;
+    VObject marker;
+    marker.vs.mKillClass = 3;
+    const struct {
+        const GameThing* object;
+        float sight;
+    } cases[] = {
+        {&PlaceCreature(10, 1, 0, 0, 450), 450},
+        {&PlaceBuilding(20, 1, 0, 0, 300), 300},
+        {&viewpoint, 2000},
+        {&rock, -1},
+        {&marker, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(MapKnowledge::SightOf(*c.object), c.sight);
+}
+
 TEST_F(MapKnowledgeTest, ACreatureOutOfSightGoesAtTheFirstScanThatMissesIt) {
     PlaceCreature(10, 1, 1500, 1500, 400);
     Creature& enemy = PlaceCreature(60, 2, 1700, 1500);

@@ -2,6 +2,7 @@
 #include "foundation/Random.h"
 #include "tests/world/CollisionTestSupport.h"
 #include "world/CollisionPool.h"
+#include "world/SeenByAny.h"
 
 #include <algorithm>
 #include <cmath>
@@ -269,6 +270,50 @@ TEST_F(CollisionDetectorTest, SeenObjectsAreSortedAndHiddenOnesLeftOut) {
     std::sort(creatures.begin(), creatures.end());
     EXPECT_EQ(creatures, (std::vector<int32_t>{1, 3, 4}));
     EXPECT_EQ(others, (std::vector<int32_t>{5, 7}));
+}
+
+// Many lookers at once see what each would see alone, each object once: objects of every kind
+// (hidden, dormant, off the maps) among lookers near and far apart, of odd radii too.
+TEST_F(CollisionDetectorTest, SeenByAnyIsTheUnionOfEachLookersQuery) {
+    mServer.mLocalPlayer = 1;
+    Random::Seed(38);
+    const uint32_t kinds[] = {type_bits::kCreature, type_bits::kBuilding, type_bits::kFountain, 0};
+    for (int32_t id = 1; id <= 400; ++id) {
+        Body* body = AddBody(id, S, {Random::Range(0.0f, 3000.0f), Random::Range(0.0f, 3000.0f), 0},
+                             Random::Range(1.0f, 30.0f));
+        body->ObjectTypeBits |= kinds[id % 4];
+        body->s.mPlayerId = id % 3;
+        body->vs.mKillClass = id % 7 == 0 ? 0 : 1;
+        body->SetCloakTime(id % 5 == 0 ? 3.0f : -1.0f);
+        if (id % 11 == 0)
+            body->mFountainState = VObject::kDormantFountain;
+    }
+    std::vector<SightCircle> lookers;
+    for (int i = 0; i < 40; ++i)
+        lookers.push_back({{Random::Range(-100.0f, 3100.0f), Random::Range(-100.0f, 3100.0f), 0},
+                           Random::Range(0.0f, 600.0f)});
+    lookers.push_back({{1500, 1500, 0}, -20.0f});
+    lookers.push_back({{1500, 1500, 0}, std::nanf("")});
+    std::vector<int32_t> others, creatures, eachOthers, eachCreatures;
+    for (const auto& looker : lookers)
+        Detector().CollectSeenObjects(eachOthers, eachCreatures, looker.point, looker.radius);
+    CollectSeenByAny(Detector(), others, creatures, lookers);
+    const auto sorted = [](std::vector<int32_t> ids, bool unique) {
+        std::sort(ids.begin(), ids.end());
+        if (unique)
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    };
+    EXPECT_EQ(sorted(others, false), sorted(eachOthers, true));
+    EXPECT_EQ(sorted(creatures, false), sorted(eachCreatures, true));
+    EXPECT_GT(others.size(), 20u);
+    EXPECT_GT(creatures.size(), 20u);
+    // Everything, from one look over the whole world.
+    others.clear(), creatures.clear(), eachOthers.clear(), eachCreatures.clear();
+    CollectSeenByAny(Detector(), others, creatures, {{{0, 0, 0}, 1e6f}});
+    Detector().CollectSeenObjects(eachOthers, eachCreatures, {0, 0, 0}, 1e6f);
+    EXPECT_EQ(sorted(others, false), sorted(eachOthers, false));
+    EXPECT_EQ(sorted(creatures, false), sorted(eachCreatures, false));
 }
 
 TEST_F(CollisionDetectorTest, ObjectsThatComeOrGoAreFiledBeforeTheNextQuery) {

@@ -57,8 +57,15 @@ SoundRecipe Interface(const std::string& name) {
                 .decay = 9,
                 .secondHz = 1760,
                 .level = 0.45f};
-    if (Has(name, "minimap"))
-        return {.seconds = 0.05f, .startHz = 1500, .endHz = 1500, .decay = 40, .level = 0.45f};
+    if (Has(name, "minimap")) // an alert: a falling two-note warning with a hard edge
+        return {.seconds = 0.35f,
+                .startHz = 1175,
+                .endHz = 880,
+                .wave = Wave::Square,
+                .decay = 5,
+                .tremoloHz = 12,
+                .notes = 2,
+                .level = 0.4f};
     // nocando and anything else: a low refusing buzz
     return {.seconds = 0.25f,
             .startHz = 150,
