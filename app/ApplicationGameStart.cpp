@@ -284,6 +284,10 @@ void Application::ReceiveScenario() {
     }
     if (mObjects)
         RemoveExtraArmies(*mObjects, mSetup.armies, mSetup.defaultObjects != 0);
+    // A client keeps its own map knowledge and message list, as the host does: without them
+    // its chat and the host's announcements went nowhere.
+    if (mGameIntf)
+        mGameIntf->CreateMapPanes();
     const uint8_t loaded = gamemsg::kLoaded;
     GetFrontEndNetwork().SendToHost(&loaded, 1);
 }

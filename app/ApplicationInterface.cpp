@@ -1,6 +1,7 @@
 #include "app/ApplicationInterface.h"
 
 #include "app/Application.h"
+#include "app/GameScenario.h"
 #include "app/StringTable.h"
 #include "app/console/Console.h"
 #include "app/frontend/MenuFlow.h"
@@ -13,6 +14,7 @@
 #include "common/renderer/Renderer.h"
 #include "common/renderer/Surface.h"
 #include "platform/window/Window.h"
+#include "server/ScenarioScript.h"
 #include "server/ServerFront.h"
 #include "sound/SoundEffects.h"
 #include "standins/ObjectDatabaseStandin.h"
@@ -48,6 +50,7 @@ public:
         return surface && surface->IsValid() ? surface : nullptr;
     }
     BitmapFont* GetInterfaceFont() override { return gSmallFont; }
+    BitmapFont* GetTitleFont() override { return gMediumFont; }
 
     bool IsPaused() const override { return gApplication.mPaused != 0; }
     bool IsInterfaceShown() const override {
@@ -138,6 +141,19 @@ public:
     }
     uint32_t GetGameTime() const override { return gApplication.mGameTime; }
     void PlayMinimapSound() override { PlayMenuSound(gSoundMinimap); }
+    std::string GetMapPicture() const override {
+        const GameScenario* scenario = gApplication.mScenario;
+        if (!scenario || scenario->GetContext().mapImage.empty())
+            return {};
+        return scenario->GetContext().scenarioFolder + scenario->GetContext().mapImage;
+    }
+    // Only the host runs the script.
+    const std::map<int32_t, std::string>* GetScriptObjectives(bool& changed) override {
+        changed = false;
+        ScenarioScript* script =
+            gApplication.mScenario && IsServer() ? gApplication.mScenario->GetScript() : nullptr;
+        return script ? &script->TakeTextsChanged(changed) : nullptr;
+    }
     uint8_t GetKeyEvent(int32_t keyCode) const override {
         const Settings* settings = gApplication.mSettings;
         if (!settings || keyCode < 0 || keyCode >= kKeyCodeCount)

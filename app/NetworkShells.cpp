@@ -21,6 +21,8 @@
 #include "units/Creature.h"
 #include "units/HiveBld.h"
 #include "world/Fountain.h"
+#include "world/ObjectTypeBits.h"
+#include "world/VObject.h"
 
 #include <algorithm>
 
@@ -33,6 +35,32 @@ uint8_t TimeLimitByte(int32_t minutes) {
 
 int32_t TimeLimitOf(uint8_t minutes) {
     return minutes == 0 || minutes == 255 ? -1 : minutes;
+}
+
+void LogDropped(const GameThing& object, uint8_t id, const char* why) {
+    gDebugger << "Client: message " << int(id) << " for object " << object.s.mId << ' ' << why
+              << "; dropped\n"
+              << std::flush;
+    gDebugger.Flush();
+}
+
+// The host's hit points for an object that took damage there. A client never destroys an
+// object itself (the host's removal reaches it), so it keeps at least one.
+void ApplyHitPoints(GameThing& object, Buffer& message) {
+    gamemsg::HitPoints update;
+    if (!gamemsg::Read(message, update))
+        return;
+    if (!(object.ObjectTypeBits & type_bits::kVObject)) {
+        LogDropped(object, gamemsg::kHitPoints, "has no hit points");
+        return;
+    }
+    auto& visible = static_cast<VObject&>(object);
+    const int32_t hitPoints = std::max(update.hitPoints, 1);
+    if (visible.vs.mCurHitPoints == hitPoints)
+        return;
+    visible.vs.mCurHitPoints = hitPoints;
+    if (gApplication.mGameIntf)
+        gApplication.mGameIntf->OnTaskChanged(object.s.mId);
 }
 
 } // namespace
@@ -197,9 +225,20 @@ void ApplicationClientShell::ApplyRuneEffect(const gamemsg::RuneAction& action) 
 void ApplicationClientShell::ApplyUnitMessage(GameThing& object, uint8_t id, Buffer& message) {
     if (Creature::ApplyStateMessage(object, id, message))
         return;
-    if (id == HiveBld::kRuneSlotsMessage && dynamic_cast<HiveBld*>(&object)) {
+    static_assert(HiveBld::kRuneSlotsMessage == Creature::kCarriedRuneMessage);
+    if (id == HiveBld::kRuneSlotsMessage) {
+        // One id, two meanings: a hive's slots or the rune a creature carries.
         message.Rewind();
-        ApplyRuneSlotsMessage(message);
+        if (dynamic_cast<HiveBld*>(&object))
+            ApplyRuneSlotsMessage(message);
+        else if (dynamic_cast<Creature*>(&object))
+            Creature::ApplyCarriedRuneMessage(message);
+        else
+            LogDropped(object, id, "names neither a hive nor a creature");
+        return;
+    }
+    if (id == gamemsg::kHitPoints) {
+        ApplyHitPoints(object, message);
         return;
     }
     if (id == Fountain::kStateMessageType) {
@@ -209,10 +248,7 @@ void ApplicationClientShell::ApplyUnitMessage(GameThing& object, uint8_t id, Buf
         }
         return;
     }
-    gDebugger << "Client: message " << int(id) << " for object " << object.s.mId
-              << " has no reader; dropped\n"
-              << std::flush;
-    gDebugger.Flush();
+    LogDropped(object, id, "has no reader");
 }
 
 void SendTaskMirror(int32_t player, std::unique_ptr<Buffer> message) {

@@ -1,6 +1,8 @@
 #include "app/ScriptedRun.h"
 
+#include "ai/RuneEffects.h"
 #include "app/Application.h"
+#include "app/GameClock.h"
 #include "app/MainLoop.h"
 #include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/ScreenManager.h"
@@ -10,7 +12,13 @@
 #include "server/ObjectDigest.h"
 #include "server/ServerFront.h"
 #include "standins/ObjectDatabaseStandin.h"
+#include "ui/GameIntf.h"
+#include "ui/MessageList.h"
+#include "units/Creature.h"
+#include "units/HiveBld.h"
 #include "world/Actor.h"
+#include "world/ObjectMessages.h"
+#include "world/Rune.h"
 
 #include <cstdio>
 #include <fstream>
@@ -56,15 +64,49 @@ int32_t PlayersInTheGame() {
     return players;
 }
 
+template <typename T>
+T* FindAs(int32_t id) {
+    ObjectDatabase* objects = gApplication.mObjects;
+    return objects && id > 0 ? dynamic_cast<T*>(objects->Find(id)) : nullptr;
+}
+
+// What runes and rune effects leave behind: each creature's level and doses, each rune's
+// charges and store.
+void DescribeRuneState(const ObjectDatabase& objects, std::ostream& text) {
+    for (const GameThing* object : objects.GetAllObjects()) {
+        if (const auto* creature = dynamic_cast<const Creature*>(object))
+            text << "creature " << creature->s.mId << " level " << creature->p.mLevel << " doses "
+                 << creature->sv.mRuneDoses << '\n';
+        else if (const auto* rune = dynamic_cast<const Rune*>(object))
+            text << "rune " << rune->s.mId << " charges " << rune->mCharges << " store "
+                 << rune->mStoreId << '\n';
+    }
+}
+
+// Every chat and status line the game showed, oldest first.
+void DescribeChat(std::ostream& text) {
+    const GameIntf* intf = gApplication.mGameIntf;
+    const MessageList* messages = intf ? const_cast<GameIntf*>(intf)->GetMessageList() : nullptr;
+    for (uint32_t i = 0; messages && i < messages->Count(); ++i) {
+        int32_t colour = 0;
+        const char* line = messages->Get(i, colour);
+        text << "chat " << (line ? line : "") << '\n';
+    }
+}
+
 bool WriteDigest(const std::string& digestFile, int32_t screen) {
     const Application& app = gApplication;
     std::ostringstream text;
     text << "screen " << screen << '\n'
          << "player " << GetLocalPlayer() << '\n'
          << "networked " << (IsNetworked() ? 1 : 0) << '\n'
+         << "state " << GetGameState() << '\n'
          << "error " << app.mLastError.GetText() << '\n';
-    if (app.mObjects)
+    DescribeChat(text);
+    if (app.mObjects) {
         text << DescribeObjects(*app.mObjects);
+        DescribeRuneState(*app.mObjects, text);
+    }
     // A reader never sees half a digest.
     const std::string temporary = digestFile + ".tmp";
     std::ofstream(temporary) << text.str();
@@ -105,10 +147,18 @@ private:
     bool Run(const ScriptEvent& event) {
         Application& app = gApplication;
         const int32_t screen = app.mScreens ? app.mScreens->GetCurrentScreen() : 0;
+        if (event.verb == "await" && event.words.size() == 2 && event.words[0] == "file")
+            return std::ifstream(event.words[1]).good();
+        if (event.verb == "await" && event.words.size() == 2 && event.words[0] == "stored") {
+            const Rune* rune = FindAs<Rune>(ToInt(event.words[1]));
+            return rune && rune->mStoreId != 0;
+        }
         if (event.verb == "await" && event.words.size() == 2) {
             const int32_t value = ToInt(event.words[1]);
             if (event.words[0] == "screen")
                 return screen == value;
+            if (event.words[0] == "time")
+                return value >= 0 && app.mGameTime >= uint32_t(value) * 1000u;
             if (event.words[0] == "games")
                 return GetFrontEndNetwork().GetGameCount() >= value;
             if (event.words[0] == "players") {
@@ -131,6 +181,18 @@ private:
             Drive(ToInt(event.words[0]), std::strtof(event.words[1].c_str(), nullptr),
                   std::strtof(event.words[2].c_str(), nullptr));
             return true;
+        } else if (event.verb == "clock" && event.words.size() == 1 && ToInt(event.words[0]) > 0) {
+            StepTheClock(uint32_t(ToInt(event.words[0])));
+            return true;
+        } else if (event.verb == "store" && event.words.size() == 2) {
+            Store(ToInt(event.words[0]), ToInt(event.words[1]));
+            return true;
+        } else if (event.verb == "rune" && event.words.size() == 3) {
+            UseRuneOn(ToInt(event.words[0]), ToInt(event.words[1]), ToInt(event.words[2]));
+            return true;
+        } else if (event.verb == "raze" && event.words.size() == 1) {
+            Raze(ToInt(event.words[0]));
+            return true;
         } else if (event.verb == "quit") {
             // The last digest shows the world as the script left it, not the shut-down one.
             if (!mDigest.empty())
@@ -150,6 +212,56 @@ private:
             return;
         }
         actor->DriveTo(Vector3(x, y, actor->s.mPosition.z), true);
+    }
+
+    // From now on every frame is told that `frameMs` went by, whatever the real time. A frame
+    // that would end within a quarter second of a whole second of game time is half a second
+    // longer, so that no frame ends on the edge of a minute.
+    static void StepTheClock(uint32_t frameMs) {
+        static uint32_t ticks = 0, step = 0;
+        ticks = GetGameTicks();
+        step = frameMs;
+        SetGameTickSource([] {
+            constexpr uint32_t kSecond = 1000, kQuarter = 250, kHalf = 500;
+            const uint32_t next = (gApplication.mGameTime + step) % kSecond;
+            const bool onEdge = next < kQuarter || next > kSecond - kQuarter;
+            return ticks += step + (onEdge ? kHalf : 0);
+        });
+    }
+
+    // The host puts a rune into a hive's slots and tells the clients.
+    static void Store(int32_t runeId, int32_t hiveId) {
+        auto* hive = IsServer() ? FindAs<HiveBld>(hiveId) : nullptr;
+        auto* rune = FindAs<Rune>(runeId);
+        if (!hive || !rune || !hive->AddRune(rune)) {
+            Log("cannot store rune " + std::to_string(runeId) + " in hive " +
+                std::to_string(hiveId) + " here");
+            return;
+        }
+        hive->SendRuneSlots();
+    }
+
+    // The local player uses the rune on the target, as the command bar does.
+    static void UseRuneOn(int32_t kind, int32_t targetId, int32_t runeId) {
+        const GameThing* target = FindAs<GameThing>(targetId);
+        gamemsg::RuneAction action;
+        action.kind = uint32_t(kind);
+        action.position = target ? target->s.mPosition : Vector3::Zero();
+        action.target = uint32_t(targetId);
+        action.rune = uint32_t(runeId);
+        action.player = uint32_t(GetLocalPlayer());
+        ::UseRune(action);
+    }
+
+    // The host deals the object a blow nothing survives.
+    static void Raze(int32_t id) {
+        GameThing* object = IsServer() ? FindAs<GameThing>(id) : nullptr;
+        if (!object) {
+            Log("nothing to raze as " + std::to_string(id) + " here");
+            return;
+        }
+        constexpr int32_t kFatalAmount = 1000000, kDamageType = 9;
+        SendMessageToObject(object, MsgDamage, intptr_t(kFatalAmount) << 8 | kDamageType, 0);
     }
 
     std::vector<ScriptEvent> mEvents;

@@ -41,6 +41,12 @@ int32_t ShellServerEnvironment::GetGameClock() const {
     return int32_t(gApplication.mGameTime);
 }
 
+bool ShellServerEnvironment::IsNetworkGameOnGameScreen() const {
+    constexpr int32_t kNetworkGameKind = 1;
+    return gApplication.mSetup.gameKind == kNetworkGameKind && gApplication.mScreens &&
+           gApplication.mScreens->GetCurrentScreen() == ScreenManager::kNetworkGame;
+}
+
 bool ShellServerEnvironment::HasTerrain() const {
     return gApplication.mTerrain != nullptr;
 }

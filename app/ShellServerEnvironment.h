@@ -10,6 +10,8 @@ public:
     bool IsPaused() const override;
     int32_t GetNumberOfArmies() const override;
     int32_t GetGameClock() const override;
+    // A network game (game kind 1) whose game screen is current: only then is victory checked.
+    bool IsNetworkGameOnGameScreen() const override;
     bool HasTerrain() const override;
     void AdvanceTerrain(ServerViewpoint* viewpoint, float elapsedSeconds) override;
     float GetTerrainHeight(float x, float y) const override;

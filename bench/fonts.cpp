@@ -2,6 +2,7 @@
 // Every string composes a whole 640-pixel work strip, so the cost follows the cell height more
 // than the string's length.
 
+#include "bench/WindowedRenderer.h"
 #include "common/renderer/BitmapFont.h"
 #include "common/renderer/Renderer.h"
 #include "common/renderer/Surface.h"
@@ -13,19 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::uint8_t Created(int32_t, int32_t) {
-    return 1;
-}
-std::uint8_t Destroyed() {
-    return 1;
-}
-
-bool StartRenderer() {
-    static const bool started =
-        gRenderer.Initialize(0, nullptr, Created, Destroyed) && gRenderer.Window(640, 480);
-    return started;
-}
 
 struct FontSize {
     int cellWidth, cellHeight;
@@ -50,7 +38,7 @@ std::unique_ptr<Surface> MakeSheet(const FontSize& size) {
 }
 
 void DrawString(benchmark::State& state) {
-    if (!StartRenderer()) {
+    if (!StartWindowedRenderer()) {
         state.SkipWithError("the renderer did not start");
         return;
     }
@@ -72,7 +60,7 @@ void DrawString(benchmark::State& state) {
 BENCHMARK(DrawString)->DenseRange(0, 3);
 
 void GetStringWidth(benchmark::State& state) {
-    if (!StartRenderer()) {
+    if (!StartWindowedRenderer()) {
         state.SkipWithError("the renderer did not start");
         return;
     }

@@ -4,9 +4,12 @@
 #include "foundation/Debugger.h"
 #include "foundation/SaveGameFile.h"
 #include "platform/Ticks.h"
+#include "ui/BigMapPane.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InputHandler.h"
+#include "ui/MessageLogPane.h"
 #include "ui/ObjectListPane.h"
+#include "ui/ObjectivesPane.h"
 #include "ui/Pyramid.h"
 #include "ui/TaskMarkers.h"
 #include "units/Creature.h"
@@ -214,6 +217,17 @@ void GameIntf::CreateMapPanes() {
     const float worldSize = mHost.GetWorldSize();
     mKnowledge = std::make_unique<MapKnowledge>(mHost, GetInterfaceWorld(), worldSize);
     mMessages = std::make_unique<MessageList>();
+    if (mInfoView) {
+        InfoFrame* frame = mInfoView->GetSharedFrame();
+        // The big map page copes with a world too small for the maps: it shows black.
+        mInfoView->InstallPane(
+            InfoView::kBigMapPane,
+            std::make_unique<BigMapPane>(frame, mHost.GetMapPicture(), mKnowledge.get(), mHost));
+        mInfoView->InstallPane(InfoView::kMessageLogPane,
+                               std::make_unique<MessageLogPane>(frame, mMessages.get(), mHost));
+        mInfoView->InstallPane(InfoView::kObjectivesPane,
+                               std::make_unique<ObjectivesPane>(frame, mHost));
+    }
     if (!MapKnowledge::IsMappedWorldSize(worldSize)) {
         LogLine(("The maps need a world at least " +
                  std::to_string(int32_t(MapKnowledge::kSmallestMappedWorld)) +

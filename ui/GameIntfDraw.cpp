@@ -10,6 +10,7 @@
 #include "ui/GameIntf.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InputHandler.h"
+#include "ui/MessageColours.h"
 #include "ui/Pyramid.h"
 #include "ui/Spectre.h"
 #include "world/GameThing.h"
@@ -24,9 +25,6 @@ namespace {
 
 constexpr int kSelectionNotice = 138;
 constexpr int32_t kInGameScreen = 23;
-// Text colours of the players' lines (0x00RRGGBB); the interface's own colour otherwise.
-constexpr uint32_t kPlayerColours[8] = {0xC0C0C0, 0x40A0FF, 0xFF4040, 0x40FF40,
-                                        0xFFFF40, 0xFF40FF, 0x40FFFF, 0xFF9020};
 
 // The gauge frame of an amount of its capacity: 0..13, 0 when there is nothing to show.
 int GaugeFrame(float amount, float capacity) {
@@ -264,9 +262,7 @@ void GameIntf::DrawMessageLines(Surface& target) {
         }
         if (mChatBarEnd)
             mChatBarEnd->BlitNoScale(target, barWidth, y, 0);
-        const uint32_t colour = colourIndex >= 0 && colourIndex < 8
-                                    ? BitmapFont::PackColor(kPlayerColours[colourIndex])
-                                    : ChatLine::kTextColour;
+        const uint32_t colour = message_colours::PixelOf(colourIndex);
         const int32_t textY = tall ? y : y + 2;
         font->DrawString(text, 6, textY, target.Width() - 6, target.Height() - textY, target,
                          colour);

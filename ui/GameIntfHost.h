@@ -6,6 +6,8 @@
 #include "ui/GameRulesPanel.h"
 #include "ui/InterfaceServices.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 class GameThing;
@@ -65,8 +67,16 @@ public:
     virtual float GetWorldSize() const { return 0.0f; }
     virtual uint32_t GetGameTime() const { return 0; }
     virtual void PlayMinimapSound() {}
+    // The scenario's map picture for the big map, with its folder; empty when there is none.
+    virtual std::string GetMapPicture() const { return {}; }
     // The name of the key bound to a key event; empty when none is.
     virtual std::string GetKeyNameForEvent(int32_t event) const { return (void)event, ""; }
+    // The scenario script's objectives in the script's order, and whether they changed since
+    // the last call; null without a script or where the script does not run (a client).
+    virtual const std::map<int32_t, std::string>* GetScriptObjectives(bool& changed) {
+        changed = false;
+        return nullptr;
+    }
 
     // A picture whose magenta (255, 0, 255) is transparent; null when it cannot be loaded.
     Surface* GetKeyedBitmap(const char* fileName);

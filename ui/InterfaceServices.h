@@ -27,6 +27,8 @@ public:
     virtual Surface* GetBitmap(const char* fileName) = 0;
     // The font of the panel's texts; null before the fonts exist.
     virtual BitmapFont* GetInterfaceFont() = 0;
+    // The second interface font: the information pages' titles and the running time.
+    virtual BitmapFont* GetTitleFont() { return GetInterfaceFont(); }
 };
 
 // The one set the controls use; null before the game interface starts (the controls then act

@@ -125,6 +125,13 @@ public:
     // Takes the rune up (false when a store or another creature holds it), or with null drops
     // the rune carried; a networked host tells the peers (CreatureRunes.cpp).
     bool SetCarriedRune(GameThing* rune);
+    // The host's word on the rune a creature carries: [u8 0x60][u32 creature][u32 rune, 0 none].
+    // The same id serves the hive's rune slots; the named object's class tells them apart.
+    static constexpr uint8_t kCarriedRuneMessage = 0x60;
+    static constexpr uint16_t kCarriedRuneMessageSize = 1 + 4 + 4;
+    // A client applies it from the start of the message; false, logged, when it is short or
+    // names no creature, or a rune this copy of the world does not have or cannot hand over.
+    static bool ApplyCarriedRuneMessage(Buffer& message);
     bool IsArmyKind() const { return mIsArmyKind; }
     float GetSpeed() const;
 

@@ -1,6 +1,7 @@
 // A creature carrying a rune to its hive.
 
 #include "foundation/Buffer.h"
+#include "foundation/Debugger.h"
 #include "units/Creature.h"
 #include "units/UnitActions.h"
 #include "world/ObjectTypeBits.h"
@@ -9,12 +10,14 @@
 
 namespace {
 
-constexpr uint8_t kCarriedRuneMessage = 0x60;
-constexpr uint16_t kCarriedRuneMessageSize = 1 + 4 + 4;
-
 Rune* AsRune(GameThing* object) {
     return object && (object->ObjectTypeBits & type_bits::kRune) ? static_cast<Rune*>(object)
                                                                  : nullptr;
+}
+
+void LogCarriedRune(const char* what, uint32_t id) {
+    gDebugger << "Carried rune: " << what << ' ' << id << "; dropped\n" << std::flush;
+    gDebugger.Flush();
 }
 
 } // namespace
@@ -43,6 +46,35 @@ bool Creature::SetCarriedRune(GameThing* object) {
         message->WriteU32(uint32_t(s.mId));
         message->WriteU32(sv.mCarriedRune);
         server.Broadcast(std::move(message));
+    }
+    return true;
+}
+
+bool Creature::ApplyCarriedRuneMessage(Buffer& message) {
+    uint8_t type = 0;
+    uint32_t creatureId = 0, runeId = 0;
+    const size_t size = message.GetRemaining();
+    if (size < kCarriedRuneMessageSize || !message.ReadU8(type) || type != kCarriedRuneMessage ||
+        !message.ReadU32(creatureId) || !message.ReadU32(runeId)) {
+        LogCarriedRune("bad message, bytes", uint32_t(size));
+        return false;
+    }
+    auto* creature = dynamic_cast<Creature*>(FindUnitObject(int32_t(creatureId)));
+    if (!creature) {
+        LogCarriedRune("no creature", creatureId);
+        return false;
+    }
+    GameThing* rune = nullptr;
+    if (runeId != 0) {
+        rune = AsRune(FindUnitObject(int32_t(runeId)));
+        if (!rune) {
+            LogCarriedRune("no rune", runeId);
+            return false;
+        }
+    }
+    if (!creature->SetCarriedRune(rune)) {
+        LogCarriedRune("held elsewhere here: rune", runeId);
+        return false;
     }
     return true;
 }

@@ -25,7 +25,7 @@ public:
     void SendChatLine(const char* text) override { mChatLines.emplace_back(text); }
     int32_t GetScreenWidth() const override { return 640; }
     Surface* GetBitmap(const char*) override { return nullptr; }
-    BitmapFont* GetInterfaceFont() override { return nullptr; }
+    BitmapFont* GetInterfaceFont() override { return mFont; }
 
     bool IsPaused() const override { return mPaused; }
     bool IsInterfaceShown() const override { return true; }
@@ -67,6 +67,12 @@ public:
     float GetWorldSize() const override { return mWorldSize; }
     uint32_t GetGameTime() const override { return mGameTime; }
     void PlayMinimapSound() override { ++mMinimapSounds; }
+    const std::map<int32_t, std::string>* GetScriptObjectives(bool& changed) override {
+        changed = mObjectivesChanged;
+        mObjectivesChanged = false;
+        return mHasScript ? &mObjectives : nullptr;
+    }
+    BitmapFont* GetTitleFont() override { return mTitleFont; }
     uint8_t GetKeyEvent(int32_t keyCode) const override {
         return keyCode >= 0 && keyCode < 1024 ? mKeyMap[size_t(keyCode)] : 0;
     }
@@ -98,4 +104,8 @@ public:
     float mWorldSize = 6144.0f;
     uint32_t mGameTime = 0;
     int mMinimapSounds = 0;
+    std::map<int32_t, std::string> mObjectives;
+    bool mHasScript = false, mObjectivesChanged = false;
+    BitmapFont* mFont = nullptr;
+    BitmapFont* mTitleFont = nullptr;
 };

@@ -21,10 +21,6 @@ constexpr bool kTransitionCorners[8][4] = {{false, true, true, true},  {true, fa
                                            {true, true, false, false}, {true, false, false, true},
                                            {false, false, true, true}, {false, true, true, false}};
 
-struct Rgb {
-    int r, g, b;
-};
-
 // A cheap repeatable hash noise in 0..1.
 float Noise(int x, int y, int seed) {
     std::uint32_t h = std::uint32_t(x) * 374761393u + std::uint32_t(y) * 668265263u +
@@ -40,6 +36,8 @@ Rgb SetColour(int set, int x, int y, int seed) {
     return {int(100 + 60 * n), int(90 + 55 * n), int(80 + 45 * n)};
 }
 
+} // namespace
+
 bool SaveBmp(const std::string& path, int width, int height, const std::vector<Rgb>& topDown) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::vector<std::uint8_t> bgr;
@@ -54,6 +52,8 @@ bool SaveBmp(const std::string& path, int width, int height, const std::vector<R
     std::ofstream file(path, std::ios::binary);
     return file && bmp.Write(file) == 0;
 }
+
+namespace {
 
 // Variant or transition texture: the set's ground where the overlay reaches, grass elsewhere.
 std::vector<Rgb> TexturePixels(int set, int variant, const bool* corners) {
@@ -153,27 +153,41 @@ std::vector<std::uint8_t> BuildTextureMap(const DemoLayout& layout, const Height
 
 bool WriteTopDownPicture(const DemoLayout& layout, const HeightGrid& grid,
                          const std::vector<std::uint8_t>& textureMap, const std::string& path) {
-    const int side = layout.quadrants * 32;
+    // One pixel per 8-unit texel over the mapped square, 1024 units in from every edge, north
+    // up.
+    constexpr float kTexel = 8.0f, kMargin = 1024.0f, kVertexSpacing = 16.0f, kMapCell = 32.0f;
+    const float world = layout.WorldSize();
+    const int side = std::max(int((world - 2.0f * kMargin) / kTexel), 1);
+    const int mapSide = layout.quadrants * 32;
     std::vector<Rgb> pixels;
+    pixels.reserve(size_t(side) * size_t(side));
     const Vector3 light = layout.LightDirection(4);
     const float top = grid.MaxHeight();
     for (int row = 0; row < side; ++row) {
         for (int tx = 0; tx < side; ++tx) {
-            const int ty = side - 1 - row; // north up
-            const float h = grid.Height(tx * 2, ty * 2);
+            const float x = kMargin + (float(tx) + 0.5f) * kTexel;
+            const float y = world - kMargin - (float(row) + 0.5f) * kTexel;
+            const int column = int(x / kVertexSpacing + 0.5f),
+                      gridRow = int(y / kVertexSpacing + 0.5f);
+            const float h = grid.Height(column, gridRow);
             Rgb c;
             if (h < layout.waterLevel) {
                 c = {30, 70, 160};
             } else {
                 const float shade =
-                    0.35f + 0.65f * std::max(0.0f, light.Dot(grid.Normal(tx * 2, ty * 2)));
+                    0.35f + 0.65f * std::max(0.0f, light.Dot(grid.Normal(column, gridRow)));
                 const float lift =
                     0.55f + 0.65f * (h - layout.waterLevel) / (top - layout.waterLevel);
-                const Rgb base = textureMap[size_t(row) * size_t(side) + size_t(tx)] == 2
-                                     ? Rgb{130, 115, 100}
-                                     : Rgb{70, 135, 55};
-                c = {int(float(base.r) * shade * lift), int(float(base.g) * shade * lift),
-                     int(float(base.b) * shade * lift)};
+                const int mapRow = std::clamp(int((world - y) / kMapCell), 0, mapSide - 1);
+                const int mapColumn = std::clamp(int(x / kMapCell), 0, mapSide - 1);
+                const Rgb base =
+                    textureMap[size_t(mapRow) * size_t(mapSide) + size_t(mapColumn)] == 2
+                        ? Rgb{130, 115, 100}
+                        : Rgb{70, 135, 55};
+                const float grain = 0.92f + 0.16f * Noise(tx, row, 91);
+                c = {int(float(base.r) * shade * lift * grain),
+                     int(float(base.g) * shade * lift * grain),
+                     int(float(base.b) * shade * lift * grain)};
             }
             pixels.push_back(c);
         }

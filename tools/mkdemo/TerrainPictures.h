@@ -11,6 +11,13 @@
 
 namespace mkdemo {
 
+struct Rgb {
+    int r, g, b;
+};
+
+// A 24-bit BMP of rows from the top, channels clamped to 0..255; makes the folder.
+bool SaveBmp(const std::string& path, int width, int height, const std::vector<Rgb>& topDown);
+
 // The 12 material names of terrain texture set s: variants 0..3, then transitions 1..8.
 std::vector<std::string> TerrainTextureNames(int set);
 

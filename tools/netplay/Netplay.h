@@ -27,3 +27,6 @@ int RunClient(const NetplayOptions& options);
 int RunSelfTest(const char* self, const std::string& workFolder);
 // The real program as host and client (NetplayGameTest.cpp).
 int RunGameTest(const char* program, const std::string& gameFolder, const std::string& work);
+// The end of a network game in the real program: "timelimit" or "hives" (NetplayEndTest.cpp).
+int RunEndTest(const char* which, const char* program, const std::string& gameFolder,
+               const std::string& work);

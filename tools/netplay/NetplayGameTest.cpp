@@ -6,7 +6,7 @@
 // reached their end screens; a client that comes after the start is refused as started.
 
 #include "tools/netplay/Netplay.h"
-#include "tools/netplay/NetplayChecks.h"
+#include "tools/netplay/NetplayGameRun.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +19,6 @@ using namespace netplay;
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr uint32_t kDeadlineMs = 200000; // only ends a run that went wrong
 
 const char* const kHostScript = "0 await screen 22\n"
@@ -28,7 +26,8 @@ const char* const kHostScript = "0 await screen 22\n"
                                 "500 key enter\n" // the lobby's selection is its start
                                 "0 await screen 23\n"
                                 "500 drive 10 2600 1200\n"
-                                "15000 key escape\n" // the in-game menu: end the game,
+                                "15000 await file refused\n" // the late client has been turned away
+                                "0 key escape\n"             // the in-game menu: end the game,
                                 "1000 key enter\n"
                                 "1000 key enter\n" // for everyone
                                 "0 await screen 3\n"
@@ -54,19 +53,6 @@ const char* const kListedScript = "0 await screen 3\n"
 const char* const kLateScript = "0 await screen 35\n"
                                 "500 quit\n";
 
-// A copy of the runtime folder with the network game's map among its scenarios.
-bool PrepareFolder(const fs::path& game, const fs::path& folder, const char* script) {
-    std::error_code error;
-    fs::remove_all(folder, error);
-    fs::copy(game, folder, fs::copy_options::recursive, error);
-    if (error)
-        return false;
-    fs::copy_file(game / "Tests" / "NetGame.kav", folder / "Scenarios" / "NetGame.kav",
-                  fs::copy_options::overwrite_existing, error);
-    std::ofstream(folder / "events.txt") << script;
-    return !error;
-}
-
 // The object's line in a digest, without its position: "object <id> <owner>".
 std::string ObjectLine(const std::string& digest, const char* idAndOwner) {
     std::istringstream lines(digest);
@@ -82,34 +68,6 @@ int XOf(const std::string& objectLine) {
     int id = 0, owner = 0, x = 0;
     words >> word >> id >> owner >> x;
     return x;
-}
-
-// The text of a string-table key, as the digest's error line shows it.
-std::string TableText(const fs::path& folder, const std::string& key) {
-    std::istringstream lines(ReadFile((folder / "QuorTel.0").string()));
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(key + "\t\"", 0) == 0 && line.size() > key.size() + 2)
-            return line.substr(key.size() + 2, line.find('"', key.size() + 2) - key.size() - 2);
-    return "?";
-}
-
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> list;
-    std::istringstream in(line);
-    for (std::string word; in >> word;)
-        list.push_back(word);
-    return list;
-}
-
-// Waits (bounded) until the digest in the folder shows the screen.
-bool AwaitScreen(const fs::path& folder, const char* screen, uint32_t deadlineMs) {
-    const uint32_t start = platform::GetTickCount();
-    while (platform::TickDifference(platform::GetTickCount(), start) < deadlineMs) {
-        if (ValueOf(ReadFile((folder / "state.txt").string()), "screen") == screen)
-            return true;
-        Sleep(200);
-    }
-    return false;
 }
 
 } // namespace
@@ -144,6 +102,10 @@ int RunGameTest(const char* program, const std::string& gameFolder, const std::s
     // Once the game runs, one more client is too late.
     Check(AwaitScreen(byAddress, "23", kDeadlineMs / 2), "the game starts");
     start("late client", " addr=127.0.0.1" + ports, late);
+    // The host ends the game only once the late client has been turned away: on a loaded
+    // machine it can take longer to start than the host drives.
+    AwaitScreen(late, "35", kDeadlineMs / 2);
+    Release(host, "refused");
     WaitForAll(processes, kDeadlineMs, Check);
 
     const std::string hostState = ReadFile((host / "state.txt").string());

@@ -5,6 +5,8 @@
 //                [--script EVENTS]
 //   netplay selftest PATH-OF-A-WORK-FOLDER
 //   netplay gametest PATH-OF-QUORVANE PATH-OF-ITS-RUNTIME-FOLDER PATH-OF-A-WORK-FOLDER
+//   netplay endtest timelimit|hives PATH-OF-QUORVANE PATH-OF-ITS-RUNTIME-FOLDER
+//   PATH-OF-A-WORK-FOLDER
 //
 // Everything binds 127.0.0.1 and announces on 127.255.255.255. EVENTS is a comma list of
 // "milliseconds:event", each due that long after the one before: the host knows start, pause,
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
     options.mode = argv[1];
     if (options.mode == "gametest")
         return argc == 5 ? RunGameTest(argv[2], argv[3], argv[4]) : 2;
+    if (options.mode == "endtest")
+        return argc == 6 ? RunEndTest(argv[2], argv[3], argv[4], argv[5]) : 2;
     for (int index = 2; index < argc; ++index) {
         const std::string option = argv[index];
         const bool hasValue = index + 1 < argc;
