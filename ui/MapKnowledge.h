@@ -91,10 +91,6 @@ public:
     // minimap frames.
     float mViewRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
-    // How far an object sees for the maps: a creature by its sight and night factor, a
-    // building by its sight record; other objects see nothing (negative).
-    static float SightOf(const GameThing& object);
-
 private:
     void RefreshRemembered();
     void Scan();
