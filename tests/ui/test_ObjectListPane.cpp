@@ -182,6 +182,20 @@ TEST_F(ObjectListPaneTest, ARectanglePicksTheRowsItCoversAndTheTitleAlonePicksNo
     }
 }
 
+TEST_F(ObjectListPaneTest, InLowResolutionTheListStartsSixteenRowsHigherInASmallerWindow) {
+    Buildings(3);
+    StructuresPane& list = MakeList<StructuresPane>(320);
+    list.Rebuild();
+    ASSERT_EQ(list.ListTop(), 19);
+    const std::vector<int32_t> rows = list.GetShownIds();
+    std::vector<int32_t> ids;
+    EXPECT_FALSE(list.GetObjectsInRect(ids, 50, 18, 60, 18)) << "the title's last row";
+    EXPECT_TRUE(list.GetObjectsInRect(ids, 50, 19 + 16, 60, 19 + 16));
+    EXPECT_EQ(ids, std::vector<int32_t>{rows[1]});
+    ids.clear();
+    EXPECT_FALSE(list.GetObjectsInRect(ids, 163, 19, 200, 40)) << "right of the interior";
+}
+
 TEST_F(ObjectListPaneTest, AShownListIsReadAgainAfterTwoSecondsAndAnAbsentPlayerIsNamed) {
     platform::SetSteppedTicksForTesting(true);
     Buildings(2);
