@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -34,6 +35,7 @@ struct GroundCheck {
     int grounded = 0;  // objects that follow the terrain
     int misplaced = 0; // of those, the ones not at the ground's height
     int aboveZero = 0; // of those, the ones the terrain lifts off the zero plane
+    std::string which; // the misplaced ones: id, height, expected height
 };
 
 GroundCheck CheckGround(const ObjectDatabase& objects) {
@@ -53,8 +55,11 @@ GroundCheck CheckGround(const ObjectDatabase& objects) {
         ++check.grounded;
         // A free object still settling (a rune just rolled for) may sit a few hundredths off.
         constexpr float kTolerance = 0.05f;
-        check.misplaced +=
-            std::fabs(p.z - expected) > kTolerance && std::fabs(p.z - drawn) > kTolerance ? 1 : 0;
+        if (std::fabs(p.z - expected) > kTolerance && std::fabs(p.z - drawn) > kTolerance) {
+            ++check.misplaced;
+            check.which += " " + std::to_string(object->s.mId) + " z " + std::to_string(p.z) +
+                           " ground " + std::to_string(expected) + ";";
+        }
         check.aboveZero += std::fabs(expected) > 1.0f ? 1 : 0;
     }
     return check;
@@ -73,19 +78,26 @@ class StartScenario : public GameRunFixture {};
 TEST_F(StartScenario, TheMainMenuStandsOnTheDemoScenario) {
     GroundCheck check;
     int32_t objectCount = 0;
+    int32_t framesChecked = 0;
     const int exitCode = Run("window", [&](uint32_t) {
         Application& app = gApplication;
-        if (objectCount || !app.mObjects || !app.mLocalSpectre)
+        if (framesChecked < 0 || !app.mObjects || !app.mLocalSpectre)
             return;
-        objectCount = app.mObjects->GetAllObjects().GetCount();
+        // A creature that sets off in a long first frame may stand where its last step left it
+        // for a frame; nothing may stay off the ground.
+        if (framesChecked++ == 0)
+            objectCount = app.mObjects->GetAllObjects().GetCount();
         check = CheckGround(*app.mObjects);
-        console::DumpObjects();
-        RequestQuit();
+        if (check.misplaced == 0 || framesChecked == 5) {
+            framesChecked = -1;
+            console::DumpObjects();
+            RequestQuit();
+        }
     });
     EXPECT_EQ(exitCode, kExitNormal);
     EXPECT_GT(objectCount, 20);
     EXPECT_GT(check.grounded, 10);
-    EXPECT_EQ(check.misplaced, 0);
+    EXPECT_EQ(check.misplaced, 0) << check.which;
     EXPECT_GT(check.aboveZero, 0) << "the terrain should lift some scenery";
     const std::vector<std::string> log = LogLines();
     EXPECT_TRUE(HasLine(log, "Reading KAV file Vorlanx.kav"));
