@@ -4,6 +4,7 @@
 #include "foundation/Debugger.h"
 #include "foundation/SaveGameFile.h"
 #include "platform/Ticks.h"
+#include "server/PlayerRecord.h"
 #include "ui/BigMapPane.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InputHandler.h"
@@ -29,7 +30,6 @@ namespace {
 // Information page -> the information window's pane, and back.
 constexpr int32_t kPaneOfPage[GameIntf::kPageCount] = {3, 1, 4, 2, 0};
 constexpr int32_t kPageOfPane[GameIntf::kPageCount] = {4, 1, 3, 0, 2};
-constexpr uint32_t kSharedSight = 4; // the alliance bit of players who share what they see
 
 struct ButtonSpec {
     const char* key;
@@ -287,7 +287,7 @@ void GameIntf::OnObjectDamaged(int32_t id) {
     if (!object || !mMapView)
         return;
     const int32_t local = mHost.GetLocalPlayer(), owner = object->s.mPlayerId;
-    if (owner == local || GetInterfaceWorld().AreAllied(local, owner, kSharedSight))
+    if (owner == local || GetInterfaceWorld().AreAllied(local, owner, kAllianceSharedSight))
         mMapView->AddAlert(*object);
 }
 

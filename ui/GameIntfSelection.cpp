@@ -1,6 +1,7 @@
 // The player's selection: clicks and boxes in the 3D view, the toggles and single picks, the
 // next and previous unit, the select-all keys and the numbered groups.
 
+#include "server/PlayerRecord.h"
 #include "ui/GameIntf.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InterfaceWorld.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kAllianceMayCommand = 8;
-constexpr uint32_t kAllianceFriendly = 2;
 // The information window's mouse region starts here, as a share of the screen width.
 constexpr float kWindowRegionShare = 0.48125f;
 
@@ -90,7 +89,7 @@ bool GameIntf::IsCommandable(const GameThing& object) {
 bool GameIntf::IsHostile(const GameThing& object) {
     const int32_t local = mHost.GetLocalPlayer();
     const int32_t owner = object.s.mPlayerId;
-    if (owner != local && !GetInterfaceWorld().AreAllied(local, owner, kAllianceFriendly))
+    if (owner != local && !GetInterfaceWorld().AreAllied(local, owner, kAllianceAllied))
         return true;
     const auto* creature = dynamic_cast<const Creature*>(&object);
     return creature && IsUnit(object) && creature->sv.mIsTraitor != 0;

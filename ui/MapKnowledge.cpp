@@ -3,6 +3,7 @@
 #include "common/math/Quat.h"
 #include "foundation/Debugger.h"
 #include "foundation/SaveGameFile.h"
+#include "server/PlayerRecord.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InterfaceWorld.h"
 #include "ui/Spectre.h"
@@ -21,7 +22,6 @@ namespace {
 // More remembered objects than this in a save is taken for a corrupt count.
 constexpr uint32_t kMaxSavedIds = 1u << 20;
 constexpr int32_t kFirstSightPlayer = 1, kLastSightPlayer = 4;
-constexpr uint32_t kSharedSight = 4;
 
 int32_t CellsFor(float worldSize) {
     const int32_t cells = (int32_t(worldSize) - 2 * MapKnowledge::kRim) / MapKnowledge::kCellSize;
@@ -130,7 +130,7 @@ void MapKnowledge::Scan() {
     } else {
         const int32_t local = mHost.GetLocalPlayer();
         for (int32_t player = kFirstSightPlayer; player <= kLastSightPlayer; ++player) {
-            if (player != local && !mWorld.AreAllied(local, player, kSharedSight))
+            if (player != local && !mWorld.AreAllied(local, player, kAllianceSharedSight))
                 continue;
             if (const auto* objects = mWorld.GetPlayerObjects(player))
                 for (const GameThing* object : *objects) {

@@ -5,6 +5,7 @@
 #include "common/renderer/BitmapFont.h"
 #include "common/renderer/Surface.h"
 #include "platform/Ticks.h"
+#include "server/PlayerRecord.h"
 #include "ui/GameIntf.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InfoView.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr uint32_t kRowColour = 0x402000; // 64, 32, 0
 constexpr uint32_t kTextColour = 0xFFD200;
-constexpr uint32_t kMayCommand = 8;
 
 // Activity labels by task type 0..24.
 constexpr std::array<const char*, 25> kActivityKeys = {
@@ -62,7 +62,7 @@ void CreaturesPane::Collect(int32_t player, std::vector<int32_t>& ids) {
     CollectOwned(player, type_bits::kCreature, ids);
     InterfaceWorld& world = GetInterfaceWorld();
     for (int32_t other = 1; other <= 4; ++other)
-        if (other != player && world.AreAllied(other, player, kMayCommand))
+        if (other != player && world.AreAllied(other, player, kAllianceMayCommand))
             CollectOwned(other, type_bits::kCreature, ids);
 }
 

@@ -3,6 +3,7 @@
 #include "ai/UnitAI.h"
 #include "common/renderer/BitmapFont.h"
 #include "common/renderer/Surface.h"
+#include "server/PlayerRecord.h"
 #include "server/ServerFront.h"
 #include "ui/ChatLine.h"
 #include "ui/GameIntf.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kMayCommand = 8;
 constexpr uint32_t kFountainShowsAnima = 2;
 constexpr int kBarSteps = 14;
 constexpr int32_t kRowWidth = 71, kRowStep = 12;
@@ -261,7 +261,7 @@ void UnitView::DrawActivity(Surface& target, int32_t x, int32_t y, GameThing& ob
     if (!creature || !(object.ObjectTypeBits & type_bits::kCreature))
         return;
     const int32_t local = mHost.GetLocalPlayer(), owner = object.s.mPlayerId;
-    if (owner != local && !GetInterfaceWorld().AreAllied(owner, local, kMayCommand))
+    if (owner != local && !GetInterfaceWorld().AreAllied(owner, local, kAllianceMayCommand))
         return;
     int icon = -1;
     const UnitAI* ai = UnitAI::ControllerOf(object);
