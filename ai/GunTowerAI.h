@@ -28,6 +28,7 @@ public:
     int Update() override;
     const char* GetName() const override { return "GunTowerAI::Attack"; }
     bool GetTargetPosition(Vector3& position) const override;
+    String GetTargetIcon() const override { return IconOfObject(mTargetId); }
     void Save(Buffer& buffer) const override;
     bool Load(Buffer& buffer) override;
 

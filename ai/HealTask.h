@@ -24,6 +24,7 @@ public:
     const char* GetName() const override { return "Heal"; }
     bool Start() override;
     bool GetTargetPosition(Vector3& position) const override;
+    String GetTargetIcon() const override { return IconOfObject(mPatientId); }
     void Save(Buffer& buffer) const override;
     bool Load(Buffer& buffer) override;
     void SetOwner(UnitAI* owner) override;

@@ -95,6 +95,7 @@ public:
     int Update() override;
     int HandleEvent(const EventMsg& event) override;
     const char* GetName() const override { return "Terrified"; }
+    String GetTargetIcon() const override { return IconOfObject(mTerrifierId); }
     bool Start() override;
     bool End() override;
     void Suspend() override;

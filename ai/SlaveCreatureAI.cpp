@@ -68,8 +68,8 @@ void SlaveCreatureAI::ReturnHome() {
 
 void SlaveCreatureAI::Save(Buffer& buffer) const {
     UnitAI::Save(buffer);
-    buffer.WriteU8(mHomeStale);
     buffer.WriteU8(mInfidel);
+    buffer.WriteU8(mHomeStale);
     WriteField(buffer, mHome);
 }
 
@@ -77,8 +77,8 @@ bool SlaveCreatureAI::Load(Buffer& buffer) {
     if (!UnitAI::Load(buffer) ||
         !CheckRecordRoom(buffer, kOwnRecordSize, "Creature controller", mUnitId))
         return false;
-    buffer.ReadU8(mHomeStale);
     buffer.ReadU8(mInfidel);
+    buffer.ReadU8(mHomeStale);
     ReadField(buffer, mHome);
     return true;
 }

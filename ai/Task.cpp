@@ -4,6 +4,7 @@
 #include "foundation/Debugger.h"
 #include "world/BufferFields.h"
 #include "world/ObjectDatabase.h"
+#include "world/VObject.h"
 #include "world/WorldGame.h"
 #include "world/WorldSound.h"
 
@@ -26,6 +27,11 @@ GameThing* FindGameObject(int32_t id) {
 
 GameThing* Task::GetUnit() const {
     return FindGameObject(mUnitId);
+}
+
+String Task::IconOfObject(int32_t id) {
+    const auto* object = dynamic_cast<const VObject*>(FindGameObject(id));
+    return object ? object->mIconName : String();
 }
 
 void Task::Save(Buffer& buffer) const {

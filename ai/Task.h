@@ -4,6 +4,7 @@
 // the process, by which the host and the clients name it.
 
 #include "common/math/Vector3.h"
+#include "foundation/String.h"
 
 #include <cstdint>
 #include <memory>
@@ -70,6 +71,9 @@ public:
     // Makes the task start again when it is next the current one.
     virtual void Suspend() { mStarted = 0; }
     virtual bool GetTargetPosition(Vector3& position) const { return (void)position, false; }
+    // The icon file of the object the task is about (the patient, the target); empty when it
+    // has none or the object is gone.
+    virtual String GetTargetIcon() const { return String(); }
     // The points a task walks round (a patrol's); empty for the others.
     virtual std::vector<Vector3> GetRoutePoints() const { return {}; }
     virtual void Save(Buffer& buffer) const;
@@ -111,6 +115,9 @@ public:
     static uint32_t PeekNextSerial();
 
 protected:
+    // The icon file of a live visible object; empty otherwise.
+    static String IconOfObject(int32_t id);
+
     uint16_t mType;
     uint32_t mSerial;
     int32_t mUnitId;

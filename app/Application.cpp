@@ -23,11 +23,11 @@
 #include "server/NetGlue.h"
 #include "server/ServerFront.h"
 #include "sound/SoundManager.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
 #include "ui/InputHandler.h"
 #include "world/ActorConsole.h"
+#include "world/ObjectDatabase.h"
 
 #include <cstdio>
 #include <cstring>

@@ -18,7 +18,7 @@ class ScreenManager;
 class FileFinder;
 class Settings;
 class SoundManager;
-class ObjectDatabaseStandin;
+class ObjectDatabase;
 class GameScenario;
 class FontManager;
 class GameIntf;
@@ -117,7 +117,7 @@ public:
     FileFinder* mBitmapFinder = nullptr;
     Settings* mSettings = nullptr;
     SoundManager* mSound = nullptr;
-    ObjectDatabaseStandin* mObjects = nullptr;
+    ObjectDatabase* mObjects = nullptr;
     GameScenario* mScenario = nullptr; // unhooks the world from mObjects: goes before them
     FontManager* mFonts = nullptr;
     GameIntf* mGameIntf = nullptr;

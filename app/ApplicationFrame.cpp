@@ -15,7 +15,6 @@
 #include "foundation/Debugger.h"
 #include "server/ServerFront.h"
 #include "sound/SoundManager.h"
-#include "standins/FramePacingStandin.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
 #include "ui/Spectre.h"
@@ -121,7 +120,6 @@ void Application::Frame() {
         RunDefaultFrame();
         break;
     }
-    WaitForNextFrame();
 }
 
 void Application::GoToScreen(int32_t id) {

@@ -25,10 +25,10 @@
 #include "server/ScenarioScript.h"
 #include "server/ServerFront.h"
 #include "sound/SoundManager.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
 #include "ui/Spectre.h"
+#include "world/ObjectDatabase.h"
 
 #include <string>
 

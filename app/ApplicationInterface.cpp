@@ -17,13 +17,13 @@
 #include "server/ScenarioScript.h"
 #include "server/ServerFront.h"
 #include "sound/SoundEffects.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InputHandler.h"
 #include "ui/Spectre.h"
 #include "world/GameThing.h"
+#include "world/ObjectDatabase.h"
 
 #include <cstdio>
 #include <string>

@@ -7,13 +7,13 @@
 #include "foundation/SaveGameFile.h"
 #include "server/ScenarioScript.h"
 #include "server/ServerFront.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InterfaceWorld.h"
 #include "ui/MapKnowledge.h"
 #include "ui/MessageList.h"
+#include "world/ObjectDatabase.h"
 
 #include <sstream>
 #include <string>
@@ -76,17 +76,34 @@ bool ApplicationSaveSections::LoadTerrainState(SaveGameFile& file) {
     return terrain->LoadState(file);
 }
 
+// The world's objects, framed by their length so that a reader can bound them.
 bool ApplicationSaveSections::SaveObjects(SaveGameFile& file) {
-    ObjectDatabaseStandin none{};
-    ObjectDatabaseStandin* objects = gApplication.mObjects;
-    return (objects ? *objects : none).SaveSection(file);
+    std::ostringstream world(std::ios::binary);
+    if (ObjectDatabase* objects = gApplication.mObjects; objects && !objects->SaveObjects(world)) {
+        file.Fail("the world's objects could not be saved");
+        return false;
+    }
+    const std::string bytes = world.str();
+    file.WriteU32(uint32_t(bytes.size()));
+    file.Write(bytes.data(), bytes.size());
+    return !file.HasFailed();
 }
 
 // Without a database the section is still read through, so the sections after it line up.
 bool ApplicationSaveSections::LoadObjects(SaveGameFile& file) {
-    ObjectDatabaseStandin none{};
-    ObjectDatabaseStandin* objects = gApplication.mObjects;
-    return (objects ? *objects : none).LoadSection(file);
+    uint32_t length = 0;
+    if (!file.ReadLength(length, kMaxObjectsSize))
+        return false;
+    std::string world(length, '\0');
+    if (!file.Read(world.data(), world.size()))
+        return false;
+    ObjectDatabase* objects = gApplication.mObjects;
+    std::istringstream stream(world, std::ios::binary);
+    if (objects && length != 0 && !objects->LoadObjects(stream)) {
+        file.Fail("the world's objects are damaged");
+        return false;
+    }
+    return true;
 }
 
 // The game interface's map knowledge and message list, after the objects they name. Without an

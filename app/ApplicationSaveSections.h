@@ -10,6 +10,8 @@ class ApplicationSaveSections : public SaveGameSections {
 public:
     // The loading screen's stage for restoring a save.
     static constexpr int32_t kLoadingStage = 3;
+    // A longer objects section in a file is refused.
+    static constexpr uint32_t kMaxObjectsSize = 64u << 20;
 
     bool SavePlayerRecords(SaveGameFile& file) override;
     bool SaveScriptingState(SaveGameFile& file) override;

@@ -3,13 +3,17 @@
 #include "app/saves/SaveGameLoader.h"
 #include "server/PlayerRecord.h"
 #include "server/ServerFront.h"
-#include "standins/ObjectDatabaseStandin.h"
+#include "world/ObjectDatabase.h"
+
+#include "world/GameThing.h"
 
 #include <sstream>
+#include <vector>
 
 namespace {
 
 constexpr int32_t kPreplacedTypeLimit = 128;
+constexpr int32_t kPreplacedTypeValue = 0;
 
 } // namespace
 
@@ -21,12 +25,16 @@ bool IsOutsideArmiesInPlay(int32_t army, int32_t typeValue, int32_t armies, bool
     return !defaultObjects && army >= 1 && typeValue < kPreplacedTypeLimit;
 }
 
-void RemoveExtraArmies(ObjectDatabaseStandin& objects, int32_t armies, bool defaultObjects) {
+void RemoveExtraArmies(ObjectDatabase& objects, int32_t armies, bool defaultObjects) {
     if (armies == -1)
         return;
-    for (StandinObject& object : objects.mObjects)
-        if (IsOutsideArmiesInPlay(object.army, object.typeValue, armies, defaultObjects))
-            object.markedForRemoval = true;
+    std::vector<GameThing*> leaving;
+    const ObjectList& all = objects.GetAllObjects();
+    for (GameThing* object = all.GetHead(); object; object = all.GetNext(object))
+        if (IsOutsideArmiesInPlay(object->s.mPlayerId, kPreplacedTypeValue, armies, defaultObjects))
+            leaving.push_back(object);
+    for (GameThing* object : leaving)
+        objects.MarkForRemoval(object);
     objects.Update(0.0f); // the removals take effect now
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-class ObjectDatabaseStandin;
+class ObjectDatabase;
 struct SavedPlayerRecords;
 
 constexpr int32_t kStartingAnimaRows = 4;
@@ -16,8 +16,9 @@ constexpr float kStartingAnima[kStartingAnimaRows][kStartingAnimaKinds] = {
 // Whether an object leaves the game when `armies` armies play. Without the default objects
 // the pre-placed objects (type value below 128) of the armies in play go as well.
 bool IsOutsideArmiesInPlay(int32_t army, int32_t typeValue, int32_t armies, bool defaultObjects);
-// Removes every such object; nothing when `armies` is -1 (every army plays).
-void RemoveExtraArmies(ObjectDatabaseStandin& objects, int32_t armies, bool defaultObjects);
+// Removes every such object of the world; nothing when `armies` is -1 (every army plays). Every
+// object of a freshly read scenario is pre-placed.
+void RemoveExtraArmies(ObjectDatabase& objects, int32_t armies, bool defaultObjects);
 // Every player gets exactly the row's amounts; false, nothing changed, for a row out of range.
 bool GiveStartingAnima(int32_t row);
 // Hands the players' part of a loaded save to the hosted game's server; false when no game is

@@ -2,12 +2,25 @@
 
 #include "app/Application.h"
 #include "app/frontend/ScreenManager.h"
+#include "platform/Ticks.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Window.h"
 
 namespace {
 
+constexpr uint32_t kFrameMilliseconds = 16; // about 60 frames a second
+
 MainLoopHook gMainLoopHook;
+uint32_t gLastFrameEnd = 0;
+
+// The presented frame does not wait for the display, so the loop waits out the rest of the
+// frame itself: an idle program does not spin a core.
+void SleepOutTheFrame() {
+    const uint32_t spent = platform::TickDifference(platform::TimeGetTime(), gLastFrameEnd);
+    if (spent < kFrameMilliseconds)
+        platform::SleepMilliseconds(kFrameMilliseconds - spent);
+    gLastFrameEnd = platform::TimeGetTime();
+}
 
 bool QuitScreenReached() {
     const ScreenManager* screens = gApplication.mScreens;
@@ -16,6 +29,7 @@ bool QuitScreenReached() {
 
 void RunFrameAndHook() {
     gApplication.Frame();
+    SleepOutTheFrame();
     if (gMainLoopHook)
         gMainLoopHook(gFrameCounter);
 }

@@ -22,10 +22,10 @@
 #include "foundation/Debugger.h"
 #include "models/ModelDataManager.h"
 #include "sound/SoundManager.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "ui/GameIntf.h"
 #include "ui/GameScreenInput.h"
 #include "world/EffectTextures.h"
+#include "world/ObjectDatabase.h"
 
 #include <cstdio>
 #include <utility>
@@ -365,7 +365,7 @@ bool StartGameInterface() {
     delete app.mScenario; // it refers to the database replaced here
     app.mScenario = nullptr;
     delete app.mObjects;
-    app.mObjects = new ObjectDatabaseStandin();
+    app.mObjects = new ObjectDatabase();
     if (app.mGameIntf)
         app.mGameIntf->Shutdown();
     delete app.mGameIntf;

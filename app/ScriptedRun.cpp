@@ -12,12 +12,12 @@
 #include "platform/window/EventInjection.h"
 #include "server/ObjectDigest.h"
 #include "server/ServerFront.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "ui/GameIntf.h"
 #include "ui/MessageList.h"
 #include "units/Creature.h"
 #include "units/HiveBld.h"
 #include "world/Actor.h"
+#include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
 #include "world/Rune.h"
 

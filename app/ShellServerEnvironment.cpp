@@ -8,10 +8,10 @@
 #include "foundation/Debugger.h"
 #include "server/NetworkGame.h"
 #include "server/ScenarioScript.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "terrain/Atlas.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
+#include "world/ObjectDatabase.h"
 
 namespace {
 

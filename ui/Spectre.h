@@ -19,7 +19,9 @@ class ServerEnvironment;
 class Spectre : public GameThing, public ServerViewpoint {
 public:
     static constexpr float kAnimaCapacity = 1000.0f;
-    static constexpr int kStateSize = 45;
+    // The state record after the object's own part: heading and height above the ground, the
+    // ten words from pitch speed on, auto mode, the time left of the auto deadline, the store.
+    static constexpr int kStateSize = 65;
 
     Spectre();
     Spectre(const Spectre& other);

@@ -11,6 +11,7 @@
 #include "ui/InterfaceWorld.h"
 #include "ui/Spectre.h"
 #include "ui/TextFormat.h"
+#include "units/Building.h"
 #include "units/Creature.h"
 #include "world/Fountain.h"
 #include "world/Mover.h"
@@ -255,24 +256,39 @@ std::vector<UnitView::StatisticsRow> UnitView::StatisticsOf(const GameThing& obj
     return rows;
 }
 
-// What an own or commandable creature is doing: destroying itself, its first task, or moving.
+// What an own or commandable creature is doing: destroying itself, its first task (with the
+// picture of what the task is about), or moving. A building destroying itself shows that too.
 void UnitView::DrawActivity(Surface& target, int32_t x, int32_t y, GameThing& object) {
+    const int32_t iconX = x + ScaleX(137);
+    auto drawIcon = [&](int icon) {
+        if (icon >= 0 && icon < kTaskIcons && mTaskIcons[size_t(icon)])
+            mTaskIcons[size_t(icon)]->BlitNoScaleNoClip(target, iconX, y + ScaleY(28));
+    };
+    if (const auto* building = dynamic_cast<const Building*>(&object);
+        building && (object.ObjectTypeBits & type_bits::kBuilding) &&
+        building->mWastingTimer > 0.0f) {
+        drawIcon(kSelfDestructIcon);
+        return;
+    }
     auto* creature = dynamic_cast<Creature*>(&object);
     if (!creature || !(object.ObjectTypeBits & type_bits::kCreature))
         return;
     const int32_t local = mHost.GetLocalPlayer(), owner = object.s.mPlayerId;
     if (owner != local && !GetInterfaceWorld().AreAllied(owner, local, kAllianceMayCommand))
         return;
-    int icon = -1;
     const UnitAI* ai = UnitAI::ControllerOf(object);
-    if (creature->sv.mSelfDestructTimer > 0.0f)
-        icon = kSelfDestructIcon;
-    else if (ai && ai->HasTasks())
-        icon = ai->GetTasks().front()->GetType();
-    else if (creature->IsMoving())
-        icon = kMovingIcon;
-    if (icon >= 0 && icon < kTaskIcons && mTaskIcons[size_t(icon)])
-        mTaskIcons[size_t(icon)]->BlitNoScaleNoClip(target, x + ScaleX(137), y + ScaleY(28));
+    if (creature->sv.mSelfDestructTimer > 0.0f) {
+        drawIcon(kSelfDestructIcon);
+    } else if (ai && ai->HasTasks()) {
+        const Task& task = *ai->GetTasks().front();
+        drawIcon(task.GetType());
+        const String picture = task.GetTargetIcon();
+        if (Surface* icon =
+                IsEmptyName(picture) ? nullptr : mHost.GetKeyedBitmap(picture.GetText()))
+            icon->BlitNoScaleNoClip(target, iconX, y + ScaleY(68));
+    } else if (creature->IsMoving()) {
+        drawIcon(kMovingIcon);
+    }
 }
 
 int32_t UnitView::AttackValue(const Creature& creature) {
@@ -285,9 +301,11 @@ int32_t UnitView::AttackValue(const Creature& creature) {
     return std::isfinite(value) ? int32_t(std::clamp(value, -2.0e9, 2.0e9)) : 0;
 }
 
+// Counted in 510ths so that the figures come out exact: at most 0.9 resisted is 459.
 int32_t UnitView::ArmourValue(const VObject& object) {
-    double sum = 0.0;
+    constexpr int64_t kWhole = 510, kMostResisted = 459;
+    int64_t sum = 0;
     for (uint8_t r : object.vs.mResistance)
-        sum += 1.0 - std::min(double(r) / 255.0, 0.9);
-    return int32_t(sum / double(object.vs.mResistance.size()) * 100.0);
+        sum += kWhole - std::min<int64_t>(2 * int64_t(r), kMostResisted);
+    return int32_t(sum * 100 / (kWhole * int64_t(object.vs.mResistance.size())));
 }

@@ -204,6 +204,7 @@ public:
     float mPulseTimer = 0.0f;
     GameThing* mProjectilePrototype = nullptr; // a template, not owned
     std::unique_ptr<UnitController> mAI;       // never copied
+    float mSpecial = -1.0f;                    // a value the console's "DoSpecial" tunes
     bool mIdleLoopPlaying = true;
     float mStuckTimer = 0.0f;
     Vector3 mStuckCheckPos{-1964.0f, -8.0f, -16.0f};

@@ -1,14 +1,15 @@
 #include "units/ShotKinds.h"
 
 #include "common/renderer/Renderer.h"
-#include "foundation/Random.h"
 #include "sound/SoundEffects.h"
 #include "units/EffectRecipes.h"
 #include "units/EffectTypeBits.h"
 #include "units/EnergyBall.h"
 #include "units/ShotGeometry.h"
 #include "units/UnitActions.h"
+#include "world/ObjectAnimator.h"
 #include "world/ObjectDatabase.h"
+#include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
 #include "world/WorldGame.h"
 #include "world/WorldLinks.h"
@@ -21,7 +22,6 @@ constexpr float kRisingPull = 196.2f;  // 20 x gravity
 constexpr float kPullGrowth = 1962.0f; // per second squared, each tick
 constexpr float kPlasmaDrift = 9.81f;  // the plasma sparks' slow rise
 constexpr float kMissileCone = 10.0f;  // degrees
-constexpr float kBoltJitter = 12.0f;   // how far a lightning bolt's joints stray
 const Vector3 kForward(1.0f, 0.0f, 0.0f);
 
 Vector3 FlightAxis(const Quat& orientation) {
@@ -309,12 +309,20 @@ Lightning::Lightning(const Lightning& other) : ShotKind(other) {
     TrackSprite(mBase);
 }
 
+int Lightning::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
+    if (id != MsgPoseAtAge)
+        return ShotKind::HandleMessage(id, arg1, arg2);
+    if (ObjectAnimator* animator = GetAnimator())
+        animator->Animate(mShotAge);
+    return 0;
+}
+
 void Lightning::Build() {
     LoadEffectSprite(mBase, "lghtng_base_anim", 0.125f, 0.0625f, 2, 2);
-    // A bolt shows for the template's lifetime when it has one.
-    mShowSeconds = s.mDuration > 0.0f ? s.mDuration : kDefaultSeconds;
+    ObjectAnimator* animator = GetAnimator();
+    const float motionSeconds = animator ? animator->PlayNamedMotion(String("lightning")) : 0.0f;
+    mShowSeconds = motionSeconds > 0.0f ? motionSeconds : kDefaultSeconds;
     mFrom = mTo = s.mPosition;
-    mBolt.Allocate(kBoltSegments * 2);
 }
 
 void Lightning::Step(float) {
@@ -332,27 +340,8 @@ void Lightning::Step(float) {
 }
 
 void Lightning::Draw(const Vector3& viewer) {
-    DrawFacingViewer(mBase, viewer, mFrom);
-    if (mBolt.GetVertexCount() != uint32_t(kBoltSegments * 2))
-        return;
-    // A fresh zigzag every frame: the bolt flickers.
-    Vector3 joint = mFrom;
-    for (int32_t i = 0; i < kBoltSegments; ++i) {
-        const float t = float(i + 1) / float(kBoltSegments);
-        Vector3 next = mFrom + (mTo - mFrom) * t;
-        if (i + 1 < kBoltSegments)
-            next += Vector3(Random::Range(-kBoltJitter, kBoltJitter),
-                            Random::Range(-kBoltJitter, kBoltJitter),
-                            Random::Range(-kBoltJitter, kBoltJitter));
-        mBolt[i * 2].SetPosition(joint.x, joint.y, joint.z);
-        mBolt[i * 2].SetColor(Color(160, 200, 255, 255));
-        mBolt[i * 2 + 1].SetPosition(next.x, next.y, next.z);
-        mBolt[i * 2 + 1].SetColor(Color(255, 255, 255, 255));
-        joint = next;
-    }
-    gRenderer.SetWorldMatrix43(Matrix43());
-    gRenderer.SetMaterial(gRenderer.GetColorMaterial(255, 255, 255));
-    mBolt.Draw();
+    DrawFacingViewer(mBase, viewer, s.mPosition);
+    VObject::Render();
 }
 
 // ---- The spirals

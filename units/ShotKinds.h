@@ -3,7 +3,6 @@
 // damage stay the base's. The two spirals differ only in how they launch.
 
 #include "common/renderer/AnimatedSprite.h"
-#include "common/renderer/LineList.h"
 #include "common/renderer/SpriteFountain.h"
 #include "units/ShotKind.h"
 
@@ -132,19 +131,18 @@ private:
     void Track();
 };
 
-// A bolt from the shooter to its target that lasts as long as its look; it goes when either
-// end is gone.
+// A bolt from the shooter to its target: its animated model plays the motion "lightning" once
+// through, and the bolt lasts that long; it goes when either end is gone.
 class Lightning : public ShotKind {
 public:
-    static constexpr float kDefaultSeconds = 0.5f;
-    static constexpr int32_t kBoltSegments = 8;
+    static constexpr float kDefaultSeconds = 0.5f; // without the motion to time it
 
     Lightning();
     Lightning(const Lightning& other);
     GameThing* Clone() const override { return new Lightning(*this); }
+    int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
 
     AnimatedSprite mBase;
-    LineList mBolt;
     float mShowSeconds = kDefaultSeconds;
     Vector3 mFrom, mTo;
 

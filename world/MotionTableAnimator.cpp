@@ -44,6 +44,15 @@ void MotionTableAnimator::StartMotion(const MotionInfo& motion, bool restart) {
     mModel->mBonesChanged = 1;
 }
 
+float MotionTableAnimator::PlayNamedMotion(const String& name) {
+    const MotionData* data = mTable.FindMotion(name);
+    if (!data)
+        return 0.0f;
+    mModel->PlayMotion(name, true, 0, "", 0.0f);
+    mModel->mBonesChanged = 1;
+    return float(data->GetFrameCount()) * mModel->mSecondsPerFrame;
+}
+
 float MotionTableAnimator::Animate(float clock) {
     mModel->Animate(clock);
     return mModel->GetMotionTime("");

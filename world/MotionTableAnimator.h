@@ -18,6 +18,7 @@ public:
 
     bool FindMotion(int32_t n, MotionInfo& motion) const override;
     void StartMotion(const MotionInfo& motion, bool restart) override;
+    float PlayNamedMotion(const String& name) override;
     float Animate(float clock) override;
     int32_t GetLevelCount() const override;
     int32_t GetLevel() const override;

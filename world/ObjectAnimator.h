@@ -23,6 +23,9 @@ public:
     virtual bool FindMotion(int32_t n, MotionInfo& motion) const = 0;
     // Plays the motion; from its start when `restart`, else it carries on.
     virtual void StartMotion(const MotionInfo& motion, bool restart) = 0;
+    // Plays the named motion on the whole model, looping; its length in seconds, or 0 when the
+    // model has no such motion (and plays on as it was).
+    virtual float PlayNamedMotion(const String& name) { return (void)name, 0.0f; }
     // Poses the model for the clock (seconds); gives the motion time reached, in frames.
     virtual float Animate(float clock) = 0;
     virtual int32_t GetLevelCount() const = 0;

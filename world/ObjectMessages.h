@@ -17,6 +17,7 @@ enum ObjectMessage : int {
     MsgUncloak = 83,          // 0, 0
     MsgWriteState = 86,       // Buffer*, 0: the saved record
     MsgReadState = 87,        // Buffer*, 0
+    MsgPoseAtAge = 89,        // 0, 0: an effect poses its model at its own age
     MsgAnimationFinished = 98,
     MsgAnimationTrigger = 99,
     MsgPlayAnimation = 100,

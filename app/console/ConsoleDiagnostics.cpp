@@ -4,21 +4,21 @@
 #include "app/console/ConsoleCommands.h"
 #include "app/console/ConsoleSupport.h"
 #include "foundation/Debugger.h"
+#include "models/DynamicModel.h"
 #include "server/ServerFront.h"
 #include "sound/SoundManager.h"
-#include "standins/GameServerOrdersStandin.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
+#include "units/Creature.h"
 #include "world/CollisionDetector.h"
 #include "world/GameThing.h"
+#include "world/ObjectDatabase.h"
+#include "world/ObjectTypeBits.h"
 
 #include <vector>
 
 namespace console {
 
 namespace {
-
-constexpr uint32_t kFoliage = 0x2000000;
 
 // The sound "Sound" last started, and the object it was attached to.
 uint16_t gConsoleSoundId = 0;
@@ -29,15 +29,16 @@ void LogRecord() {
     gDebugger.Flush();
 }
 
-bool IsMisplaced(const TerrainEngine& terrain, const StandinObject& plant) {
-    return !terrain.IsPassable(plant.position, plant.radius, false) ||
-           !terrain.IsPassable(plant.position, plant.radius, true);
+bool IsMisplaced(const TerrainEngine& terrain, const GameThing& plant) {
+    const float radius = plant.GetCollisionRadius();
+    return !terrain.IsPassable(plant.s.mPosition, radius, false) ||
+           !terrain.IsPassable(plant.s.mPosition, radius, true);
 }
 
 } // namespace
 
 bool DumpObjects() {
-    ObjectDatabaseStandin* objects = GetObjects();
+    ObjectDatabase* objects = GetObjects();
     if (RefusedWhenNetworked() || !objects)
         return false;
     objects->DumpObjects();
@@ -45,8 +46,8 @@ bool DumpObjects() {
 }
 
 bool FindObjects() {
-    const StandinObject* selected = SelectedObject();
-    ObjectDatabaseStandin* objects = GetObjects();
+    const GameThing* selected = SelectedObject();
+    ObjectDatabase* objects = GetObjects();
     float radius = 0.0f;
     if (RefusedWhenNetworked() || !selected || !objects || !NextFloat(radius))
         return false;
@@ -54,39 +55,37 @@ bool FindObjects() {
     LogRecord();
     std::vector<GameThing*> creatures, buildings;
     CollisionDetector& detector = objects->GetCollisionDetector();
-    detector.FindObjectsInRadius(creatures, selected->position, radius, false);
-    detector.FindBuildingsInRadius(buildings, selected->position, radius);
+    detector.FindObjectsInRadius(creatures, selected->s.mPosition, radius, false);
+    detector.FindBuildingsInRadius(buildings, selected->s.mPosition, radius);
     gDebugger << "Found " << creatures.size() << " creatures " << '\n';
     LogRecord();
     gDebugger << "Found " << buildings.size() << " buildings" << '\n';
     LogRecord();
     const auto logDistance = [&](int32_t id, const Vector3& position) {
-        gDebugger << "VObject( " << id << " ): " << Distance(position, selected->position)
+        gDebugger << "VObject( " << id << " ): " << Distance(position, selected->s.mPosition)
                   << " meters" << '\n';
         LogRecord();
     };
     for (const GameThing* object : objects->GetAllObjects())
-        logDistance(object->s.mId, object->s.mPosition);
-    for (const StandinObject& object : objects->mObjects)
-        if (!object.markedForRemoval)
-            logDistance(object.id, object.position);
+        if (object->s.mbActive)
+            logDistance(object->s.mId, object->s.mPosition);
     return true;
 }
 
 bool BadPlant() {
-    ObjectDatabaseStandin* objects = GetObjects();
+    ObjectDatabase* objects = GetObjects();
     const TerrainEngine* terrain = GetTerrain();
     if (RefusedWhenNetworked() || !objects || !terrain)
         return false;
     int total = 0;
     std::vector<int32_t> bad;
-    for (const StandinObject& object : objects->mObjects) {
-        if (object.markedForRemoval || !(object.classBits & kFoliage))
+    for (const GameThing* object : objects->GetAllObjects()) {
+        if (!object->s.mbActive || !(object->ObjectTypeBits & type_bits::kFoliage))
             continue;
         ++total;
-        if (IsMisplaced(*terrain, object)) {
-            bad.push_back(object.id);
-            gDebugger << "BAD PLANT: " << object.id << '\n';
+        if (IsMisplaced(*terrain, *object)) {
+            bad.push_back(object->s.mId);
+            gDebugger << "BAD PLANT: " << object->s.mId << '\n';
         }
     }
     // Removed after the walk: a removal may change the list being walked.
@@ -100,8 +99,8 @@ bool BadPlant() {
 bool Fatboy() {
     if (RefusedWhenNetworked())
         return false;
-    gDebugger << "Creature: " << sizeof(StandinObject) << '\n';
-    gDebugger << "DynamicModel: " << sizeof(StandinObject) << '\n';
+    gDebugger << "Creature: " << sizeof(Creature) << '\n';
+    gDebugger << "DynamicModel: " << sizeof(DynamicModel) << '\n';
     LogRecord();
     return true;
 }

@@ -4,10 +4,14 @@
 #include "app/console/Console.h"
 #include "app/console/ConsoleCommands.h"
 #include "app/console/ConsoleSupport.h"
+#include "server/RealServer.h"
 #include "server/ServerFront.h"
-#include "standins/GameServerOrdersStandin.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "ui/GameIntf.h"
+#include "units/Creature.h"
+#include "world/Fountain.h"
+#include "world/ObjectMessages.h"
+#include "world/ObjectTypeBits.h"
+#include "world/VObject.h"
 
 #include <string>
 
@@ -15,29 +19,30 @@ namespace console {
 
 namespace {
 
-constexpr uint32_t kActor = 0x2;
-constexpr uint32_t kCreature = 0x1000;
-constexpr uint32_t kFountain = 0x8000;
-constexpr uint32_t kVObject = 0x40000000;
 constexpr size_t kDisplayNameLength = 15;
-constexpr int32_t kPlayAnimationMessage = 100;
 
 bool SpawnAtPointer(int32_t army, const char* className) {
     Vector3 point;
     if (!PickGroundPoint(point))
         return false;
-    return SpawnForArmy(army, className, point, 1) != 0;
+    return SpawnForArmy(army, String(className), &point, true) != nullptr;
 }
 
 // Reads one number and sets it on the selected object of that class.
-template <typename Apply>
+template <typename Object, typename Apply>
 bool TuneSelected(uint32_t classBits, Apply apply) {
-    StandinObject* object = SelectedObjectOfClass(classBits);
+    auto* object = dynamic_cast<Object*>(SelectedObjectOfClass(classBits));
     float value = 0.0f;
     if (RefusedWhenNetworked() || !object || !NextFloat(value))
         return false;
     apply(*object, value);
     return true;
+}
+
+// Chat goes out through the hosted game; without one it shows nowhere.
+void SendChat(const char* text) {
+    if (RealServer* host = GetHostServer())
+        host->SendChatText(text);
 }
 
 struct AllianceKind {
@@ -73,23 +78,24 @@ bool Pemmick() {
 
 bool Kill() {
     GameIntf* gameIntf = GetInterface();
-    ObjectDatabaseStandin* objects = GetObjects();
+    ObjectDatabase* objects = GetObjects();
     if (RefusedWhenNetworked())
         return false;
     if (gameIntf && objects)
         for (int32_t id : std::vector<int32_t>(gameIntf->mSelection))
-            if (objects->FindObject(id))
+            if (FindLiveObject(id))
                 RemoveObject(GetLocalPlayer(), id);
     return true;
 }
 
 bool PlayAnimation() {
-    const StandinObject* object = SelectedObject();
+    GameThing* object = SelectedObject();
     int32_t animation = 0;
     if (RefusedWhenNetworked() || !object || !NextInt(animation))
         return false;
     const uint8_t noFlags = 0;
-    SendMessageToObject(object->id, kPlayAnimationMessage, &animation, &noFlags);
+    SendMessageToObject(object, MsgPlayAnimation, reinterpret_cast<intptr_t>(&animation),
+                        reinterpret_cast<intptr_t>(&noFlags));
     return true;
 }
 
@@ -102,10 +108,10 @@ bool CollBox() {
 }
 
 bool WhatIsThat() {
-    const StandinObject* object = SelectedObject();
+    const GameThing* object = SelectedObject();
     if (RefusedWhenNetworked() || !object)
         return false;
-    SendChatText(GetString(object->name.c_str()));
+    SendChat(GetString(object->mName.GetText()));
     return true;
 }
 
@@ -126,50 +132,50 @@ bool SetAlliance() {
     if (!IsArmy(a) || !IsArmy(b) || kind < 0 || kind > 3)
         return false;
     ::SetAlliance(a, b, kAllianceKinds[kind].flags);
-    SendChatText(GetString(kAllianceKinds[kind].key, a, b));
+    SendChat(GetString(kAllianceKinds[kind].key, a, b));
     return true;
 }
 
 bool SuckerCount() {
-    const StandinObject* fountain = SelectedObjectOfClass(kFountain);
+    const auto* fountain =
+        dynamic_cast<const Fountain*>(SelectedObjectOfClass(type_bits::kFountain));
     int32_t team = 0;
     if (RefusedWhenNetworked() || !fountain || !NextInt(team))
         return false;
-    int32_t count = 0;
-    for (int32_t player : fountain->drawerPlayers)
-        count += player == team ? 1 : 0;
-    const std::string text =
-        "this fountain has " + std::to_string(count) + " for team " + std::to_string(team);
-    SendChatText(text.c_str());
+    const std::string text = "this fountain has " +
+                             std::to_string(fountain->CountDrawersOfPlayer(team)) + " for team " +
+                             std::to_string(team);
+    SendChat(text.c_str());
     return true;
 }
 
 bool ArmorOfGod() {
-    return TuneSelected(
-        kVObject, [](StandinObject& object, float seconds) { object.invulnerableTime = seconds; });
+    return TuneSelected<VObject>(type_bits::kVObject, [](VObject& object, float seconds) {
+        object.SetInvulnerableTime(seconds);
+    });
 }
 
 bool Spooky() {
-    return TuneSelected(kVObject,
-                        [](StandinObject& object, float seconds) { object.spookyTime = seconds; });
+    return TuneSelected<VObject>(
+        type_bits::kVObject, [](VObject& object, float seconds) { object.SetSpookyTime(seconds); });
 }
 
 bool DoSpecial() {
-    return TuneSelected(kCreature,
-                        [](StandinObject& object, float value) { object.special = value; });
+    return TuneSelected<Creature>(
+        type_bits::kCreature, [](Creature& creature, float value) { creature.mSpecial = value; });
 }
 
 bool Name() {
     GameIntf* gameIntf = GetInterface();
-    ObjectDatabaseStandin* objects = GetObjects();
+    ObjectDatabase* objects = GetObjects();
     const char* text = NextConsoleWord();
     if (!gameIntf || !objects || !text)
         return false;
     const std::string name = std::string(text).substr(0, kDisplayNameLength);
     for (int32_t id : gameIntf->mSelection)
-        if (StandinObject* object = objects->FindObject(id);
-            object && (object->classBits & kVObject))
-            object->displayName = name;
+        if (auto* object = dynamic_cast<VObject*>(FindLiveObject(id));
+            object && (object->ObjectTypeBits & type_bits::kVObject))
+            object->SetDisplayName(String(name.c_str()));
     return true;
 }
 

@@ -5,8 +5,9 @@
 #include "app/console/ConsoleSupport.h"
 #include "app/settings/Settings.h"
 #include "foundation/Debugger.h"
+#include "server/GameEnd.h"
+#include "server/RealServer.h"
 #include "server/ServerFront.h"
-#include "standins/GameServerOrdersStandin.h"
 
 #include <algorithm>
 
@@ -48,7 +49,8 @@ bool DumpStats() {
 bool ScrewYouGuys() {
     if (RefusedWhenNetworked())
         return false;
-    EliminatePlayer(GetLocalPlayer());
+    if (RealServer* host = GetHostServer())
+        EliminatePlayer(*host, GetLocalPlayer());
     return true;
 }
 

@@ -5,12 +5,13 @@
 #include "app/settings/Settings.h"
 #include "common/renderer/Camera.h"
 #include "foundation/ConsoleCommand.h"
+#include "server/RealServer.h"
 #include "server/ServerFront.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
 #include "ui/InputHandler.h"
 #include "ui/Spectre.h"
+#include "world/ObjectDatabase.h"
 
 namespace console {
 
@@ -38,7 +39,7 @@ TerrainEngine* GetTerrain() {
 GameIntf* GetInterface() {
     return gApplication.mGameIntf;
 }
-ObjectDatabaseStandin* GetObjects() {
+ObjectDatabase* GetObjects() {
     return gApplication.mObjects;
 }
 
@@ -49,17 +50,23 @@ int32_t FirstSelectedId() {
     return gameIntf->mSelection.front();
 }
 
-StandinObject* SelectedObject() {
-    const int32_t id = FirstSelectedId();
-    ObjectDatabaseStandin* objects = GetObjects();
-    if (id == 0 || !objects)
-        return nullptr;
-    return objects->FindObject(id);
+RealServer* GetHostServer() {
+    return IsServer() ? dynamic_cast<RealServer*>(GetServer()) : nullptr;
 }
 
-StandinObject* SelectedObjectOfClass(uint32_t classBits) {
-    StandinObject* object = SelectedObject();
-    return object && (object->classBits & classBits) == classBits ? object : nullptr;
+GameThing* FindLiveObject(int32_t id) {
+    ObjectDatabase* objects = GetObjects();
+    GameThing* object = objects && id != 0 ? objects->Find(id) : nullptr;
+    return object && object->s.mbActive ? object : nullptr;
+}
+
+GameThing* SelectedObject() {
+    return FindLiveObject(FirstSelectedId());
+}
+
+GameThing* SelectedObjectOfClass(uint32_t classBits) {
+    GameThing* object = SelectedObject();
+    return object && (object->ObjectTypeBits & classBits) == classBits ? object : nullptr;
 }
 
 bool PickGroundPoint(Vector3& point) {

@@ -10,8 +10,9 @@ class Settings;
 class Spectre;
 class TerrainEngine;
 class GameIntf;
-class ObjectDatabaseStandin;
-struct StandinObject;
+class GameThing;
+class ObjectDatabase;
+class RealServer;
 
 namespace console {
 
@@ -31,14 +32,19 @@ Settings* GetSettings();
 Spectre* GetViewpoint();
 TerrainEngine* GetTerrain();
 GameIntf* GetInterface();
-ObjectDatabaseStandin* GetObjects();
+ObjectDatabase* GetObjects();
 
 // The first id of the selection, or 0 when nothing is selected.
 int32_t FirstSelectedId();
-// The first selected object while the database still knows it; else null.
-StandinObject* SelectedObject();
+// The game's server when this machine hosts it; null otherwise.
+RealServer* GetHostServer();
+
+// The first selected object while the database still knows it as a live object; else null.
+GameThing* SelectedObject();
 // The selected object when it has all of these class bits; else null.
-StandinObject* SelectedObjectOfClass(uint32_t classBits);
+GameThing* SelectedObjectOfClass(uint32_t classBits);
+// The live object of the world with the id; null for an id no live object has.
+GameThing* FindLiveObject(int32_t id);
 
 // The ground point under the pointer, through the main camera; false when nothing is hit.
 bool PickGroundPoint(Vector3& point);

@@ -6,9 +6,9 @@
 #include "app/console/ConsoleSupport.h"
 #include "foundation/Debugger.h"
 #include "platform/FileSystem.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
+#include "world/GameThing.h"
 
 #include <cmath>
 #include <fstream>
@@ -52,12 +52,12 @@ TerrainEngine* TerrainAtPointer(Vector3& point) {
 bool LOS() {
     TerrainEngine* terrain = GetTerrain();
     GameIntf* gameIntf = GetInterface();
-    ObjectDatabaseStandin* objects = GetObjects();
+    ObjectDatabase* objects = GetObjects();
     if (RefusedWhenNetworked() || !terrain || !gameIntf || !objects)
         return false;
-    std::vector<const StandinObject*> seen;
+    std::vector<const GameThing*> seen;
     for (int32_t id : gameIntf->mSelection) {
-        const StandinObject* object = objects->FindObject(id);
+        const GameThing* object = FindLiveObject(id);
         if (!object)
             break;
         seen.push_back(object);
@@ -65,15 +65,15 @@ bool LOS() {
     if (seen.size() < 2)
         return false;
     std::vector<Vector3> points;
-    for (const StandinObject* object : seen)
-        points.push_back(object->position + Vector3(0.0f, 0.0f, kEyeHeight));
+    for (const GameThing* object : seen)
+        points.push_back(object->s.mPosition + Vector3(0.0f, 0.0f, kEyeHeight));
     for (size_t i = 1; i < points.size(); ++i) {
         Vector3 hit;
         const bool blocked = terrain->LineOfSight(points[0], points[i], hit);
         if (blocked)
             points[i] = hit;
-        gDebugger << seen[0]->name << (blocked ? " can't see " : " can see ") << seen[i]->name
-                  << '\n';
+        gDebugger << seen[0]->mName.GetText() << (blocked ? " can't see " : " can see ")
+                  << seen[i]->mName.GetText() << '\n';
     }
     gDebugger << std::flush;
     gDebugger.Flush();
@@ -106,12 +106,12 @@ bool LineSet() {
 }
 
 bool PathTest() {
-    const StandinObject* selected = SelectedObject();
+    const GameThing* selected = SelectedObject();
     Vector3 goal;
     TerrainEngine* terrain = selected ? TerrainAtPointer(goal) : nullptr;
     if (!terrain)
         return false;
-    const Vector3 start = selected->position;
+    const Vector3 start = selected->s.mPosition;
     gDebugger << "picked [" << goal.x << "," << goal.y << "," << goal.z << "]" << '\n';
     terrain->ShowObstacleSetB();
     AddLineSet(*terrain, {start, goal}, true);

@@ -5,22 +5,30 @@
 #include "app/frontend/MenuPage.h"
 #include "app/frontend/ScreenManager.h"
 #include "server/ServerFront.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "ui/Spectre.h"
+#include "units/Creature.h"
+#include "world/ObjectDatabase.h"
+#include "world/ObjectMessages.h"
+#include "world/ObjectTypeBits.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr uint32_t kAllianceFlag = 2;
-constexpr uint32_t kCreatureClassFlag = 0x2000;
-constexpr uint32_t kCreatureObjectFlag = 0x1000;
 constexpr uint32_t kSceneDelayMs = 2000;
 constexpr int32_t kSceneFollowRateMs = 1000;
 
-bool TakesPart(const StandinObject& object) {
-    return !object.markedForRemoval && (object.classFlags & kCreatureClassFlag) &&
-           (object.objectFlags & kCreatureObjectFlag);
+// A creature that has turned traitor fights for the other side to the end.
+uint8_t EndGameMark(const GameThing& object) {
+    const auto* creature = dynamic_cast<const Creature*>(&object);
+    return creature ? creature->sv.mIsTraitor : 0;
+}
+
+void PlayAnimation(GameThing& object, int32_t animation) {
+    const uint8_t uninterruptible = 0;
+    object.HandleMessage(MsgPlayAnimation, reinterpret_cast<intptr_t>(&animation),
+                         reinterpret_cast<intptr_t>(&uninterruptible));
 }
 
 } // namespace
@@ -56,14 +64,16 @@ void StartGameOverScene(bool victory) {
     const int32_t local = GetLocalPlayer();
     std::vector<SceneCreature> creatures;
     if (app.mObjects) {
-        for (StandinObject& object : app.mObjects->mObjects) {
-            if (!TakesPart(object))
+        const ObjectList& list = app.mObjects->GetCreatures();
+        for (GameThing *object = list.GetHead(), *next; object; object = next) {
+            next = list.GetNext(object);
+            if (!object->s.mbActive || !(object->ObjectTypeBits & type_bits::kCreature))
                 continue;
-            const SceneCreature creature{object.army,
-                                         HasAllianceFlag(local, object.army, kAllianceFlag),
-                                         object.endGameMark};
+            const int32_t army = object->s.mPlayerId;
+            const SceneCreature creature{army, HasAllianceFlag(local, army, kAllianceFlag),
+                                         EndGameMark(*object)};
             const bool otherSide = StandsOnTheOtherSide(creature, local);
-            object.Receive(kAnimationMessage, GameOverAnimation(victory, otherSide));
+            PlayAnimation(*object, GameOverAnimation(victory, otherSide));
             creatures.push_back(creature);
         }
     }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-constexpr int32_t kAnimationMessage = 100;
 constexpr int32_t kLamentAnimation = 6;
 constexpr int32_t kCheerAnimation = 9;
 

@@ -2,12 +2,13 @@
 // The parts of a save game that other subsystems write about themselves, and the file's fixed
 // layout around them. A save file holds, in this order:
 //
-//   offset 0     u32 version, 1
+//   offset 0     u32 version, 2
 //   offset 4     the game set-up block (632 bytes)
 //   offset 636   u32 game time in milliseconds
 //   offset 640   the 8 players: 8 u32 alliance words each, then the 552-byte set-up record
 //   offset 5312  the scenario script state
-//   then         the terrain state (12 bytes), the objects, the game interface state
+//   then         the terrain state (12 bytes), the objects (u32 length, then the world's
+//                objects), the game interface state
 //
 // The Application plugs the subsystems in through SaveGameSections. Each section writes or
 // reads exactly its own bytes; the sections of fixed size are checked for it, so one that
@@ -20,7 +21,9 @@
 
 class SaveGameFile;
 
-constexpr uint32_t kSaveGameVersion = 1;
+// 2: the objects section holds the world's objects alone, and a creature controller's record
+// has its infidel flag before home-stale; a version 1 save would load wrong and is refused.
+constexpr uint32_t kSaveGameVersion = 2;
 constexpr uint64_t kSaveSetupOffset = 4;
 constexpr uint64_t kGameTimeOffset = kSaveSetupOffset + kSaveSetupSize;
 constexpr uint64_t kPlayerRecordsOffset = kGameTimeOffset + 4;

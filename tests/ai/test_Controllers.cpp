@@ -167,6 +167,42 @@ TEST_F(ControllerTest, SaveRecordsRoundTripAndBadCountsAreRefused) {
     }
 }
 
+// The controller's own bytes close its record: the infidel flag, home stale, the home point.
+TEST_F(ControllerTest, SlaveRecordEndsWithInfidelThenHomeStaleThenHome) {
+    const auto f32 = [](float value) {
+        std::string bytes(4, '\0');
+        std::memcpy(bytes.data(), &value, 4);
+        return bytes;
+    };
+    const std::string origin = f32(0) + f32(0) + f32(0);
+    const struct {
+        const char* what;
+        std::vector<EventMsg> events;
+        std::string own;
+    } cases[] = {
+        {"new", {}, std::string("\0\1", 2) + origin},
+        {"after a victory", {DeathToInfidels()}, std::string("\1\1", 2) + origin},
+        {"moved home",
+         {WhereTheHellAmI({1, 2, 3})},
+         std::string("\0\1", 2) + f32(1) + f32(2) + f32(3)},
+    };
+    for (const auto& c : cases) {
+        SlaveCreatureAI ai(0);
+        for (const EventMsg& event : c.events)
+            ai.HandleEvent(event);
+        const std::string record = WrittenBy(ai);
+        ASSERT_EQ(c.own.size(), SlaveCreatureAI::kOwnRecordSize);
+        EXPECT_EQ(record.substr(record.size() - c.own.size()), c.own) << c.what;
+    }
+    SlaveCreatureAI fought(0);
+    std::string bytes = WrittenBy(SlaveCreatureAI(0));
+    bytes[bytes.size() - 14] = 1; // infidel
+    bytes[bytes.size() - 13] = 0; // home fresh
+    Buffer buffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(fought.Load(buffer));
+    EXPECT_TRUE(fought.HasFought());
+}
+
 TEST_F(ControllerTest, WayPointRuleDrivesExactlyOnlyToLastOrTurningPoints) {
     const std::vector<Vector3> route = {{100, 0, 0}, {200, 0, 0}, {100, 50, 0}};
     const struct {

@@ -1,7 +1,7 @@
 #pragma once
-// A running game for console tests: the application's subsystems point at local stand-ins and
-// a fake terrain in a fresh working directory, the server is a fake single-player one, and every
-// log line is collected.
+// A running game for console tests: the application's subsystems point at a world of their own
+// and a fake terrain in a fresh working directory, the game is hosted on that world by the real
+// server for one player, and every log line is collected.
 
 #include "app/Application.h"
 #include "app/ApplicationInterface.h"
@@ -11,14 +11,20 @@
 #include "common/renderer/Viewport.h"
 #include "foundation/Debugger.h"
 #include "platform/DebugOutput.h"
-#include "standins/GameServerOrdersStandin.h"
-#include "standins/ObjectDatabaseStandin.h"
+#include "server/ServerFront.h"
 #include "tests/fakes/FakeGServer.h"
+#include "tests/fakes/FakeServerEnvironment.h"
 #include "tests/fakes/FakeTerrainEngine.h"
 #include "tests/platform/TempDirectory.h"
 #include "ui/GameIntf.h"
 #include "ui/InputHandler.h"
 #include "ui/Spectre.h"
+#include "units/Creature.h"
+#include "world/Actor.h"
+#include "world/Fountain.h"
+#include "world/ObjectDatabase.h"
+#include "world/ObjectTypeBits.h"
+#include "world/WorldGame.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +68,11 @@ protected:
         gApplication.mInput = &mInput;
         gApplication.mMainCamera = mCamera.get();
         gApplication.mFlags = 0;
-        ShutdownServer();
-        ResetServerOrdersRecord();
+        auto* grunt = new GameThing;
+        grunt->mName = "Grunt";
+        mObjects.AddTemplate(grunt);
+        SetWorldGame(&mWorld);
+        ASSERT_TRUE(HostGame(&mObjects, &mEnvironment, false, "Ada"));
         gDebugger.Flush(); // whatever an earlier test left unflushed
         Lines().clear();
         platform::SetDebugOutputSink(&Collect);
@@ -71,6 +80,7 @@ protected:
 
     void TearDown() override {
         ShutdownServer(); // no server outlives the objects it was given
+        SetWorldGame(nullptr);
         gDebugger.Flush();
         platform::SetDebugOutputSink(nullptr);
         gApplication.mSettings = mSaved.settings;
@@ -83,7 +93,6 @@ protected:
         gApplication.mFlags = mSaved.flags;
         gApplication.mSetup.gameKind = mSaved.gameKind;
         gApplication.mSetup.host = mSaved.host;
-        ResetServerOrdersRecord();
     }
 
     // The log lines so far, the unflushed one included.
@@ -92,16 +101,40 @@ protected:
         return Lines();
     }
     void SetNetworked(bool networked) { FakeGServer::Install().mNetworked = networked; }
-    // An object of the given class bits, selected after those selected before.
-    StandinObject& AddSelected(int32_t id, uint32_t classBits,
-                               const Vector3& position = Vector3::Zero()) {
-        StandinObject object;
-        object.id = id;
-        object.classBits = classBits;
-        object.position = position;
-        mObjects.mObjects.push_back(object);
+    // An object of the world of the class the bits name (a visible object's most derived one),
+    // with those bits, selected after those selected before.
+    static GameThing* MakeObjectOfClass(uint32_t classBits) {
+        if (!(classBits & type_bits::kVObject))
+            return new GameThing;
+        if (classBits & type_bits::kCreature)
+            return new Creature;
+        if (classBits & type_bits::kFountain)
+            return new Fountain;
+        if (classBits & type_bits::kActor)
+            return new Actor;
+        return new VObject;
+    }
+    GameThing& AddObject(int32_t id, uint32_t classBits,
+                         const Vector3& position = Vector3::Zero()) {
+        GameThing* object = MakeObjectOfClass(classBits);
+        object->ObjectTypeBits |= classBits;
+        object->s.mId = id;
+        object->s.mPlayerId = 1;
+        object->SetPosition(position);
+        EXPECT_TRUE(mObjects.AddObject(object));
+        return *object;
+    }
+    GameThing& AddSelected(int32_t id, uint32_t classBits,
+                           const Vector3& position = Vector3::Zero()) {
+        GameThing& object = AddObject(id, classBits, position);
         mInterface.mSelection.push_back(id);
-        return mObjects.mObjects.back();
+        return object;
+    }
+    template <typename T>
+    T& AddSelectedAs(int32_t id, uint32_t classBits, const Vector3& position = Vector3::Zero()) {
+        auto* object = dynamic_cast<T*>(&AddSelected(id, classBits, position));
+        EXPECT_NE(object, nullptr);
+        return *object;
     }
     void PointAtGround(const Vector3& point) {
         mTerrain.mPickHits = true;
@@ -113,7 +146,7 @@ protected:
         Spectre* viewpoint;
         TerrainEngine* terrain;
         GameIntf* gameIntf;
-        ObjectDatabaseStandin* objects;
+        ObjectDatabase* objects;
         InputHandler* input;
         Camera* camera;
         uint32_t flags;
@@ -121,11 +154,13 @@ protected:
         uint8_t host;
     } mSaved{};
     TempDirectory mDirectory{true};
+    FakeServerEnvironment mEnvironment;
     std::unique_ptr<Settings> mSettings;
     Spectre mViewpoint;
     FakeTerrainEngine mTerrain;
     GameIntf mInterface{GetApplicationInterfaceHost()};
-    ObjectDatabaseStandin mObjects;
+    ObjectDatabase mObjects;
+    DatabaseWorldGame mWorld{&mObjects};
     InputHandler mInput;
     std::unique_ptr<Camera> mCamera;
 };

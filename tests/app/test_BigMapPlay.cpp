@@ -7,7 +7,6 @@
 #include "app/MainLoop.h"
 #include "common/renderer/Surface.h"
 #include "platform/Ticks.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "tests/app/CameraHold.h"
 #include "tests/app/GameRunFixture.h"
 #include "tests/app/WalkShots.h"
@@ -15,6 +14,7 @@
 #include "ui/GameIntf.h"
 #include "ui/InfoView.h"
 #include "ui/MapKnowledge.h"
+#include "world/ObjectDatabase.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,6 @@
 #include "platform/window/KeyboardState.h"
 #include "server/PlayerRecord.h"
 #include "server/ServerFront.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "tests/app/GameRunFixture.h"
 #include "ui/CommandBar.h"
 #include "ui/GameIntf.h"
@@ -17,6 +16,7 @@
 #include "ui/InterfaceWorld.h"
 #include "units/Building.h"
 #include "units/Creature.h"
+#include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
 
 #include <algorithm>

@@ -72,16 +72,16 @@ TEST_F(ConsoleTest, MissingArgumentsRefuseTheCommand) {
     EXPECT_EQ(mViewpoint.s.mPosition, Vector3(0, 0, 700));
     EXPECT_EQ(gTerrainDetail[3], 8.0f);
     EXPECT_EQ(mTerrain.mRebuild, 0);
-    EXPECT_TRUE(GetServerOrdersRecord().spawned.empty());
-    EXPECT_EQ(mObjects.mObjects[0].displayName, "");
+    EXPECT_EQ(mObjects.GetAllObjects().GetCount(), 1) << "nothing spawned";
+    EXPECT_STREQ(dynamic_cast<VObject&>(*mObjects.Find(7)).GetDisplayName().GetText(), "");
     EXPECT_TRUE(LogLines().empty());
 }
 
 // What a machine in a networked game may not change alone. The state after each line is
 // compared with the state before it.
 std::string Snapshot(const Spectre& viewpoint, const FakeTerrainEngine& terrain,
-                     const Settings& settings, const ObjectDatabaseStandin& objects) {
-    const ServerOrdersRecord& record = GetServerOrdersRecord();
+                     const Settings& settings, const ObjectDatabase& objects,
+                     const FakeServerEnvironment& environment) {
     std::ostringstream text;
     text << gApplication.mFlags << viewpoint.s.mPosition << viewpoint.mViewDistance
          << viewpoint.mAutoInterval << terrain.mWireframe << int(terrain.mTopDown)
@@ -89,11 +89,15 @@ std::string Snapshot(const Spectre& viewpoint, const FakeTerrainEngine& terrain,
          << terrain.mObstacleSetBShown << terrain.mObstaclesOff << terrain.GetDayNight()->GetTime()
          << int(terrain.GetDayNight()->GetSwitch()) << terrain.mWaves[0][0] << terrain.mForcedTo
          << terrain.mCullingDumpPrefix << int(settings.WaterOn) << settings.ExtraGore
-         << record.spawned.size() << record.removed.size() << record.chatTexts.size()
-         << record.eliminated.size() << record.statsDumped.size() << record.lastOwner
-         << record.lastMessage << gPlayerFactor << objects.mDumps << gApplication.mPaused;
-    for (const StandinObject& object : objects.mObjects)
-        text << object.invulnerableTime << object.spookyTime << object.special;
+         << environment.mChat.size() << GetGameState() << gPlayerFactor << gApplication.mPaused
+         << objects.GetAllObjects().GetCount();
+    for (const GameThing* object : objects.GetAllObjects()) {
+        text << object->s.mId << object->s.mbActive << object->s.mPlayerId;
+        if (const auto* visible = dynamic_cast<const VObject*>(object))
+            text << visible->mInvulnerableTime << visible->mSpookyTime;
+        if (const auto* creature = dynamic_cast<const Creature*>(object))
+            text << creature->mSpecial;
+    }
     return text.str();
 }
 
@@ -160,9 +164,11 @@ TEST_F(ConsoleTest, NetworkedGamesRefuseTheSharedCommandsSilently) {
                              "Sound boom"};
     SetNetworked(true);
     for (const char* line : refused) {
-        const std::string before = Snapshot(mViewpoint, mTerrain, *mSettings, mObjects);
+        const std::string before =
+            Snapshot(mViewpoint, mTerrain, *mSettings, mObjects, mEnvironment);
         EXPECT_FALSE(ExecuteConsoleCommand(line)) << line;
-        EXPECT_EQ(Snapshot(mViewpoint, mTerrain, *mSettings, mObjects), before) << line;
+        EXPECT_EQ(Snapshot(mViewpoint, mTerrain, *mSettings, mObjects, mEnvironment), before)
+            << line;
     }
     EXPECT_TRUE(LogLines().empty());
     // The rest still work in a networked game.
@@ -181,15 +187,19 @@ TEST_F(ConsoleTest, SinglePlayerGamesRunTheSharedCommands) {
     PointAtGround(Vector3(5, 5, 0));
     mTerrain.GetDayNight()->SetTime(0.25f);
     for (const char* line :
-         {"Teleport 1 2", "CameraRadius 9", "Wire",          "Water",      "Fow",
-          "Noon",         "ClapOff",        "ForceHi",       "Impasse",    "LOS",
-          "Normal",       "PlaceTest",      "Spawn Grunt 1", "Kill",       "ArmorOfGod 5",
-          "BioPower 4",   "DumpStats",      "ScrewYouGuys",  "MoreSplurt", "BadPlant",
-          "Fatboy"}) {
-        const std::string before = Snapshot(mViewpoint, mTerrain, *mSettings, mObjects);
+         {"Teleport 1 2", "CameraRadius 9", "Wire",          "Water",        "Fow",
+          "Noon",         "ClapOff",        "ForceHi",       "Impasse",      "LOS",
+          "Normal",       "PlaceTest",      "Spawn Grunt 1", "ArmorOfGod 5", "BioPower 4",
+          "DumpStats",    "ScrewYouGuys",   "MoreSplurt",    "BadPlant",     "Fatboy",
+          "Kill"}) {
+        const std::string before =
+            Snapshot(mViewpoint, mTerrain, *mSettings, mObjects, mEnvironment);
         EXPECT_TRUE(ExecuteConsoleCommand(line)) << line;
-        if (std::string(line) != "Fatboy" && std::string(line) != "BadPlant") {
-            EXPECT_NE(Snapshot(mViewpoint, mTerrain, *mSettings, mObjects), before) << line;
+        // These three only write to the log.
+        if (std::string(line) != "Fatboy" && std::string(line) != "BadPlant" &&
+            std::string(line) != "DumpStats") {
+            EXPECT_NE(Snapshot(mViewpoint, mTerrain, *mSettings, mObjects, mEnvironment), before)
+                << line;
         }
     }
     gPlayerFactor = 1.1f;

@@ -63,9 +63,6 @@ TEST_F(ConsoleTest, FollowStartsAndStopsOnTheSelectedUnit) {
     EXPECT_FALSE(mViewpoint.mFollowing);
     // The camera follows only what the world holds.
     FakeGServer::Install(&mObjects);
-    auto* unit = new GameThing();
-    unit->s.mId = 42;
-    ASSERT_TRUE(mObjects.AddObject(unit));
     AddSelected(42, 0x2);
     EXPECT_TRUE(ExecuteConsoleCommand("Follow"));
     EXPECT_TRUE(mViewpoint.mFollowing);

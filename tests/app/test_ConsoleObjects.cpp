@@ -12,30 +12,40 @@ namespace {
 constexpr uint32_t kActor = 0x2, kBuilding = 0x8, kCreature = 0x1000, kFountain = 0x8000,
                    kFoliage = 0x2000000, kVObject = 0x40000000;
 
+// The objects of the world, by id, that are live.
+std::vector<GameThing*> LiveObjects(const ObjectDatabase& objects) {
+    std::vector<GameThing*> live;
+    for (GameThing* object : objects.GetAllObjects())
+        if (object->s.mbActive)
+            live.push_back(object);
+    return live;
+}
+
 TEST_F(ConsoleTest, SpawnMakesTheClassForTheArmyAtThePointer) {
     EXPECT_FALSE(ExecuteConsoleCommand("Spawn Grunt 2")); // nothing under the pointer
     PointAtGround(Vector3(4, 5, 6));
     EXPECT_TRUE(ExecuteConsoleCommand("Spawn Grunt 2"));
-    EXPECT_TRUE(ExecuteConsoleCommand("Boom"));
-    const auto& spawned = GetServerOrdersRecord().spawned;
-    ASSERT_EQ(spawned.size(), 2u);
-    EXPECT_EQ(spawned[0].className, "Grunt");
-    EXPECT_EQ(spawned[0].army, 2);
-    EXPECT_EQ(spawned[0].point, Vector3(4, 5, 6));
-    EXPECT_EQ(spawned[1].className, "Explosion1");
-    EXPECT_EQ(spawned[1].army, 0);
-    GetServerOrdersRecord().refuseSpawns = true;
-    EXPECT_FALSE(ExecuteConsoleCommand("Pemmick"));
+    const std::vector<GameThing*> spawned = LiveObjects(mObjects);
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(spawned[0]->mName, "Grunt");
+    EXPECT_EQ(spawned[0]->s.mPlayerId, 2);
+    EXPECT_EQ(spawned[0]->s.mPosition, Vector3(4, 5, 6));
+    EXPECT_FALSE(ExecuteConsoleCommand("Boom")) << "the world has no Explosion1";
+    EXPECT_FALSE(ExecuteConsoleCommand("Spawn Nobody 1"));
+    EXPECT_EQ(LiveObjects(mObjects).size(), 1u);
 }
 
 TEST_F(ConsoleTest, KillRemovesEverySelectedObjectAndNothingWithoutASelection) {
+    AddObject(4, kActor);
     EXPECT_TRUE(ExecuteConsoleCommand("Kill"));
-    EXPECT_TRUE(GetServerOrdersRecord().removed.empty());
+    EXPECT_EQ(LiveObjects(mObjects).size(), 1u);
     AddSelected(5, kActor);
     AddSelected(6, kActor);
     mInterface.mSelection.push_back(99); // gone already
     EXPECT_TRUE(ExecuteConsoleCommand("Kill"));
-    EXPECT_EQ(GetServerOrdersRecord().removed, (std::vector<int32_t>{5, 6}));
+    const std::vector<GameThing*> left = LiveObjects(mObjects);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]->s.mId, 4);
 }
 
 // The world hands these three in: they order the world's own actor under the selection.
@@ -44,12 +54,8 @@ TEST_F(ConsoleTest, DriveOrdersMoveTheSelectedActor) {
     PointAtGround(Vector3(10, 0, 0));
     EXPECT_FALSE(ExecuteConsoleCommand("DriveTo"));
     mInterface.mSelection.clear();
-    auto* actor = new Actor;
-    actor->s.mId = 6;
+    auto* actor = &AddSelectedAs<Actor>(6, kActor | kVObject, Vector3(4, 3, 0));
     actor->ms.mMaxSpeed = 100.0f;
-    actor->SetPosition(Vector3(4, 3, 0));
-    ASSERT_TRUE(mObjects.AddObject(actor));
-    mInterface.mSelection.push_back(6);
     EXPECT_TRUE(ExecuteConsoleCommand("DriveThru"));
     EXPECT_TRUE(actor->mDriveToActive);
     EXPECT_FALSE(actor->mDriveToExact);
@@ -68,62 +74,84 @@ TEST_F(ConsoleTest, DriveOrdersMoveTheSelectedActor) {
 }
 
 TEST_F(ConsoleTest, NameCutsToFifteenCharactersOnEverySelectedVObject) {
-    AddSelected(1, kVObject);
+    auto& first = AddSelectedAs<VObject>(1, kVObject);
     AddSelected(2, kActor); // not a VObject
-    AddSelected(3, kVObject | kCreature);
+    auto& third = AddSelectedAs<Creature>(3, kVObject | kCreature);
     EXPECT_TRUE(ExecuteConsoleCommand("Name ABCDEFGHIJKLMNOPQRST"));
-    EXPECT_EQ(mObjects.mObjects[0].displayName, "ABCDEFGHIJKLMNO");
-    EXPECT_EQ(mObjects.mObjects[1].displayName, "");
-    EXPECT_EQ(mObjects.mObjects[2].displayName, "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(first.GetDisplayName(), "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(third.GetDisplayName(), "ABCDEFGHIJKLMNO");
 }
 
 TEST_F(ConsoleTest, TuningNeedsTheRightClassOfObject) {
-    StandinObject& vobject = AddSelected(1, kVObject);
+    auto& vobject = AddSelectedAs<VObject>(1, kVObject);
     EXPECT_TRUE(ExecuteConsoleCommand("ArmorOfGod 12.5"));
     EXPECT_TRUE(ExecuteConsoleCommand("Spooky 3"));
     EXPECT_FALSE(ExecuteConsoleCommand("DoSpecial 4")); // not a creature
-    EXPECT_EQ(vobject.invulnerableTime, 12.5f);
-    EXPECT_EQ(vobject.spookyTime, 3.0f);
-    EXPECT_EQ(vobject.special, -1.0f);
+    EXPECT_EQ(vobject.mInvulnerableTime, 12.5f);
+    EXPECT_EQ(vobject.mSpookyTime, 3.0f);
     EXPECT_FALSE(ExecuteConsoleCommand("SuckerCount 2")); // not a fountain
+    mInterface.mSelection.clear();
+    auto& creature = AddSelectedAs<Creature>(2, kVObject | kCreature);
+    EXPECT_EQ(creature.mSpecial, -1.0f);
+    EXPECT_TRUE(ExecuteConsoleCommand("DoSpecial 4"));
+    EXPECT_EQ(creature.mSpecial, 4.0f);
+}
+
+// The creature under "ArmorOfGod" keeps its health however hard it is hit.
+TEST_F(ConsoleTest, ArmorOfGodKeepsTheSelectedCreaturesHealthUnderAttack) {
+    auto& creature = AddSelectedAs<Creature>(1, kVObject | kCreature);
+    creature.vs.mTotalHitPoints = creature.vs.mCurHitPoints = 100;
+    EXPECT_TRUE(ExecuteConsoleCommand("ArmorOfGod 30"));
+    const int32_t blow = 40 << 8; // 40 of plain damage
+    creature.TakeDamage(blow, 0);
+    EXPECT_EQ(creature.vs.mCurHitPoints, 100);
+    creature.SetInvulnerableTime(-1.0f);
+    creature.TakeDamage(blow, 0);
+    EXPECT_LT(creature.vs.mCurHitPoints, 100) << "without it the same blow hurts";
 }
 
 TEST_F(ConsoleTest, SuckerCountTellsTheDrawersOfATeam) {
-    AddSelected(1, kFountain).drawerPlayers = {2, 3, 2};
+    auto& fountain = AddSelectedAs<Fountain>(1, kFountain | kVObject);
+    for (int32_t drawer : {20, 21, 22})
+        AddObject(drawer, kActor).s.mPlayerId = drawer == 21 ? 3 : 2;
+    std::copy_n(std::begin({20u, 21u, 22u}), Fountain::kDrawerSlots, fountain.mDrawers);
     EXPECT_TRUE(ExecuteConsoleCommand("SuckerCount 2"));
-    EXPECT_EQ(GetServerOrdersRecord().chatTexts,
-              (std::vector<std::string>{"this fountain has 2 for team 2"}));
+    EXPECT_EQ(mEnvironment.mChat, (std::vector<std::string>{"this fountain has 2 for team 2"}));
 }
 
 TEST_F(ConsoleTest, SetAllianceOnlyOnTheHostOfANetworkGame) {
     EXPECT_FALSE(ExecuteConsoleCommand("SetAlliance 1 2 0"));
     gApplication.mSetup.gameKind = 1;
     gApplication.mSetup.host = 1;
-    SetNetworked(true);
     for (const char* line :
          {"SetAlliance 1 5 0", "SetAlliance 0 2 0", "SetAlliance 1 2 4", "SetAlliance 1 2 -1"})
         EXPECT_FALSE(ExecuteConsoleCommand(line)) << line;
-    EXPECT_TRUE(GetServerOrdersRecord().alliances.empty());
+    EXPECT_FALSE(HasAllianceFlag(1, 2, 0x4));
     EXPECT_TRUE(ExecuteConsoleCommand("SetAlliance 1 2 2"));
     EXPECT_TRUE(ExecuteConsoleCommand("SetAlliance 3 4 3"));
-    EXPECT_EQ(GetServerOrdersRecord().alliances, (std::vector<uint32_t>{1, 2, 6, 3, 4, 14}));
-    EXPECT_EQ(GetServerOrdersRecord().chatTexts.size(), 2u);
+    EXPECT_TRUE(HasAllianceFlag(1, 2, 0x4));
+    EXPECT_TRUE(HasAllianceFlag(2, 1, 0x4));
+    EXPECT_TRUE(HasAllianceFlag(4, 3, 0x8));
+    EXPECT_FALSE(HasAllianceFlag(1, 2, 0x8));
+    EXPECT_EQ(mEnvironment.mChat.size(), 2u);
 }
 
 TEST_F(ConsoleTest, PlayersAndStatsCommands) {
     EXPECT_TRUE(ExecuteConsoleCommand("DumpStats"));
-    EXPECT_TRUE(ExecuteConsoleCommand("DumpStats 3"));
-    EXPECT_EQ(GetServerOrdersRecord().statsDumped, (std::vector<int32_t>{1, 3}));
+    EXPECT_TRUE(ExecuteConsoleCommand("DumpStats 9"));
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"couldn't find player 9"});
     EXPECT_TRUE(ExecuteConsoleCommand("BioPower 2.9"));
     EXPECT_EQ(gPlayerFactor, 2.0f);
     gPlayerFactor = 1.1f;
-    AddSelected(8, kVObject);
+    GameThing& unit = AddSelected(8, kVObject);
     EXPECT_TRUE(ExecuteConsoleCommand("ChangeOwnership 3"));
-    EXPECT_EQ(GetServerOrdersRecord().lastOwnerChangeId, 8);
-    EXPECT_EQ(GetServerOrdersRecord().lastOwner, 3);
+    EXPECT_EQ(unit.s.mPlayerId, 3);
+    EXPECT_TRUE(ExecuteConsoleCommand("WhatIsThat"));
+    EXPECT_EQ(mEnvironment.mChat.size(), 1u);
+    EXPECT_EQ(GetGameState(), 0);
+    EXPECT_TRUE(ExecuteConsoleCommand("ScrewYouGuys"));
+    EXPECT_EQ(GetGameState(), 2) << "the local player left the game: lost";
     EXPECT_TRUE(ExecuteConsoleCommand("PlayAnimation 4"));
-    EXPECT_EQ(GetServerOrdersRecord().lastMessage, 100);
-    EXPECT_EQ(GetServerOrdersRecord().lastMessageArg, 4);
     const uint8_t gore = gExtraGore;
     EXPECT_TRUE(ExecuteConsoleCommand("MoreSplurt"));
     EXPECT_EQ(mSettings->ExtraGore, gore ? 0 : 1);
@@ -139,19 +167,11 @@ TEST_F(ConsoleTest, AScriptOfCommandsLeavesTheseLogLines) {
     mCamera->mAspect = 1.0f;
     mCamera->mFieldOfView = 3.14159265f / 2;
     AddSelected(1, kActor | kVObject, Vector3(0, 0, 0));
-    mObjects.mObjects.push_back({});
-    mObjects.mObjects.back().id = 2;
-    mObjects.mObjects.back().classBits = kCreature;
-    mObjects.mObjects.back().position = Vector3(3, 4, 0);
-    StandinObject plant;
-    plant.id = 3;
-    plant.classBits = kFoliage;
-    plant.position = Vector3(300, 0, 0);
-    plant.radius = 50.0f;
-    mObjects.mObjects.push_back(plant);
+    AddObject(2, kCreature, Vector3(3, 4, 0)); // not collidable: no search finds it
+    AddObject(3, kFoliage, Vector3(300, 0, 0)).s.mCollisionRadius = 50.0f;
     mTerrain.mMaxPassableRadius = 30.0f;
-    // The world's own objects, which the radius searches count: a creature exactly at the edge
-    // of the search and a building beyond it.
+    // Collidable objects, which the radius searches count: a creature exactly at the edge of the
+    // search and a building beyond it.
     const auto addWorldObject = [&](int32_t id, uint32_t classBits, const Vector3& position) {
         auto* object = new GameThing;
         object->s.mId = id;
@@ -200,9 +220,9 @@ TEST_F(ConsoleTest, AScriptOfCommandsLeavesTheseLogLines) {
                                                     "Found 0 buildings",
                                                     "VObject( 41 ): 30 meters",
                                                     "VObject( 40 ): 10 meters",
-                                                    "VObject( 1 ): 0 meters",
-                                                    "VObject( 2 ): 5 meters",
                                                     "VObject( 3 ): 300 meters",
+                                                    "VObject( 2 ): 5 meters",
+                                                    "VObject( 1 ): 0 meters",
                                                     "BAD PLANT: 3",
                                                     "1 plants out of 1 were naughty.",
                                                     "*** error getting texture memory info"}));
@@ -210,7 +230,8 @@ TEST_F(ConsoleTest, AScriptOfCommandsLeavesTheseLogLines) {
     EXPECT_EQ(gDeadReckonDistance[0], 30.0f);
     EXPECT_NEAR(gDeadReckonTurn[0], 0.785398f, 1e-5f);
     EXPECT_EQ(mCamera->mAspect, 1.5f);
-    EXPECT_EQ(GetServerOrdersRecord().removed, (std::vector<int32_t>{3}));
+    EXPECT_FALSE(mObjects.Find(3)->s.mbActive) << "the bad plant is removed";
+    EXPECT_TRUE(mObjects.Find(2)->s.mbActive);
     std::copy(std::begin(distances), std::end(distances), gDeadReckonDistance);
     std::copy(std::begin(turns), std::end(turns), gDeadReckonTurn);
 }

@@ -96,10 +96,10 @@ TEST_F(ConsoleTest, TheTerrainCommandsLeaveWithTheirEngine) {
 }
 
 TEST_F(ConsoleTest, LosNeedsTwoUnitsAndDrawsFromTheFirst) {
-    AddSelected(1, 0x2, Vector3(0, 0, 0)).name = "Grunt";
+    AddSelected(1, 0x2, Vector3(0, 0, 0)).mName = "Grunt";
     EXPECT_FALSE(ExecuteConsoleCommand("LOS"));
     EXPECT_TRUE(LogLines().empty());
-    AddSelected(2, 0x2, Vector3(30, 40, 0)).name = "Archer";
+    AddSelected(2, 0x2, Vector3(30, 40, 0)).mName = "Archer";
     EXPECT_TRUE(ExecuteConsoleCommand("LOS"));
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"Grunt can see Archer"}));
     ASSERT_EQ(mTerrain.LineSets().size(), 1u);

@@ -4,9 +4,9 @@
 // takes the spell up with the time it had left, and the fountain erupts when that time has run
 // out.
 
-#include "standins/ObjectDatabaseStandin.h"
 #include "tests/app/SteppedClockWalk.h"
 #include "world/Fountain.h"
+#include "world/ObjectDatabase.h"
 
 #include <iterator>
 #include <string>

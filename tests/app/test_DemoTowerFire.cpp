@@ -4,10 +4,10 @@
 #include "app/Application.h"
 #include "platform/Ticks.h"
 #include "server/ServerFront.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "tests/app/GameRunFixture.h"
 #include "units/GunTower.h"
 #include "units/Projectile.h"
+#include "world/ObjectDatabase.h"
 
 #include <cmath>
 #include <filesystem>

@@ -3,8 +3,8 @@
 // the waves and loaded again goes on with its raiders and sends the next wave at the same script
 // clock.
 
-#include "standins/ObjectDatabaseStandin.h"
 #include "tests/app/SteppedClockWalk.h"
+#include "world/ObjectDatabase.h"
 
 #include <cmath>
 #include <map>

@@ -6,7 +6,6 @@
 #include "app/Application.h"
 #include "server/PlayerRecord.h"
 #include "server/ServerFront.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "tests/app/CameraHold.h"
 #include "tests/app/DemoPlayFixture.h"
 #include "tests/app/ScreenPoints.h"
@@ -14,6 +13,7 @@
 #include "ui/InterfaceWorld.h"
 #include "units/Creature.h"
 #include "units/HiveBld.h"
+#include "world/ObjectDatabase.h"
 #include "world/Rune.h"
 
 #include <string>

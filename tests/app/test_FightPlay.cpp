@@ -8,13 +8,13 @@
 #include "app/settings/Settings.h"
 #include "common/renderer/Renderer.h"
 #include "platform/Ticks.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "tests/app/CameraHold.h"
 #include "tests/app/GameRunFixture.h"
 #include "tests/app/WalkFixture.h"
 #include "ui/GameIntf.h"
 #include "ui/MessageList.h"
 #include "units/Creature.h"
+#include "world/ObjectDatabase.h"
 
 #include <cmath>
 #include <filesystem>

@@ -2,11 +2,11 @@
 
 #include "app/ShellServerEnvironment.h"
 #include "app/settings/Settings.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "tests/fakes/FakeServerEnvironment.h"
 #include "tests/fakes/FakeTerrainEngine.h"
 #include "ui/GameIntf.h"
 #include "ui/Spectre.h"
+#include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
 
 namespace {
@@ -24,7 +24,7 @@ protected:
         mServer = &FakeGServer::Install();
         mTerrain = new FakeTerrainEngine();
         mApp.mTerrain = mTerrain;
-        mApp.mObjects = new ObjectDatabaseStandin();
+        mApp.mObjects = new ObjectDatabase();
         mApp.mLocalSpectre = mServer->mViewpoint.get();
     }
     int ServerUpdates() const { return mServer ? mServer->mUpdates : 0; }
@@ -156,7 +156,7 @@ TEST_F(FrameDispatch, TheHostStepsTheViewpointTerrainAndObjectsOnceAFrame) {
     Spectre::SetEnvironment(&mEnvironment);
     mTerrain = new FakeTerrainEngine();
     mApp.mTerrain = mTerrain;
-    auto* objects = new ObjectDatabaseStandin();
+    auto* objects = new ObjectDatabase();
     mApp.mObjects = objects;
     auto* viewpoint = new Spectre();
     viewpoint->mName = "Spectre";

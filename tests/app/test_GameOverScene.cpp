@@ -1,9 +1,11 @@
 #include "app/Application.h"
 #include "app/frontend/GameOverScene.h"
 #include "server/ServerFront.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "tests/fakes/FakeServerEnvironment.h"
 #include "ui/Spectre.h"
+#include "world/ObjectDatabase.h"
+#include "world/ObjectMessages.h"
+#include "world/ObjectTypeBits.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,17 @@ TEST(GameOverScene, DefeatFollowsTheHighestArmyOfTheOtherSide) {
         << "nobody on the other side";
 }
 
+// A creature of the world that keeps the animations it is told to play.
+class Performer : public GameThing {
+public:
+    int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override {
+        if (id == MsgPlayAnimation && arg1 && arg2)
+            mPlayed.push_back(*reinterpret_cast<const int32_t*>(arg1));
+        return GameThing::HandleMessage(id, arg1, arg2);
+    }
+    std::vector<int32_t> mPlayed;
+};
+
 class GameOverSceneRun : public testing::Test {
 protected:
     void SetUp() override {
@@ -67,38 +80,40 @@ protected:
         ShutdownServer();
         Spectre::SetEnvironment(nullptr);
     }
-    StandinObject& Add(int32_t army, uint32_t classFlags, uint32_t objectFlags) {
-        StandinObject object;
-        object.army = army;
-        object.classFlags = classFlags;
-        object.objectFlags = objectFlags;
-        return mObjects.mObjects.emplace_back(object);
+    Performer& Add(int32_t army, uint32_t typeBits) {
+        auto* object = new Performer;
+        object->s.mId = mNextId++;
+        object->s.mPlayerId = army;
+        object->ObjectTypeBits |= typeBits;
+        EXPECT_TRUE(mObjects.AddObject(object));
+        return *object;
     }
 
-    ObjectDatabaseStandin mObjects;
+    ObjectDatabase mObjects;
+    int32_t mNextId = 1;
     FakeServerEnvironment mEnvironment;
     Spectre mViewpoint;
 
 private:
     struct {
-        ObjectDatabaseStandin* objects;
+        ObjectDatabase* objects;
         Spectre* viewpoint;
         uint8_t campaign;
     } mSaved{};
 };
 
 TEST_F(GameOverSceneRun, DefeatSendsEveryCreatureItsAnimationAndTurnsTheCamera) {
-    Add(kLocal, 0x2000, 0x1000);
-    Add(3, 0x2000, 0x1000);
-    Add(3, 0x2000, 0); // not a creature object: no part in the scene
-    Add(6, 0, 0x1000); // not of a creature class
+    Performer& own = Add(kLocal, type_bits::kCreature);
+    Performer& enemy = Add(3, type_bits::kCreature);
+    Performer& building = Add(6, type_bits::kBuilding); // not a creature: no part in the scene
+    Performer& dying = Add(4, type_bits::kCreature);
+    mObjects.MarkForRemoval(&dying); // on its way out: no part either
     StartGameOverScene(false);
 
-    using Received = std::vector<std::pair<int32_t, intptr_t>>;
-    EXPECT_EQ(mObjects.mObjects[0].received, (Received{{kAnimationMessage, kLamentAnimation}}));
-    EXPECT_EQ(mObjects.mObjects[1].received, (Received{{kAnimationMessage, kCheerAnimation}}));
-    EXPECT_TRUE(mObjects.mObjects[2].received.empty());
-    EXPECT_TRUE(mObjects.mObjects[3].received.empty());
+    EXPECT_EQ(own.mPlayed, std::vector<int32_t>{kLamentAnimation});
+    EXPECT_EQ(enemy.mPlayed, std::vector<int32_t>{kCheerAnimation});
+    EXPECT_TRUE(building.mPlayed.empty());
+    EXPECT_TRUE(dying.mPlayed.empty());
     EXPECT_EQ(mViewpoint.mAutoDeadline, mEnvironment.mTicks + 2000u);
     EXPECT_EQ(mViewpoint.mAutoPlayer, 3);
     EXPECT_EQ(mViewpoint.mAutoInterval, 1000);
@@ -106,10 +121,9 @@ TEST_F(GameOverSceneRun, DefeatSendsEveryCreatureItsAnimationAndTurnsTheCamera) 
 
 TEST_F(GameOverSceneRun, AlliesOfTheLocalArmyShareItsVictory) {
     SetAlliance(kLocal, 2, 2);
-    Add(2, 0x2000, 0x1000);
+    Performer& ally = Add(2, type_bits::kCreature);
     StartGameOverScene(true);
-    ASSERT_EQ(mObjects.mObjects[0].received.size(), 1u);
-    EXPECT_EQ(mObjects.mObjects[0].received[0].second, kCheerAnimation);
+    EXPECT_EQ(ally.mPlayed, std::vector<int32_t>{kCheerAnimation});
     EXPECT_EQ(mViewpoint.mAutoPlayer, kLocal);
 }
 

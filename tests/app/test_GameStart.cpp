@@ -9,7 +9,6 @@
 #include "app/settings/Settings.h"
 #include "server/ServerFront.h"
 #include "sound/SoundManager.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "tests/app/test_SaveGameFakes.h"
 #include "tests/fakes/FakeGServer.h"
 #include "tests/fakes/FakeGameIntfHost.h"
@@ -19,6 +18,7 @@
 #include "tests/platform/TempDirectory.h"
 #include "ui/GameIntf.h"
 #include "world/GameThing.h"
+#include "world/ObjectDatabase.h"
 #include "world/ObjectFactory.h"
 
 #include <array>
@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         GameClockFixture::SetUp();
         mApp.mTerrain = new FakeTerrainEngine();
-        mApp.mObjects = new ObjectDatabaseStandin();
+        mApp.mObjects = new ObjectDatabase();
         // A game hosted on its database, whose player records a save keeps.
         ASSERT_TRUE(HostGame(mApp.mObjects, &GetShellServerEnvironment(), false, "Ada"));
     }
@@ -47,15 +47,12 @@ protected:
     TempDirectory mDir{true};
 };
 
-std::vector<StandinObject> MakeObjects(std::initializer_list<std::pair<int32_t, int32_t>> list) {
-    std::vector<StandinObject> objects;
-    for (const auto& [army, type] : list) {
-        StandinObject object;
-        object.army = army;
-        object.typeValue = type;
-        objects.push_back(object);
-    }
-    return objects;
+// A world object of the army, as a scenario places it.
+void AddArmyObject(ObjectDatabase& objects, int32_t id, int32_t army) {
+    auto* object = new GameThing;
+    object->s.mId = id;
+    object->s.mPlayerId = army;
+    objects.AddObject(object);
 }
 
 // The saved objects' records from the count at `at` on, in order of their bytes.
@@ -93,14 +90,16 @@ TEST(GameStartRules, ArmiesOutsideThePlayAreRemoved) {
 }
 
 TEST(GameStartRules, RemovalTakesEffectAtOnce) {
-    ObjectDatabaseStandin objects;
-    objects.mObjects = MakeObjects({{1, 200}, {2, 5}, {3, 200}, {4, 200}, {0, 5}});
+    ObjectDatabase objects;
+    for (int32_t army : {1, 2, 3, 4, 0})
+        AddArmyObject(objects, 10 + army, army);
     RemoveExtraArmies(objects, 2, true);
-    ASSERT_EQ(objects.GetObjectCount(), 3);
-    RemoveExtraArmies(objects, 2, false);
-    ASSERT_EQ(objects.GetObjectCount(), 2);
-    EXPECT_EQ(objects.mObjects[0].army, 1);
-    EXPECT_EQ(objects.mObjects[1].army, 0);
+    EXPECT_EQ(objects.GetAllObjects().GetCount(), 3);
+    EXPECT_EQ(objects.Find(13), nullptr);
+    EXPECT_EQ(objects.Find(14), nullptr);
+    RemoveExtraArmies(objects, 2, false); // a fresh scenario's objects are all pre-placed
+    EXPECT_EQ(objects.GetAllObjects().GetCount(), 1);
+    EXPECT_NE(objects.Find(10), nullptr) << "nobody's objects stay";
 }
 
 TEST_F(GameStart, StartingAnimaReplacesTheScenarioAmounts) {
@@ -163,7 +162,6 @@ TEST_F(GameStart, SectionsRoundTripThroughASaveSlot) {
     mApp.mTerrain->GetDayNight()->SetTime(0.75f);
     mApp.mTerrain->mCloudOffset[0] = -1.25f;
     mApp.mTerrain->mCloudOffset[1] = 3.5f;
-    mApp.mObjects->mObjects = MakeObjects({{1, 200}, {3, 7}});
     SetAlliance(2, 5, 0xabcd);
     SaveIndex saves("./Save/");
     SaveGameContent content;
@@ -171,15 +169,14 @@ TEST_F(GameStart, SectionsRoundTripThroughASaveSlot) {
     content.sections = &GetApplicationSaveSections();
     ASSERT_TRUE(saves.SaveGame(1, 1, "first", content));
     const std::string file = saves.GetSaveFileName(1, 1);
-    // 4 + 632 + 4 + 4672 player bytes, no script, 12 terrain, 4 + 2 x 8 objects and the world's
-    // empty objects section (4 length, 4 next id, 4 count), no interface but what a fresh one
-    // holds: nothing remembered on a map of no cells (4 count, 4 across, 4 down) and an empty
-    // message list (4 count).
-    EXPECT_EQ(std::filesystem::file_size(file), 5312u + 12u + 4u + 16u + 12u + 12u + 4u);
+    // 4 + 632 + 4 + 4672 player bytes, no script, 12 terrain, the world's empty objects section
+    // (4 length, 4 next id, 4 count), no interface but what a fresh one holds: nothing
+    // remembered on a map of no cells (4 count, 4 across, 4 down) and an empty message list
+    // (4 count).
+    EXPECT_EQ(std::filesystem::file_size(file), 5312u + 12u + 12u + 12u + 4u);
 
     mApp.mTerrain->GetDayNight()->SetTime(0.0f);
     mApp.mTerrain->mCloudOffset[0] = mApp.mTerrain->mCloudOffset[1] = 0.0f;
-    mApp.mObjects->mObjects.clear();
     SavedGame saved;
     ASSERT_TRUE(LoadSaveGame(file, GetApplicationSaveSections(), saved));
     EXPECT_EQ(saved.gameTime, 123456u);
@@ -188,8 +185,6 @@ TEST_F(GameStart, SectionsRoundTripThroughASaveSlot) {
     EXPECT_EQ(mApp.mTerrain->GetDayNight()->GetTime(), 0.75f);
     EXPECT_EQ(mApp.mTerrain->mCloudOffset[0], -1.25f);
     EXPECT_EQ(mApp.mTerrain->mCloudOffset[1], 3.5f);
-    ASSERT_EQ(mApp.mObjects->GetObjectCount(), 2);
-    EXPECT_EQ(mApp.mObjects->mObjects[1].army, 3);
 }
 
 TEST_F(GameStart, TheInterfacesMessagesSurviveASave) {
@@ -233,7 +228,7 @@ TEST_F(GameStart, ASaveLoadedAgainRestoresThePlayersAndTheViewpointByteForByte) 
     const auto freshWorld = [this] {
         ShutdownServer();
         delete mApp.mObjects;
-        mApp.mObjects = new ObjectDatabaseStandin();
+        mApp.mObjects = new ObjectDatabase();
         auto* viewpoint = new Spectre();
         viewpoint->mName = "Spectre";
         mApp.mObjects->AddTemplate(viewpoint);
@@ -272,7 +267,7 @@ TEST_F(GameStart, ASaveLoadedAgainRestoresThePlayersAndTheViewpointByteForByte) 
     ASSERT_EQ(after.size(), before.size());
     // The head and the players agree to the byte. A load derives the database's id counter from
     // the objects it read and lists them in its own order: each object's record agrees.
-    const std::size_t nextIdAt = kScriptStateOffset + kTerrainStateSize + 8;
+    const std::size_t nextIdAt = kScriptStateOffset + kTerrainStateSize + 4;
     EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.begin() + nextIdAt),
               std::vector<uint8_t>(before.begin(), before.begin() + nextIdAt));
     EXPECT_EQ(ObjectRecords(after, nextIdAt + 4), ObjectRecords(before, nextIdAt + 4));

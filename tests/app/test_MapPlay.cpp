@@ -4,13 +4,13 @@
 
 #include "platform/Ticks.h"
 #include "server/ServerFront.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "tests/app/CameraHold.h"
 #include "tests/app/SteppedClockWalk.h"
 #include "ui/GameIntf.h"
 #include "ui/MapKnowledge.h"
 #include "ui/MapView.h"
 #include "ui/Spectre.h"
+#include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
 #include "world/VObject.h"
 

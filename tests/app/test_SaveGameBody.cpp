@@ -48,7 +48,7 @@ TEST_F(SaveGameBodyTest, FileLayoutByteForByte) {
     ASSERT_TRUE(Save());
     const std::vector<uint8_t> bytes = ReadAllBytes(mPath);
     ASSERT_EQ(bytes.size(), kFileSize);
-    EXPECT_EQ(U32At(bytes, 0), 1u);
+    EXPECT_EQ(U32At(bytes, 0), kSaveGameVersion);
     const SaveSetupBlock setup = EncodeSaveSetup(mContent.setup);
     EXPECT_TRUE(std::equal(setup.begin(), setup.end(), bytes.begin() + 4));
     EXPECT_EQ(U32At(bytes, 636), 123456u);
@@ -140,10 +140,10 @@ TEST_F(SaveGameBodyTest, ReadSaveSetupRefusesBadFilesAndLeavesTheSetup) {
     ASSERT_TRUE(Save());
     const std::vector<uint8_t> good = ReadAllBytes(mPath);
     std::vector<uint8_t> otherVersion = good;
-    PutU32(otherVersion, 0, 2);
+    PutU32(otherVersion, 0, 1); // our older layout: refused, never read wrong
     const BadFileCase cases[] = {
         {"empty", {}},
-        {"version only", {1, 0, 0, 0}},
+        {"version only", {2, 0, 0, 0}},
         {"set-up cut short", std::vector<uint8_t>(good.begin(), good.begin() + 635)},
         {"other version", otherVersion},
     };

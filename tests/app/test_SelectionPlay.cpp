@@ -9,7 +9,6 @@
 #include "platform/Ticks.h"
 #include "platform/window/KeyboardState.h"
 #include "server/ServerFront.h"
-#include "standins/ObjectDatabaseStandin.h"
 #include "tests/app/CameraHold.h"
 #include "tests/app/GameRunFixture.h"
 #include "tests/app/ScreenPoints.h"
@@ -18,6 +17,7 @@
 #include "ui/InterfaceWorld.h"
 #include "ui/Spectre.h"
 #include "units/Creature.h"
+#include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
 #include "world/VObject.h"
 

@@ -445,7 +445,7 @@ TEST_F(LanguageFile, HoldsEveryKeyTheCodeLooksUp) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '%';
     };
     int found = 0;
-    for (const char* folder : {"app", "standins", "common", "foundation"}) {
+    for (const char* folder : {"app", "common", "foundation"}) {
         for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
             if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h")
                 continue;

@@ -61,7 +61,10 @@ TEST_F(SpectreTest, StateRecordRoundTripsWithTheStore) {
     spectre.mAutoMode = 0;
     spectre.mStore.mStored[1] = 12.5f;
     const std::string written = WrittenBy(spectre, MsgWriteState);
-    const std::string own = written.substr(written.size() - Spectre::kStateSize - 12);
+    GameThing base;
+    ASSERT_EQ(written.size(), WrittenBy(base, MsgWriteState).size() + Spectre::kStateSize);
+    // After the heading and the height above the ground.
+    const std::string own = written.substr(written.size() - Spectre::kStateSize + 8);
     const std::string expected = Bytes()
                                      .F32(0.5f)
                                      .F32(300.0f)

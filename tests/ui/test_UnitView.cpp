@@ -3,8 +3,12 @@
 
 #include "CommandBarTestSupport.h"
 
+#include "ai/HealTask.h"
+#include "ai/SlaveCreatureAI.h"
 #include "units/Projectile.h"
 #include "world/Fountain.h"
+#include "world/ObjectDatabase.h"
+#include "world/WorldGame.h"
 
 #include <cmath>
 
@@ -33,6 +37,15 @@ protected:
         ASSERT_TRUE(panel.CreateOffscreen(640, 148));
         View().Draw(&panel, 0, 0);
     }
+    // A picture of one colour under the name, for the view to blit.
+    void Picture(const char* name, uint16_t colour) {
+        auto& picture = mPictures.emplace_back(std::make_unique<Surface>());
+        ASSERT_TRUE(picture->CreateOffscreen(4, 4));
+        const platform::Rect whole{0, 0, 4, 4};
+        picture->Fill(&whole, colour);
+        mHost.mBitmaps[name] = picture.get();
+    }
+    std::vector<std::unique_ptr<Surface>> mPictures;
     void TearDown() override {
         mIntf.Shutdown();
         mPortrait.reset();
@@ -102,6 +115,80 @@ TEST_F(UnitViewTest, StatisticsShowArmourAttackHugeHealthSpeedAndAnima) {
     ASSERT_EQ(pool.size(), 3u);
     EXPECT_STREQ(pool[2].key, "AnimaAbbreviation");
     EXPECT_EQ(pool[2].value, 40);
+}
+
+// Every term is counted exactly: all bytes at 255 make 10, not 9.99...
+TEST_F(UnitViewTest, ArmourComesOutExactAtTheResistancesThatGiveIt) {
+    const struct {
+        std::array<uint8_t, VObject::kDamageTypes> resistances;
+        int32_t armour;
+    } cases[] = {
+        {{255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}, 10},
+        {{230, 240, 250, 255, 230, 240, 250, 255, 230, 240, 250}, 10}, // at most 0.9 counts
+        {{204, 204, 204, 204, 204, 204, 204, 204, 204, 204, 204}, 20},
+        {{153, 153, 153, 153, 153, 153, 153, 153, 153, 153, 153}, 40},
+        {{255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0}, 18},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 100},
+    };
+    for (const auto& c : cases) {
+        VObject object;
+        object.vs.mResistance = c.resistances;
+        EXPECT_EQ(UnitView::ArmourValue(object), c.armour) << int(c.resistances[0]);
+    }
+}
+
+// Own units only: the first task's icon at (137, 28) with the picture of its patient at
+// (137, 68); a building that is destroying itself shows the self-destruct icon.
+TEST_F(UnitViewTest, ActivityShowsTheTaskTargetAndABuildingsSelfDestruct) {
+    Picture("kHeal.bmp", 0x1111);
+    Picture("kSuicide.bmp", 0x2222);
+    Picture("patient.bmp", 0x3333);
+    Picture("icon.bmp", 0x4444);
+    Start();
+    ObjectDatabase objects;
+    DatabaseWorldGame world(&objects);
+    SetWorldGame(&world);
+    auto* patient = new VObject;
+    patient->s.mId = 20;
+    patient->mIconName = String("patient.bmp");
+    ASSERT_TRUE(objects.AddObject(patient));
+    Creature& healer = Portrayed(10);
+    healer.mAI = std::make_unique<SlaveCreatureAI>(10);
+    static_cast<SlaveCreatureAI&>(*healer.mAI).QueueTask(std::make_unique<HealTask>(10, 20));
+    Building& tower = Structure(30, 1, "BBB");
+    tower.vs.mPlacement |= VObject::kSelectable;
+
+    Surface panel;
+    ASSERT_TRUE(panel.CreateOffscreen(640, 148));
+    const platform::Rect whole{0, 0, 640, 148};
+    const auto drawSelected = [&](int32_t id) {
+        panel.Fill(&whole, 0);
+        mIntf.mSelection = {id};
+        View().Draw(&panel, 0, 0);
+    };
+    const struct {
+        const char* what;
+        int32_t id;
+        float buildingCountdown;
+        uint16_t task, target;
+    } cases[] = {
+        {"healing", 10, -1.0f, 0x1111, 0x3333},
+        {"a building", 30, -1.0f, 0, 0},
+        {"a building destroying itself", 30, 1.5f, 0x2222, 0},
+    };
+    for (const auto& c : cases) {
+        tower.mWastingTimer = c.buildingCountdown;
+        drawSelected(c.id);
+        EXPECT_EQ(Pixel16(panel, 137, 28), c.task) << c.what;
+        EXPECT_EQ(Pixel16(panel, 140, 31), c.task) << c.what;
+        EXPECT_EQ(Pixel16(panel, 137, 68), c.target) << c.what;
+        EXPECT_EQ(Pixel16(panel, 136, 67), 0) << c.what;
+    }
+    objects.MarkForRemoval(patient);
+    objects.PurgeRemoved(true);
+    drawSelected(10);
+    EXPECT_EQ(Pixel16(panel, 137, 68), 0) << "a patient that is gone has no picture";
+    SetWorldGame(nullptr);
 }
 
 TEST_F(UnitViewTest, TheAttackValueSquaresTheMissileRate) {

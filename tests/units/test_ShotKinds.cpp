@@ -11,6 +11,8 @@
 #include "units/ShotClasses.h"
 #include "units/ShotGeometry.h"
 #include "units/ShotKinds.h"
+#include "world/ObjectAnimator.h"
+#include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
 
 #include <algorithm>
@@ -269,6 +271,69 @@ TEST_F(ShotKindsTest, LightningGoesWhenItsShooterDiesOrItsTimeIsUp) {
     mObjects.PurgeRemoved(true);
     Tick(*orphan, 0.01f);
     EXPECT_TRUE(IsRemoved(*orphan));
+}
+
+// A model with one named motion of a given length that remembers the clock it is posed at.
+class MotionRecorder : public ObjectAnimator {
+public:
+    MotionRecorder(const char* motion, float seconds) : mMotion(motion), mSeconds(seconds) {}
+    bool FindMotion(int32_t, MotionInfo&) const override { return false; }
+    void StartMotion(const MotionInfo&, bool) override {}
+    float PlayNamedMotion(const String& name) override {
+        if (mMotion != name.GetText())
+            return 0.0f;
+        mPlaying = mMotion;
+        return mSeconds;
+    }
+    float Animate(float clock) override {
+        mPosedAt.push_back(clock);
+        return 0.0f;
+    }
+    int32_t GetLevelCount() const override { return 0; }
+    int32_t GetLevel() const override { return 0; }
+    void SetLevel(int32_t) override {}
+    void SetUpdate(bool) override {}
+    Model* GetLevelModel(int32_t) override { return nullptr; }
+
+    std::string mMotion, mPlaying;
+    float mSeconds;
+    std::vector<float> mPosedAt;
+};
+
+// The bolt lasts as long as its model's "lightning" motion; without that motion, half a second.
+TEST_F(ShotKindsTest, LightningLivesAsLongAsItsMotionAndPosesAtItsAge) {
+    AddShotKindTemplate<Lightning>("Lightning")->s.mDuration = 0.0f;
+    GameThing* shooter = AddTargetAt(40, Vector3::Zero());
+    GameThing* target = AddTargetAt(50, Vector3(200, 0, 0));
+    const struct {
+        const char* motion;
+        float motionSeconds, life;
+    } cases[] = {
+        {"lightning", 1.2f, 1.2f},
+        {"lightning", 0.2f, 0.2f},
+        {"zap", 1.2f, Lightning::kDefaultSeconds},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.motion + std::to_string(c.motionSeconds));
+        auto* bolt = SpawnShot<Lightning>("Lightning", Vector3::Zero());
+        bolt->mMotionMode = Projectile::kStill;
+        auto recorder = std::make_unique<MotionRecorder>(c.motion, c.motionSeconds);
+        MotionRecorder& model = *recorder;
+        bolt->SetAnimator(std::move(recorder));
+        bolt->HandleMessage(MsgInitVisuals, 0, 0); // its look, on the model it now has
+        EXPECT_EQ(bolt->mShowSeconds, c.life);
+        EXPECT_EQ(model.mPlaying, std::string(c.motion) == "lightning" ? "lightning" : "");
+        bolt->LaunchAtObject(*target, shooter->s.mId);
+        Tick(*bolt, c.life * 0.75f);
+        model.mPosedAt.clear(); // the tick's own posing
+        bolt->HandleMessage(MsgPoseAtAge, 0, 0);
+        ASSERT_EQ(model.mPosedAt.size(), 1u);
+        EXPECT_EQ(model.mPosedAt.back(), bolt->mShotAge);
+        EXPECT_EQ(model.mPosedAt.back(), c.life * 0.75f);
+        EXPECT_FALSE(IsRemoved(*bolt));
+        Tick(*bolt, c.life * 0.25f + 0.001f);
+        EXPECT_TRUE(IsRemoved(*bolt)) << "gone when its motion has played";
+    }
 }
 
 TEST_F(ShotKindsTest, ARayBeamSitsWhereItsRayStops) {

@@ -109,3 +109,16 @@ TEST_F(MotionTableAnimatorTest, NoAnimatorWhenTheTableCannotBuildTheModel) {
     EXPECT_FALSE(MakeMotionTableAnimator(*mTable, "models\\crawler", nullptr, 1, "crawler"));
     EXPECT_FALSE(Crawler(0));
 }
+
+// A motion by name plays on the whole model and is timed at 35 frames a second.
+TEST_F(MotionTableAnimatorTest, AMotionByNameGivesItsLengthInSeconds) {
+    auto animator = Crawler();
+    ASSERT_TRUE(animator);
+    const MotionData* walk = mTable->FindMotion(String("crawler_walk"));
+    ASSERT_TRUE(walk);
+    EXPECT_FLOAT_EQ(animator->PlayNamedMotion(String("crawler_walk")),
+                    float(walk->GetFrameCount()) / 35.0f);
+    animator->Animate(0.5f);
+    EXPECT_GT(animator->Animate(0.5f), 0.0f) << "it plays";
+    EXPECT_EQ(animator->PlayNamedMotion(String("lightning")), 0.0f) << "a crawler has none";
+}
