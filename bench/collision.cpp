@@ -2,7 +2,8 @@
 // them actors driving, spread over an 8192-unit map or packed into one 256-unit band along y (every
 // object in one or two strips: the worst case of the strips). Each frame moves the movers,
 // runs the collision pass, rebuilds the strips and asks the area queries a frame of AI and
-// interface would. The counters give the pool's high-water mark and the contacts per frame.
+// interface would; movers that arrive are sent on between timed frames. The counters give the
+// pool's high-water mark, the contacts and the distance the movers covered per frame.
 
 #include "foundation/Random.h"
 #include "world/Actor.h"
@@ -12,6 +13,7 @@
 #include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
+#include "world/VObject.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,12 +44,14 @@ public:
 struct World {
     ObjectDatabase objects;
     std::vector<Vector3> queryPoints;
+    std::vector<BenchMover*> movers;
+    float low = 0.0f, high = kMapSize;
 };
 
 void Populate(World& world, int32_t count, bool packed) {
     Random::Seed(1234);
-    const float low = packed ? kBandStart : 0.0f;
-    const float high = packed ? kBandStart + kBandWidth : kMapSize;
+    const float low = world.low = packed ? kBandStart : 0.0f;
+    const float high = world.high = packed ? kBandStart + kBandWidth : kMapSize;
     for (int32_t id = 1; id <= count; ++id) {
         const Vector3 at(Random::Range(0.0f, kMapSize), Random::Range(low, high), 0.0f);
         GameThing* object = nullptr;
@@ -58,12 +62,14 @@ void Populate(World& world, int32_t count, bool packed) {
             mover->ms.mLateralGrip = 90.0f;
             mover->ms.mSlopeLimit = 0.8f;
             mover->mTurnRate = 3.0f;
+            mover->vs.mPlacement |= VObject::kFollowTerrain; // a mover off the ground stays put
             mover->DriveTo(Vector3(Random::Range(0.0f, kMapSize), Random::Range(low, high), 0),
                            false);
             mover->s.mCollisionType = collision_bits::kSphere | collision_bits::kCollidable |
                                       collision_bits::kActiveCollider | collision_bits::kYields;
             mover->s.mCollisionRadius = Random::Range(6.0f, 12.0f);
             mover->s.mCollisionCenter = Vector3(0, 0, mover->s.mCollisionRadius);
+            world.movers.push_back(mover);
             object = mover;
         } else {
             object = new GameThing; // rocks and trees
@@ -104,17 +110,41 @@ struct BenchWorld : World {
         Populate(*this, int32_t(state.range(0)), state.range(1) != 0);
         CollisionPool::Get().ResetHighWaterMark();
         BenchMover::gContacts = 0;
+        for (const BenchMover* mover : movers)
+            mLastPositions.push_back(mover->s.mPosition);
     }
     void Tick() { objects.SendToAll(MsgTick, reinterpret_cast<intptr_t>(&mFrameSeconds), 0); }
 
+    // Between timed frames: adds up how far the movers went, and sends the arrived ones on.
+    void Keep(benchmark::State& state) {
+        if (++mFrames % 30 != 0)
+            return;
+        state.PauseTiming();
+        for (size_t i = 0; i < movers.size(); ++i) {
+            BenchMover& mover = *movers[i];
+            mMoved += (mover.s.mPosition - mLastPositions[i]).Length();
+            mLastPositions[i] = mover.s.mPosition;
+            if (!mover.IsMoving())
+                mover.DriveTo(Vector3(Random::Range(0.0f, kMapSize), Random::Range(low, high), 0),
+                              false);
+        }
+        state.ResumeTiming();
+    }
+
     float mFrameSeconds = kFrameSeconds;
+    int64_t mFrames = 0;
+    double mMoved = 0.0;
+    std::vector<Vector3> mLastPositions;
 };
 
-void Report(benchmark::State& state) {
+void Report(benchmark::State& state, const BenchWorld& world) {
     CollisionPool& pool = CollisionPool::Get();
     state.counters["pool_high_water"] = double(pool.GetHighWaterMark());
     state.counters["contacts_per_frame"] =
         benchmark::Counter(double(BenchMover::gContacts), benchmark::Counter::kAvgIterations);
+    // Only frames the movers ran (the rebuild and the queries alone move nothing).
+    state.counters["mover_distance_per_frame"] =
+        benchmark::Counter(world.mMoved, benchmark::Counter::kAvgIterations);
 }
 
 // The whole frame: tick, pass, rebuild, queries.
@@ -126,8 +156,9 @@ void BM_CollisionFrame(benchmark::State& state) {
         detector.Update();
         detector.Rebuild();
         RunQueries(world);
+        world.Keep(state);
     }
-    Report(state);
+    Report(state, world);
 }
 
 // One part of the frame at a time; the movers still move so the contacts stay realistic.
@@ -158,8 +189,9 @@ void BM_CollisionPart(benchmark::State& state) {
             detector.Rebuild();
             state.ResumeTiming();
         }
+        world.Keep(state);
     }
-    Report(state);
+    Report(state, world);
 }
 
 void Worlds(benchmark::internal::Benchmark* bench) {

@@ -1,8 +1,9 @@
 // Creatures on the demo map, hosted headless (the world update without rendering): 500
-// creatures walking to far points, each frame as the host runs it, and 100 units ordered across
-// the map in one frame. The counters give the path searches a second of play and the worst
-// and 99th-percentile frames. Run from the build folder (the game's data in "game"; QV_GAME_DIR
-// names another).
+// creatures walking to far points, each frame as the host runs it; 100 units ordered across
+// the map in one frame; and the world update of 500, 2,000 and 8,000 creatures of two armies
+// walking and fighting. The counters give the path searches a second of play, the worst and
+// 99th-percentile frames, and what the frames did. Run from the build folder (the game's data
+// in "game"; QV_GAME_DIR names another).
 
 #include "ai/SlaveCreatureAI.h"
 #include "foundation/Random.h"
@@ -10,6 +11,7 @@
 #include "terrain/TerrainEngine.h"
 #include "tests/ai/DemoWorld.h"
 #include "units/Creature.h"
+#include "world/CollisionDetector.h"
 #include "world/ObjectDatabase.h"
 
 #include <benchmark/benchmark.h>
@@ -45,14 +47,15 @@ Vector3 FarPoint(const Vector3& from) {
     }
 }
 
-std::unique_ptr<DemoWorld> MakeWorld(int count) {
+// Creatures of the demo's fighting kinds at open points, of one army or of two taking turns.
+std::unique_ptr<DemoWorld> MakeWorld(int count, int armies = 1) {
     const char* folder = std::getenv("QV_GAME_DIR");
     auto world = std::make_unique<DemoWorld>(folder ? folder : "game");
     if (!world->Load())
         return nullptr;
     Random::Seed(26);
     for (int i = 0; i < count; ++i)
-        world->Spawn(kFighters[i % 5], 1, OpenPoint());
+        world->Spawn(kFighters[i % 5], 1 + i % armies, OpenPoint());
     world->Run(1.0f); // every controller has thought once
     return world;
 }
@@ -67,12 +70,13 @@ std::vector<int32_t> ArmyOne(DemoWorld& world) {
 }
 
 // Sends the creatures that are still there (the idle ones only, when asked) to far points.
-void OrderAway(DemoWorld& world, const std::vector<int32_t>& ids, bool idleOnly) {
+void OrderAway(DemoWorld& world, const std::vector<int32_t>& ids, bool idleOnly, int32_t army = 1) {
     for (int32_t id : ids) {
         Creature* creature = world.Find(id);
-        if (!creature || (idleOnly && (!creature->mAI || creature->mAI->HasTasks())))
+        if (!creature || creature->s.mPlayerId != army ||
+            (idleOnly && (!creature->mAI || creature->mAI->HasTasks())))
             continue;
-        DemoWorld::OrderMove(1, {uint32_t(id)}, FarPoint(creature->s.mPosition));
+        DemoWorld::OrderMove(army, {uint32_t(id)}, FarPoint(creature->s.mPosition));
     }
 }
 
@@ -150,5 +154,64 @@ void BM_HundredOrderedInOneFrame(benchmark::State& state) {
     state.counters["path_searches_per_s"] = double(searches) / (planning / 1000.0);
 }
 BENCHMARK(BM_HundredOrderedInOneFrame)->Unit(benchmark::kMillisecond);
+
+// The world update as the armies grow: two armies mixed over the map, every other creature
+// walking to far points (sent on again when it arrives), the rest standing and fighting the
+// enemies that come into sight, each under its own controller.
+void BM_WorldUpdate(benchmark::State& state) {
+    const int count = int(state.range(0));
+    auto world = MakeWorld(count, 2);
+    if (!world) {
+        state.SkipWithError("no demo scenario in the game folder");
+        return;
+    }
+    std::vector<int32_t> walkers;
+    for (Creature* creature : world->Creatures())
+        if (creature->s.mId % 2 == 0)
+            walkers.push_back(creature->s.mId);
+    for (int32_t army : {1, 2})
+        OrderAway(*world, walkers, false, army);
+    world->Run(0.5f); // the routes are planned
+    const CollisionDetector& detector = world->GetObjects().GetCollisionDetector();
+    const int64_t contactsBefore = detector.GetContactCount();
+    const size_t creaturesBefore = world->Creatures().size();
+    std::vector<double> frames;
+    double walked = 0.0;
+    std::vector<std::pair<int32_t, Vector3>> last;
+    const auto measure = [&] {
+        for (const auto& [id, at] : last)
+            if (const Creature* creature = world->Find(id))
+                walked += DemoWorld::FlatDistance(creature->s.mPosition, at);
+        last.clear();
+        for (const Creature* creature : world->Creatures())
+            last.emplace_back(creature->s.mId, creature->s.mPosition);
+    };
+    measure();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        world->Frame();
+        frames.push_back(Milliseconds(Clock::now() - start));
+        if (frames.size() % 30 == 0) {
+            state.PauseTiming();
+            measure();
+            for (int32_t army : {1, 2})
+                OrderAway(*world, walkers, true, army);
+            state.ResumeTiming();
+        }
+    }
+    measure();
+    const double frameCount = double(frames.size());
+    double total = 0.0;
+    for (double ms : frames)
+        total += ms;
+    state.counters["creatures"] = double(creaturesBefore);
+    state.counters["creatures_left"] = double(world->Creatures().size());
+    state.counters["contacts_per_frame"] =
+        double(detector.GetContactCount() - contactsBefore) / frameCount;
+    state.counters["distance_walked_per_frame"] = walked / frameCount;
+    state.counters["us_per_creature"] = total * 1000.0 / frameCount / double(creaturesBefore);
+    ReportFrames(state, std::move(frames), "frame");
+}
+BENCHMARK(BM_WorldUpdate)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -11,7 +11,13 @@
 // (or SetSize, assignment, destruction). `a[j] = a[i]` evaluates a[i] first; when a[j] then
 // grows the array, that reference must still name a live element. Append with an element of
 // its own array is safe for the same reason.
+//
+// The capacity follows the step rule above, but the storage behind it grows at least by half
+// each time it must be replaced, so appending one at a time costs constant time on average
+// whatever the step. Storage past the capacity is always held value-initialised, so a capacity
+// that grows within it looks exactly like fresh storage.
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -21,11 +27,11 @@ class DynamicArray {
 public:
     explicit DynamicArray(int growthStep = 1)
         : mData(new T[StepOrOne(growthStep)]()), mCapacity(StepOrOne(growthStep)),
-          mGrowthStep(StepOrOne(growthStep)) {}
+          mStorage(mCapacity), mGrowthStep(StepOrOne(growthStep)) {}
 
     DynamicArray(const DynamicArray& other)
-        : mData(new T[other.mCapacity]()), mCapacity(other.mCapacity), mCount(other.mCount),
-          mGrowthStep(other.mGrowthStep) {
+        : mData(new T[other.mCapacity]()), mCapacity(other.mCapacity), mStorage(mCapacity),
+          mCount(other.mCount), mGrowthStep(other.mGrowthStep) {
         CopyElements(other.mData, mData, mCount);
     }
 
@@ -40,7 +46,7 @@ public:
             return *this;
         T* fresh = new T[other.mCapacity]();
         CopyElements(other.mData, fresh, other.mCount);
-        ReplaceStorage(fresh, other.mCapacity, false);
+        ReplaceStorage(fresh, other.mCapacity, other.mCapacity, false);
         mCount = other.mCount;
         mGrowthStep = other.mGrowthStep;
         return *this;
@@ -116,13 +122,31 @@ private:
             to[i] = from[i];
     }
 
+    // The capacity becomes capacity with the first keep elements as they were and the rest
+    // value-initialised, as if in fresh storage.
     void Resize(int capacity, int keep, bool keepOldAlive) {
-        T* fresh = new T[capacity]();
+        if (capacity <= mStorage && int64_t(capacity) * 4 >= mStorage) {
+            if (keepOldAlive) { // the growth the last one's storage was kept alive for is over
+                delete[] mRetired;
+                mRetired = nullptr;
+            }
+            // Past the old capacity everything is value-initialised already.
+            for (int i = keep; i < mCapacity; ++i)
+                mData[i] = T();
+            mCapacity = capacity;
+            return;
+        }
+        int storage = capacity;
+        if (keepOldAlive && capacity > mStorage) // growing: by half at least
+            storage = CheckedCapacity(
+                std::max<int64_t>(capacity, std::min<int64_t>(int64_t(mStorage) * 3 / 2,
+                                                              std::numeric_limits<int>::max())));
+        T* fresh = new T[storage]();
         CopyElements(mData, fresh, keep);
-        ReplaceStorage(fresh, capacity, keepOldAlive);
+        ReplaceStorage(fresh, capacity, storage, keepOldAlive);
     }
 
-    void ReplaceStorage(T* fresh, int capacity, bool keepOldAlive) {
+    void ReplaceStorage(T* fresh, int capacity, int storage, bool keepOldAlive) {
         delete[] mRetired;
         mRetired = nullptr;
         if (keepOldAlive)
@@ -131,10 +155,12 @@ private:
             delete[] mData;
         mData = fresh;
         mCapacity = capacity;
+        mStorage = storage;
     }
 
     T* mData;
     int mCapacity;
+    int mStorage; // elements allocated, the capacity or more
     int mCount = 0;
     int mGrowthStep;
     bool mBusy = false;

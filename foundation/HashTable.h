@@ -11,6 +11,9 @@
 // a key with bytes of 0x80 and above (or a very long one) still lands in a slot; an insert
 // into a full table, or of the empty key, is refused and logged instead of writing outside the
 // table; a slot number outside the table is never touched.
+//
+// The keys of each start slot are also chained in slot order, so a lookup compares only the
+// keys that share its start slot and finds the same slot the forward probe would.
 
 #include <cstdint>
 #include <vector>
@@ -26,7 +29,8 @@ public:
     HashTable(K emptyKey, V emptyValue, int slotCount)
         : mSlotCount(slotCount < 1 ? 1 : slotCount), mKeys(mSlotCount, emptyKey),
           mValues(mSlotCount, emptyValue), mEmptyKey(emptyKey), mEmptyValue(emptyValue),
-          mEmptyKeyHash(Hash(mEmptyKey)), mHashes(mSlotCount, mEmptyKeyHash) {}
+          mEmptyKeyHash(Hash(mEmptyKey)), mHashes(mSlotCount, mEmptyKeyHash),
+          mFirstOfHash(mSlotCount, kNoSlot), mNextOfHash(mSlotCount, kUnlinked) {}
 
     HashTable(const HashTable&) = delete;
     HashTable& operator=(const HashTable&) = delete;
@@ -68,6 +72,7 @@ public:
         mKeys[slot] = key;
         mValues[slot] = value;
         mHashes[slot] = hash;
+        Link(slot, hash);
         return true;
     }
 
@@ -76,6 +81,7 @@ public:
     bool Remove(int slot) {
         if (slot < 0 || slot >= mSlotCount)
             return false;
+        Unlink(slot);
         mKeys[slot] = mEmptyKey;
         mValues[slot] = mEmptyValue;
         mHashes[slot] = mEmptyKeyHash;
@@ -89,9 +95,25 @@ public:
     const V& GetValue(int slot) const { return mValues[slot]; }
 
 private:
+    static constexpr int kNoSlot = -1;
+    static constexpr int kUnlinked = -2;
+
     int FindFrom(int start, const K& key, int hash) const {
         if (start < 0 || start >= mSlotCount)
             return -1;
+        if (!(key == mEmptyKey)) {
+            // The first match at or after start, else the first before it.
+            int wrapped = -1;
+            for (int slot = mFirstOfHash[hash]; slot >= 0; slot = mNextOfHash[slot]) {
+                if (!(mKeys[slot] == key))
+                    continue;
+                if (slot >= start)
+                    return slot;
+                if (wrapped < 0)
+                    wrapped = slot;
+            }
+            return wrapped;
+        }
         for (int slot = start; slot < mSlotCount; ++slot) {
             if (Holds(slot, key, hash))
                 return slot;
@@ -108,11 +130,32 @@ private:
         return mHashes[slot] == hash && mKeys[slot] == key;
     }
 
+    // Puts the slot into its start slot's chain, which runs in slot order.
+    void Link(int slot, int hash) {
+        int* next = &mFirstOfHash[hash];
+        while (*next >= 0 && *next < slot)
+            next = &mNextOfHash[*next];
+        mNextOfHash[slot] = *next;
+        *next = slot;
+    }
+
+    void Unlink(int slot) {
+        if (mNextOfHash[slot] == kUnlinked)
+            return;
+        int* next = &mFirstOfHash[mHashes[slot]];
+        while (*next != slot)
+            next = &mNextOfHash[*next];
+        *next = mNextOfHash[slot];
+        mNextOfHash[slot] = kUnlinked;
+    }
+
     int mSlotCount;
     std::vector<K> mKeys;
     std::vector<V> mValues;
     K mEmptyKey;
     V mEmptyValue;
     int mEmptyKeyHash;
-    std::vector<int> mHashes; // each slot's key's hash
+    std::vector<int> mHashes;      // each slot's key's hash
+    std::vector<int> mFirstOfHash; // per start slot, the first slot holding one of its keys
+    std::vector<int> mNextOfHash;  // per slot, the next of its chain; kUnlinked when free
 };

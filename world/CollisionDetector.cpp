@@ -14,6 +14,8 @@
 #include "world/WorldLinks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -67,7 +69,8 @@ int32_t StripReach(float r, int32_t stripCount) {
 } // namespace
 
 CollisionDetector::CollisionDetector(ObjectDatabase& objects, float extent)
-    : mObjects(objects), mStripCount(std::max(int32_t(extent * (1.0f / 256.0f)), 0)) {
+    : mObjects(objects), mStripCount(std::max(int32_t(extent * (1.0f / 256.0f)), 0)),
+      mGrid(float(mStripCount) * 256.0f) {
     CollisionPool::Get(); // made ready on first use
     mStrips = std::make_unique<uint32_t[]>(size_t(mStripCount));
     std::fill_n(mStrips.get(), mStripCount, CollisionPool::kEnd);
@@ -115,7 +118,9 @@ std::vector<GameThing*> CollisionDetector::GetStripObjects(int32_t strip) const 
 
 void CollisionDetector::Rebuild() {
     ReleaseStrips();
+    mGrid.Clear();
     CollisionPool& pool = CollisionPool::Get();
+    int32_t order = 0;
     for (GameThing* object : mObjects.GetAllObjects()) {
         if (!object->IsCollidable() || IsSpectre(*object))
             continue;
@@ -125,8 +130,18 @@ void CollisionDetector::Rebuild() {
         // Every strip it spans, a tall object's middle ones included.
         for (int32_t strip = top; strip >= bottom; --strip)
             pool.Push(mStrips[strip], object);
+        if (!object->mFiling.owner) // listed twice: its first place counts
+            mGrid.File(*object, this, order++, bottom, top);
     }
     mValid = true;
+}
+
+void CollisionDetector::Refile(GameThing& object) {
+    mGrid.Move(object);
+}
+
+void CollisionDetector::Unfile(GameThing& object) {
+    mGrid.Remove(object);
 }
 
 void CollisionDetector::Update() {
@@ -139,45 +154,82 @@ void CollisionDetector::Update() {
         if (!GetStripSpan(*a, top, bottom))
             continue;
         mContacted.clear();
-        for (int32_t strip = top; strip >= bottom; --strip) {
-            if (!a->s.mbActive || !HasCollisionBits(*a, collision_bits::kActiveCollider))
-                break;
-            TestStrip(mStrips[strip], *a);
-        }
+        TestStrips(*a, top, bottom);
         if (a->s.mbActive && HasCollisionBits(*a, collision_bits::kGroundTest) &&
             a->s.mPosition.z < ground.GetHeight(a->s.mPosition.x, a->s.mPosition.y))
             a->HandleMessage(MsgCollision, 0, 0);
     }
 }
 
-void CollisionDetector::TestStrip(uint32_t head, GameThing& a) {
-    const CollisionPool& pool = CollisionPool::Get();
-    const Vector3& aCentre = a.mWorldCollisionCenter;
+void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom) {
+    mPartners.clear();
+    // A contact needs the two circles to overlap, so a partner's position lies within A's radius
+    // and the grid's margin of A's centre, unless it is one of the wide ones.
+    const Vector3& centre = a.mWorldCollisionCenter;
+    const float aRadius = a.GetCollisionRadius();
+    const float search = std::fabs(aRadius) + mGrid.GetReach();
+    mGrid.Gather(centre.x - search, centre.y - search, centre.x + search, centre.y + search,
+                 mPartners);
+    const std::vector<GameThing*>& wide = mGrid.GetWide();
+    mPartners.insert(mPartners.end(), wide.begin(), wide.end());
+    // Touching needs both |dx| and |dy| below the sum of the radii (the shape tests compare the
+    // squared distance with its square).
+    std::erase_if(mPartners, [&](const GameThing* b) {
+        const float reach = std::fabs(aRadius + b->GetCollisionRadius());
+        return b == &a || b->mFiling.topStrip < bottom || b->mFiling.bottomStrip > top ||
+               !(std::fabs(centre.x - b->mWorldCollisionCenter.x) < reach) ||
+               !(std::fabs(centre.y - b->mWorldCollisionCenter.y) < reach);
+    });
+    std::sort(mPartners.begin(), mPartners.end(), [](const GameThing* x, const GameThing* y) {
+        return x->mFiling.order > y->mFiling.order;
+    });
+    mPartners.erase(std::unique(mPartners.begin(), mPartners.end()), mPartners.end());
+}
+
+void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {
+    GatherPartners(a, top, bottom);
     float aRadius = a.GetCollisionRadius();
-    for (uint32_t i = head; i != CollisionPool::kEnd && a.s.mbActive; i = pool[i].next) {
-        GameThing* b = pool[i].object;
-        if (b == &a)
-            continue;
-        // Every contact needs the two circles to overlap; most pairs of a strip fail on x.
-        const float reach = aRadius + b->GetCollisionRadius();
-        const float dx = aCentre.x - b->mWorldCollisionCenter.x;
-        if (dx * dx >= reach * reach)
-            continue;
-        // A pair of colliders is tried once, in the turn of the one with the smaller id.
-        if (b->s.mId <= a.s.mId && HasCollisionBits(*b, collision_bits::kActiveCollider))
-            continue;
-        if (!b->s.mbActive || !b->IsCollidable() || ShotsPass(a, *b))
-            continue;
-        if (std::find(mContacted.begin(), mContacted.end(), b->s.mId) != mContacted.end())
-            continue;
-        Vector3 normal;
-        float depth = 0.0f;
-        if (!TestContact(b, &a, normal, depth))
-            continue;
-        mContacted.push_back(b->s.mId);
-        ResolveContact(a, *b, normal, depth);
-        aRadius = a.GetCollisionRadius(); // the parties' handlers may have changed it
+    for (int32_t strip = top; strip >= bottom; --strip) {
+        if (!a.s.mbActive || !HasCollisionBits(a, collision_bits::kActiveCollider))
+            break;
+        // Within the strip, only ranks below this: after a contact the walk goes on from there.
+        int32_t below = std::numeric_limits<int32_t>::max();
+        for (size_t i = 0; i < mPartners.size() && a.s.mbActive; ++i) {
+            GameThing* b = mPartners[i];
+            const CollisionFiling& filing = b->mFiling;
+            if (filing.order >= below || strip < filing.bottomStrip || strip > filing.topStrip)
+                continue;
+            if (!TestPair(a, *b, aRadius))
+                continue;
+            // The parties have moved and may have changed: look around A again.
+            below = filing.order;
+            aRadius = a.GetCollisionRadius();
+            GatherPartners(a, top, bottom);
+            i = size_t(-1);
+        }
     }
+}
+
+bool CollisionDetector::TestPair(GameThing& a, GameThing& b, float aRadius) {
+    // Every contact needs the two circles to overlap; most pairs near A fail on x.
+    const float reach = aRadius + b.GetCollisionRadius();
+    const float dx = a.mWorldCollisionCenter.x - b.mWorldCollisionCenter.x;
+    if (dx * dx >= reach * reach)
+        return false;
+    // A pair of colliders is tried once, in the turn of the one with the smaller id.
+    if (b.s.mId <= a.s.mId && HasCollisionBits(b, collision_bits::kActiveCollider))
+        return false;
+    if (!b.s.mbActive || !b.IsCollidable() || ShotsPass(a, b))
+        return false;
+    if (std::find(mContacted.begin(), mContacted.end(), b.s.mId) != mContacted.end())
+        return false;
+    Vector3 normal;
+    float depth = 0.0f;
+    if (!TestContact(&b, &a, normal, depth))
+        return false;
+    mContacted.push_back(b.s.mId);
+    ResolveContact(a, b, normal, depth);
+    return true;
 }
 
 void CollisionDetector::ResolveContact(GameThing& a, GameThing& b, const Vector3& normal,
@@ -185,6 +237,7 @@ void CollisionDetector::ResolveContact(GameThing& a, GameThing& b, const Vector3
     ResponseResult result;
     if (!ComputeCollisionResponse(a, b, normal, depth, result))
         return;
+    ++mContacts;
     a.SetVelocity(result.velocityA);
     a.SetPosition(result.positionA);
     b.SetVelocity(result.velocityB);
@@ -193,27 +246,28 @@ void CollisionDetector::ResolveContact(GameThing& a, GameThing& b, const Vector3
     b.HandleMessage(MsgCollision, a.s.mId, 0);
 }
 
-uint16_t CollisionDetector::NextStamp() {
-    if (++mStamp == 0) {
-        for (GameThing* object : mObjects.GetAllObjects())
-            object->mQueryStamp = 0;
-        mStamp = 1;
+template <typename Accept>
+const std::vector<CollisionDetector::Visit>&
+CollisionDetector::VisitStrips(int32_t first, int32_t last, float x1, float y1, float x2, float y2,
+                               Accept accept) {
+    mVisits.clear();
+    first = std::max(first, 0);
+    last = std::min(last, mStripCount - 1);
+    if (first > last)
+        return mVisits;
+    mNear.clear();
+    mGrid.Gather(x1, y1, x2, y2, mNear);
+    for (GameThing* object : mNear) {
+        const CollisionFiling& filing = object->mFiling;
+        if (filing.topStrip >= first && filing.bottomStrip <= last && accept(*object))
+            mVisits.push_back({std::max(filing.bottomStrip, first), filing.order, object});
     }
-    return mStamp;
-}
-
-template <typename Visit>
-void CollisionDetector::VisitStrips(int32_t first, int32_t last, Visit visit) {
-    const uint16_t stamp = NextStamp();
-    const CollisionPool& pool = CollisionPool::Get();
-    for (int32_t strip = std::max(first, 0); strip <= std::min(last, mStripCount - 1); ++strip)
-        for (uint32_t i = mStrips[strip]; i != CollisionPool::kEnd; i = pool[i].next) {
-            GameThing* object = pool[i].object;
-            if (object->mQueryStamp == stamp)
-                continue;
-            object->mQueryStamp = stamp;
-            visit(object);
-        }
+    // A walk of the strips meets an object first in the lowest of its strips it walks, and
+    // within a strip in chain order.
+    std::sort(mVisits.begin(), mVisits.end(), [](const Visit& p, const Visit& q) {
+        return p.strip != q.strip ? p.strip < q.strip : p.order > q.order;
+    });
+    return mVisits;
 }
 
 bool CollisionDetector::GetRadiusStrips(const Vector3& point, float r, int32_t& first,
@@ -233,12 +287,12 @@ bool CollisionDetector::CollectInRadius(CollisionHits& hits, const Vector3& poin
     int32_t first = 0, last = 0;
     if (!GetRadiusStrips(point, r, first, last))
         return false;
-    const float rSquared = r * r;
+    const float rSquared = r * r, reach = std::fabs(r);
     CollisionPool& pool = CollisionPool::Get();
-    VisitStrips(first, last, [&](GameThing* object) {
-        if (WithinRadius(*object, point, rSquared))
-            pool.Push(hits.Head(), object);
-    });
+    for (const Visit& visit : VisitStrips(
+             first, last, point.x - reach, point.y - reach, point.x + reach, point.y + reach,
+             [&](const GameThing& object) { return WithinRadius(object, point, rSquared); }))
+        pool.Push(hits.Head(), visit.object);
     return !hits.IsEmpty();
 }
 
@@ -249,11 +303,12 @@ bool CollisionDetector::CollectInRect(CollisionHits& hits, float x1, float y1, f
     if (!IsValidStrip(last))
         last = mStripCount - 1;
     CollisionPool& pool = CollisionPool::Get();
-    VisitStrips(StripOf(y1), last, [&](GameThing* object) {
-        const Vector3& p = object->s.mPosition;
-        if (x1 <= p.x && p.x <= x2 && y1 <= p.y && p.y <= y2)
-            pool.Push(hits.Head(), object);
-    });
+    const auto inside = [&](const GameThing& object) {
+        const Vector3& p = object.s.mPosition;
+        return x1 <= p.x && p.x <= x2 && y1 <= p.y && p.y <= y2;
+    };
+    for (const Visit& visit : VisitStrips(StripOf(y1), last, x1, y1, x2, y2, inside))
+        pool.Push(hits.Head(), visit.object);
     return !hits.IsEmpty();
 }
 
@@ -318,16 +373,18 @@ void CollisionDetector::CollectSeenObjects(std::vector<int32_t>& others,
     int32_t first = 0, last = 0;
     if (!GetRadiusStrips(point, r, first, last))
         return;
-    const float rSquared = r * r;
+    const float rSquared = r * r, reach = std::fabs(r);
     const int32_t local = GetServerFront().GetLocalPlayer();
     const WorldGame& game = GetWorldGame();
-    VisitStrips(first, last, [&](GameThing* object) {
-        if (!WithinRadius(*object, point, rSquared))
-            return;
-        const SeenAs seen = HowSeen(*object, local, game);
+    const auto within = [&](const GameThing& object) {
+        return WithinRadius(object, point, rSquared);
+    };
+    for (const Visit& visit : VisitStrips(first, last, point.x - reach, point.y - reach,
+                                          point.x + reach, point.y + reach, within)) {
+        const SeenAs seen = HowSeen(*visit.object, local, game);
         if (seen == SeenAs::kCreature)
-            creatures.push_back(object->s.mId);
+            creatures.push_back(visit.object->s.mId);
         else if (seen == SeenAs::kOther)
-            others.push_back(object->s.mId);
-    });
+            others.push_back(visit.object->s.mId);
+    }
 }

@@ -7,8 +7,12 @@
 //
 // The table is valid from a rebuild until it is marked stale; the database marks it stale when
 // objects come or go, and the queries and the pass rebuild a stale table before they use it.
+//
+// The strips say which objects a pass or a query takes and in what order; a grid of cells, kept
+// up to date as objects move, finds them near the point without walking the whole strip.
 
 #include "common/math/Vector3.h"
+#include "world/CollisionGrid.h"
 #include "world/CollisionPool.h"
 
 #include <cstdint>
@@ -35,6 +39,8 @@ public:
     virtual void Update();
     virtual void MarkStale() { mValid = false; }
     bool IsValid() const { return mValid; }
+    // The contacts the passes have answered so far (each pair once).
+    int64_t GetContactCount() const { return mContacts; }
 
     int32_t GetStripCount() const { return mStripCount; }
     // The strip of a coordinate; may lie outside 0 .. count - 1.
@@ -66,26 +72,41 @@ public:
                             const Vector3& point, float r);
 
 private:
+    friend class GameThing; // tells of its moves and its end
+
+    void Refile(GameThing& object);
+    void Unfile(GameThing& object);
     // The valid strips the object's sphere spans, top first: from top down to bottom. False when
     // none is valid.
     bool GetStripSpan(const GameThing& object, int32_t& top, int32_t& bottom) const;
     // The strips a radius query scans (rebuilding a stale table first); false when the point's
     // strip lies outside the world.
     bool GetRadiusStrips(const Vector3& point, float r, int32_t& first, int32_t& last);
-    void TestStrip(uint32_t head, GameThing& a);
+    // The pair tests of A against what its strips from top down to bottom hold, in chain order.
+    void TestStrips(GameThing& a, int32_t top, int32_t bottom);
+    // What A might touch, filed in its strips, highest rank first.
+    void GatherPartners(GameThing& a, int32_t top, int32_t bottom);
+    bool TestPair(GameThing& a, GameThing& b, float aRadius);
     void ResolveContact(GameThing& a, GameThing& b, const Vector3& normal, float depth);
-    // Each query's own visit stamp; on wrapping every object's stamp is cleared, so no stamp of
-    // an earlier query can be taken for this one.
-    uint16_t NextStamp();
-    // Calls visit for every object within the strips from first to last, once per query.
-    template <typename Visit>
-    void VisitStrips(int32_t first, int32_t last, Visit visit);
+    struct Visit {
+        int32_t strip, order;
+        GameThing* object;
+    };
+    // The objects filed in the strips from first to last, near the rectangle, that accept
+    // takes, each once, in the order a walk of those strips would meet them.
+    template <typename Accept>
+    const std::vector<Visit>& VisitStrips(int32_t first, int32_t last, float x1, float y1, float x2,
+                                          float y2, Accept accept);
     void ReleaseStrips();
 
     ObjectDatabase& mObjects;
     std::unique_ptr<uint32_t[]> mStrips; // chain heads
     bool mValid = false;
     int32_t mStripCount;
-    uint16_t mStamp = 0;
-    std::vector<int32_t> mContacted; // ids the current collider has been resolved against
+    CollisionGrid mGrid;
+    std::vector<int32_t> mContacted;   // ids the current collider has been resolved against
+    std::vector<GameThing*> mPartners; // the current collider's
+    std::vector<GameThing*> mNear;     // a query's
+    std::vector<Visit> mVisits;
+    int64_t mContacts = 0;
 };

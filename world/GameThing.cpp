@@ -3,6 +3,7 @@
 #include "common/renderer/ImageStream.h"
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
+#include "world/CollisionDetector.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
 #include "world/WorldLinks.h"
@@ -48,7 +49,14 @@ GameThing::GameThing(const GameThing& other)
     }
 }
 
-GameThing::~GameThing() = default;
+GameThing::~GameThing() {
+    if (mFiling.owner)
+        mFiling.owner->Unfile(*this);
+}
+
+void GameThing::RefileMoved() {
+    mFiling.owner->Refile(*this);
+}
 
 GameThing* GameThing::Clone() const {
     return new GameThing(*this);
@@ -208,6 +216,7 @@ void GameThing::ReadStateBlock(Buffer& buffer) {
     uint32_t flags = 0;
     if (buffer.ReadU32(flags))
         SetFlagsWord(flags);
+    NoteMoved();
 }
 
 void GameThing::WriteNetworkRecord(Buffer& buffer) const {

@@ -6,6 +6,7 @@
 
 #include "common/math/Vector3.h"
 #include "foundation/String.h"
+#include "world/CollisionFiling.h"
 #include "world/ObjectList.h"
 
 #include <cstdint>
@@ -54,6 +55,7 @@ public:
     virtual float GetCenterHeight() const { return s.mCollisionCenter.z; }
     virtual void UpdateCollisionCenter() {
         mWorldCollisionCenter = s.mPosition + s.mCollisionCenter;
+        NoteMoved();
     }
     virtual bool IsCollidable() const;
     virtual void SetVelocity(const Vector3&) {}
@@ -77,9 +79,14 @@ public:
     uint32_t ObjectTypeBits = 0;
     uint32_t mTypeBits2 = 0;
     int32_t mScriptIndex = -1;
-    uint16_t mQueryStamp = 0; // visit stamp of the collision queries
+    CollisionFiling mFiling; // the collision detector's; not copied with the object
 
 protected:
+    // Tells the collision detector that has filed the object that it stands somewhere new.
+    void NoteMoved() {
+        if (mFiling.owner)
+            RefileMoved();
+    }
     // The pieces of the protocol that subclasses extend; each returns HandleMessage's result.
     int Tick(float elapsedSeconds);
     int ReadScenarioRecord(std::istream& file);
@@ -92,6 +99,8 @@ protected:
     void Dump(Debugger& log) const;
 
 private:
+    void RefileMoved();
+
     friend class ObjectList;
     friend class ObjectIdHash;
 

@@ -93,6 +93,7 @@ void VObject::UpdateCollisionCenter() {
     Vector3 offset;
     vs.mOrientation.Rotate(s.mCollisionCenter, offset);
     mWorldCollisionCenter = s.mPosition + offset;
+    NoteMoved();
 }
 
 bool VObject::IsCollidable() const {

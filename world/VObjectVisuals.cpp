@@ -253,6 +253,7 @@ void VObject::UpdateBounds() {
     s.mCollisionCenter = mBounds.min + half;
     if (mShadowDecal)
         mShadowDecal->Build(s.mPosition + mBounds.min, s.mPosition + mBounds.max);
+    NoteMoved(); // the collision detector's search reaches as far as the new radius
 }
 
 void VObject::SetScale(const Vector3& scale) {

@@ -94,6 +94,31 @@ TEST(DynamicArray, SetSizeWithinTheCapacityKeepsElementsPastTheCount) {
         EXPECT_EQ(array[i], i + 1);
 }
 
+// Storage held beyond the capacity (appends grow it by half) never shows: whatever lay past the
+// count, or past a smaller capacity, reads as new once the capacity reaches it again.
+TEST(DynamicArray, GrowthAndResizingShowOnlyNewElementsPastWhatWasKept) {
+    DynamicArray<int> array(1);
+    for (int i = 0; i < 100; ++i)
+        array.Append(i + 1);
+    EXPECT_EQ(array.GetCapacity(), 100);
+    array.SetSize(40); // capacity 40: elements 40..99 go
+    EXPECT_EQ(array.GetCapacity(), 40);
+    array.SetSize(30); // capacity 30, count 30
+    array[59] = -1;    // grows to 60 keeping the first 30
+    EXPECT_EQ(array.GetCapacity(), 60);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(array[i], i + 1) << i;
+    for (int i = 30; i < 59; ++i)
+        ASSERT_EQ(array[i], 0) << i;
+    DynamicArray<int> stepped(10);
+    for (int i = 0; i < 10; ++i)
+        stepped[i] = i + 1;
+    stepped.SetSize(3);
+    stepped[10] = 11; // a growth keeps only the count's elements
+    for (int i = 3; i < 10; ++i)
+        ASSERT_EQ(stepped[i], 0) << i;
+}
+
 TEST(DynamicArray, AssignmentMakesAnIndependentCopyWithTheSourcesShape) {
     DynamicArray<String> source(5);
     source[0] = "zero";

@@ -139,3 +139,39 @@ TEST(HashTable, SlotNumbersOutsideTheTableAndTheEmptyKeyAreRefused) {
     EXPECT_EQ(log.GetRecords().size(), 1u);
     EXPECT_EQ(table.Find(String()), 0);
 }
+
+// Lookups answer as a forward probe over every slot would: the first slot from the start slot
+// on, wrapping, that holds the key; on a small table crowded with colliding keys, duplicates
+// and removals.
+TEST(HashTable, LookupsFindWhatAProbeOfEverySlotWouldFind) {
+    constexpr int kSlots = 37;
+    Table table(String(), -1, kSlots);
+    // Short keys over few letters: many share a start slot, some are the same key twice.
+    const auto key = [](unsigned n) {
+        char text[4] = {char('a' + n % 3), char('a' + n / 3 % 3), char('a' + n / 9 % 4), 0};
+        return String(text + n % 2);
+    };
+    const auto probe = [&](int start, const String& wanted) {
+        for (int i = 0; i < kSlots; ++i) {
+            const int slot = (start + i) % kSlots;
+            if (table.IsOccupied(slot) && table.GetKey(slot) == wanted)
+                return slot;
+        }
+        return -1;
+    };
+    unsigned seed = 7;
+    const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int step = 0; step < 2000; ++step) {
+        const String k = key(next() % 72);
+        if (next() % 3 == 0) {
+            table.Remove(table.FindSlot(table.Hash(k), k));
+        } else {
+            table.Insert(k, step);
+        }
+        const String asked = key(next() % 72);
+        const int start = int(next() % kSlots);
+        ASSERT_EQ(table.FindSlot(start, asked), probe(start, asked)) << "step " << step;
+        const int first = probe(table.Hash(asked), asked);
+        ASSERT_EQ(table.Find(asked), first < 0 ? -1 : table.GetValue(first)) << "step " << step;
+    }
+}

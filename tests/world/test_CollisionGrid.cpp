@@ -1,0 +1,353 @@
+// The detector's grid against a plain walk of everything its strips hold: the same pairs tried
+// and reported in the same order, the same answers to the area queries in the same order, on
+// random worlds with objects on cell and strip edges, huge and undefined radii, positions off
+// the map or not numbers, and moves the strips have not seen yet.
+#include "foundation/Random.h"
+#include "tests/world/CollisionTestSupport.h"
+#include "world/CollisionResponse.h"
+#include "world/CollisionShapes.h"
+#include "world/SeenByAny.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <set>
+
+namespace {
+
+using namespace shape;
+using Heard = std::vector<std::pair<int32_t, int32_t>>;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// A body that writes every contact it hears of into one log shared by its world.
+class LoggingBody : public Body {
+public:
+    explicit LoggingBody(Heard* log) : mLog(log) {}
+    int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override {
+        if (id == MsgCollision)
+            mLog->emplace_back(s.mId, int32_t(arg1));
+        return Body::HandleMessage(id, arg1, arg2);
+    }
+    Heard* mLog;
+};
+
+bool Has(const GameThing& object, int32_t bits) {
+    return (object.s.mCollisionType & bits) != 0;
+}
+
+// The collision pass as a walk of every object of the collider's strips, chain by chain.
+class StripWalkDetector : public CollisionDetector {
+public:
+    explicit StripWalkDetector(ObjectDatabase& objects)
+        : CollisionDetector(objects, 65536.0f), mDatabase(objects) {}
+
+    void Update() override {
+        if (!IsValid())
+            Rebuild();
+        const ObjectList& colliders = mDatabase.GetColliders();
+        for (GameThing* a = colliders.GetHead(); a; a = colliders.GetNext(a)) {
+            const float c = a->mWorldCollisionCenter.y, r = a->GetCollisionRadius();
+            const int32_t top = std::min(StripOf(c + r), GetStripCount() - 1);
+            const int32_t bottom = std::max(StripOf(c - r), 0);
+            if (bottom > top)
+                continue;
+            std::vector<int32_t> contacted;
+            for (int32_t strip = top; strip >= bottom; --strip) {
+                if (!a->s.mbActive || !Has(*a, collision_bits::kActiveCollider))
+                    break;
+                for (GameThing* b : GetStripObjects(strip)) {
+                    if (!a->s.mbActive)
+                        break;
+                    if (b == a ||
+                        (b->s.mId <= a->s.mId && Has(*b, collision_bits::kActiveCollider)) ||
+                        !b->s.mbActive || !b->IsCollidable() || ShotsPass(*a, *b) ||
+                        std::count(contacted.begin(), contacted.end(), b->s.mId))
+                        continue;
+                    Vector3 normal;
+                    float depth = 0.0f;
+                    if (!TestContact(b, a, normal, depth))
+                        continue;
+                    contacted.push_back(b->s.mId);
+                    ResponseResult result;
+                    if (!ComputeCollisionResponse(*a, *b, normal, depth, result))
+                        continue;
+                    a->SetVelocity(result.velocityA);
+                    a->SetPosition(result.positionA);
+                    b->SetVelocity(result.velocityB);
+                    b->SetPosition(result.positionB);
+                    a->HandleMessage(MsgCollision, b->s.mId, 0);
+                    b->HandleMessage(MsgCollision, a->s.mId, 0);
+                }
+            }
+            if (a->s.mbActive && Has(*a, collision_bits::kGroundTest) &&
+                a->s.mPosition.z < GetWorldGround().GetHeight(a->s.mPosition.x, a->s.mPosition.y))
+                a->HandleMessage(MsgCollision, 0, 0);
+        }
+    }
+
+private:
+    static bool ShotsPass(const GameThing& a, const GameThing& b) {
+        const bool aShot = Has(a, collision_bits::kShot), bShot = Has(b, collision_bits::kShot);
+        if (aShot && bShot)
+            return true;
+        if (!aShot && !bShot)
+            return false;
+        const GameThing& shot = aShot ? a : b;
+        const GameThing& other = aShot ? b : a;
+        return Has(other, collision_bits::kShotProof) ||
+               GetWorldGame().GetProjectileShooter(shot) == other.s.mId;
+    }
+
+    ObjectDatabase& mDatabase;
+};
+
+// How many strips either side a radius query walks.
+int32_t StripReach(float r, int32_t count) {
+    if (!(r < float(count) * 256.0f))
+        return count;
+    return r < 0.0f ? 0 : (int32_t(r) >> CollisionDetector::kStripShift) + 1;
+}
+
+// Every object of the strips from first to last, in walk order, each once.
+std::vector<GameThing*> WalkStrips(const CollisionDetector& detector, int32_t first, int32_t last) {
+    std::vector<GameThing*> met;
+    std::set<GameThing*> seen;
+    for (int32_t strip = std::max(first, 0); strip <= std::min(last, detector.GetStripCount() - 1);
+         ++strip)
+        for (GameThing* object : detector.GetStripObjects(strip))
+            if (seen.insert(object).second)
+                met.push_back(object);
+    return met;
+}
+
+bool Within(const GameThing& object, const Vector3& point, float r) {
+    const float dx = point.x - object.s.mPosition.x, dy = point.y - object.s.mPosition.y;
+    return dx * dx + dy * dy <= r * r;
+}
+
+// A coordinate: mostly in a crowded corner of the map, often on a cell or strip edge or at a
+// rounding edge, now and then off the map or not a number.
+float Coordinate() {
+    static const float odd[] = {-300.0f, -0.0f,  65535.9f, 65536.0f, 70000.0f,
+                                1e9f,    -1e30f, kInf,     -kInf,    std::nanf("")};
+    switch (Random::Range(0, 11)) {
+    case 0:
+        return float(Random::Range(0, 12) * 128);
+    case 1:
+        return float(Random::Range(0, 6) * 256) - 0.5f;
+    case 2:
+        return odd[Random::Range(0, int(std::size(odd)) - 1)];
+    default:
+        return Random::Range(0.0f, 1600.0f);
+    }
+}
+
+float Radius() {
+    static const float odd[] = {0.0f, -10.0f, 140.0f, 300.0f, 5000.0f, 1e9f, kInf, std::nanf("")};
+    if (Random::Range(0, 19) == 0)
+        return odd[Random::Range(0, int(std::size(odd)) - 1)];
+    return Random::Range(2.0f, 40.0f);
+}
+
+struct World {
+    ObjectDatabase objects;
+    std::vector<LoggingBody*> bodies;
+    Heard heard;
+};
+
+void Populate(World& world, CollisionGame& game, uint32_t seed) {
+    Random::Seed(seed);
+    const uint32_t kinds[] = {type_bits::kCreature, type_bits::kBuilding, type_bits::kFountain, 0};
+    const int32_t shapes[] = {S, C, B};
+    for (int32_t id = 1; id <= 400; ++id) {
+        auto* body = new LoggingBody(&world.heard);
+        body->s.mId = id;
+        int32_t type = shapes[Random::Range(0, 2)];
+        const int32_t role = Random::Range(0, 19);
+        if (role < 13)
+            type |= kMover;
+        else if (role == 13)
+            type |= collision_bits::kActiveCollider | collision_bits::kShot;
+        else if (role == 14)
+            type |= collision_bits::kShotProof;
+        else if (role == 15)
+            type &= ~collision_bits::kCollidable;
+        if (Random::Range(0, 9) == 0)
+            type |= collision_bits::kGroundTest;
+        const float height = Random::Range(0.0f, 20.0f);
+        body->Shape(type, {Coordinate(), Coordinate(), Random::Range(-5.0f, 5.0f)}, Radius(),
+                    height);
+        if (Random::Range(0, 9) == 0) // a centre beside the position, sometimes far beside
+            body->s.mCollisionCenter =
+                Vector3(Random::Range(-30.0f, 30.0f), Random::Range(0, 5) ? 0.0f : 500.0f, height);
+        body->UpdateCollisionCenter();
+        body->Cube(Random::Range(2.0f, 30.0f));
+        body->mVelocity = Vector3(Random::Range(-5.0f, 5.0f), Random::Range(-5.0f, 5.0f), 0.0f);
+        body->mMass = Random::Range(0, 9) ? Random::Range(0.5f, 5.0f) : 1e9f;
+        body->ObjectTypeBits |= kinds[Random::Range(0, 3)];
+        body->s.mPlayerId = Random::Range(0, 2);
+        body->vs.mKillClass = Random::Range(0, 6) ? 1 : 0;
+        body->SetCloakTime(Random::Range(0, 4) ? -1.0f : 3.0f);
+        if (Random::Range(0, 9) == 0)
+            body->mFountainState = VObject::kDormantFountain;
+        if (Has(*body, collision_bits::kShot))
+            game.mShooters[body] = Random::Range(1, 400);
+        ASSERT_TRUE(world.objects.AddObject(body));
+        world.bodies.push_back(body);
+    }
+}
+
+// Moves that the strips will not see before the next rebuild: steps, jumps, and small steps
+// written straight into the position.
+void Wander(World& world, uint32_t seed) {
+    Random::Seed(seed);
+    for (LoggingBody* body : world.bodies) {
+        const int32_t move = Random::Range(0, 19);
+        const Vector3 p = body->s.mPosition;
+        if (move < 10)
+            body->SetPosition(
+                p + Vector3(Random::Range(-40.0f, 40.0f), Random::Range(-40.0f, 40.0f), 0));
+        else if (move == 10)
+            body->SetPosition({Coordinate(), Coordinate(), p.z});
+        else if (move == 11)
+            body->s.mPosition.x += Random::Range(-8.0f, 8.0f);
+    }
+}
+
+bool SameBits(const Vector3& a, const Vector3& b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+class CollisionGridTest : public CollisionFixture {
+protected:
+    // A query point: near a body (at exactly a radius from it, now and then), or anywhere.
+    Vector3 QueryPoint(const World& world, float r) {
+        const LoggingBody* body = world.bodies[size_t(Random::Range(0, 399))];
+        switch (Random::Range(0, 3)) {
+        case 0:
+            return body->s.mPosition + Vector3(r, 0, 0);
+        case 1:
+            return {Coordinate(), Coordinate(), 0};
+        default:
+            return body->s.mPosition + Vector3(Random::Range(-100.0f, 100.0f), 0, 0);
+        }
+    }
+
+    void CompareQueries(World& world, uint32_t seed) {
+        CollisionDetector& detector = world.objects.GetCollisionDetector();
+        const int32_t count = detector.GetStripCount();
+        Random::Seed(seed);
+        for (int q = 0; q < 120; ++q) {
+            const float r = Random::Range(0, 9) ? Random::Range(0.0f, 700.0f) : Radius();
+            const Vector3 point = QueryPoint(world, r);
+            SCOPED_TRACE(testing::Message()
+                         << "query " << q << " at " << point.x << ", " << point.y << " r " << r);
+            // Within a radius, newest hit first.
+            std::vector<int32_t> expected;
+            const int32_t centre = CollisionDetector::StripOf(point.y);
+            const bool inWorld = detector.IsValidStrip(centre);
+            const int32_t reach = StripReach(r, count);
+            std::vector<int32_t> seenOthers, seenCreatures;
+            if (inWorld)
+                for (GameThing* object : WalkStrips(detector, centre - reach, centre + reach)) {
+                    if (!Within(*object, point, r))
+                        continue;
+                    expected.insert(expected.begin(), object->s.mId);
+                    const SeenAs seen = HowSeen(*object, mServer.mLocalPlayer, mGame);
+                    if (seen != SeenAs::kNot)
+                        (seen == SeenAs::kCreature ? seenCreatures : seenOthers)
+                            .push_back(object->s.mId);
+                }
+            CollisionHits hits;
+            EXPECT_EQ(detector.CollectInRadius(hits, point, r), !expected.empty());
+            EXPECT_EQ(IdsOf(hits), expected);
+            std::vector<int32_t> others, creatures;
+            detector.CollectSeenObjects(others, creatures, point, r);
+            EXPECT_EQ(others, seenOthers);
+            EXPECT_EQ(creatures, seenCreatures);
+
+            // Within a rectangle.
+            const float w = Random::Range(0, 9) ? Random::Range(0.0f, 900.0f) : Radius();
+            const float h = Random::Range(0, 9) ? Random::Range(0.0f, 900.0f) : Radius();
+            const float x1 = point.x - w, y1 = point.y - h, x2 = point.x + w, y2 = point.y + h;
+            int32_t last = CollisionDetector::StripOf(y2);
+            if (!detector.IsValidStrip(last))
+                last = count - 1;
+            expected.clear();
+            for (GameThing* object : WalkStrips(detector, CollisionDetector::StripOf(y1), last)) {
+                const Vector3& p = object->s.mPosition;
+                if (x1 <= p.x && p.x <= x2 && y1 <= p.y && p.y <= y2)
+                    expected.insert(expected.begin(), object->s.mId);
+            }
+            CollisionHits inRect;
+            EXPECT_EQ(detector.CollectInRect(inRect, x1, y1, x2, y2), !expected.empty());
+            EXPECT_EQ(IdsOf(inRect), expected);
+        }
+    }
+};
+
+TEST_F(CollisionGridTest, AnswersAndContactsMatchAWalkOfTheStripsOnRandomWorlds) {
+    mServer.mLocalPlayer = 1;
+    mGame.mAlliances.insert({1, 2, 8});
+    for (uint32_t seed : {3u, 2024u}) {
+        SCOPED_TRACE(testing::Message() << "world " << seed);
+        World grid, walk;
+        walk.objects.SetCollisionDetector(std::make_unique<StripWalkDetector>(walk.objects));
+        Populate(grid, mGame, seed);
+        Populate(walk, mGame, seed);
+        grid.objects.GetCollisionDetector().Rebuild();
+        walk.objects.GetCollisionDetector().Rebuild();
+        size_t contacts = 0;
+        for (uint32_t frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            Wander(grid, seed * 100 + frame);
+            Wander(walk, seed * 100 + frame);
+            CompareQueries(grid, seed * 1000 + frame);
+            grid.objects.GetCollisionDetector().Update();
+            walk.objects.GetCollisionDetector().Update();
+            ASSERT_EQ(grid.heard, walk.heard);
+            contacts += grid.heard.size();
+            grid.heard.clear();
+            walk.heard.clear();
+            for (size_t i = 0; i < grid.bodies.size(); ++i) {
+                EXPECT_TRUE(SameBits(grid.bodies[i]->s.mPosition, walk.bodies[i]->s.mPosition))
+                    << "body " << i + 1;
+                EXPECT_TRUE(SameBits(grid.bodies[i]->mVelocity, walk.bodies[i]->mVelocity))
+                    << "body " << i + 1;
+            }
+            CompareQueries(grid, seed * 1000 + frame + 500);
+            grid.objects.GetCollisionDetector().Rebuild();
+            walk.objects.GetCollisionDetector().Rebuild();
+        }
+        // The worlds are crowded enough to show a difference.
+        EXPECT_GT(contacts, 200u);
+    }
+}
+
+// Objects that go while filed leave the grid with them; a detector that goes first lets go of
+// its objects.
+TEST_F(CollisionGridTest, ObjectsAndDetectorsMayGoInEitherOrder) {
+    Body* kept = AddBody(1, S | kMover, {100, 100, 0}, 10);
+    Body* gone = AddBody(2, S, {105, 100, 0}, 10);
+    AddBody(3, S, {110, 100, 0}, 10);
+    Detector().Rebuild();
+    mObjects.MarkForRemoval(gone);
+    mObjects.Update(0.0f);
+    kept->SetPosition({120, 100, 0}); // walks the cell the gone one was filed in
+    CollisionHits hits;
+    Detector().CollectInRadius(hits, {100, 100, 0}, 50);
+    std::vector<int32_t> ids = IdsOf(hits);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int32_t>{1, 3}));
+    mObjects.SetCollisionDetector(nullptr); // a new detector; the old one is gone
+    kept->SetPosition({130, 100, 0});
+    EXPECT_EQ(kept->mFiling.owner, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "world/CollisionGrid.h"
+
+#include "world/GameThing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Positions written directly, without the object's word, drift this far from their cell within
+// a frame (the rebuild files everything again); searches look this much farther.
+constexpr float kSlack = 16.0f;
+
+int32_t CellRange(float low, float high, int32_t side, int32_t& first, int32_t& last) {
+    const float size = float(1 << CollisionGrid::kCellShift);
+    first = int32_t(std::clamp(std::floor(low / size), 0.0f, float(side - 1)));
+    last = int32_t(std::clamp(std::floor(high / size), 0.0f, float(side - 1)));
+    return last - first + 1;
+}
+
+} // namespace
+
+CollisionGrid::CollisionGrid(float extent)
+    : mSide(std::clamp(int32_t(std::max(extent, 0.0f)) >> kCellShift, 0, 4096)),
+      mExtent(float(mSide << kCellShift)), mOuter(mSide * mSide),
+      mHeads(size_t(mOuter) + 1, nullptr) {}
+
+CollisionGrid::~CollisionGrid() {
+    Clear();
+}
+
+void CollisionGrid::Clear() {
+    for (GameThing* object : mFiled) {
+        mHeads[size_t(object->mFiling.cell)] = nullptr;
+        object->mFiling = CollisionFiling();
+    }
+    mFiled.clear();
+    mWide.clear();
+    mReach = 0.0f;
+}
+
+int32_t CollisionGrid::CellOf(const GameThing& object) const {
+    const float x = object.s.mPosition.x, y = object.s.mPosition.y;
+    if (!(x >= 0.0f && x < mExtent && y >= 0.0f && y < mExtent))
+        return mOuter;
+    return (int32_t(y) >> kCellShift) * mSide + (int32_t(x) >> kCellShift);
+}
+
+float CollisionGrid::ReachOf(const GameThing& object) {
+    return std::fabs(object.GetCollisionRadius()) +
+           std::fabs(object.mWorldCollisionCenter.x - object.s.mPosition.x) +
+           std::fabs(object.mWorldCollisionCenter.y - object.s.mPosition.y);
+}
+
+void CollisionGrid::NoteReach(GameThing& object) {
+    CollisionFiling& filing = object.mFiling;
+    if (filing.wide)
+        return; // listed until the next rebuild, a wider search is safe
+    const float reach = ReachOf(object);
+    if (reach <= kSearchMargin) {
+        mReach = std::max(mReach, reach);
+        return;
+    }
+    filing.wide = true;
+    mWide.push_back(&object);
+}
+
+void CollisionGrid::Link(GameThing& object, int32_t cell) {
+    CollisionFiling& filing = object.mFiling;
+    GameThing*& head = mHeads[size_t(cell)];
+    filing.cell = cell;
+    filing.prev = nullptr;
+    filing.next = head;
+    if (head)
+        head->mFiling.prev = &object;
+    head = &object;
+}
+
+void CollisionGrid::Unlink(GameThing& object) {
+    CollisionFiling& filing = object.mFiling;
+    if (filing.prev)
+        filing.prev->mFiling.next = filing.next;
+    else
+        mHeads[size_t(filing.cell)] = filing.next;
+    if (filing.next)
+        filing.next->mFiling.prev = filing.prev;
+}
+
+void CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t order,
+                         int32_t bottomStrip, int32_t topStrip) {
+    CollisionFiling& filing = object.mFiling;
+    filing.owner = owner;
+    filing.order = order;
+    filing.index = int32_t(mFiled.size());
+    filing.bottomStrip = bottomStrip;
+    filing.topStrip = topStrip;
+    filing.wide = false;
+    mFiled.push_back(&object);
+    NoteReach(object);
+    Link(object, CellOf(object));
+}
+
+void CollisionGrid::Move(GameThing& object) {
+    CollisionFiling& filing = object.mFiling;
+    NoteReach(object);
+    const int32_t cell = CellOf(object);
+    if (cell == filing.cell)
+        return;
+    Unlink(object);
+    Link(object, cell);
+}
+
+void CollisionGrid::Remove(GameThing& object) {
+    CollisionFiling& filing = object.mFiling;
+    Unlink(object);
+    GameThing* last = mFiled.back();
+    mFiled[size_t(filing.index)] = last;
+    last->mFiling.index = filing.index;
+    mFiled.pop_back();
+    if (filing.wide)
+        mWide.erase(std::remove(mWide.begin(), mWide.end(), &object), mWide.end());
+    filing = CollisionFiling();
+}
+
+void CollisionGrid::AppendCell(int32_t cell, std::vector<GameThing*>& out) const {
+    for (GameThing* object = mHeads[size_t(cell)]; object; object = object->mFiling.next)
+        out.push_back(object);
+}
+
+void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
+                           std::vector<GameThing*>& out) const {
+    x1 -= kSlack;
+    y1 -= kSlack;
+    x2 += kSlack;
+    y2 += kSlack;
+    if (!(x1 <= x2 && y1 <= y2)) {
+        if (std::isnan(x1) || std::isnan(x2) || std::isnan(y1) || std::isnan(y2))
+            out.insert(out.end(), mFiled.begin(), mFiled.end());
+        return; // an empty rectangle
+    }
+    if (mSide == 0 || x2 < 0.0f || y2 < 0.0f || x1 >= mExtent || y1 >= mExtent) {
+        AppendCell(mOuter, out);
+        return;
+    }
+    int32_t column1 = 0, column2 = 0, row1 = 0, row2 = 0;
+    const int64_t cells =
+        int64_t(CellRange(x1, x2, mSide, column1, column2)) * CellRange(y1, y2, mSide, row1, row2);
+    // Past this many cells the list of everything is the cheaper walk.
+    if (cells > int64_t(mFiled.size()) + 16) {
+        out.insert(out.end(), mFiled.begin(), mFiled.end());
+        return;
+    }
+    AppendCell(mOuter, out);
+    for (int32_t row = row1; row <= row2; ++row)
+        for (int32_t column = column1; column <= column2; ++column)
+            AppendCell(row * mSide + column, out);
+}

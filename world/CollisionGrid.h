@@ -1,0 +1,59 @@
+#pragma once
+// The collision detector's grid: square cells over the world, each holding the filed objects
+// whose position lies in it, kept up to date as they move. Positions outside the world (or not
+// numbers) share one extra cell. Area searches walk only the cells they cover, so their cost
+// follows the crowd around the point instead of the whole world.
+
+#include <cstdint>
+#include <vector>
+
+class CollisionDetector;
+class GameThing;
+
+class CollisionGrid {
+public:
+    static constexpr int32_t kCellShift = 7; // 128 units a cell
+    // How far an object's collision sphere may reach from its position, radius and centre
+    // offset together, and still be found by a search widened by this margin; objects reaching
+    // farther are kept as wide as well.
+    static constexpr float kSearchMargin = 128.0f;
+
+    explicit CollisionGrid(float extent);
+    CollisionGrid(const CollisionGrid&) = delete;
+    CollisionGrid& operator=(const CollisionGrid&) = delete;
+    ~CollisionGrid();
+
+    // Forgets every filed object.
+    void Clear();
+    void File(GameThing& object, CollisionDetector* owner, int32_t order, int32_t bottomStrip,
+              int32_t topStrip);
+    // Moves a filed object to the cell of its position.
+    void Move(GameThing& object);
+    void Remove(GameThing& object);
+
+    // Appends each filed object whose position may lie in the rectangle, once; a superset
+    // (whole cells, a margin for positions changed without word, everything for a rectangle
+    // that is huge or not a number).
+    void Gather(float x1, float y1, float x2, float y2, std::vector<GameThing*>& out) const;
+    const std::vector<GameThing*>& GetWide() const { return mWide; }
+    // The farthest any object not wide reaches from its position (radius and centre offset).
+    float GetReach() const { return mReach; }
+    const std::vector<GameThing*>& GetFiled() const { return mFiled; }
+
+private:
+    int32_t CellOf(const GameThing& object) const;
+    static float ReachOf(const GameThing& object);
+    // Files the object as wide, or widens the reach to it.
+    void NoteReach(GameThing& object);
+    void Link(GameThing& object, int32_t cell);
+    void Unlink(GameThing& object);
+    void AppendCell(int32_t cell, std::vector<GameThing*>& out) const;
+
+    int32_t mSide;  // cells along each axis
+    float mExtent;  // the side of the covered square
+    int32_t mOuter; // the cell of positions outside it
+    std::vector<GameThing*> mHeads;
+    std::vector<GameThing*> mFiled; // every filed object, in no order
+    std::vector<GameThing*> mWide;
+    float mReach = 0.0f;
+};
