@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,16 @@ fs::path GameFolder() {
     return {};
 }
 
+// A copy of the runtime folder with the events the process plays.
+bool Prepare(const fs::path& game, const fs::path& folder, const char* script) {
+    std::error_code error;
+    fs::remove_all(folder, error);
+    fs::create_directories(folder.parent_path(), error);
+    fs::copy(game, folder, fs::copy_options::recursive, error);
+    std::ofstream(folder / "events.txt") << script;
+    return !error;
+}
+
 bool Passes(const fs::path& folder, const char* key, const std::string& value) {
     return AwaitDigest(
         folder, [&](const std::string& text) { return ValueOf(text, key) == value; }, kDeadlineMs);
@@ -68,8 +79,7 @@ TEST(NetworkMap, NetworkMapPlayedByFourArmiesToTheHostsVictory) {
     std::vector<fs::path> folders;
     for (const std::string& name : names) {
         folders.push_back(work / name);
-        ASSERT_TRUE(
-            PrepareFolder(game, folders.back(), name == "host" ? kHostScript : kClientScript))
+        ASSERT_TRUE(Prepare(game, folders.back(), name == "host" ? kHostScript : kClientScript))
             << name;
     }
     const std::string common = " loopback cport=" + std::to_string(FreeLoopbackPort(false)) +
