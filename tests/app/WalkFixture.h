@@ -103,11 +103,18 @@ protected:
         if (game.empty() || !fs::exists(game + "/Fonts/qtfont13.bmp") ||
             !fs::exists(game + "/bitmaps/640x480/Loading.bmp"))
             GTEST_SKIP() << "the runtime folder has no fonts or menu pictures: build the data";
-        fs::copy(game, mDir.Path(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        const auto overwrite = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+        fs::copy(game, mDir.Path(), overwrite);
+        // The demo's walks reach the demo through the campaign menu: in their copy of the
+        // folder the campaign's first mission is the demo.
+        if (!PlaysTheCampaignsOwnMissions())
+            for (const char* extension : {".kav", ".bmp"})
+                fs::copy(game + "/Scenarios/Vorlanx" + extension,
+                         mDir.Path() + "/Campaign/Mission01" + extension, overwrite);
         mShots = walk::kStartDirectory / "walk_shots";
         fs::create_directories(mShots);
     }
+    virtual bool PlaysTheCampaignsOwnMissions() const { return false; }
     void TearDown() override {
         // What a walk set in the server and the network is not the next test's.
         ShutdownServer();

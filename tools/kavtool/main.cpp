@@ -1,12 +1,14 @@
 // kavtool: turns a scenario's text description into a ".kav" file and a ".kav" back into text.
 //
 //   kavtool build <text> <kav>        the texture map the text names is read from the folder
-//                                     the tool runs in, the script it names beside the text;
+//                                     the tool runs in, the script and included texts it
+//                                     names beside the text;
 //                                     a script given after the kav replaces the text's
 //   kavtool text <kav> <text> <map>   writes the text, the texture map it names and the
 //                                     script beside the text
 
 #include "tools/kavtool/KavBinary.h"
+#include "tools/kavtool/KavInclude.h"
 #include "tools/kavtool/KavText.h"
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 using namespace kavtool;
 
@@ -29,9 +32,12 @@ int Build(const std::string& textPath, const std::string& kavPath, const char* s
     if (!text)
         return Fail(textPath, "cannot open");
     Scenario scenario;
-    std::string error;
+    std::string error, expanded;
     const std::string textFolder = std::filesystem::path(textPath).parent_path().string();
-    if (!ParseScenarioText(text, scenario, error))
+    if (!ExpandIncludes(text, textFolder, expanded, error))
+        return Fail(textPath, error);
+    std::istringstream whole(expanded);
+    if (!ParseScenarioText(whole, scenario, error))
         return Fail(textPath, error);
     if (script)
         scenario.scriptFile = script;

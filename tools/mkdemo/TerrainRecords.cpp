@@ -133,26 +133,37 @@ std::vector<QuadrantRecord> BuildQuadrantRecords(const DemoLayout& layout, const
 }
 
 bool BuildObstacles(const DemoLayout& layout, ObstacleSet& set) {
+    return BuildObstacles(
+        layout,
+        {RegularPolygon(layout.plateauX, layout.plateauY, layout.plateauRadius + 70.0f, 10),
+         RegularPolygon(layout.lakeX, layout.lakeY, layout.lakeRadius + 40.0f, 10)},
+        set);
+}
+
+bool BuildObstacles(const DemoLayout& layout, const std::vector<Polyline2>& holes,
+                    ObstacleSet& set) {
     const float inset = 1040.0f, far = layout.WorldSize() - inset;
     Polyline2 region;
     region.SetPoints({{inset, inset}, {far, inset}, {far, far}, {inset, far}, {inset, inset}});
     region.mRegion = true;
-    std::vector<Polyline2> holes = {
-        RegularPolygon(layout.plateauX, layout.plateauY, layout.plateauRadius + 70.0f, 10),
-        RegularPolygon(layout.lakeX, layout.lakeY, layout.lakeRadius + 40.0f, 10)};
-    // Graph nodes sit on the hole corners; a link joins two corners whose points 16 units out
-    // see each other past every hole.
+    // Graph nodes sit on the hole corners inside the region; a link joins two corners whose
+    // points 16 units out see each other past every hole and the region's edge.
     std::vector<VisibilityGraphNode> nodes;
     std::vector<Vector2> offsets;
     for (size_t h = 0; h < holes.size(); ++h) {
         for (int v = 0; v + 1 < holes[h].GetPointCount(); ++v) {
-            nodes.emplace_back(int(h) + 1, v);
-            offsets.push_back(holes[h].OffsetVertex(v, 16.0f));
+            const Vector2 out = holes[h].OffsetVertex(v, 16.0f);
+            if (out.x > inset && out.x < far && out.y > inset && out.y < far) {
+                nodes.emplace_back(int(h) + 1, v);
+                offsets.push_back(out);
+            }
         }
     }
+    std::vector<Polyline2> walls = holes;
+    walls.push_back(region);
     for (size_t a = 0; a < nodes.size(); ++a) {
         for (size_t b = 0; b < nodes.size(); ++b) {
-            if (a != b && !SegmentBlocked(offsets[a], offsets[b], holes)) {
+            if (a != b && !SegmentBlocked(offsets[a], offsets[b], walls)) {
                 const float cost = std::sqrt(DistanceSquared(offsets[a], offsets[b]));
                 nodes[a].mLinks.Append({int(b), cost});
             }
@@ -162,8 +173,8 @@ bool BuildObstacles(const DemoLayout& layout, ObstacleSet& set) {
             return false;
         }
     }
-    region.mChildren.Append(1);
-    region.mChildren.Append(2);
+    for (size_t h = 0; h < holes.size(); ++h)
+        region.mChildren.Append(int(h) + 1);
     region.SetGraph(std::move(nodes));
     set.Clear();
     set.mPolygons.Append(region);

@@ -15,6 +15,10 @@ std::vector<QuadrantRecord> BuildQuadrantRecords(const DemoLayout& layout, const
 // Region inside the map edge, holes round the plateau and the lake, and a visibility graph
 // over the hole corners. False when some graph node is left without a link.
 bool BuildObstacles(const DemoLayout& layout, ObstacleSet& set);
+// The same over other holes (counter-clockwise); a hole may reach past the region's edge, so
+// that nothing slips round its end: its corners outside the region stay out of the graph.
+bool BuildObstacles(const DemoLayout& layout, const std::vector<Polyline2>& holes,
+                    ObstacleSet& set);
 
 std::vector<std::vector<WaterPatch>> BuildWaterPatches(const DemoLayout& layout,
                                                        const HeightGrid& grid);

@@ -40,11 +40,15 @@ Vector3 DemoLayout::LightDirection(int k) const {
     return Vector3(std::cos(e) * std::cos(a), std::cos(e) * std::sin(a), std::sin(e));
 }
 
-HeightGrid::HeightGrid(const DemoLayout& layout) : mSide(layout.VerticesPerSide()) {
+HeightGrid::HeightGrid(const DemoLayout& layout)
+    : HeightGrid(layout, [&layout](float x, float y) { return ShapeHeight(layout, x, y); }) {}
+
+HeightGrid::HeightGrid(const DemoLayout& layout, const std::function<float(float, float)>& shape)
+    : mSide(layout.VerticesPerSide()) {
     mBytes.resize(size_t(mSide) * size_t(mSide));
     for (int row = 0; row < mSide; ++row) {
         for (int column = 0; column < mSide; ++column) {
-            const float h = ShapeHeight(layout, float(column) * 16.0f, float(row) * 16.0f);
+            const float h = shape(float(column) * 16.0f, float(row) * 16.0f);
             const int byte = std::clamp(int(std::lround(h * 0.5f)), 0, 255);
             mBytes[size_t(row) * size_t(mSide) + size_t(column)] = std::uint8_t(byte);
             mMaxHeight = std::max(mMaxHeight, float(byte) * 2.0f);

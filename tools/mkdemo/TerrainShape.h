@@ -6,6 +6,7 @@
 #include "common/math/Vector3.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace mkdemo {
@@ -30,6 +31,8 @@ struct DemoLayout {
 class HeightGrid {
 public:
     explicit HeightGrid(const DemoLayout& layout);
+    // Another map's shape: the height in world units at a world point.
+    HeightGrid(const DemoLayout& layout, const std::function<float(float, float)>& shape);
 
     int Side() const { return mSide; }
     std::uint8_t Byte(int column, int row) const; // clamped to the grid

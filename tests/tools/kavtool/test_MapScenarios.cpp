@@ -1,0 +1,296 @@
+// The campaign's two missions and the network map as the build makes them, read by the game's
+// scenario reader over their own terrains, and their scripts run by a host: what the briefings
+// promise is on the ground, and the scripts end the missions the way the briefings say.
+
+#include "server/GameEnd.h"
+#include "server/ScenarioScript.h"
+#include "server/ScriptItems.h"
+#include "server/ServerScriptGame.h"
+#include "terrain/TerrainEngine.h"
+#include "tests/server/ServerTestSupport.h"
+#include "tests/world/WorldTestSupport.h"
+#include "world/ObjectTypeBits.h"
+#include "world/ScenarioFile.h"
+#include "world/VObject.h"
+#include "world/WorldGame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace {
+
+// The tests run beside the game folder: the classes set up their visuals without the models.
+class GameWithoutModels : public WorldGame {
+public:
+    std::unique_ptr<ObjectAnimator> CreateAnimator(const std::string&, const std::string*, int32_t,
+                                                   const String&) override {
+        return nullptr;
+    }
+    Model* LoadStaticModel(const String&) override { return nullptr; }
+};
+
+struct Map {
+    const char* folder;
+    const char* kav;
+    const char* picture;
+    float water;
+};
+
+const Map kTellmar{"game/Campaign/", "Mission01.kav", "Mission01.bmp", 60.0f};
+const Map kMarsh{"game/Campaign/", "Mission02.kav", "Mission02.bmp", 80.0f};
+const Map kSprings{"game/Scenarios/", "Four_Springs.kav", "Four_Springs.bmp", 50.0f};
+
+class MapScenarioTest : public WorldFixture {
+protected:
+    MapScenarioTest() {
+        ScenarioScript::InstallAsReader();
+        SetWorldGame(&mGame);
+    }
+    ~MapScenarioTest() override {
+        SetWorldGame(nullptr);
+        InstallScenarioScriptFactory(nullptr);
+    }
+    int Read(const Map& map) {
+        mContext.scenarioFolder = map.folder;
+        mContext.terrainFolder = "game/Terrain/";
+        return ReadScenarioFile(map.kav, &mObjects, mTerrain, &mScript, true, true, mContext);
+    }
+    ScenarioScript& Script() { return dynamic_cast<ScenarioScript&>(*mScript); }
+    std::vector<GameThing*> Named(const char* name) const {
+        std::vector<GameThing*> found;
+        for (GameThing* object : mObjects.GetAllObjects())
+            if (object->mName == name)
+                found.push_back(object);
+        return found;
+    }
+    float Height(const GameThing& object) const {
+        return mTerrain->GetFileHeight(object.s.mPosition.x, object.s.mPosition.y);
+    }
+
+    std::unique_ptr<TerrainEngine> mTerrain;
+    std::unique_ptr<ScenarioScriptSection> mScript;
+    ScenarioReadContext mContext;
+    WorldLogCapture mLog;
+    GameWithoutModels mGame;
+};
+
+// A single-player host of armies 1 and 2 with the scenario's script attached.
+struct Host {
+    Host(ObjectDatabase& objects, ScenarioScript& script) : server(&objects, &environment) {
+        server.AddPlayer(1, -1, "me");
+        server.SetUpPlayers(2);
+        script.Attach(&game);
+    }
+    StepLog log;
+    SpyEnvironment environment{log};
+    RealServer server;
+    ServerScriptGame game{server};
+};
+
+// As a razed object goes: its death rule is queued and the host removes it.
+void Raze(Host& host, ScenarioScript& script, ObjectDatabase& objects, int32_t id) {
+    GameThing* object = objects.Find(id);
+    ASSERT_NE(object, nullptr) << id;
+    script.QueueEvent(object->GetTriggerId(script_event::kDeath), script_event::kDeath, id,
+                      object->s.mPlayerId);
+    host.server.RemoveObject(0, id);
+}
+
+// The script's clock only, or the world's too.
+void RunSeconds(ScenarioScript& script, ObjectDatabase* objects, int seconds) {
+    for (int second = 0; second < seconds; ++second) {
+        script.Process(1.0f);
+        if (objects)
+            objects->Update(1.0f);
+    }
+}
+
+} // namespace
+
+// Each map reads whole over its own ground, with its own picture; every object that takes up
+// room stands on dry ground, and army 1 has its camera.
+TEST_F(MapScenarioTest, EachMapReadsWholeOnItsOwnGround) {
+    for (const Map& map : {kTellmar, kMarsh, kSprings}) {
+        SCOPED_TRACE(map.kav);
+        ASSERT_EQ(Read(map), 1) << mLog.GetText();
+        EXPECT_FALSE(mLog.Contains("***")) << mLog.GetText();
+        EXPECT_EQ(mContext.mapImage, map.picture);
+        EXPECT_TRUE(std::ifstream(std::string(map.folder) + map.picture).good());
+        EXPECT_EQ(mTerrain->GetWaterLevel(), map.water);
+        ASSERT_NE(mObjects.Find(1), nullptr);
+        EXPECT_EQ(mObjects.Find(1)->mName, "Spectre");
+        std::set<int32_t> ids;
+        for (const GameThing* object : mObjects.GetAllObjects()) {
+            ids.insert(object->s.mId);
+            if (object->s.mCollisionType != 0) {
+                EXPECT_GT(Height(*object), map.water + 8.0f)
+                    << object->mName.GetText() << " " << object->s.mId;
+            }
+        }
+        EXPECT_EQ(ids.size(), size_t(mObjects.GetAllObjects().GetCount())) << "no id twice";
+    }
+}
+
+// Tellmar: the river between the hive and the anima fields is too deep to wade but at the ford,
+// where the walkers' routes go; the fort stands at the ridge's foot.
+TEST_F(MapScenarioTest, TellmarHasItsRiverFordRidgeAndFort) {
+    ASSERT_EQ(Read(kTellmar), 1) << mLog.GetText();
+    const float water = mTerrain->GetWaterLevel();
+    const float riverBed =
+        mTerrain->GetFileHeight(2950.0f + 160.0f * std::sin(3600.0f / 650.0f), 3600.0f);
+    EXPECT_LT(riverBed, water - 40.0f) << "deep enough to drown a strider";
+    const float ford = mTerrain->GetFileHeight(2846.0f, 2500.0f);
+    EXPECT_LT(ford, water);
+    EXPECT_GT(ford, water - 10.0f) << "shallow enough to wade";
+    const GameThing* fort = mObjects.Find(60);
+    ASSERT_NE(fort, nullptr);
+    EXPECT_EQ(fort->mName, "HumanFort");
+    EXPECT_EQ(fort->s.mPlayerId, 2);
+    EXPECT_GT(mTerrain->GetFileHeight(4600.0f, 3950.0f), Height(*fort) + 150.0f)
+        << "the ridge rises behind the fort";
+    for (int32_t plant : {43, 44})
+        EXPECT_GT(mObjects.Find(plant)->s.mPosition.x, 3400.0f) << "east of the river";
+
+    // A route from the swarm to the fort keeps to ground a strider wades, through the ford.
+    std::vector<Vector3> route;
+    const Vector3 swarm(2000.0f, 1750.0f, 0.0f);
+    ASSERT_TRUE(mTerrain->FindPath(swarm, fort->s.mPosition, route, true));
+    route.insert(route.begin(), swarm);
+    bool throughFord = false;
+    for (size_t i = 0; i + 1 < route.size(); ++i) {
+        for (float t = 0.0f; t <= 1.0f; t += 0.02f) {
+            const Vector3 point = route[i] + (route[i + 1] - route[i]) * t;
+            EXPECT_GT(mTerrain->GetFileHeight(point.x, point.y), water - 12.0f)
+                << "at " << point.x << " " << point.y;
+            throughFord = throughFord || (mTerrain->GetFileHeight(point.x, point.y) < water &&
+                                          std::fabs(point.y - 2500.0f) < 200.0f);
+        }
+    }
+    EXPECT_TRUE(throughFord) << route.size() << " points";
+}
+
+// The marsh's islands are ringed by water too deep to wade, and each holds a drowned fountain
+// and a tower; the causeway crosses dry.
+TEST_F(MapScenarioTest, TheMarshIslandsHoldFountainsAndTowersBeyondDeepWater) {
+    ASSERT_EQ(Read(kMarsh), 1) << mLog.GetText();
+    const float water = mTerrain->GetWaterLevel();
+    const std::vector<GameThing*> towers = Named("WaterTower");
+    ASSERT_EQ(towers.size(), 4u);
+    for (const GameThing* tower : towers) {
+        EXPECT_EQ(tower->s.mPlayerId, 2);
+        const float x = tower->s.mPosition.x - 40.0f, y = tower->s.mPosition.y + 30.0f;
+        EXPECT_LT(mTerrain->GetFileHeight(x + 300.0f, y), water - 40.0f) << "the deep ring";
+        EXPECT_LT(mTerrain->GetFileHeight(x + 600.0f, y), water) << "the marsh beyond";
+        EXPECT_GT(mTerrain->GetFileHeight(x + 600.0f, y), water - 10.0f) << "wades";
+    }
+    EXPECT_GE(Named("GreenFountain").size(), 4u + 2u);
+    for (float y = 1800.0f; y < 4000.0f; y += 100.0f)
+        EXPECT_GT(mTerrain->GetFileHeight(3072.0f, y), water) << "the causeway at " << y;
+    const GameThing* floater = mObjects.FindTemplate(String("BAA"));
+    ASSERT_NE(floater, nullptr);
+    EXPECT_TRUE(static_cast<const VObject*>(floater)->vs.mPlacement & VObject::kFloatOnWater);
+}
+
+// The network map's four corners are one corner turned about the middle: the same things at
+// the same places, and the same ground under them.
+TEST_F(MapScenarioTest, TheNetworkMapsFourStartsAreAlike) {
+    ASSERT_EQ(Read(kSprings), 1) << mLog.GetText();
+    std::map<int32_t, std::vector<const GameThing*>> corners; // by corner, in id order
+    for (const GameThing* object : mObjects.GetAllObjects())
+        if (object->s.mId >= 10 && object->s.mId < 90)
+            corners[(object->s.mId - 10) / 20].push_back(object);
+    ASSERT_EQ(corners.size(), 4u);
+    std::set<int32_t> players;
+    for (int corner = 1; corner < 4; ++corner) {
+        ASSERT_EQ(corners[corner].size(), corners[0].size());
+        for (size_t i = 0; i < corners[0].size(); ++i) {
+            const GameThing& first = *corners[0][i];
+            const GameThing& turned = *corners[corner][i];
+            float x = first.s.mPosition.x, y = first.s.mPosition.y;
+            for (int turn = 0; turn < corner; ++turn) {
+                const float nx = 6144.0f - y;
+                y = x, x = nx;
+            }
+            EXPECT_EQ(turned.mName, first.mName);
+            EXPECT_NEAR(turned.s.mPosition.x, x, 1.0f) << turned.s.mId;
+            EXPECT_NEAR(turned.s.mPosition.y, y, 1.0f) << turned.s.mId;
+            EXPECT_NEAR(Height(turned), Height(first), 4.0f) << turned.s.mId;
+            if (first.s.mPlayerId == 1) {
+                EXPECT_EQ(turned.s.mPlayerId, corner + 1);
+            }
+        }
+    }
+    for (const GameThing* spawn : Named("SpawnPoint"))
+        players.insert(spawn->s.mPlayerId);
+    EXPECT_EQ(players, (std::set<int32_t>{1, 2, 3, 4}));
+    for (const GameThing* hive : Named("HiveBld1")) {
+        int fountains = 0, runes = 0;
+        for (const GameThing* object : mObjects.GetAllObjects()) {
+            const float d = std::hypot(object->s.mPosition.x - hive->s.mPosition.x,
+                                       object->s.mPosition.y - hive->s.mPosition.y);
+            fountains += object->mName == "GreenFountain" && d < 500.0f;
+            runes += (object->ObjectTypeBits & type_bits::kRune) && d < 900.0f;
+        }
+        EXPECT_EQ(fountains, 3) << "a fountain cluster by hive " << hive->s.mId;
+        EXPECT_EQ(runes, 2) << "runes by hive " << hive->s.mId;
+    }
+}
+
+// The missions' scripts: objectives at the start, patrols on their timers, won when the fort or
+// the last tower falls, lost with the hive.
+TEST_F(MapScenarioTest, TellmarIsWonWithTheFortAndLostWithTheHive) {
+    for (const auto& [removed, state, text] :
+         {std::tuple{60, game_end::kWon, "<TellmarFortFallen>"},
+          std::tuple{10, game_end::kLost, "<TellmarHiveLost>"}}) {
+        ASSERT_EQ(Read(kTellmar), 1) << mLog.GetText();
+        Host host(mObjects, Script());
+        Script().Start();
+        EXPECT_EQ(Script().GetTexts().size(), 3u);
+        const int32_t before = mObjects.GetAllObjects().GetCount();
+        RunSeconds(Script(), &mObjects, 59);
+        EXPECT_EQ(mObjects.GetAllObjects().GetCount(), before);
+        RunSeconds(Script(), &mObjects, 2);
+        EXPECT_EQ(Named("Soldier").size(), 4u + 2u) << "the first patrol, two strong";
+        EXPECT_EQ(host.environment.mChat.back(), "<TellmarPatrolCrossing>");
+        EXPECT_EQ(host.server.GetGameState(), game_end::kPlaying);
+        Raze(host, Script(), mObjects, removed);
+        RunSeconds(Script(), &mObjects, 2);
+        EXPECT_EQ(host.environment.mResultText, text);
+        EXPECT_EQ(host.server.GetGameState(), state);
+        Script().Clear();
+    }
+}
+
+TEST_F(MapScenarioTest, TheMarshIsWonWithTheFourthTowerAndLostWhenTheFountainsAreSealed) {
+    ASSERT_EQ(Read(kMarsh), 1) << mLog.GetText();
+    {
+        Host host(mObjects, Script());
+        Script().Start();
+        EXPECT_EQ(Script().GetTexts().size(), 2u);
+        for (int32_t tower = 44; tower < 47; ++tower)
+            Raze(host, Script(), mObjects, tower);
+        RunSeconds(Script(), &mObjects, 2);
+        EXPECT_EQ(host.environment.mChat.back(), "<MarshTowerRazed>1");
+        EXPECT_EQ(host.server.GetGameState(), game_end::kPlaying);
+        Raze(host, Script(), mObjects, 47);
+        RunSeconds(Script(), &mObjects, 2);
+        EXPECT_EQ(host.environment.mResultText, "<MarshAllRazed>");
+        EXPECT_EQ(host.server.GetGameState(), game_end::kWon);
+        Script().Clear();
+    }
+    ASSERT_EQ(Read(kMarsh), 1) << mLog.GetText();
+    Host host(mObjects, Script());
+    Script().Start();
+    RunSeconds(Script(), &mObjects, 91);
+    EXPECT_EQ(Named("Soldier").size(), 4u + 2u) << "the first patrol";
+    RunSeconds(Script(), nullptr, 900 - 91); // the script's clock: the patrols stand
+    const std::vector<std::string>& chat = host.environment.mChat;
+    EXPECT_NE(std::find(chat.begin(), chat.end(), "<MarshSealingWarning>"), chat.end());
+    EXPECT_EQ(host.server.GetGameState(), game_end::kPlaying);
+    RunSeconds(Script(), nullptr, 301);
+    EXPECT_EQ(host.environment.mResultText, "<MarshFountainsSealed>");
+    EXPECT_EQ(host.server.GetGameState(), game_end::kLost);
+}
