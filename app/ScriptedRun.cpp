@@ -4,26 +4,22 @@
 #include "app/Application.h"
 #include "app/GameClock.h"
 #include "app/MainLoop.h"
+#include "app/ScriptedRunDigest.h"
+#include "app/ScriptedRunInput.h"
 #include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/ScreenManager.h"
 #include "common/renderer/Renderer.h"
 #include "foundation/Debugger.h"
 #include "platform/Ticks.h"
 #include "platform/window/EventInjection.h"
-#include "server/ObjectDigest.h"
 #include "server/ServerFront.h"
-#include "ui/GameIntf.h"
-#include "ui/MessageList.h"
-#include "units/Creature.h"
 #include "units/HiveBld.h"
 #include "world/Actor.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
 #include "world/Rune.h"
 
-#include <cstdio>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -34,6 +30,7 @@ struct ScriptEvent {
     uint32_t delayMs = 0;
     std::string verb;
     std::vector<std::string> words;
+    std::string rest; // the line after the verb, as written
 };
 
 void Log(const std::string& text) {
@@ -47,7 +44,11 @@ bool ReadEvent(const std::string& line, ScriptEvent& event) {
     if (!(words >> delay) || delay < 0 || delay > 3600000 || !(words >> event.verb))
         return false;
     event.delayMs = uint32_t(delay);
-    for (std::string word; words >> word;)
+    std::getline(words >> std::ws, event.rest);
+    while (!event.rest.empty() && (event.rest.back() == '\r' || event.rest.back() == ' '))
+        event.rest.pop_back();
+    std::istringstream restWords(event.rest);
+    for (std::string word; restWords >> word;)
         event.words.push_back(word);
     return true;
 }
@@ -71,53 +72,6 @@ T* FindAs(int32_t id) {
     return objects && id > 0 ? dynamic_cast<T*>(objects->Find(id)) : nullptr;
 }
 
-// What runes and rune effects leave behind: each creature's level and doses, each rune's
-// charges and store.
-void DescribeRuneState(const ObjectDatabase& objects, std::ostream& text) {
-    for (const GameThing* object : objects.GetAllObjects()) {
-        if (const auto* creature = dynamic_cast<const Creature*>(object))
-            text << "creature " << creature->s.mId << " level " << creature->p.mLevel << " doses "
-                 << creature->sv.mRuneDoses << '\n';
-        else if (const auto* rune = dynamic_cast<const Rune*>(object))
-            text << "rune " << rune->s.mId << " charges " << rune->mCharges << " store "
-                 << rune->mStoreId << '\n';
-    }
-}
-
-// Every chat and status line the game showed, oldest first.
-void DescribeChat(std::ostream& text) {
-    const GameIntf* intf = gApplication.mGameIntf;
-    const MessageList* messages = intf ? const_cast<GameIntf*>(intf)->GetMessageList() : nullptr;
-    for (uint32_t i = 0; messages && i < messages->Count(); ++i) {
-        int32_t colour = 0;
-        const char* line = messages->Get(i, colour);
-        text << "chat " << (line ? line : "") << '\n';
-    }
-}
-
-bool WriteDigest(const std::string& digestFile, int32_t screen) {
-    const Application& app = gApplication;
-    std::ostringstream text;
-    text << "screen " << screen << '\n'
-         << "player " << GetLocalPlayer() << '\n'
-         << "networked " << (IsNetworked() ? 1 : 0) << '\n'
-         << "state " << GetGameState() << '\n'
-         << "error " << app.mLastError.GetText() << '\n';
-    DescribeChat(text);
-    if (app.mObjects) {
-        text << DescribeObjects(*app.mObjects);
-        DescribeRuneState(*app.mObjects, text);
-    }
-    // A reader never sees half a digest.
-    const std::string temporary = digestFile + ".tmp";
-    std::ofstream(temporary) << text.str();
-    if (std::rename(temporary.c_str(), digestFile.c_str()) != 0) {
-        Log("cannot write " + digestFile);
-        return false;
-    }
-    return true;
-}
-
 constexpr uint32_t kDigestEveryMs = 1000;
 
 class ScriptedRun {
@@ -134,12 +88,26 @@ public:
             mLastDigest = now;
             WriteDigest(mDigest, mScreen);
         }
+        // An input event's steps go one a frame, as the desktop would send them.
+        if (mNextStep < mSteps.size()) {
+            InputStep& step = mSteps[mNextStep];
+            if (platform::TickDifference(now, mLastRun) < step.afterMs)
+                return;
+            if (!gApplication.mActive)
+                platform::InjectFocus(true);
+            step.send();
+            ++mNextStep;
+            mLastRun = now;
+            return;
+        }
         while (mNext < mEvents.size()) {
             const ScriptEvent& event = mEvents[mNext];
             if (platform::TickDifference(now, mLastRun) < event.delayMs || !Run(event))
                 return;
             mLastRun = now;
             ++mNext;
+            if (mNextStep < mSteps.size())
+                return;
         }
     }
 
@@ -154,12 +122,28 @@ private:
             const Rune* rune = FindAs<Rune>(ToInt(event.words[1]));
             return rune && rune->mStoreId != 0;
         }
+        if (event.verb == "await" && !event.words.empty() && event.words[0] == "digest")
+            return DigestHasLine(event.rest.substr(event.rest.find("digest") + 6));
+        if (event.verb == "await" && (event.words.size() == 3 || event.words.size() == 4) &&
+            (event.words[0] == "count" || event.words[0] == "fewer")) {
+            const int32_t player = event.words.size() == 4 ? ToInt(event.words[3]) : 0;
+            const int32_t count =
+                CountObjects(player > 0 ? player : GetLocalPlayer(), event.words[1]);
+            const int32_t wanted = ToInt(event.words[2]);
+            return event.words[0] == "count" ? count >= wanted : count < wanted;
+        }
+        if (event.verb == "await" && event.words.size() == 3 && event.words[0] == "anima")
+            return LocalAnima(ToInt(event.words[1])) >= float(ToInt(event.words[2]));
         if (event.verb == "await" && event.words.size() == 2) {
             const int32_t value = ToInt(event.words[1]);
             if (event.words[0] == "screen")
                 return screen == value;
             if (event.words[0] == "time")
                 return value >= 0 && app.mGameTime >= uint32_t(value) * 1000u;
+            if (event.words[0] == "state")
+                return GetGameState() == value;
+            if (event.words[0] == "gone")
+                return value > 0 && !FindAs<GameThing>(value);
             if (event.words[0] == "games")
                 return GetFrontEndNetwork().GetGameCount() >= value;
             if (event.words[0] == "players") {
@@ -168,16 +152,9 @@ private:
                 return PlayersInTheGame() >= value &&
                        GetFrontEndNetwork().AllPlayersReady(name, index);
             }
-        } else if (event.verb == "key" && event.words.size() == 1) {
-            static const std::map<std::string, uint8_t> kKeys = {
-                {"enter", 0x1C}, {"escape", 0x01}, {"down", 0x50}, {"f9", 0x43}};
-            if (const auto key = kKeys.find(event.words[0]); key != kKeys.end()) {
-                if (!app.mActive)
-                    platform::InjectFocus(true);
-                platform::InjectKey(key->second, key->second == 0x50, true);
-                platform::InjectKey(key->second, key->second == 0x50, false);
-                return true;
-            }
+        } else if (MakeInputSteps(event.verb, event.words, event.rest, mSteps)) {
+            mNextStep = 0;
+            return true;
         } else if (event.verb == "drive" && event.words.size() == 3) {
             Drive(ToInt(event.words[0]), std::strtof(event.words[1].c_str(), nullptr),
                   std::strtof(event.words[2].c_str(), nullptr));
@@ -269,8 +246,23 @@ private:
         SendMessageToObject(object, MsgDamage, intptr_t(kFatalAmount) << 8 | kDamageType, 0);
     }
 
+    // Whether a line of the digest holds these words, spaced as the digest spaces them.
+    static bool DigestHasLine(const std::string& words) {
+        std::istringstream wanted(words);
+        std::string part;
+        for (std::string word; wanted >> word;)
+            part += (part.empty() ? "" : " ") + word;
+        std::istringstream digest(DescribeRun(0));
+        for (std::string line; std::getline(digest, line);)
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
     std::vector<ScriptEvent> mEvents;
     size_t mNext = 0;
+    std::vector<InputStep> mSteps;
+    size_t mNextStep = 0;
     uint32_t mLastRun = platform::GetTickCount();
 
 public:

@@ -1,0 +1,166 @@
+// The player's input of a scripted run: key names with their modifiers, the steps each input
+// event sends, and a run of the real demo driven by keys, typed text, clicks and a box drag
+// alone, whose digest shows what each did.
+
+#include "app/ScriptedRunInput.h"
+#include "platform/window/EventInjection.h"
+#include "platform/window/KeyboardState.h"
+#include "tests/app/GameRunFixture.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+struct KeyCase {
+    const char* name;
+    bool known;
+    uint8_t scanCode;
+    bool extended;
+    uint16_t modifiers;
+};
+
+constexpr uint16_t kCtrl = platform::kInjectControl, kShift = platform::kInjectShift,
+                   kAlt = platform::kInjectAlt;
+
+class ScriptKeys : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(ScriptKeys, NameTheKeyAndItsModifiers) {
+    const KeyCase& c = GetParam();
+    ScriptKey key;
+    ASSERT_EQ(ParseScriptKey(c.name, key), c.known);
+    if (!c.known)
+        return;
+    EXPECT_EQ(key.scanCode, c.scanCode);
+    EXPECT_EQ(key.extended, c.extended);
+    EXPECT_EQ(key.modifiers, c.modifiers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptKeys,
+    testing::Values(KeyCase{"m", true, 0x32, false, 0}, KeyCase{"a", true, 0x1E, false, 0},
+                    KeyCase{"0", true, 0x0B, false, 0}, KeyCase{"grave", true, 0x29, false, 0},
+                    KeyCase{"ctrl+a", true, 0x1E, false, kCtrl},
+                    KeyCase{"shift+f1", true, 0x3B, false, kShift},
+                    KeyCase{"f10", true, 0x44, false, 0}, KeyCase{"f12", true, 0x58, false, 0},
+                    KeyCase{"Ctrl+Shift+Tab", true, 0x0F, false, kCtrl | kShift},
+                    KeyCase{"alt+enter", true, 0x1C, false, kAlt},
+                    KeyCase{"down", true, 0x50, true, 0}, KeyCase{"kp2", true, 0x50, false, 0},
+                    KeyCase{"pagedown", true, 0x51, true, 0},
+                    KeyCase{"shift", true, 0x2A, false, 0}, KeyCase{"", false, 0, false, 0},
+                    KeyCase{"hyper+a", false, 0, false, 0}, KeyCase{"ctrl+", false, 0, false, 0},
+                    KeyCase{"f13", false, 0, false, 0}, KeyCase{"aa", false, 0, false, 0}));
+
+struct StepsCase {
+    const char* line; // verb, then words
+    bool understood;
+    size_t steps;
+};
+
+class InputSteps : public testing::TestWithParam<StepsCase> {};
+
+TEST_P(InputSteps, OneThingTheDesktopSendsAFrame) {
+    std::istringstream line(GetParam().line);
+    std::string verb, rest;
+    line >> verb >> std::ws;
+    std::getline(line, rest);
+    std::vector<std::string> words;
+    std::istringstream restWords(rest);
+    for (std::string word; restWords >> word;)
+        words.push_back(word);
+    std::vector<InputStep> steps;
+    EXPECT_EQ(MakeInputSteps(verb, words, rest, steps), GetParam().understood);
+    EXPECT_EQ(steps.size(), GetParam().understood ? GetParam().steps : steps.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputSteps,
+    testing::Values(StepsCase{"key ctrl+a", true, 2}, StepsCase{"press up", true, 1},
+                    StepsCase{"release up", true, 1}, StepsCase{"key nosuchkey", false, 0},
+                    StepsCase{"key a b", false, 0}, StepsCase{"move 10 20", true, 1},
+                    StepsCase{"move 10", false, 0}, StepsCase{"click 10 20", true, 4},
+                    StepsCase{"click 10 20 ctrl", true, 4}, StepsCase{"click 10 20 a", false, 0},
+                    StepsCase{"click ten 20", false, 0}, StepsCase{"rclick 1 2", true, 4},
+                    StepsCase{"dclick 1 2", true, 6}, StepsCase{"drag 0 0 100 100", true, 10},
+                    StepsCase{"drag 0 0 100", false, 0}, StepsCase{"type Noon", true, 8},
+                    StepsCase{"type", false, 0},
+                    // A character no key types goes as its text alone.
+                    StepsCase{"type Time 0.25", true, 18}, StepsCase{"type \xc3\xa9!", true, 3},
+                    StepsCase{"shout 1 2", false, 0}));
+
+// A box drag waits for the press to count as held before it moves.
+TEST(InputSteps, ADragHoldsThePressBeforeItMoves) {
+    std::vector<InputStep> steps;
+    ASSERT_TRUE(MakeInputSteps("drag", {"0", "0", "9", "9"}, "0 0 9 9", steps));
+    EXPECT_GE(steps[2].afterMs, 501u);
+}
+
+class ScriptedRunPlay : public GameRunFixture {
+protected:
+    void TearDown() override {
+        platform::ResetKeyboardState();
+        GameRunFixture::TearDown();
+    }
+    std::vector<std::string> Digest(const char* name) const {
+        std::ifstream in(mDir.Path() + "/" + name);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    static int CountWith(const std::vector<std::string>& lines, const std::string& prefix,
+                         const std::string& part) {
+        int count = 0;
+        for (const std::string& line : lines)
+            count += line.rfind(prefix, 0) == 0 && line.find(part) != std::string::npos;
+        return count;
+    }
+    static std::string LineOf(const std::vector<std::string>& lines, const std::string& prefix) {
+        for (const std::string& line : lines)
+            if (line.rfind(prefix, 0) == 0)
+                return line;
+        return "";
+    }
+};
+
+// A click on the big map selects the hive, a box drag and keys with modifiers select and form
+// groups, and the console takes typed text: every one through the desktop's input path.
+TEST_F(ScriptedRunPlay, KeysTextAndClicksReachTheGameAsThePlayersDo) {
+    namespace fs = std::filesystem;
+    fs::copy(FindGameDirectory() + "/Models", mDir.Path() + "/Models",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy_file(mDir.Path() + "/Scenarios/Vorlanx.kav", mDir.Path() + "/Scenarios/first.kav");
+    std::ofstream(mDir.Path() + "/events.txt") << "0 await time 1\n"
+                                                  "0 key m\n"
+                                                  "300 click 359 293\n"
+                                                  "0 await digest selected 35\n"
+                                                  "0 key m\n"
+                                                  "0 drag 0 0 639 330\n"
+                                                  "0 key shift+2\n"
+                                                  "0 await digest group 2\n"
+                                                  "0 key space\n"
+                                                  "0 key ctrl+a\n"
+                                                  "0 key shift+1\n"
+                                                  "0 await digest group 1\n"
+                                                  "0 key grave\n"
+                                                  "0 type Time 0.25\n"
+                                                  "0 key enter\n"
+                                                  "0 quit\n";
+    const int exitCode = Run(
+        "window kav=first.kav netscript=events.txt digest=state.txt", [](uint32_t) {}, 3000);
+    EXPECT_EQ(exitCode, kExitNormal);
+    EXPECT_FALSE(mHitLimit) << "the script quits by itself";
+    const auto lines = Digest("state.txt");
+    EXPECT_GT(CountWith(lines, "unit ", "group 1"), 0) << "Ctrl+A then Shift+1 formed no group";
+    EXPECT_GT(CountWith(lines, "unit ", "group 2"), 0) << "the box selected nothing";
+    EXPECT_NE(LineOf(lines, "camera "), "");
+    // The day runs on from a quarter for the few seconds the run has left.
+    const std::string day = LineOf(lines, "day ");
+    ASSERT_FALSE(day.empty());
+    EXPECT_GE(std::stof(day.substr(4)), 0.25f) << "the console did not take the typed text";
+    EXPECT_LT(std::stof(day.substr(4)), 0.3f);
+    EXPECT_NE(LineOf(lines, "time "), "");
+    EXPECT_NE(LineOf(lines, "anima 1 "), "");
+}
+
+} // namespace
