@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/GameClock.h"
 #include "app/MainLoop.h"
+#include "app/ScriptedRunNetwork.h"
 #include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/ScreenManager.h"
 #include "common/renderer/Renderer.h"
@@ -104,6 +105,7 @@ bool WriteDigest(const std::string& digestFile, int32_t screen) {
          << "state " << GetGameState() << '\n'
          << "error " << app.mLastError.GetText() << '\n';
     DescribeChat(text);
+    DescribeNetworkGame(text);
     if (app.mObjects) {
         text << DescribeObjects(*app.mObjects);
         DescribeRuneState(*app.mObjects, text);
@@ -205,6 +207,8 @@ private:
             RequestQuit();
             return true;
         }
+        if (RunNetworkEvent(event.verb, event.words))
+            return true;
         Log("event \"" + event.verb + "\" not understood; skipped");
         return true;
     }
