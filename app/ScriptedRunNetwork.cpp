@@ -1,11 +1,13 @@
 #include "app/ScriptedRunNetwork.h"
 
 #include "app/Application.h"
+#include "app/frontend/MenuPage.h"
 #include "foundation/Debugger.h"
 #include "platform/window/EventInjection.h"
 #include "server/Order.h"
 #include "server/PlayerRecord.h"
 #include "server/ServerFront.h"
+#include "standins/ObjectDatabaseStandin.h"
 #include "ui/GameIntf.h"
 #include "world/GameThing.h"
 #include "world/ObjectTypeBits.h"
@@ -67,12 +69,34 @@ void PressChord(const std::string& letter) {
     platform::InjectKey(kControlKey, false, false);
 }
 
-void OrderWalk(int32_t id, float x, float y) {
-    const uint32_t unit = uint32_t(id);
+// The local player sends the unit that far from where this machine sees it.
+void OrderWalk(int32_t id, float dx, float dy) {
+    const GameThing* unit = gApplication.mObjects ? gApplication.mObjects->Find(id) : nullptr;
+    if (!unit)
+        return LogSkipped("no unit " + std::to_string(id) + " to order here");
+    const uint32_t ids[1] = {uint32_t(id)};
     Order order;
     order.mKind = kMoveOrder;
-    order.mPoint = Vector3(x, y, 0.0f);
-    SetUnitOrder(GetLocalPlayer(), &unit, 1, &order);
+    order.mPoint = unit->s.mPosition + Vector3(dx, dy, 0.0f);
+    SetUnitOrder(GetLocalPlayer(), ids, 1, &order);
+}
+
+// A double click on the menu item with that text, where the page draws it.
+void ClickItem(const std::string& text) {
+    const MenuPage* page = gApplication.mMenuPage;
+    for (int32_t i = 0; page && i < page->GetItemCount(); ++i) {
+        const MenuItem& item = *page->GetItem(i);
+        if (item.text != text)
+            continue;
+        const int x = page->GetDrawnX(item) + 4, y = item.y + item.fontHeight / 2;
+        platform::InjectMouseMove(x, y);
+        for (uint8_t clicks = 1; clicks <= 2; ++clicks) {
+            platform::InjectMouseButton(1, true, x, y, clicks);
+            platform::InjectMouseButton(1, false, x, y, clicks);
+        }
+        return;
+    }
+    LogSkipped("no item \"" + text + "\" on the page");
 }
 
 int32_t ToInt(const std::string& word) {
@@ -86,10 +110,15 @@ bool RunNetworkEvent(const std::string& verb, const std::vector<std::string>& wo
         TypeChat(words);
     else if (verb == "chord" && words.size() == 2 && words[0] == "ctrl")
         PressChord(words[1]);
-    else if (verb == "order" && words.size() == 3)
+    else if (verb == "walk" && words.size() == 3)
         OrderWalk(ToInt(words[0]), std::strtof(words[1].c_str(), nullptr),
                   std::strtof(words[2].c_str(), nullptr));
-    else if (verb == "alliance" && words.size() == 3)
+    else if (verb == "click" && words.size() >= 2 && words[0] == "item") {
+        std::string text;
+        for (size_t i = 1; i < words.size(); ++i)
+            text += (i > 1 ? " " : "") + words[i];
+        ClickItem(text);
+    } else if (verb == "alliance" && words.size() == 3)
         SetAlliance(ToInt(words[0]), ToInt(words[1]), uint32_t(ToInt(words[2])));
     else
         return false;
@@ -98,7 +127,7 @@ bool RunNetworkEvent(const std::string& verb, const std::vector<std::string>& wo
 
 void DescribeNetworkGame(std::ostream& text) {
     for (int32_t player = 0; player < kPlayerCount; ++player)
-        if (const char* name = GetPlayerName(player); name && *name)
+        if (const char* name = GetPlayerName(player); name && *name && IsPlayerPresent(player))
             text << "name " << player << ' ' << name << '\n';
     const GameIntf* intf = gApplication.mGameIntf;
     text << "selected " << (intf ? intf->mSelection.size() : 0) << '\n';

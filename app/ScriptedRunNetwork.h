@@ -4,10 +4,11 @@
 //   chat <words...>          opens the chat line with its key, types the words (lower-case
 //                            letters, digits and spaces) and sends them with Enter
 //   chord ctrl <letter>      Control held down around the letter's key, as a player presses it
-//   order <id> <x> <y>       the local player orders the unit to walk to the point, as the
-//                            command bar does (a client's order goes to the host)
+//   walk <id> <dx> <dy>      the local player orders the unit to walk that far from where it
+//                            stands here, as the command bar does (a client's goes to the host)
+//   click item <text...>     a double click on the menu page's item with that text
 //   alliance <a> <b> <flags> the host sets both players' alliance words
-// Digest lines: "name <player> <name>" for every player in the game, "selected <count>" and
+// Digest lines: "name <player> <name>" for every player present, "selected <count>" and
 // "creaturelist <count>" (the local player's creatures, as the creature list shows them).
 
 #include <iosfwd>
