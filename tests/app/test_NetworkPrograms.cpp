@@ -330,15 +330,17 @@ TEST_F(NetworkPrograms, HostileClientSilentSocketsDoNotKeepARealJoinerOut) {
     std::vector<std::unique_ptr<RawClient>> silent;
     for (int i = 0; i < 200; ++i)
         silent.push_back(std::make_unique<RawClient>(mGame.connect, false));
-    // From the moment the joiner's program is up (its subsystems started; it joins next) to
-    // the host's lobby listing it.
+    // From the moment the joiner's program sets out to join (its client server starts, and
+    // the connect follows at once) to the host's lobby listing it.
     mFirst.Start(mGame.Join(), "0 await file done\n0 quit\n");
     ASSERT_TRUE(WaitFor(
-        [&] { return mFirst.Log().find("SetupSubsystems successful!") != std::string::npos; }, 60));
+        [&] { return mFirst.Log().find("Initialized collision detector") != std::string::npos; },
+        60));
     const auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(WaitFor([&] { return mHost.DigestHas("name 2 Bo"); }, 20));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5))
-        << "the joiner got in only after the silent sockets timed out";
+        << "the joiner got in only after the silent sockets timed out\n"
+        << Tail(mHost.Log()) << Tail(mFirst.Log());
     EXPECT_NE(mHost.Log().find("silent connection too many from its address"), std::string::npos);
     mFirst.Touch("done");
     mHost.Touch("done");
