@@ -189,11 +189,11 @@ void RealServer::UpgradeHive(GameThing* hive) {
         Broadcast(std::move(message));
     }
     upgraded->SetPosition(hive->s.mPosition);
-    auto* oldLook = dynamic_cast<VObject*>(hive);
-    if (auto* look = dynamic_cast<VObject*>(upgraded); look && oldLook) {
-        look->SetHeading(oldLook->vs.mHeading);
-        look->SetScale(oldLook->vs.mScale);
-    }
+    // Taken now: the old hive is gone by the time the new one has its visuals.
+    const auto* oldLook = dynamic_cast<const VObject*>(hive);
+    const bool looked = oldLook != nullptr;
+    const float heading = looked ? oldLook->vs.mHeading : 0.0f;
+    const Vector3 scale = looked ? oldLook->vs.mScale : Vector3(1.0f, 1.0f, 1.0f);
     upgraded->SetPlayerId(hive->s.mPlayerId);
     int32_t id = hive->s.mId;
     const int32_t owner = hive->s.mPlayerId;
@@ -212,6 +212,11 @@ void RealServer::UpgradeHive(GameThing* hive) {
     upgraded->HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&id), 0);
     mObjects->AddObject(upgraded);
     upgraded->HandleMessage(MsgInitVisualsOnCreate, 0, 0);
+    // After the visuals, which start a building at its growing size.
+    if (auto* look = dynamic_cast<VObject*>(upgraded); look && looked) {
+        look->SetHeading(heading);
+        look->SetScale(scale);
+    }
     if (auto* unit = dynamic_cast<ServerUnit*>(upgraded))
         if (AnimaStore* store = unit->GetAnimaStore())
             for (int kind = 0; kind < kAnimaKinds; ++kind)
