@@ -127,8 +127,8 @@ void Application::StartGame() {
     const bool hosted =
         mSetup.gameKind == 1
             ? HostNetworkGame(mObjects, &GetShellServerEnvironment(), GetApplicationHostShell(),
-                              mSetup.localPlayerName, mSetup.gameName, GetSettingsNetworkPorts())
-            : HostGame(mObjects, &GetShellServerEnvironment(), false, mSetup.localPlayerName);
+                              PlayerName(), mSetup.gameName, GetSettingsNetworkPorts())
+            : HostGame(mObjects, &GetShellServerEnvironment(), false, PlayerName());
     if (!hosted) {
         // The loading screen's failure path shows the last error: it must be this one.
         mLastError = GetString("ERR_HostGameFailed");

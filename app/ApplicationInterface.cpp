@@ -34,14 +34,17 @@ class ApplicationInterfaceHost : public GameIntfHost {
 public:
     const char* GetString(const char* key) override { return ::GetString(key); }
     void ExecuteConsoleCommand(const char* line) override { ::ExecuteConsoleCommand(line); }
-    // Shown here with the player's name; the network carries it once the game's messages do.
+    // "name : text" under the name set on this machine: shown here and sent to the others.
     void SendChatLine(const char* text) override {
-        if (!gGameIntf)
+        if (!text)
             return;
-        char line[256];
-        const char* name = gApplication.mSettings ? gApplication.mSettings->PlayerName : "";
-        std::snprintf(line, sizeof line, "%s: %s", name, text ? text : "");
-        gGameIntf->AddChatLine(line, GetLocalPlayer());
+        const Application& app = gApplication;
+        const char* name = app.mSettings ? app.mSettings->PlayerName : app.mSetup.localPlayerName;
+        const std::string line = std::string(name) + " : " + text;
+        if (GetServer())
+            SendChatText(line.c_str());
+        else if (gGameIntf)
+            gGameIntf->AddChatLine(line.c_str(), GetLocalPlayer());
     }
     int32_t GetScreenWidth() const override { return gApplication.GetScreenWidth(); }
     Surface* GetBitmap(const char* fileName) override {

@@ -1,6 +1,8 @@
 #include "app/NetworkShells.h"
 
 #include "ai/RuneEffects.h"
+#include "ai/Task.h"
+#include "ai/UnitAI.h"
 #include "app/Application.h"
 #include "app/ShellServerEnvironment.h"
 #include "app/StringTable.h"
@@ -18,6 +20,7 @@
 #include "terrain/DayNightCycle.h"
 #include "terrain/TerrainEngine.h"
 #include "ui/GameIntf.h"
+#include "units/Building.h"
 #include "units/Creature.h"
 #include "units/HiveBld.h"
 #include "world/Fountain.h"
@@ -42,6 +45,49 @@ void LogDropped(const GameThing& object, uint8_t id, const char* why) {
               << "; dropped\n"
               << std::flush;
     gDebugger.Flush();
+}
+
+// The host's change of a unit's task list ('h'), so that the owner's lists and panes show what
+// the unit does: 0 a task at the front, 1 at the back, 2 one removed by serial, 3 all cleared.
+void ApplyTaskMirrorMessage(GameThing& object, Buffer& message) {
+    uint8_t type = 0;
+    uint32_t unit = 0;
+    uint8_t code = 0;
+    UnitAI* controller = UnitAI::ControllerOf(object);
+    if (!message.ReadU8(type) || !message.ReadU32(unit) || !message.ReadU8(code) ||
+        code > UnitAI::kCleared) {
+        LogDropped(object, UnitAI::kMirrorMessage, "is not a task change");
+        return;
+    }
+    if (!controller) {
+        LogDropped(object, UnitAI::kMirrorMessage, "has no controller");
+        return;
+    }
+    switch (code) {
+    case UnitAI::kPushedFront:
+    case UnitAI::kQueued: {
+        std::unique_ptr<Task> task = Task::Create(message);
+        if (!task)
+            return LogDropped(object, UnitAI::kMirrorMessage, "carries no task");
+        if (code == UnitAI::kPushedFront)
+            controller->PushTaskFront(std::move(task));
+        else
+            controller->QueueTask(std::move(task));
+        break;
+    }
+    case UnitAI::kRemoved: {
+        uint32_t serial = 0;
+        if (!message.ReadU32(serial))
+            return LogDropped(object, UnitAI::kMirrorMessage, "names no task");
+        controller->RemoveTask(serial);
+        break;
+    }
+    default:
+        controller->ClearTasks();
+        break;
+    }
+    if (gApplication.mGameIntf)
+        gApplication.mGameIntf->OnTaskChanged(object.s.mId);
 }
 
 // The host's hit points for an object that took damage there. A client never destroys an
@@ -239,6 +285,16 @@ void ApplicationClientShell::ApplyUnitMessage(GameThing& object, uint8_t id, Buf
     }
     if (id == gamemsg::kHitPoints) {
         ApplyHitPoints(object, message);
+        return;
+    }
+    if (id == Building::kProductionStateMessage) {
+        message.Rewind();
+        ApplyProductionStateMessage(message);
+        return;
+    }
+    if (id == UnitAI::kMirrorMessage) {
+        message.Rewind();
+        ApplyTaskMirrorMessage(object, message);
         return;
     }
     if (id == Fountain::kStateMessageType) {

@@ -6,6 +6,7 @@
 #include "app/MainLoop.h"
 #include "app/ScriptedRunDigest.h"
 #include "app/ScriptedRunInput.h"
+#include "app/ScriptedRunNetwork.h"
 #include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/ScreenManager.h"
 #include "common/renderer/Renderer.h"
@@ -182,6 +183,8 @@ private:
             RequestQuit();
             return true;
         }
+        if (RunNetworkEvent(event.verb, event.words))
+            return true;
         Log("event \"" + event.verb + "\" not understood; skipped");
         return true;
     }

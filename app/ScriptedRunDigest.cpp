@@ -3,6 +3,7 @@
 #include "ai/Task.h"
 #include "ai/UnitAI.h"
 #include "app/Application.h"
+#include "app/ScriptedRunNetwork.h"
 #include "foundation/Debugger.h"
 #include "server/ObjectDigest.h"
 #include "server/ServerFront.h"
@@ -107,6 +108,7 @@ std::string DescribeRun(int32_t screen) {
          << "state " << GetGameState() << '\n'
          << "error " << app.mLastError.GetText() << '\n';
     DescribeChat(text);
+    DescribeNetworkGame(text);
     if (app.mObjects) {
         DescribeCounters(text);
         text << DescribeObjects(*app.mObjects);

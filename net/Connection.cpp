@@ -82,8 +82,10 @@ void Connection::Close() {
         mSocket.reset();
     }
     mOpen = false;
-    mPending.clear();
-    mReceived.clear();
+    // Swapped out, not cleared: a deque keeps its blocks through clear().
+    std::deque<Pending>().swap(mPending);
+    std::deque<std::unique_ptr<Record>>().swap(mReceived);
+    mPendingBytes = 0;
 }
 
 void Connection::SetFilter(const NetAddress& address) {
@@ -124,7 +126,19 @@ bool Connection::Queue(const NetMessage& message, const NetAddress* destination)
         Fail(kNoRoom);
         return false;
     }
+    // What a queued message really holds: its buffer (at least the smallest one) and its node.
+    const size_t held = std::max<size_t>(mWork.GetLength(), 64) + sizeof(Pending);
+    if (mPendingBytes + held > mPendingLimit) {
+        gDebugger << "Connection: " << ToString() << " holds " << mPendingBytes
+                  << " unsent bytes; the peer does not read, closed\n"
+                  << std::flush;
+        gDebugger.Flush();
+        Close();
+        Fail(kPeerNotReading);
+        return false;
+    }
     mPending.push_back(Pending{mWork, destination ? *destination : NetAddress()});
+    mPendingBytes += held;
     mError = kOk;
     return true;
 }
@@ -154,6 +168,8 @@ void Connection::Flush() {
                                front.buffer.GetData());
         else
             socket.SendFrame(flags, front.buffer.GetLength(), front.buffer.GetData());
+        const size_t held = std::max<size_t>(front.buffer.GetLength(), 64) + sizeof(Pending);
+        mPendingBytes -= std::min(mPendingBytes, held);
         mPending.pop_front(); // a refusal leaves its error code on the socket
     }
 }

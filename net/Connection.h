@@ -21,6 +21,9 @@ public:
     static constexpr uint8_t kModeWithSender = 253;
     static constexpr size_t kDefaultRingSize = 1024;
     static constexpr size_t kLargestRingSize = 65535;
+    // Unsent bytes a connection may hold for a peer that does not read; past it the connection
+    // is closed and its queue freed.
+    static constexpr size_t kDefaultPendingLimit = 512 * 1024;
 
     enum Error : uint32_t {
         kOk = 0,
@@ -31,6 +34,7 @@ public:
         kOpenFailed = 12,
         kAppendFailed = 14,
         kNoMessage = 15,
+        kPeerNotReading = 16,
     };
 
     struct Record {
@@ -75,6 +79,9 @@ public:
     uint32_t GetError() const { return mError; }
     uint8_t GetMode() const { return mMode; }
     size_t GetPendingCount() const { return mPending.size(); }
+    // The memory the unsent messages hold, buffers and queue nodes.
+    size_t GetPendingBytes() const { return mPendingBytes; }
+    void SetPendingLimit(size_t bytes) { mPendingLimit = bytes; }
     size_t GetReceivedCount() const { return mReceived.size(); }
     void SetInputAllowed(bool allowed) { mInputAllowed = allowed; }
     void SetOutputAllowed(bool allowed) { mOutputAllowed = allowed; }
@@ -106,5 +113,7 @@ private:
     NetAddress mFilter;
     CommBuffer mWork;
     std::deque<Pending> mPending;
+    size_t mPendingBytes = 0;
+    size_t mPendingLimit = kDefaultPendingLimit;
     std::deque<std::unique_ptr<Record>> mReceived;
 };

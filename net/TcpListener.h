@@ -12,7 +12,8 @@ class TcpStream;
 
 class TcpListener {
 public:
-    static constexpr int kBacklog = 5;
+    // Room for a burst of connects: a short queue drops the SYNs of real players behind them.
+    static constexpr int kBacklog = 128;
 
     explicit TcpListener(const NetAddress& address);
     ~TcpListener();

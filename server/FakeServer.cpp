@@ -277,6 +277,12 @@ void FakeServer::ApplyObjectCreated(Buffer& message) {
             CreateMirrorObject(created.className, int32_t(created.object), int32_t(created.owner));
     if (!object)
         return;
+    if (known && (object->s.mPlayerId != int32_t(created.owner) || !IsLinked(*object))) {
+        // An object of the scenario loaded here: it joins its owner's list like a new one.
+        Unlink(*object);
+        object->SetPlayerId(int32_t(created.owner));
+        Link(*object);
+    }
     Buffer state(created.state.data(), created.state.size());
     object->HandleMessage(MsgReadNetworkState, reinterpret_cast<intptr_t>(&state), 0);
     if (!known && !mObjects->AddObject(object)) {
@@ -533,17 +539,28 @@ GameThing* FakeServer::CreateMirrorObject(const std::string& className, int32_t 
         return nullptr;
     object->SetPlayerId(owner);
     object->HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&id), 0);
-    if (owner == 0)
-        return object;
-    MirrorRecord& record = mRecords[owner];
-    if (IsListedKind(*object))
-        record.mObjects.push_front(object);
-    if (HasBits(*object, type_bits::kSpectre))
-        record.mViewpointId = id;
-    if (HasBits(*object, type_bits::kHiveBld))
-        record.mHiveId = id;
-    RecountRateLevel(record);
+    Link(*object);
     return object;
+}
+
+void FakeServer::Link(GameThing& object) {
+    const int32_t owner = object.s.mPlayerId;
+    if (owner <= 0 || owner >= kPlayerCount)
+        return;
+    MirrorRecord& record = mRecords[owner];
+    if (IsListedKind(object) && !IsLinked(object))
+        record.mObjects.push_front(&object);
+    if (HasBits(object, type_bits::kSpectre))
+        record.mViewpointId = object.s.mId;
+    if (HasBits(object, type_bits::kHiveBld))
+        record.mHiveId = object.s.mId;
+    RecountRateLevel(record);
+}
+
+bool FakeServer::IsLinked(const GameThing& object) const {
+    const MirrorRecord* record = GetMirror(object.s.mPlayerId);
+    return record && std::find(record->mObjects.begin(), record->mObjects.end(), &object) !=
+                         record->mObjects.end();
 }
 
 void FakeServer::Unlink(GameThing& object) {

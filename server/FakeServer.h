@@ -158,6 +158,9 @@ private:
     void ApplyOwnerChange(const gamemsg::OwnerChange& change);
     GameThing* CreateMirrorObject(const std::string& className, int32_t id, int32_t owner);
     void Unlink(GameThing& object);
+    // Into its owner's list (listed kinds), and its viewpoint or hive id; once only.
+    void Link(GameThing& object);
+    bool IsLinked(const GameThing& object) const;
     void RecountRateLevel(MirrorRecord& record);
     void RecalculateMirrorCapacity(int32_t player);
     void ShowError(const std::string& text);

@@ -8,6 +8,7 @@
 #include "server/Order.h"
 #include "server/RealServer.h"
 #include "world/GameThing.h"
+#include "world/Mover.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
@@ -15,6 +16,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -24,6 +26,12 @@ namespace {
 constexpr uint32_t kReplicableMessage = 72;
 constexpr uint8_t kReleaseEvent = 1;
 constexpr const char* kPlaceableHive = "HiveBld1";
+// Bounds on a client's actor updates.
+constexpr float kHighestActor = 100000.0f;
+constexpr float kFirstUpdateSeconds = 1.0f;
+constexpr float kLongestUpdateGapSeconds = 2.0f;
+constexpr float kLatencyMarginSeconds = 0.5f;
+constexpr float kPositionSlack = 32.0f;
 
 void Log(const std::string& line) {
     LogLine(line.c_str());
@@ -73,7 +81,7 @@ bool HostSession::HoldsConnection(int32_t connection) const {
 }
 
 void HostSession::Refuse(int32_t connection, const std::string& why) {
-    Log("Host: connection " + std::to_string(connection) + " " + why + "; refused");
+    Log("Host: " + mGlue.DescribePeer(connection) + " " + why + "; refused");
 }
 
 void HostSession::SendTo(int32_t connection, std::unique_ptr<Buffer> message) {
@@ -126,6 +134,8 @@ void HostSession::HandleJoin(Buffer& message, int32_t sender) {
     if (!taken)
         return SendTo(sender, gamemsg::Build(gamemsg::Refused{gamemsg::Refused::kFull}));
     taken->mWaitedFor = 1;
+    // A player who left the lobby cleared it; the one who takes the slot is here.
+    taken->mPresent = 1;
     mCaughtUp.erase(sender);
     SendPlayerList();
     SendTo(sender,
@@ -263,9 +273,45 @@ bool HostSession::ApplyActorUpdate(PlayerRecord& record, const gamemsg::ActorUpd
         Refuse(record.mConnectionId, "moved an actor that is not its own");
         return false;
     }
+    const uint32_t now = platform::GetTickCount();
+    const std::string wrong = ActorUpdateFault(*object, update, now);
+    if (!wrong.empty()) {
+        Refuse(record.mConnectionId, "moved actor " + std::to_string(update.object) + " " + wrong);
+        // The sender's copy goes back to where the host has the actor.
+        const Vector3* velocity = object->GetVelocity();
+        SendTo(record.mConnectionId,
+               gamemsg::Build(gamemsg::ActorUpdate{update.object, object->s.mPosition,
+                                                   velocity ? *velocity : Vector3::Zero()}));
+        return false;
+    }
+    mLastActorUpdate[object->s.mId] = now;
     object->SetPosition(update.position);
     object->SetVelocity(update.velocity);
     return true;
+}
+
+std::string HostSession::ActorUpdateFault(const GameThing& object,
+                                          const gamemsg::ActorUpdate& update, uint32_t now) const {
+    const Vector3& at = update.position;
+    float width = 0.0f;
+    float height = 0.0f;
+    const bool sized = mServer.GetObjects()->GetTerrain().GetWorldSize(width, height);
+    if (!sized || at.x < 0.0f || at.y < 0.0f || at.x > width || at.y > height ||
+        std::fabs(at.z) > kHighestActor)
+        return "off the map";
+    // Seconds since the last accepted update (or a first step), plus the time a message may
+    // take: the actor cannot have gone farther than its top speed allows in that time.
+    float seconds = kFirstUpdateSeconds;
+    if (const auto last = mLastActorUpdate.find(object.s.mId); last != mLastActorUpdate.end())
+        seconds = std::min(float(platform::TickDifference(now, last->second)) / 1000.0f,
+                           kLongestUpdateGapSeconds);
+    const auto* mover = dynamic_cast<const Mover*>(&object);
+    const float topSpeed = std::min(mover ? mover->GetMaxSpeed() : 0.0f, Mover::kTopSpeedCap);
+    const float reach = topSpeed * (seconds + kLatencyMarginSeconds) + kPositionSlack;
+    const Vector3 step = at - object.s.mPosition;
+    if (step.x * step.x + step.y * step.y + step.z * step.z > reach * reach)
+        return "faster than it can go";
+    return {};
 }
 
 bool HostSession::ApplyObjectCall(PlayerRecord& record, const gamemsg::ObjectCall& call) {

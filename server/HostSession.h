@@ -11,6 +11,7 @@
 #include "server/NetGlue.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -80,6 +81,9 @@ private:
     void Relay(PlayerRecord& record, Buffer& message);
     // An actor update or a replicated object message on one of the sender's own objects.
     bool ApplyActorUpdate(PlayerRecord& record, const gamemsg::ActorUpdate& update);
+    // Why the update cannot be taken ("off the map", "faster than it can go"), or empty.
+    std::string ActorUpdateFault(const GameThing& object, const gamemsg::ActorUpdate& update,
+                                 uint32_t now) const;
     bool ApplyObjectCall(PlayerRecord& record, const gamemsg::ObjectCall& call);
     void CatchUp(PlayerRecord& record);
     bool MayCommand(int32_t player, const GameThing& object) const;
@@ -88,5 +92,6 @@ private:
     RealServer& mServer;
     NetGlue& mGlue;
     HostShell& mShell;
-    std::set<int32_t> mCaughtUp; // connections whose catch-up has been sent
+    std::set<int32_t> mCaughtUp;                  // connections whose catch-up has been sent
+    std::map<int32_t, uint32_t> mLastActorUpdate; // actor id -> tick of its last taken update
 };

@@ -6,6 +6,7 @@
 #include "net/CommBuffer.h"
 #include "net/GameDiscovery.h"
 #include "net/ServerEndpoint.h"
+#include "net/Socket.h"
 #include "platform/Ticks.h"
 #include "server/GameMessages.h"
 
@@ -26,10 +27,12 @@ public:
     GameNetMessage(uint16_t type, const uint8_t* bytes, size_t length)
         : NetMessage(type), mBytes(bytes, bytes + length) {}
     GameNetMessage(uint8_t channel, std::unique_ptr<NetAddress> sender, CommBuffer& buffer)
-        : NetMessage(channel, std::move(sender), buffer), mBytes(gamemsg::kMaxSize) {
+        : NetMessage(channel, std::move(sender), buffer) {
+        // Read on the stack: a flood of small messages must not cost the largest size each.
+        uint8_t bytes[gamemsg::kMaxSize];
         uint16_t length = 0;
-        mValid = mValid && buffer.ReadData(mBytes.data(), uint16_t(mBytes.size()), length);
-        mBytes.resize(length);
+        mValid = mValid && buffer.ReadData(bytes, uint16_t(sizeof bytes), length);
+        mBytes.assign(bytes, bytes + (mValid ? length : 0));
     }
     bool WriteTo(CommBuffer& buffer) const override {
         return NetMessage::WriteTo(buffer) &&
@@ -165,7 +168,7 @@ void NetGlue::Shutdown() {
     mBrowser.reset();
     mServer.reset();
     mClient.reset();
-    mAcceptedAt.clear();
+    mUnheld.clear();
     mPlayerName[0] = mGameName[0] = '\0';
     mUp = false;
 }
@@ -235,25 +238,68 @@ void NetGlue::Update() {
         mBrowser->Update();
 }
 
+void NetGlue::CloseClient(int32_t connection, const std::string& why) {
+    Log("gnet: " + DescribePeer(connection) + " " + why + "; closed");
+    if (Connection* stream = mServer->GetClientConnection(connection))
+        stream->Close();
+}
+
 void NetGlue::CloseUnheldConnections() {
     if (!mServer)
         return;
     const uint32_t now = platform::GetTickCount();
-    for (auto entry = mAcceptedAt.begin(); entry != mAcceptedAt.end();) {
+    for (auto entry = mUnheld.begin(); entry != mUnheld.end();) {
         const int32_t connection = entry->first;
+        const Unheld& unheld = entry->second;
         if (mEvents && mEvents->HoldsConnection(connection)) {
-            entry = mAcceptedAt.erase(entry); // joined: no deadline any more
+            entry = mUnheld.erase(entry); // joined: no deadline any more
             continue;
         }
-        if (platform::TickDifference(now, entry->second) >= mJoinDeadline) {
-            Log("gnet: connection " + std::to_string(connection) + " sent no join in time; closed");
-            if (Connection* stream = mServer->GetClientConnection(connection))
-                stream->Close();
-            entry = mAcceptedAt.erase(entry);
+        const uint32_t age = platform::TickDifference(now, unheld.acceptedAt);
+        if (!unheld.spoken && age >= mHelloDeadline) {
+            CloseClient(connection, "said nothing in time");
+            entry = mUnheld.erase(entry);
+            continue;
+        }
+        if (age >= mJoinDeadline) {
+            CloseClient(connection, "sent no join in time");
+            entry = mUnheld.erase(entry);
             continue;
         }
         ++entry;
     }
+    CloseSilentOverflow();
+}
+
+void NetGlue::CloseSilentOverflow() {
+    // The newest silent ones of an address stay: a player who has just connected speaks at
+    // once, while the oldest silent ones have had their chance.
+    std::map<std::string, std::vector<int32_t>> silentByHost;
+    for (const auto& [connection, unheld] : mUnheld)
+        if (!unheld.spoken)
+            silentByHost[unheld.host].push_back(connection);
+    for (auto& [host, connections] : silentByHost) {
+        if (int32_t(connections.size()) <= kSilentPerAddress)
+            continue;
+        std::sort(connections.begin(), connections.end(), [this](int32_t a, int32_t b) {
+            return int32_t(mUnheld[b].acceptedAt - mUnheld[a].acceptedAt) > 0;
+        });
+        const size_t excess = connections.size() - size_t(kSilentPerAddress);
+        for (size_t index = 0; index < excess; ++index) {
+            CloseClient(connections[index], "is one silent connection too many from its address");
+            mUnheld.erase(connections[index]);
+        }
+    }
+}
+
+std::string NetGlue::DescribePeer(int32_t connection) const {
+    std::string text = "connection " + std::to_string(connection);
+    Connection* stream = mServer ? mServer->GetClientConnection(connection) : nullptr;
+    NetAddress peer;
+    if (stream && stream->GetSocket() && stream->GetSocket()->GetPeerAddress(peer))
+        text += std::string(" (") + peer.GetHost().GetText() + ":" +
+                std::to_string(peer.GetPort()) + ")";
+    return text;
 }
 
 bool NetGlue::SendToConnection(const Buffer& message, int32_t connection) {
@@ -307,6 +353,8 @@ bool NetGlue::GetGameName(int32_t index, String& name) const {
 }
 
 void NetGlue::Deliver(const std::vector<uint8_t>& bytes, int32_t sender) {
+    if (auto unheld = mUnheld.find(sender); unheld != mUnheld.end())
+        unheld->second.spoken = true;
     if (!mEvents)
         return;
     std::vector<uint8_t> copy(bytes); // the handler may read while the endpoint moves on
@@ -315,11 +363,16 @@ void NetGlue::Deliver(const std::vector<uint8_t>& bytes, int32_t sender) {
 }
 
 void NetGlue::ClientConnected(int32_t connection) {
-    mAcceptedAt[connection] = platform::GetTickCount();
+    Unheld& unheld = mUnheld[connection];
+    unheld = Unheld{platform::GetTickCount(), false, {}};
+    Connection* stream = mServer ? mServer->GetClientConnection(connection) : nullptr;
+    NetAddress peer;
+    if (stream && stream->GetSocket() && stream->GetSocket()->GetPeerAddress(peer))
+        unheld.host = peer.GetHost().GetText();
 }
 
 void NetGlue::ClientDropped(int32_t connection) {
-    mAcceptedAt.erase(connection);
+    mUnheld.erase(connection);
     Log("SNI::UserDisconnected " + std::to_string(connection));
     if (mEvents)
         mEvents->OnClientDropped(connection);

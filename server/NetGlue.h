@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Buffer;
@@ -43,6 +44,10 @@ public:
     static constexpr size_t kRingSize = 16384;
     static constexpr int kMaxClients = 31;
     static constexpr uint32_t kJoinDeadlineMs = 10000;
+    // A connection must say something (a version query) this soon, and one address may hold
+    // only so many connections that have said nothing, so silent sockets cannot fill the slots.
+    static constexpr uint32_t kHelloDeadlineMs = 2000;
+    static constexpr int kSilentPerAddress = 4;
     static constexpr uint16_t kDefaultConnectPort = 2346;
     static constexpr uint16_t kDefaultAnnouncePort = 2347;
 
@@ -63,6 +68,8 @@ public:
     void SetLoopbackOnly(bool loopback) { mLoopback = loopback; }
     // Test seam: how long an accepted connection may stay without a player record.
     void SetJoinDeadline(uint32_t milliseconds) { mJoinDeadline = milliseconds; }
+    // Test seam: how long an accepted connection may stay without sending anything.
+    void SetHelloDeadline(uint32_t milliseconds) { mHelloDeadline = milliseconds; }
     void SetEvents(NetGlueEvents* events) { mEvents = events; }
 
     // Null names are empty; each is cut to 31 bytes.
@@ -92,6 +99,9 @@ public:
     bool IsHost() const { return mIsHost; }
     bool HasEndpoint() const;
     uint16_t GetListeningPort() const;
+    // "connection <id> (<ip>:<port>)" for the host's log lines; without the address when the
+    // connection is gone.
+    std::string DescribePeer(int32_t connection) const;
     const char* GetPlayerName() const { return mPlayerName; }
     const char* GetGameName() const { return mGameName; }
 
@@ -105,6 +115,8 @@ public:
 private:
     MessageDispatcher* Endpoint() const;
     void CloseUnheldConnections();
+    void CloseSilentOverflow();
+    void CloseClient(int32_t connection, const std::string& why);
     const char* BindHost() const { return mLoopback ? "127.0.0.1" : "0.0.0.0"; }
     const char* DiscoveryHost() const { return mLoopback ? "127.255.255.255" : "0.0.0.0"; }
     const char* BroadcastHost() const { return mLoopback ? "127.255.255.255" : "255.255.255.255"; }
@@ -114,13 +126,19 @@ private:
     bool mIsHost = false;
     bool mLoopback = false;
     uint32_t mJoinDeadline = kJoinDeadlineMs;
+    uint32_t mHelloDeadline = kHelloDeadlineMs;
     char mGameName[32] = {};
     char mPlayerName[32] = {};
     std::unique_ptr<GameServerEndpoint> mServer;
     std::unique_ptr<GameClientEndpoint> mClient;
     std::unique_ptr<GameBrowser> mBrowser;
     std::vector<GameEntry> mGames;
-    std::map<int32_t, uint32_t> mAcceptedAt; // connection -> tick count
+    struct Unheld {
+        uint32_t acceptedAt = 0; // tick count
+        bool spoken = false;
+        std::string host; // the peer's address without the port
+    };
+    std::map<int32_t, Unheld> mUnheld; // accepted connections without a player record
     NetGlueEvents* mEvents = nullptr;
 };
 

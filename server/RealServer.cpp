@@ -3,6 +3,7 @@
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
 #include "platform/Ticks.h"
+#include "server/GameMessages.h"
 #include "server/PlayerRecordFile.h"
 #include "server/ServerEnvironment.h"
 #include "server/ServerMessages.h"
@@ -346,6 +347,10 @@ void RealServer::SetAlliance(int32_t a, int32_t b, uint32_t flags) {
         return;
     mRecords[a].mAlliances[b] = flags;
     mRecords[b].mAlliances[a] = flags;
+    // The clients decide sight, command rights and their own result from these words too.
+    if (IsNetworked())
+        if (auto message = gamemsg::Build(gamemsg::Alliance{uint32_t(a), uint32_t(b), flags}))
+            Broadcast(std::move(message));
 }
 
 void RealServer::SavePlayerRecords(std::ostream& file) const {

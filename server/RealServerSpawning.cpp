@@ -11,6 +11,8 @@
 #include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
+#include "world/RuneStore.h"
+#include "world/VObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +189,11 @@ void RealServer::UpgradeHive(GameThing* hive) {
         Broadcast(std::move(message));
     }
     upgraded->SetPosition(hive->s.mPosition);
+    // Taken now: the old hive is gone by the time the new one has its visuals.
+    const auto* oldLook = dynamic_cast<const VObject*>(hive);
+    const bool looked = oldLook != nullptr;
+    const float heading = looked ? oldLook->vs.mHeading : 0.0f;
+    const Vector3 scale = looked ? oldLook->vs.mScale : Vector3(1.0f, 1.0f, 1.0f);
     upgraded->SetPlayerId(hive->s.mPlayerId);
     int32_t id = hive->s.mId;
     const int32_t owner = hive->s.mPlayerId;
@@ -194,16 +201,33 @@ void RealServer::UpgradeHive(GameThing* hive) {
     if (auto* unit = dynamic_cast<ServerUnit*>(hive))
         if (const AnimaStore* store = unit->GetAnimaStore())
             std::copy(std::begin(store->mStored), std::end(store->mStored), kept);
+    // The old hive lets its runes go when it leaves; the new one takes them back.
+    uint32_t runes[RuneStore::kRuneSlots] = {};
+    if (const auto* store = dynamic_cast<const RuneStore*>(hive))
+        for (int slot = 0; slot < RuneStore::kRuneSlots; ++slot)
+            runes[slot] = store->GetRuneSlot(slot);
 
     RemoveObject(owner, id);
     mObjects->PurgeRemoved(true);
     upgraded->HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&id), 0);
     mObjects->AddObject(upgraded);
     upgraded->HandleMessage(MsgInitVisualsOnCreate, 0, 0);
+    // After the visuals, which start a building at its growing size.
+    if (auto* look = dynamic_cast<VObject*>(upgraded); look && looked) {
+        look->SetHeading(heading);
+        look->SetScale(scale);
+    }
     if (auto* unit = dynamic_cast<ServerUnit*>(upgraded))
         if (AnimaStore* store = unit->GetAnimaStore())
             for (int kind = 0; kind < kAnimaKinds; ++kind)
                 store->mStored[kind] += kept[kind];
+    if (auto* unit = dynamic_cast<ServerUnit*>(upgraded))
+        for (uint32_t rune : runes)
+            if (GameThing* object = rune ? mObjects->Find(int32_t(rune)) : nullptr;
+                object && !unit->StoreRune(object))
+                LogLine(("UpgradeHive: rune " + std::to_string(rune) + " did not fit hive " +
+                         std::to_string(id))
+                            .c_str());
     if (PlayerRecord* record = GetRecord(owner))
         KeepSpawnedObject(*record, *upgraded);
     QueueSpawnTriggers(*upgraded, owner);

@@ -2,6 +2,7 @@
 
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
+#include "server/FakeServer.h"
 #include "server/NetworkGame.h"
 #include "server/RealServer.h"
 #include "server/RumbleList.h"
@@ -268,6 +269,15 @@ bool LoadPlayerRecords(std::istream& file) {
 void SetAlliance(int32_t a, int32_t b, uint32_t flags) {
     if (RealServer* host = Host())
         host->SetAlliance(a, b, flags);
+}
+
+void SendChatText(const char* text) {
+    if (!text)
+        return;
+    if (RealServer* host = Host())
+        host->SendChatText(text);
+    else if (auto* client = dynamic_cast<FakeServer*>(gServer.get()))
+        client->SendChatLine(text);
 }
 
 bool AreAllied(int32_t a, int32_t b, uint32_t mask) {

@@ -26,6 +26,8 @@ public:
     virtual float GetBuildProgress() const { return 1.0f; } // 1 = complete
     virtual int32_t GetRateContribution() const { return 0; }
     virtual AI* GetAI() { return nullptr; }
+    // A store of runes (a hive) takes the rune into a free slot; false for anything else.
+    virtual bool StoreRune(GameThing* rune) { return (void)rune, false; }
 };
 
 // A player's viewpoint as the server places and ticks it.

@@ -27,6 +27,7 @@ public:
     // False for null or with every slot taken; true when the rune is (already) stored. A stored
     // rune takes the hive as its store and the hive's player.
     bool AddRune(GameThing* rune);
+    bool StoreRune(GameThing* rune) override { return AddRune(rune); }
     void RemoveRune(int32_t runeId);
     // The host's slot layout; runes that left are detached, new ones attached. An id naming an
     // object that is not a rune leaves its slot empty.

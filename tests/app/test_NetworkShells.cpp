@@ -177,13 +177,15 @@ TEST_F(RuneMessageRouting, ARuneInAHiveHereIsNotTakenFromIt) {
 }
 
 TEST_F(NetworkShells, AMessageWithoutAReaderIsDroppedWithALogLine) {
-    uint8_t bytes[8] = {105, 7, 0, 0, 0, 1, 2, 3};
+    // 107 is no message a unit reads (104 and 105 are read now: the client's task lists and
+    // production states).
+    uint8_t bytes[8] = {107, 7, 0, 0, 0, 1, 2, 3};
     Buffer received(bytes, sizeof bytes);
     GameThing unit;
     unit.s.mId = 7;
     ContainerTestLog log;
-    GetApplicationClientShell().ApplyUnitMessage(unit, 105, AfterTheId(received));
-    EXPECT_NE(std::string(log.GetText()).find("message 105 for object 7 has no reader"),
+    GetApplicationClientShell().ApplyUnitMessage(unit, 107, AfterTheId(received));
+    EXPECT_NE(std::string(log.GetText()).find("message 107 for object 7 has no reader"),
               std::string::npos);
 }
 
