@@ -34,7 +34,7 @@ protected:
                     RequestQuit();
                 }
             },
-            20000);
+            8000);
         std::ifstream in(mDir.Path() + "/state.txt");
         for (std::string line; std::getline(in, line);)
             mDigest.push_back(line);
