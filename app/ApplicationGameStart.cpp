@@ -138,10 +138,11 @@ void Application::StartGame() {
     if (auto* host = dynamic_cast<RealServer*>(GetServer()); host && mScenario)
         mScenario->AttachScript(*host);
     mSaveSections = &GetApplicationSaveSections();
-    if (!mSetup.campaign && mSetup.startingAnima != 0)
-        ::GiveStartingAnima(mSetup.startingAnima);
+    // A loaded game's stores already hold what was saved; the starting anima would replace it.
     if (loading)
         RestoreSavedPlayers(saved.players);
+    else if (!mSetup.campaign && mSetup.startingAnima != 0)
+        ::GiveStartingAnima(mSetup.startingAnima);
 }
 
 bool Application::ReadScenario(bool readLayers) {

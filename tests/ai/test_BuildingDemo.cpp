@@ -99,7 +99,10 @@ TEST_F(BuildingDemoTest, ArmyOnesPlantEarnsAnimaAtItsRate) {
     auto* plant = dynamic_cast<AnimaPlant*>(mObjects.Find(120));
     ASSERT_NE(plant, nullptr);
     EXPECT_EQ(plant->mFountainId, 39);
-    EXPECT_NEAR(Anima(1), 50.0f, 6.0f) << "5 a second for 10 s";
+    // Fountain 39 gives blue; army 1's other plant draws green.
+    float green = 0, blue = 0, red = 0;
+    GetPlayerAnima(1, &green, &blue, &red);
+    EXPECT_NEAR(blue, 50.0f, 6.0f) << "5 a second for 10 s";
 }
 
 TEST_F(BuildingDemoTest, EveryBuildingWalksOnItsOwnModelAndNamesSoundsThatExist) {

@@ -130,8 +130,13 @@ TEST_F(LogPanesWalk, TheLogFollowsScrollsAndSurvivesASave) {
              ObjectivesPane* pane = Objectives();
              ASSERT_NE(pane, nullptr);
              EXPECT_EQ(pane->GetShownObjectives(),
-                       (std::vector<std::string>{"Keep your hive standing.",
-                                                 "Destroy the enemy hive in the east."}));
+                       (std::vector<std::string>{
+                           "Keep your hive standing.",
+                           "Destroy the enemy hive, due east of yours across the valley.",
+                           "Gather anima: green from the fountain east of the hive, blue from "
+                           "the one beside it, red from the one before it.",
+                           "Have an engineer carry a rune to the hive, then cast it from the "
+                           "hive's rune menu."}));
              EXPECT_FALSE(IsNetworked());
              EXPECT_GT(GoldPixels(shot, kLeft, kTop + 48, kRight, kTop + 110), 100)
                  << "the objectives";

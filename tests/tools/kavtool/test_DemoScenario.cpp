@@ -214,15 +214,17 @@ TEST_F(DemoScenarioTest, TheDemoScriptSetsObjectivesAndSendsItsFirstWaveOnTime) 
     EXPECT_EQ(mObjects.Find(35)->GetTriggerId(6), 3); // army 1's hive: PlayerHive's death rule
     EXPECT_EQ(mObjects.Find(36)->GetTriggerId(6), 4);
     Script().Start();
-    EXPECT_EQ(Script().GetTexts().size(), 2u);
-    EXPECT_EQ(host.environment.mChat, std::vector<std::string>{"<WaveWarning>"});
+    EXPECT_EQ(Script().GetTexts().size(), 4u);
+    EXPECT_EQ(host.environment.mChat, (std::vector<std::string>{"<EconomyHint>", "<WaveWarning>"}));
     const int32_t before = mObjects.GetAllObjects().GetCount();
     for (int second = 0; second < 44; ++second)
         Script().Process(1.0f);
     EXPECT_EQ(mObjects.GetAllObjects().GetCount(), before);
     Script().Process(1.0f);
     EXPECT_EQ(mObjects.GetAllObjects().GetCount(), before + 2); // one at each gate
-    EXPECT_EQ(host.environment.mChat.back(), "<WaveArrives>");
+    ASSERT_GE(host.environment.mChat.size(), 2u);
+    EXPECT_EQ(host.environment.mChat.end()[-2], "<WaveArrives>");
+    EXPECT_EQ(host.environment.mChat.back(), "<EnemyHiveHint>");
     EXPECT_EQ(host.server.GetGameState(), game_end::kPlaying);
 }
 
