@@ -101,6 +101,7 @@ TEST_F(ConsoleTest, TuningNeedsTheRightClassOfObject) {
 TEST_F(ConsoleTest, ArmorOfGodKeepsTheSelectedCreaturesHealthUnderAttack) {
     auto& creature = AddSelectedAs<Creature>(1, kVObject | kCreature);
     creature.vs.mTotalHitPoints = creature.vs.mCurHitPoints = 100;
+    creature.vs.mResistance.fill(255); // lets the most of a blow through
     EXPECT_TRUE(ExecuteConsoleCommand("ArmorOfGod 30"));
     const int32_t blow = 40 << 8; // 40 of plain damage
     creature.TakeDamage(blow, 0);

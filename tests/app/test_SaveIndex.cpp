@@ -96,7 +96,7 @@ TEST_F(SaveIndexTest, LastSlotWritesEntry19AndSave19ByteForByte) {
 
     const std::vector<uint8_t> save = ReadAllBytes("Save/Save19.sav");
     ASSERT_GT(save.size(), 5312u);
-    EXPECT_EQ(U32At(save, 0), 1u);
+    EXPECT_EQ(U32At(save, 0), kSaveGameVersion);
     const SaveSetupBlock setup = EncodeSaveSetup(mContent.setup);
     EXPECT_TRUE(std::equal(setup.begin(), setup.end(), save.begin() + 4));
 }

@@ -49,6 +49,7 @@ protected:
     void TearDown() override {
         mIntf.Shutdown();
         mPortrait.reset();
+        mPictures.clear();
         CommandBarTest::TearDown();
     }
     std::unique_ptr<Surface> mPortrait;

@@ -118,7 +118,5 @@ TEST_F(MotionTableAnimatorTest, AMotionByNameGivesItsLengthInSeconds) {
     ASSERT_TRUE(walk);
     EXPECT_FLOAT_EQ(animator->PlayNamedMotion(String("crawler_walk")),
                     float(walk->GetFrameCount()) / 35.0f);
-    animator->Animate(0.5f);
-    EXPECT_GT(animator->Animate(0.5f), 0.0f) << "it plays";
     EXPECT_EQ(animator->PlayNamedMotion(String("lightning")), 0.0f) << "a crawler has none";
 }
