@@ -11,8 +11,6 @@ core=${CORE:-7}
 span=${SPAN:-20}
 runs=${RUNS:-3}
 game=$(realpath "${GAME:-build/release/game}")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 ticks=$(getconf CLK_TCK)
 
 cpu_ticks() { # utime + stime of a process
@@ -20,10 +18,12 @@ cpu_ticks() { # utime + stime of a process
 }
 
 for run in $(seq "$runs"); do
-    digest=$work/menu$run.digest
+    # The program writes the digest in its runtime folder.
+    name=menu_idle$run.digest
+    digest=$game/$name
     rm -f "$digest"
     (cd "$game" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-        exec taskset -c "$core" ./quorvane "digest=$digest") >/dev/null 2>&1 &
+        exec taskset -c "$core" ./quorvane "digest=$name") >/dev/null 2>&1 &
     pid=$!
     # The digest names the current screen every second; 3 is the main menu.
     for _ in $(seq 120); do
@@ -39,6 +39,7 @@ for run in $(seq "$runs"); do
     after=$(cpu_ticks "$pid")
     kill "$pid"
     wait "$pid" 2>/dev/null || true
+    rm -f "$digest" "$digest.tmp"
     awk -v b="$before" -v a="$after" -v t="$ticks" -v s="$span" -v r="$run" \
         'BEGIN { printf "run %d: %.1f %% of a core (%.2f s of CPU in %d s at the main menu)\n", r, 100 * (a - b) / t / s, (a - b) / t, s }'
 done
