@@ -152,20 +152,8 @@ bool WriteMap(const char* name, float waterLevel, const Shape& shape, const std:
     layout.lakeX = layout.lakeY = layout.plateauX = layout.plateauY = -5000.0f; // not here
     const HeightGrid grid(layout, shape);
     TerrainFileBuilder builder;
-    builder.header = TerrainFileBuilder::MakeHeader(layout.quadrants, layout.quadrants);
-    for (int k = 0; k < terrain_format::kLightDirections; ++k) {
-        const Vector3 d = layout.LightDirection(k);
-        builder.header.lightDirections[k][0] = d.x;
-        builder.header.lightDirections[k][1] = d.y;
-        builder.header.lightDirections[k][2] = d.z;
-    }
-    builder.records = BuildQuadrantRecords(layout, grid);
-    builder.reservedValue = 0.0f;
-    builder.waterLevel = waterLevel;
-    if (!BuildObstacles(layout, holes, builder.obstacleSetA))
+    if (!BuildTerrain(layout, grid, holes, builder))
         return false;
-    builder.obstacleSetB = builder.obstacleSetA;
-    builder.waterPatches = BuildWaterPatches(layout, grid);
     const std::string terrain = std::string("Terrain/") + name + ".ter";
     const std::vector<std::uint8_t> textureMap = BuildTextureMap(layout, grid);
     QuadrantFile check;

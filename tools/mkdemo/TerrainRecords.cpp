@@ -132,12 +132,17 @@ std::vector<QuadrantRecord> BuildQuadrantRecords(const DemoLayout& layout, const
     return records;
 }
 
+namespace {
+
+std::vector<Polyline2> DemoHoles(const DemoLayout& layout) {
+    return {RegularPolygon(layout.plateauX, layout.plateauY, layout.plateauRadius + 70.0f, 10),
+            RegularPolygon(layout.lakeX, layout.lakeY, layout.lakeRadius + 40.0f, 10)};
+}
+
+} // namespace
+
 bool BuildObstacles(const DemoLayout& layout, ObstacleSet& set) {
-    return BuildObstacles(
-        layout,
-        {RegularPolygon(layout.plateauX, layout.plateauY, layout.plateauRadius + 70.0f, 10),
-         RegularPolygon(layout.lakeX, layout.lakeY, layout.lakeRadius + 40.0f, 10)},
-        set);
+    return BuildObstacles(layout, DemoHoles(layout), set);
 }
 
 bool BuildObstacles(const DemoLayout& layout, const std::vector<Polyline2>& holes,
@@ -221,6 +226,11 @@ std::vector<std::vector<WaterPatch>> BuildWaterPatches(const DemoLayout& layout,
 
 bool BuildDemoTerrain(const DemoLayout& layout, const HeightGrid& grid,
                       TerrainFileBuilder& builder) {
+    return BuildTerrain(layout, grid, DemoHoles(layout), builder);
+}
+
+bool BuildTerrain(const DemoLayout& layout, const HeightGrid& grid,
+                  const std::vector<Polyline2>& holes, TerrainFileBuilder& builder) {
     builder.header = TerrainFileBuilder::MakeHeader(layout.quadrants, layout.quadrants);
     for (int k = 0; k < kLightDirections; ++k) {
         const Vector3 d = layout.LightDirection(k);
@@ -231,7 +241,7 @@ bool BuildDemoTerrain(const DemoLayout& layout, const HeightGrid& grid,
     builder.records = BuildQuadrantRecords(layout, grid);
     builder.reservedValue = 0.0f;
     builder.waterLevel = layout.waterLevel;
-    if (!BuildObstacles(layout, builder.obstacleSetA))
+    if (!BuildObstacles(layout, holes, builder.obstacleSetA))
         return false;
     builder.obstacleSetB = builder.obstacleSetA;
     builder.waterPatches = BuildWaterPatches(layout, grid);

@@ -26,5 +26,8 @@ std::vector<std::vector<WaterPatch>> BuildWaterPatches(const DemoLayout& layout,
 // The whole file.
 bool BuildDemoTerrain(const DemoLayout& layout, const HeightGrid& grid,
                       TerrainFileBuilder& builder);
+// The whole file of another map, round its own holes.
+bool BuildTerrain(const DemoLayout& layout, const HeightGrid& grid,
+                  const std::vector<Polyline2>& holes, TerrainFileBuilder& builder);
 
 } // namespace mkdemo

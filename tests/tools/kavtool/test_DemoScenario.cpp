@@ -7,6 +7,7 @@
 #include "server/ServerScriptGame.h"
 #include "terrain/TerrainEngine.h"
 #include "tests/server/ServerTestSupport.h"
+#include "tests/tools/kavtool/GameWithoutModels.h"
 #include "tests/world/WorldTestSupport.h"
 #include "units/CreatureKinds.h"
 #include "world/CollisionDetector.h"
@@ -24,17 +25,6 @@
 #include <set>
 
 namespace {
-
-// The reader's tests run beside the game folder, not in it, so the models are out of reach:
-// the classes a player may make set up their visuals as the scenario is read, without them.
-class GameWithoutModels : public WorldGame {
-public:
-    std::unique_ptr<ObjectAnimator> CreateAnimator(const std::string&, const std::string*, int32_t,
-                                                   const String&) override {
-        return nullptr;
-    }
-    Model* LoadStaticModel(const String&) override { return nullptr; }
-};
 
 class DemoScenarioTest : public WorldFixture {
 protected:

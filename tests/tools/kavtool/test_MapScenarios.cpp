@@ -8,6 +8,7 @@
 #include "server/ServerScriptGame.h"
 #include "terrain/TerrainEngine.h"
 #include "tests/server/ServerTestSupport.h"
+#include "tests/tools/kavtool/GameWithoutModels.h"
 #include "tests/world/WorldTestSupport.h"
 #include "world/ObjectTypeBits.h"
 #include "world/ScenarioFile.h"
@@ -21,16 +22,6 @@
 #include <set>
 
 namespace {
-
-// The tests run beside the game folder: the classes set up their visuals without the models.
-class GameWithoutModels : public WorldGame {
-public:
-    std::unique_ptr<ObjectAnimator> CreateAnimator(const std::string&, const std::string*, int32_t,
-                                                   const String&) override {
-        return nullptr;
-    }
-    Model* LoadStaticModel(const String&) override { return nullptr; }
-};
 
 struct Map {
     const char* folder;
