@@ -7,7 +7,7 @@
 #include "server/Order.h"
 #include "server/PlayerRecord.h"
 #include "server/ServerFront.h"
-#include "standins/ObjectDatabaseStandin.h"
+#include "world/ObjectDatabase.h"
 #include "ui/GameIntf.h"
 #include "world/GameThing.h"
 #include "world/ObjectTypeBits.h"

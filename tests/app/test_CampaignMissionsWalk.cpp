@@ -6,7 +6,7 @@
 
 #include "app/saves/CampaignState.h"
 #include "platform/window/EventInjection.h"
-#include "standins/ObjectDatabaseStandin.h"
+#include "world/ObjectDatabase.h"
 #include "tests/app/CameraHold.h"
 #include "tests/app/ScreenPoints.h"
 #include "tests/app/SteppedClockWalk.h"
