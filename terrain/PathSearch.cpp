@@ -204,19 +204,27 @@ int VisibilityGraphSearch(VisibilityGraph& graph, GraphCorner source, GraphCorne
     if (from < 0)
         return 0;
     // A heap keyed by (cost, node) settles the cheapest node first and, on equal costs, the
-    // lowest index, as a scan in node order would; stale entries are skipped.
+    // lowest index, as a scan in node order would; stale entries are skipped. With waypoint
+    // positions the key adds the straight distance left to the target.
+    const bool headed = to >= 0 && graph.positions.size() == graph.nodes.size();
+    const auto estimate = [&](int node) {
+        return headed ? std::sqrt(DistanceSquared(graph.positions[size_t(node)],
+                                                  graph.positions[size_t(to)]))
+                      : 0.0f;
+    };
     using Entry = std::pair<float, int>;
     static thread_local std::vector<Entry> heap;
     heap.clear();
     graph.records[size_t(from)].cost = 0.0f;
-    heap.emplace_back(0.0f, from);
+    heap.emplace_back(estimate(from), from);
     int settled = 0;
     while (!heap.empty()) {
         std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-        const auto [cost, node] = heap.back();
+        const auto [key, node] = heap.back();
         heap.pop_back();
         VisibilitySearchRecord& picked = graph.records[size_t(node)];
-        if (picked.visited || cost != picked.cost)
+        const float cost = picked.cost;
+        if (picked.visited || key != cost + estimate(node))
             continue;
         picked.visited = 1;
         ++settled;
@@ -236,7 +244,7 @@ int VisibilityGraphSearch(VisibilityGraph& graph, GraphCorner source, GraphCorne
             if (linked < next.cost) {
                 next.cost = linked;
                 next.parent = node;
-                heap.emplace_back(linked, link.node);
+                heap.emplace_back(linked + estimate(link.node), link.node);
                 std::push_heap(heap.begin(), heap.end(), std::greater<>());
             }
         }
@@ -247,6 +255,31 @@ int VisibilityGraphSearch(VisibilityGraph& graph, GraphCorner source, GraphCorne
 // --- Routes -------------------------------------------------------------------------------
 
 namespace {
+
+// The end of the crossed edge nearer the crossing. A graph built at run time leaves out corners
+// that another obstacle covers: then the other end, or else the polygon's corner in the graph
+// nearest the crossing.
+GraphCorner CornerInGraph(const VisibilityGraph* graph, const Polyline2& crossed, int polygon,
+                          int edge, const Vector2& crossing) {
+    const GraphCorner nearer{polygon, NearerEnd(crossed, edge, crossing)};
+    if (!graph || graph->positions.empty() || FindNode(*graph, nearer) >= 0)
+        return nearer;
+    const int last = crossed.GetPointCount() - 1;
+    const GraphCorner other{polygon, nearer.vertex == edge ? (edge + 1 == last ? 0 : edge + 1)
+                                                           : edge};
+    if (FindNode(*graph, other) >= 0)
+        return other;
+    GraphCorner best = nearer;
+    float bestDistance = 3.4e38f;
+    for (const VisibilityGraphNode& node : graph->nodes) {
+        if (node.mPolygon != polygon)
+            continue;
+        const float d = DistanceSquared(crossed.GetPoint(node.mVertex), crossing);
+        if (d < bestDistance)
+            bestDistance = d, best = {polygon, node.mVertex};
+    }
+    return best;
+}
 
 // The corners the route may pass, from the crossing nearest the start to the one nearest the
 // goal; empty when the graph has no way round.
@@ -259,8 +292,9 @@ bool CandidateCorners(const ObstacleSet& set, int region, const Vector2& start, 
     set.FirstCrossingInRegion(region, goal, start, t2, polygon2, edge2, point2);
     const Polyline2& crossed1 = set.GetPolygon(polygon1);
     const Polyline2& crossed2 = set.GetPolygon(polygon2);
-    const GraphCorner corner1{polygon1, NearerEnd(crossed1, edge1, point1)};
-    const GraphCorner corner2{polygon2, NearerEnd(crossed2, edge2, point2)};
+    const std::shared_ptr<VisibilityGraph>& graph = set.GetPolygon(region).GetGraph();
+    const GraphCorner corner1 = CornerInGraph(graph.get(), crossed1, polygon1, edge1, point1);
+    const GraphCorner corner2 = CornerInGraph(graph.get(), crossed2, polygon2, edge2, point2);
     candidates.push_back(point1);
     if (corner1.polygon == corner2.polygon && corner1.vertex == corner2.vertex) {
         // One corner to round: it stands off like every waypoint of the graph.
@@ -268,7 +302,6 @@ bool CandidateCorners(const ObstacleSet& set, int region, const Vector2& start, 
         candidates.push_back(point2);
         return true;
     }
-    const std::shared_ptr<VisibilityGraph>& graph = set.GetPolygon(region).GetGraph();
     if (!graph || VisibilityGraphSearch(*graph, corner2, corner1) == 0)
         return false;
     for (int node = FindNode(*graph, corner1); node >= 0;
@@ -281,7 +314,8 @@ bool CandidateCorners(const ObstacleSet& set, int region, const Vector2& start, 
     return true;
 }
 
-// Drops the candidates that the start or the goal sees past.
+// Drops the candidates that the start or the goal sees past. Where the start sees past the
+// candidates the goal needs and the other way round, one candidate both see is kept.
 void AppendShortcut(const ObstacleSet& set, int region, const Vector2& start, const Vector2& goal,
                     const std::vector<Vector2>& c, std::vector<Vector2>& route) {
     const int m = int(c.size());
@@ -298,6 +332,20 @@ void AppendShortcut(const ObstacleSet& set, int region, const Vector2& start, co
             last = k + 1;
             break;
         }
+    }
+    if (first > last) {
+        // Both ends see every candidate from last to first: one of them must still be walked
+        // past, or the route would run straight through the obstacle. The shortest way wins.
+        int best = last;
+        float bestLength = 3.4e38f;
+        for (int k = last; k <= first; ++k) {
+            const float length = std::sqrt(DistanceSquared(start, c[size_t(k)])) +
+                                 std::sqrt(DistanceSquared(c[size_t(k)], goal));
+            if (length < bestLength)
+                bestLength = length, best = k;
+        }
+        route.push_back(c[size_t(best)]);
+        return;
     }
     for (int k = first; k <= last; ++k)
         route.push_back(c[size_t(k)]);

@@ -5,6 +5,7 @@
 #include "foundation/Debugger.h"
 #include "terrain/TerrainBytes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <istream>
 #include <ostream>
@@ -349,9 +350,18 @@ bool Polyline2::Contains(const Vector2& p) const {
     return crossings % 2 == 1;
 }
 
+bool Polyline2::SegmentMissesBounds(const Vector2& start, const Vector2& end) const {
+    return std::max(start.x, end.x) < mMinX || std::min(start.x, end.x) > mMaxX ||
+           std::max(start.y, end.y) < mMinY || std::min(start.y, end.y) > mMaxY;
+}
+
 bool Polyline2::FirstCrossing(const Vector2& start, const Vector2& end, float& t, int& edge,
                               Vector2& point) const {
     float best = 1.1f;
+    if (SegmentMissesBounds(start, end)) {
+        t = best;
+        return false;
+    }
     for (int i = 0; i + 1 < mPoints.GetCount(); ++i) {
         Vector2 crossing;
         float at = 0.0f;
@@ -367,6 +377,8 @@ bool Polyline2::FirstCrossing(const Vector2& start, const Vector2& end, float& t
 }
 
 bool Polyline2::CrossesInside(const Vector2& start, const Vector2& end) const {
+    if (SegmentMissesBounds(start, end))
+        return false;
     for (int i = 0; i + 1 < mPoints.GetCount(); ++i) {
         const float edgeLength = std::sqrt(DistanceSquared(GetPoint(i), GetPoint(i + 1)));
         if (edgeLength <= 0.0f)

@@ -52,6 +52,10 @@ struct VisibilitySearchRecord {
 struct VisibilityGraph {
     std::vector<VisibilityGraphNode> nodes;
     std::vector<VisibilitySearchRecord> records; // only with 3 nodes or more
+    // Where each node's waypoint stands, for graphs built at run time: the search then heads
+    // for the target first (the straight distance never exceeds a link's cost there). Empty
+    // for a file's graph, which is searched as stored.
+    std::vector<Vector2> positions;
 };
 
 class Polyline2 {
@@ -83,6 +87,8 @@ public:
     bool FirstCrossing(const Vector2& start, const Vector2& end, float& t, int& edge,
                        Vector2& point) const;
     bool CrossesInside(const Vector2& start, const Vector2& end) const;
+    // The segment's box and the polygon's bounds do not meet: it crosses no edge.
+    bool SegmentMissesBounds(const Vector2& start, const Vector2& end) const;
     Vector2 OffsetVertex(int vertex, float distance) const;
 
     int GetPointCount() const { return mPoints.GetCount(); }

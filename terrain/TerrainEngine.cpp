@@ -6,6 +6,7 @@
 #include "common/renderer/Viewport.h"
 #include "foundation/Debugger.h"
 #include "foundation/SaveGameFile.h"
+#include "terrain/FootprintRoutes.h"
 #include "terrain/TerrainConsole.h"
 #include "terrain/TerrainSettings.h"
 
@@ -211,13 +212,30 @@ bool TerrainEngine::ToggleObstacles() {
 
 bool TerrainEngine::FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
                              bool useSetA) const {
+    return RouteOnFile(to, path, [&](const QuadrantFile& file, Polyline2& route) {
+        return file.FindPath(Vector2(from.x, from.y), Vector2(to.x, to.y), route, useSetA);
+    });
+}
+
+bool TerrainEngine::FindPathRound(FootprintRoutes& footprints, const Vector3& from,
+                                  const Vector3& to, std::vector<Vector3>& path,
+                                  bool useSetA) const {
+    return RouteOnFile(to, path, [&](const QuadrantFile& file, Polyline2& route) {
+        return footprints.FindPath(file, Vector2(from.x, from.y), Vector2(to.x, to.y), route,
+                                   useSetA);
+    });
+}
+
+bool TerrainEngine::RouteOnFile(
+    const Vector3& to, std::vector<Vector3>& path,
+    const std::function<bool(const QuadrantFile&, Polyline2&)>& search) const {
     const QuadrantFile* file = mAtlas ? mAtlas->GetFile() : nullptr;
     if (!file || !file->IsLoaded()) {
         path.assign(1, to);
         return true;
     }
     Polyline2 route;
-    const bool found = file->FindPath(Vector2(from.x, from.y), Vector2(to.x, to.y), route, useSetA);
+    const bool found = search(*file, route);
     path.clear();
     for (int i = 0; i < route.GetPointCount(); ++i) {
         const Vector2& point = route.GetPoint(i);

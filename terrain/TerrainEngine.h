@@ -15,9 +15,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class FootprintRoutes;
 class Material;
 class SaveGameFile;
 
@@ -77,6 +79,9 @@ public:
     virtual bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
                           bool useSetA) const;
     virtual bool IsPassable(const Vector3& point, float radius, bool useSetA) const;
+    // The same route round the footprints laid over the obstacle set as well.
+    bool FindPathRound(FootprintRoutes& footprints, const Vector3& from, const Vector3& to,
+                       std::vector<Vector3>& path, bool useSetA) const;
 
     bool GetWorldSize(float& x, float& y) const;
     float GetFileHeight(float x, float y) const;
@@ -229,6 +234,10 @@ protected:
     std::unique_ptr<DayNightCycle> mDayNight;
 
 private:
+    // A route by the search on the loaded file, its points at ground height; the goal alone
+    // without a file.
+    bool RouteOnFile(const Vector3& to, std::vector<Vector3>& path,
+                     const std::function<bool(const QuadrantFile&, Polyline2&)>& search) const;
     void ReleaseMaterials();
     void RebuildReloadedSlots(const std::uint8_t changed[Atlas::kSlots]);
     void LinkSlotRoots();

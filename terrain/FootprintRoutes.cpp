@@ -1,0 +1,295 @@
+#include "terrain/FootprintRoutes.h"
+
+#include "common/math/Geometry2.h"
+#include "terrain/PathSearch.h"
+#include "terrain/QuadrantFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr float kCornerGap = 16.0f; // the route search's waypoints stand this far off a corner
+constexpr float kNoLink = 1e10f;
+
+float Cross(const Vector2& a, const Vector2& b) {
+    return a.x * b.y - a.y * b.x;
+}
+
+// Counter-clockwise hull (monotone chain), closed by repeating its first point.
+std::vector<Vector2> ConvexHull(std::vector<Vector2> points) {
+    std::sort(points.begin(), points.end(), [](const Vector2& a, const Vector2& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    std::vector<Vector2> hull(2 * points.size() + 1);
+    size_t k = 0;
+    for (const Vector2& p : points) {
+        while (k >= 2 && Cross(hull[k - 1] - hull[k - 2], p - hull[k - 2]) <= 0.0f)
+            --k;
+        hull[k++] = p;
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        const Vector2& p = points[i];
+        while (k >= lower && Cross(hull[k - 1] - hull[k - 2], p - hull[k - 2]) <= 0.0f)
+            --k;
+        hull[k++] = p;
+    }
+    hull.resize(k); // the last point is the first again
+    return hull;
+}
+
+std::vector<Vector2> Octagon(const Footprint& footprint) {
+    // The polygon's edges keep the radius: its corners stand further out.
+    const float corner = footprint.radius / std::cos(std::numbers::pi_v<float> / 8.0f);
+    std::vector<Vector2> points;
+    for (int i = 0; i < FootprintRoutes::kCorners; ++i) {
+        const float angle =
+            2.0f * std::numbers::pi_v<float> * (float(i) + 0.5f) / float(FootprintRoutes::kCorners);
+        points.push_back(footprint.centre + corner * Vector2(std::cos(angle), std::sin(angle)));
+    }
+    return points;
+}
+
+bool BoundsApart(const Polyline2& a, const Polyline2& b) {
+    return a.mMaxX < b.mMinX || b.mMaxX < a.mMinX || a.mMaxY < b.mMinY || b.mMaxY < a.mMinY;
+}
+
+bool ConvexOverlap(const Polyline2& a, const Polyline2& b) {
+    if (BoundsApart(a, b))
+        return false;
+    for (int i = 0; i + 1 < a.GetPointCount(); ++i)
+        for (int j = 0; j + 1 < b.GetPointCount(); ++j)
+            if (SegmentsIntersect(a.GetPoint(i), a.GetPoint(i + 1), b.GetPoint(j),
+                                  b.GetPoint(j + 1)) != 0)
+                return true;
+    return a.Contains(b.GetPoint(0)) || b.Contains(a.GetPoint(0));
+}
+
+bool SegmentMeets(const Polyline2& polygon, const Vector2& a, const Vector2& b) {
+    if (polygon.SegmentMissesBounds(a, b))
+        return false;
+    for (int i = 0; i + 1 < polygon.GetPointCount(); ++i)
+        if (SegmentsIntersect(a, b, polygon.GetPoint(i), polygon.GetPoint(i + 1)) != 0)
+            return true;
+    return false;
+}
+
+// A corner of the graph and the point its waypoint stands on.
+struct Corner {
+    int polygon;
+    int vertex;
+    Vector2 at;
+    int original; // its index in the file's graph, -1 for a footprint's corner
+};
+
+// Whether a straight way leaving the corner towards `toward` keeps the corner's polygon on one
+// side: only such links can lie on a shortest way round.
+bool Tangent(const ObstacleSet& set, const Corner& corner, const Vector2& toward) {
+    const Polyline2& polygon = set.GetPolygon(corner.polygon);
+    const int last = polygon.GetPointCount() - 1; // the closing copy
+    if (last < 2)
+        return true;
+    const Vector2& c = polygon.GetPoint(corner.vertex);
+    const Vector2& previous = polygon.GetPoint(corner.vertex == 0 ? last - 1 : corner.vertex - 1);
+    const Vector2& next = polygon.GetPoint(corner.vertex + 1);
+    const Vector2 d = toward - corner.at;
+    return Cross(d, previous - c) * Cross(d, next - c) >= 0.0f;
+}
+
+class RegionGraphBuilder {
+public:
+    RegionGraphBuilder(ObstacleSet& set, int region, int firstFootprint)
+        : mSet(set), mRegion(region), mFirst(firstFootprint) {}
+
+    void Build() {
+        const Polyline2& owner = mSet.GetPolygon(mRegion);
+        const std::shared_ptr<VisibilityGraph> original = owner.GetGraph();
+        std::vector<int> renumbered(original ? original->nodes.size() : 0, -1);
+        if (original) {
+            for (size_t i = 0; i < original->nodes.size(); ++i) {
+                const VisibilityGraphNode& node = original->nodes[i];
+                const Vector2 at =
+                    mSet.GetPolygon(node.mPolygon).OffsetVertex(node.mVertex, kCornerGap);
+                if (InsideFootprint(at))
+                    continue;
+                renumbered[i] = int(mCorners.size());
+                mCorners.push_back({node.mPolygon, node.mVertex, at, int(i)});
+            }
+        }
+        for (int c = 0; c < owner.GetChildCount(); ++c) {
+            const int hole = owner.GetChild(c);
+            if (hole < mFirst)
+                continue;
+            const Polyline2& footprint = mSet.GetPolygon(hole);
+            for (int v = 0; v + 1 < footprint.GetPointCount(); ++v) {
+                const Vector2 at = footprint.OffsetVertex(v, kCornerGap);
+                int inside = -1;
+                if (owner.Contains(at) && !mSet.FindHole(at, mRegion, inside))
+                    mCorners.push_back({hole, v, at, -1});
+            }
+        }
+        std::vector<VisibilityGraphNode> nodes;
+        for (const Corner& corner : mCorners)
+            nodes.emplace_back(corner.polygon, corner.vertex);
+        // The file's links stay unless a footprint stands in their way.
+        for (size_t a = 0; a < mCorners.size(); ++a) {
+            if (mCorners[a].original < 0)
+                continue;
+            const VisibilityGraphNode& node = original->nodes[size_t(mCorners[a].original)];
+            for (int l = 0; l < node.GetLinkCount(); ++l) {
+                const VisibilityGraphLink& link = node.mLinks.GetData()[l];
+                if (link.node < 0 || size_t(link.node) >= renumbered.size())
+                    continue;
+                const int b = renumbered[size_t(link.node)];
+                if (b >= 0 && !FootprintBetween(mCorners[a].at, mCorners[size_t(b)].at))
+                    nodes[a].mLinks.Append({b, link.cost});
+            }
+        }
+        // Footprint corners link to every corner they see past everything, both ways.
+        for (size_t a = 0; a < mCorners.size(); ++a) {
+            for (size_t b = a + 1; b < mCorners.size(); ++b) {
+                if (mCorners[a].original >= 0 && mCorners[b].original >= 0)
+                    continue;
+                const Vector2& p = mCorners[a].at;
+                const Vector2& q = mCorners[b].at;
+                if (!Tangent(mSet, mCorners[a], q) || !Tangent(mSet, mCorners[b], p) ||
+                    !SeesPast(p, q))
+                    continue;
+                const float cost = std::sqrt(DistanceSquared(p, q));
+                nodes[a].mLinks.Append({int(b), cost});
+                nodes[b].mLinks.Append({int(a), cost});
+            }
+        }
+        Polyline2& region = mSet.mPolygons.GetData()[mRegion];
+        region.SetGraph(std::move(nodes));
+        if (const std::shared_ptr<VisibilityGraph>& graph = region.GetGraph())
+            for (const Corner& corner : mCorners)
+                graph->positions.push_back(corner.at);
+    }
+
+private:
+    bool InsideFootprint(const Vector2& point) const {
+        const Polyline2& owner = mSet.GetPolygon(mRegion);
+        for (int c = 0; c < owner.GetChildCount(); ++c)
+            if (owner.GetChild(c) >= mFirst && mSet.GetPolygon(owner.GetChild(c)).Contains(point))
+                return true;
+        return false;
+    }
+    bool FootprintBetween(const Vector2& a, const Vector2& b) const {
+        const Polyline2& owner = mSet.GetPolygon(mRegion);
+        for (int c = 0; c < owner.GetChildCount(); ++c)
+            if (owner.GetChild(c) >= mFirst &&
+                SegmentMeets(mSet.GetPolygon(owner.GetChild(c)), a, b))
+                return true;
+        return false;
+    }
+    bool SeesPast(const Vector2& a, const Vector2& b) const {
+        const Polyline2& owner = mSet.GetPolygon(mRegion);
+        if (SegmentMeets(owner, a, b))
+            return false;
+        for (int c = 0; c < owner.GetChildCount(); ++c)
+            if (SegmentMeets(mSet.GetPolygon(owner.GetChild(c)), a, b))
+                return false;
+        return true;
+    }
+
+    ObstacleSet& mSet;
+    int mRegion;
+    int mFirst;
+    std::vector<Corner> mCorners;
+};
+
+} // namespace
+
+std::vector<Polyline2> MergeFootprints(const std::vector<Footprint>& footprints) {
+    std::vector<std::vector<Vector2>> groups;
+    std::vector<Polyline2> polygons;
+    for (const Footprint& footprint : footprints) {
+        if (!(footprint.radius > 0.0f))
+            continue;
+        groups.push_back(Octagon(footprint));
+        std::vector<Vector2> closed = groups.back();
+        closed.push_back(closed.front());
+        polygons.emplace_back().SetPoints(closed);
+    }
+    // Touching groups become one, until no two touch: a hull may reach a third.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t a = 0; a < polygons.size() && !merged; ++a) {
+            for (size_t b = a + 1; b < polygons.size() && !merged; ++b) {
+                if (!ConvexOverlap(polygons[a], polygons[b]))
+                    continue;
+                groups[a].insert(groups[a].end(), groups[b].begin(), groups[b].end());
+                polygons[a].SetPoints(ConvexHull(groups[a]));
+                groups.erase(groups.begin() + std::ptrdiff_t(b));
+                polygons.erase(polygons.begin() + std::ptrdiff_t(b));
+                merged = true;
+            }
+        }
+    }
+    return polygons;
+}
+
+void FootprintRoutes::SetFootprints(std::vector<Footprint> footprints) {
+    if (footprints == mFootprints)
+        return;
+    mFootprints = std::move(footprints);
+    mStale = true;
+}
+
+void FootprintRoutes::Rebuild(const QuadrantFile& file) {
+    const std::vector<Polyline2> polygons = MergeFootprints(mFootprints);
+    const ObstacleSet* bases[2] = {&file.mObstacleSetA, &file.mObstacleSetB};
+    for (int s = 0; s < 2; ++s) {
+        const ObstacleSet& base = *bases[s];
+        ObstacleSet& overlay = mOverlay[s];
+        overlay = base; // the copies share the file's graphs until a region gets its own
+        mFirstFootprint[s] = base.GetPolygonCount();
+        std::vector<int> regions;
+        for (const Polyline2& polygon : polygons) {
+            const Vector2 centre(0.5f * (polygon.mMinX + polygon.mMaxX),
+                                 0.5f * (polygon.mMinY + polygon.mMaxY));
+            int region = -1, hole = -1;
+            if (!base.FindRegion(centre, region) || base.FindHole(centre, region, hole))
+                continue;
+            const int index = overlay.mPolygons.Append(polygon);
+            overlay.mPolygons.GetData()[region].mChildren.Append(index);
+            if (std::find(regions.begin(), regions.end(), region) == regions.end())
+                regions.push_back(region);
+        }
+        for (int region : regions)
+            RegionGraphBuilder(overlay, region, mFirstFootprint[s]).Build();
+    }
+    mBuiltFor = &file;
+    mStale = false;
+}
+
+const ObstacleSet& FootprintRoutes::GetOverlay(const QuadrantFile& file, bool useSetA) {
+    if (mStale || mBuiltFor != &file)
+        Rebuild(file);
+    return mOverlay[useSetA ? 0 : 1];
+}
+
+bool FootprintRoutes::FindPath(const QuadrantFile& file, const Vector2& from, const Vector2& to,
+                               Polyline2& path, bool useSetA) {
+    if (mFootprints.empty() || !file.mUseObstacles)
+        return file.FindPath(from, to, path, useSetA);
+    const ObstacleSet& set = GetOverlay(file, useSetA);
+    const int first = mFirstFootprint[useSetA ? 0 : 1];
+    int region = -1, goalFootprint = -1;
+    if (set.FindRegion(to, region)) {
+        int hole = -1;
+        if (set.FindHole(to, region, hole) && hole >= first)
+            goalFootprint = hole;
+    }
+    if (goalFootprint >= 0 && set.GetPolygon(goalFootprint).Contains(from)) {
+        path.SetPoints({to}); // inside the same footprint: straight there
+        return true;
+    }
+    if (!FindRoute(set, true, from, to, path))
+        return file.FindPath(from, to, path, useSetA);
+    if (goalFootprint >= 0)
+        path.AddPoint(to);
+    return true;
+}

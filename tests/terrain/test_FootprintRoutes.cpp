@@ -1,0 +1,152 @@
+// Routes round footprints (standing buildings) laid over the demo map's obstacle polygons:
+// legs keep out of every footprint, a goal inside one is reached by a last straight leg,
+// touching footprints merge, and without footprints the file's own route comes back.
+
+#include "foundation/Random.h"
+#include "terrain/FootprintRoutes.h"
+#include "terrain/PathSearch.h"
+#include "terrain/QuadrantFile.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class FootprintRoutesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mFile.Open("game/Terrain/demo.ter")) << "run from the build folder";
+    }
+
+    // Whether the leg a -> b passes through a footprint polygon.
+    static bool LegEntersFootprint(const std::vector<Polyline2>& footprints, const Vector2& a,
+                                   const Vector2& b) {
+        for (const Polyline2& footprint : footprints)
+            if (footprint.CrossesInside(a, b) || footprint.Contains(0.5f * (a + b)))
+                return true;
+        return false;
+    }
+    static bool InsideFootprint(const std::vector<Polyline2>& footprints, const Vector2& p) {
+        for (const Polyline2& footprint : footprints)
+            if (footprint.Contains(p))
+                return true;
+        return false;
+    }
+
+    QuadrantFile mFile;
+    FootprintRoutes mRoutes;
+};
+
+const Vector2 kWest(2600, 1300), kEast(3400, 1300);
+
+} // namespace
+
+TEST_F(FootprintRoutesTest, ARouteGoesRoundAFootprintInTheWayAndEndsAtTheGoal) {
+    Polyline2 path;
+    ASSERT_TRUE(mRoutes.FindPath(mFile, kWest, kEast, path, true));
+    ASSERT_EQ(path.GetPointCount(), 1) << "open ground: straight there";
+
+    mRoutes.SetFootprints({{Vector2(3000, 1300), 90.0f}});
+    const std::vector<Polyline2> polygons = MergeFootprints(mRoutes.GetFootprints());
+    ASSERT_TRUE(mRoutes.FindPath(mFile, kWest, kEast, path, true));
+    ASSERT_GE(path.GetPointCount(), 2);
+    Vector2 at = kWest;
+    for (int i = 0; i < path.GetPointCount(); ++i) {
+        EXPECT_FALSE(LegEntersFootprint(polygons, at, path.GetPoint(i))) << "leg " << i;
+        at = path.GetPoint(i);
+    }
+    EXPECT_EQ(at.x, kEast.x);
+    EXPECT_EQ(at.y, kEast.y);
+
+    mRoutes.SetFootprints({}); // the building is gone
+    ASSERT_TRUE(mRoutes.FindPath(mFile, kWest, kEast, path, true));
+    EXPECT_EQ(path.GetPointCount(), 1);
+}
+
+TEST_F(FootprintRoutesTest, AGoalInsideAFootprintIsReachedByALastStraightLegFromOutside) {
+    mRoutes.SetFootprints({{Vector2(3000, 1300), 90.0f}});
+    const std::vector<Polyline2> polygons = MergeFootprints(mRoutes.GetFootprints());
+    const Vector2 wall(3000, 1220); // inside the footprint, by the building's wall
+    Polyline2 path;
+    ASSERT_TRUE(mRoutes.FindPath(mFile, Vector2(3000, 900), wall, path, true));
+    ASSERT_GE(path.GetPointCount(), 2);
+    const Vector2 last = path.GetPoint(path.GetPointCount() - 1);
+    EXPECT_EQ(last.x, wall.x);
+    EXPECT_EQ(last.y, wall.y);
+    EXPECT_FALSE(InsideFootprint(polygons, path.GetPoint(path.GetPointCount() - 2)));
+
+    // From inside the same footprint the walk goes straight.
+    ASSERT_TRUE(mRoutes.FindPath(mFile, Vector2(3050, 1350), wall, path, true));
+    EXPECT_EQ(path.GetPointCount(), 1);
+}
+
+TEST_F(FootprintRoutesTest, TouchingFootprintsMergeIntoOneHullAndApartOnesStayApart) {
+    struct Case {
+        const char* name;
+        std::vector<Footprint> footprints;
+        size_t polygons;
+    };
+    const std::vector<Case> cases = {
+        {"one", {{Vector2(0, 0), 50.0f}}, 1},
+        {"apart", {{Vector2(0, 0), 50.0f}, {Vector2(200, 0), 50.0f}}, 2},
+        {"touching", {{Vector2(0, 0), 50.0f}, {Vector2(100, 0), 50.0f}}, 1},
+        // The hull of the first two reaches the third, which touches neither circle's octagon.
+        {"chain", {{Vector2(0, 0), 50.0f}, {Vector2(0, 100), 50.0f}, {Vector2(85, 50), 40.0f}}, 1},
+        {"no radius", {{Vector2(0, 0), 0.0f}}, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Polyline2> polygons = MergeFootprints(c.footprints);
+        EXPECT_EQ(polygons.size(), c.polygons) << c.name;
+        for (const Footprint& f : c.footprints) {
+            if (f.radius <= 0.0f)
+                continue;
+            // The whole circle stays inside: its rim at the polygon's narrowest (an edge's middle).
+            const Vector2 rim = f.centre + Vector2(f.radius - 0.5f, 0.0f);
+            EXPECT_TRUE(InsideFootprint(polygons, f.centre) && InsideFootprint(polygons, rim))
+                << c.name;
+        }
+    }
+}
+
+TEST_F(FootprintRoutesTest, RandomRoutesAmongFortyFootprintsKeepOutOfEveryOne) {
+    // Forty buildings over the open ground round the two bases and the middle.
+    Random::Seed(4646);
+    std::vector<Footprint> footprints;
+    while (footprints.size() < 40) {
+        const Vector2 centre(Random::Range(1300.0f, 4800.0f), Random::Range(1200.0f, 4800.0f));
+        if (mFile.IsPassable(centre, 150.0f, true))
+            footprints.push_back({centre, Random::Range(40.0f, 110.0f)});
+    }
+    mRoutes.SetFootprints(footprints);
+    const std::vector<Polyline2> polygons = MergeFootprints(footprints);
+    int routes = 0, roundabout = 0, fallbacks = 0;
+    while (routes < 300) {
+        const Vector2 from(Random::Range(1100.0f, 5000.0f), Random::Range(1100.0f, 5000.0f));
+        const Vector2 to(Random::Range(1100.0f, 5000.0f), Random::Range(1100.0f, 5000.0f));
+        if (!mFile.IsPassable(from, 20.0f, true) || !mFile.IsPassable(to, 20.0f, true) ||
+            InsideFootprint(polygons, from) || InsideFootprint(polygons, to))
+            continue;
+        ++routes;
+        Polyline2 path;
+        ASSERT_TRUE(mRoutes.FindPath(mFile, from, to, path, true)) << from << " -> " << to;
+        roundabout += path.GetPointCount() > 1 ? 1 : 0;
+        // Where the footprints leave the overlay's graph no way round, the file's route is
+        // taken (the walk's detours then step round); those few are counted, not checked.
+        Polyline2 overlaid;
+        if (!FindRoute(mRoutes.GetOverlay(mFile, true), true, from, to, overlaid)) {
+            ++fallbacks;
+            continue;
+        }
+        Vector2 at = from;
+        for (int i = 0; i < path.GetPointCount(); ++i) {
+            EXPECT_FALSE(LegEntersFootprint(polygons, at, path.GetPoint(i)))
+                << from << " -> " << to << " leg " << i;
+            at = path.GetPoint(i);
+        }
+        EXPECT_EQ(at.x, to.x);
+        EXPECT_EQ(at.y, to.y);
+    }
+    EXPECT_GT(roundabout, 50);
+    EXPECT_LE(fallbacks, routes * 3 / 100);
+}
