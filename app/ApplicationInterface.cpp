@@ -42,7 +42,7 @@ public:
         const char* name = app.mSettings ? app.mSettings->PlayerName : app.mSetup.localPlayerName;
         const std::string line = std::string(name) + " : " + text;
         if (GetServer())
-            SendChatText(line.c_str());
+            BroadcastChatText(line.c_str());
         else if (gGameIntf)
             gGameIntf->AddChatLine(line.c_str(), GetLocalPlayer());
     }

@@ -81,24 +81,6 @@ void OrderWalk(int32_t id, float dx, float dy) {
     SetUnitOrder(GetLocalPlayer(), ids, 1, &order);
 }
 
-// A double click on the menu item with that text, where the page draws it.
-void ClickItem(const std::string& text) {
-    const MenuPage* page = gApplication.mMenuPage;
-    for (int32_t i = 0; page && i < page->GetItemCount(); ++i) {
-        const MenuItem& item = *page->GetItem(i);
-        if (item.text != text)
-            continue;
-        const int x = page->GetDrawnX(item) + 4, y = item.y + item.fontHeight / 2;
-        platform::InjectMouseMove(x, y);
-        for (uint8_t clicks = 1; clicks <= 2; ++clicks) {
-            platform::InjectMouseButton(1, true, x, y, clicks);
-            platform::InjectMouseButton(1, false, x, y, clicks);
-        }
-        return;
-    }
-    LogSkipped("no item \"" + text + "\" on the page");
-}
-
 int32_t ToInt(const std::string& word) {
     return int32_t(std::strtol(word.c_str(), nullptr, 10));
 }
@@ -117,12 +99,30 @@ bool RunNetworkEvent(const std::string& verb, const std::vector<std::string>& wo
         std::string text;
         for (size_t i = 1; i < words.size(); ++i)
             text += (i > 1 ? " " : "") + words[i];
-        ClickItem(text);
+        if (!ClickMenuItemWithText(text.c_str(), true))
+            LogSkipped("no item \"" + text + "\" on the page");
     } else if (verb == "alliance" && words.size() == 3)
         SetAlliance(ToInt(words[0]), ToInt(words[1]), uint32_t(ToInt(words[2])));
     else
         return false;
     return true;
+}
+
+bool ClickMenuItemWithText(const char* text, bool activate) {
+    const MenuPage* page = gApplication.mMenuPage;
+    for (int32_t i = 0; page && i < page->GetItemCount(); ++i) {
+        const MenuItem& item = *page->GetItem(i);
+        if (item.text != text)
+            continue;
+        const int x = page->GetDrawnX(item) + 4, y = item.y + item.fontHeight / 2;
+        platform::InjectMouseMove(x, y);
+        for (uint8_t clicks = 1; clicks <= (activate ? 2 : 1); ++clicks) {
+            platform::InjectMouseButton(1, true, x, y, clicks);
+            platform::InjectMouseButton(1, false, x, y, clicks);
+        }
+        return true;
+    }
+    return false;
 }
 
 void DescribeNetworkGame(std::ostream& text) {

@@ -18,3 +18,7 @@
 // False when the verb is not one of these.
 bool RunNetworkEvent(const std::string& verb, const std::vector<std::string>& words);
 void DescribeNetworkGame(std::ostream& text);
+// Presses the left button on the current page's item with this text, as a player with the
+// mouse: one press selects it, a second in the same series (a double click) activates it. False
+// when the page has no such item.
+bool ClickMenuItemWithText(const char* text, bool activate);

@@ -271,7 +271,7 @@ void SetAlliance(int32_t a, int32_t b, uint32_t flags) {
         host->SetAlliance(a, b, flags);
 }
 
-void SendChatText(const char* text) {
+void BroadcastChatText(const char* text) {
     if (!text)
         return;
     if (RealServer* host = Host())

@@ -86,7 +86,8 @@ bool LoadPlayerRecords(std::istream& file);
 // Sets both players' words for each other; a networked host tells every client (message 102).
 void SetAlliance(int32_t a, int32_t b, uint32_t flags);
 // Shows the line here and, in a networked game, sends it to the other players (message 16).
-void SendChatText(const char* text);
+// (The console's stand-in still holds the name SendChatText.)
+void BroadcastChatText(const char* text);
 bool AreAllied(int32_t a, int32_t b, uint32_t mask);
 bool HasAllianceFlag(int32_t a, int32_t b, uint32_t mask);
 bool IsPlayerPresent(int32_t player);

@@ -4,6 +4,7 @@
 // "walk_shots" beside the tests, to be looked at.
 
 #include "app/MainLoop.h"
+#include "app/ScriptedRunNetwork.h"
 #include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/ScreenManager.h"
 #include "common/renderer/Renderer.h"
@@ -44,19 +45,8 @@ inline void Type(const char* scanCodes) {
 // Presses the left button on the current page's item with this text, as a player with the
 // mouse: one press selects it, a second press in the same series (a double click) activates it.
 inline bool ClickMenuItem(const char* text, bool activate) {
-    const MenuPage* page = gApplication.mMenuPage;
-    for (int32_t i = 0; page && i < page->GetItemCount(); ++i) {
-        const MenuItem& item = *page->GetItem(i);
-        if (item.text != text)
-            continue;
-        const int x = page->GetDrawnX(item) + 4, y = item.y + item.fontHeight / 2;
-        platform::InjectMouseMove(x, y);
-        for (uint8_t clicks = 1; clicks <= (activate ? 2 : 1); ++clicks) {
-            platform::InjectMouseButton(1, true, x, y, clicks);
-            platform::InjectMouseButton(1, false, x, y, clicks);
-        }
+    if (ClickMenuItemWithText(text, activate))
         return true;
-    }
     ADD_FAILURE() << "no item \"" << text << "\" on the page";
     return false;
 }
