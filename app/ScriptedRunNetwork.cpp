@@ -7,9 +7,9 @@
 #include "server/Order.h"
 #include "server/PlayerRecord.h"
 #include "server/ServerFront.h"
-#include "world/ObjectDatabase.h"
 #include "ui/GameIntf.h"
 #include "world/GameThing.h"
+#include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
 
 #include <cstdlib>

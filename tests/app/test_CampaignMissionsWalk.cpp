@@ -6,11 +6,11 @@
 
 #include "app/saves/CampaignState.h"
 #include "platform/window/EventInjection.h"
-#include "world/ObjectDatabase.h"
 #include "tests/app/CameraHold.h"
 #include "tests/app/ScreenPoints.h"
 #include "tests/app/SteppedClockWalk.h"
 #include "ui/GameIntf.h"
+#include "world/ObjectDatabase.h"
 #include "world/VObject.h"
 #include "world/WorldGame.h"
 
