@@ -5,10 +5,14 @@ cd "$(dirname "$0")"
 . scripts/common.sh
 qv_install_packages
 
+# The compiler cache keys on paths relative to the clone, so another clone of the tree reuses it.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+
 build=build/test
 # -O1 with line tables keeps the sanitizer build quick on a small machine and its reports readable.
+# The benchmarks are not built here: no test runs them, and they are measured in release builds.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
-    -DQV_SANITIZE=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON >/dev/null
+    -DQV_SANITIZE=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(qv_jobs)"
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy

@@ -2,12 +2,14 @@
 # needs no edit here. app/main.cpp is the game's entry and stays out of its library.
 set(QV_ALL_LIBRARIES "" CACHE INTERNAL "")
 include(${CMAKE_CURRENT_LIST_DIR}/QvLayers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/QvUnity.cmake)
 
 function(qv_library name folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
     list(FILTER sources EXCLUDE REGEX "/app/main\\.cpp$")
     if(sources)
+        qv_unity_sources(${name} sources ${sources})
         add_library(${name} STATIC ${sources})
         target_link_libraries(${name} PUBLIC ${ARGN} PRIVATE qv_options)
         target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -61,8 +63,9 @@ endfunction()
 function(qv_tool name)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    add_executable(${name} ${sources})
     qv_libraries_included(libraries ${sources} ${headers})
+    qv_unity_sources(${name} sources ${sources})
+    add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${libraries} qv_options)
 endfunction()
 
@@ -83,7 +86,6 @@ function(qv_add_tests)
         file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
         string(REPLACE "/" "_" target "test_${rel}")
         file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-        add_executable(${target} ${sources} ${headless})
         # Only the tested folder's library and what lies below it.
         qv_library_of_path("${rel}" library)
         if(NOT library)
@@ -96,17 +98,84 @@ function(qv_add_tests)
                 endif()
             endif()
         endif()
+        # The tests compile apart from the program, so that they need not wait for the game's
+        # data and the game to be made; only the program's link does.
+        qv_unity_sources(${target} compiled ${sources})
+        add_library(${target}_objects OBJECT ${compiled} ${headless})
+        target_link_libraries(${target}_objects PRIVATE ${library} qv_options GTest::gtest GTest::gmock)
+        target_compile_definitions(${target}_objects PRIVATE QV_TEST_DATA_DIR="${dir}/data")
+        # The tests' own code is not optimised: optimising it took about two thirds of each test
+        # batch's compile. The code under test keeps the build's optimisation; both carry the
+        # sanitizers.
+        target_compile_options(${target}_objects PRIVATE -O0)
+        add_executable(${target} $<TARGET_OBJECTS:${target}_objects>)
         target_link_libraries(${target} PRIVATE ${library} qv_options GTest::gtest GTest::gmock GTest::gtest_main)
-        target_compile_definitions(${target} PRIVATE QV_TEST_DATA_DIR="${dir}/data")
         # Tests that run the game or read its files need the generated data in the runtime
         # folder; only the shell's tests need the game itself.
         add_dependencies(${target} game_data ${data_targets})
         if(library STREQUAL "qv_app")
             add_dependencies(${target} quorvane)
         endif()
-        gtest_discover_tests(${target}
-            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-            DISCOVERY_TIMEOUT 60)
+        qv_add_test_shards(${target} ${sources})
+    endforeach()
+endfunction()
+
+# A test program runs as a few CTest entries, each one GoogleTest shard of the program, instead
+# of one process per test: a process of the sanitized build costs more to start than most tests
+# take. The shards let CTest spread a large program over the cores; a failing entry prints the
+# failing tests' names and output (a crash names the test it stopped in on its last RUN line).
+set(QV_TESTS_PER_SHARD 60 CACHE STRING "Tests of a program per CTest entry, roughly")
+
+# Tests that pass only in a process of their own, each run as its own entry: they depend on
+# state an earlier test in the same process leaves behind (a loaded string table, the camera,
+# a window a failed start keeps). <program>:<test>.
+set(QV_TESTS_OWN_PROCESS
+    test_ai:BuildingDemoTest.TowersTurnAndFireAtUnitsOnTheWesternApproach
+    test_app:ConsoleTest.GetCamReportsElevationOrientationAndPosition
+    test_app:DemoFountainWalk.TheFountainCyclesAndASavedGameTakesItsSpellUpWithTheTimeLeft
+    test_app:RendererStart.WhenNothingStartsTheErrorIsKeptForTheScreens)
+foreach(missing NoStringTable NoSuchLanguage UnreadableStringTable EmptyStringTable NoMenuFont
+        DamagedMenuFont NoLowResolutionMenuFont)
+    list(APPEND QV_TESTS_OWN_PROCESS
+        test_app:Cases/MissingDataStart.StopsWithAMessageNamingTheFile/${missing})
+endforeach()
+
+function(qv_add_test_shards target)
+    set(tests 0)
+    foreach(source ${ARGN})
+        file(STRINGS ${source} lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+        list(LENGTH lines count)
+        math(EXPR tests "${tests} + ${count}")
+    endforeach()
+    set(own "")
+    foreach(entry ${QV_TESTS_OWN_PROCESS})
+        if(entry MATCHES "^${target}:(.*)$")
+            list(APPEND own ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    set(filter "")
+    if(own)
+        list(JOIN own ":" excluded)
+        set(filter --gtest_filter=-${excluded})
+    endif()
+    math(EXPR shards "(${tests} + ${QV_TESTS_PER_SHARD} - 1) / ${QV_TESTS_PER_SHARD}")
+    if(shards LESS 1)
+        set(shards 1)
+    endif()
+    foreach(index RANGE 1 ${shards})
+        math(EXPR shard_index "${index} - 1")
+        set(name ${target})
+        if(shards GREATER 1)
+            set(name ${target}.${index}of${shards})
+        endif()
+        add_test(NAME ${name} COMMAND ${target} ${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+        set_tests_properties(${name} PROPERTIES
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard_index}"
+            TIMEOUT 900)
+    endforeach()
+    foreach(test ${own})
+        add_test(NAME ${target}.${test} COMMAND ${target} --gtest_filter=${test}
+            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     endforeach()
 endfunction()
 
