@@ -13,6 +13,7 @@
 #include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
+#include "world/VObject.h"
 #include "world/WorldGame.h"
 #include "world/WorldSound.h"
 
@@ -36,6 +37,11 @@ BuildObject::BuildObject(int32_t unitId, int32_t templateIndex, const Vector3& s
 bool BuildObject::IsBuildableTemplate(int32_t templateIndex) {
     const GameThing* prototype = TemplateAt(templateIndex);
     return prototype && (prototype->ObjectTypeBits & type_bits::kVObject);
+}
+
+String BuildObject::GetTargetIcon() const {
+    const auto* prototype = dynamic_cast<const VObject*>(TemplateAt(mTemplateIndex));
+    return prototype ? prototype->mIconName : String();
 }
 
 float BuildObject::StopDistance(float templateRadius, float unitRadius) {

@@ -24,6 +24,8 @@ public:
     const char* GetName() const override { return "BuildObject"; }
     bool Start() override;
     bool GetTargetPosition(Vector3& position) const override;
+    // The icon of what is being built.
+    String GetTargetIcon() const override;
     void Save(Buffer& buffer) const override;
     bool Load(Buffer& buffer) override;
     void SetOwner(UnitAI* owner) override;

@@ -23,6 +23,7 @@ public:
     void SetOwner(UnitAI* owner) override;
 
     int32_t GetTargetId() const { return mTargetId; }
+    String GetTargetIcon() const override { return IconOfObject(mTargetId); }
     bool MayChase() const { return mMayChase != 0; }
     const MoveToObject* GetApproach() const { return mApproach.get(); }
 

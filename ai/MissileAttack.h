@@ -27,6 +27,7 @@ public:
     void SetOwner(UnitAI* owner) override;
 
     int32_t GetTargetId() const { return mTargetId; }
+    String GetTargetIcon() const override { return IconOfObject(mTargetId); }
     int32_t GetPhase() const { return mPhase; }
     int32_t GetSteps() const { return mSteps; }
     bool MayMove() const { return mMayMove != 0; }

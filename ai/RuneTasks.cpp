@@ -206,6 +206,12 @@ bool DeliverRune::GetTargetPosition(Vector3& position) const {
     return true;
 }
 
+String DeliverRune::GetTargetIcon() const {
+    const GameThing* unit = GetUnit();
+    const GameThing* hive = unit ? FindPlayerHive(unit->s.mPlayerId) : nullptr;
+    return hive ? IconOfObject(hive->s.mId) : String();
+}
+
 void DeliverRune::Save(Buffer& buffer) const {
     Task::Save(buffer);
     buffer.WriteU32(uint32_t(mRuneId));

@@ -20,6 +20,7 @@ public:
                                                  int32_t runeId, std::string& error);
 
     const char* GetName() const override { return "AcquireRune"; }
+    String GetTargetIcon() const override { return IconOfObject(mRuneId); }
     void Save(Buffer& buffer) const override;
     bool Load(Buffer& buffer) override;
 
@@ -64,6 +65,8 @@ public:
     bool Start() override;
     void Suspend() override;
     bool GetTargetPosition(Vector3& position) const override;
+    // The icon of the hive the rune goes to.
+    String GetTargetIcon() const override;
     void Save(Buffer& buffer) const override;
     bool Load(Buffer& buffer) override;
     void SetOwner(UnitAI* owner) override;
