@@ -37,6 +37,17 @@ inline std::unique_ptr<Order> MakeOrder(uint32_t kind, const Vector3& point = Ve
     return order;
 }
 
+// Flat ground that counts the route searches asked of it.
+class CountingPlane : public PlaneGround {
+public:
+    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
+                  bool useSetA) const override {
+        ++mSearches;
+        return PlaneGround::FindPath(from, to, path, useSetA);
+    }
+    mutable int mSearches = 0;
+};
+
 class ControllerTest : public MoverFixture {
 protected:
     ControllerTest() {

@@ -6,22 +6,11 @@
 
 namespace {
 
-// Flat ground that counts the route searches asked of it.
-class CountingGround : public PlaneGround {
-public:
-    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
-                  bool useSetA) const override {
-        ++mSearches;
-        return PlaneGround::FindPath(from, to, path, useSetA);
-    }
-    mutable int mSearches = 0;
-};
-
 class StalledWalkTest : public ControllerTest {
 protected:
     StalledWalkTest() { SetWorldGround(&mCounting); }
 
-    CountingGround mCounting;
+    CountingPlane mCounting;
 };
 
 TEST_F(StalledWalkTest, AWalkThatGetsNowherePlansAgainThenFails) {
