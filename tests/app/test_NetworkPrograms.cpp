@@ -256,10 +256,9 @@ TEST_F(NetworkPrograms, LobbyLeaverDoesNotBlockTheNextJoiner) {
 
 // A client that floods the host with version queries and never reads the answers is cut off;
 // the host's memory barely moves. (The sanitizer's quarantine of freed blocks is off in the
-// host, so that the figure is the program's own memory.)
-// Disabled: the client is cut off, but on a quiet machine the host still grows by 75 to 190 MB
-// before the cut (the growth is not in the send queue, which is capped), so the bound fails.
-TEST_F(NetworkPrograms, DISABLED_HostileClientFloodOfQueriesIsCutOffAndTheHostStaysSmall) {
+// host, so that the figure is the program's own memory: every answered query frees what it
+// used, and a quarantine would hold all of it.)
+TEST_F(NetworkPrograms, HostileClientFloodOfQueriesIsCutOffAndTheHostStaysSmall) {
     mHost.Start(mGame.Host("narmies=2 vc=2"), "0 await file done\n0 quit\n",
                 "quarantine_size_mb=0");
     ASSERT_TRUE(WaitFor([&] { return mHost.DigestHas("screen 22"); }, 60));
