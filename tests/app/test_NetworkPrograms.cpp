@@ -156,6 +156,9 @@ TEST_F(NetworkPrograms, NetworkGamePlayedByThreeProgramsEndsInAJointVictory) {
                                      "0 walk 44 400 0\n"
                                      "0 await file ally\n"
                                      "0 alliance 1 2 14\n"
+                                     "0 await file results\n"
+                                     "0 await screen 37\n"
+                                     "300 key space\n"
                                      "0 await file done\n"
                                      "0 quit\n");
     mFirst.Start(mGame.Join(), "0 await screen 23\n"
@@ -163,10 +166,18 @@ TEST_F(NetworkPrograms, NetworkGamePlayedByThreeProgramsEndsInAJointVictory) {
                                "0 chat hi from bo\n"
                                "0 walk 50 -400 0\n"
                                "1500 chord ctrl a\n"
+                               "0 await file results\n"
+                               "0 await screen 37\n"
+                               "300 key space\n"
                                "0 await file done\n"
                                "0 quit\n");
     ASSERT_TRUE(WaitFor([&] { return mFirst.DigestHas("player 2"); }, 60)) << mFirst.Log();
-    mSecond.Start(mGame.Join(), "0 await screen 23\n0 await file done\n0 quit\n");
+    mSecond.Start(mGame.Join(), "0 await screen 23\n"
+                                "0 await file results\n"
+                                "0 await screen 38\n"
+                                "300 key space\n"
+                                "0 await file done\n"
+                                "0 quit\n");
     const std::vector<GameProgram*> all = {&mHost, &mFirst, &mSecond};
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -224,6 +235,37 @@ TEST_F(NetworkPrograms, NetworkGamePlayedByThreeProgramsEndsInAJointVictory) {
         WaitFor([&] { return mHost.DigestHas("state 1") && mFirst.DigestHas("state 1"); }, 30))
         << "the allies did not both win";
     EXPECT_TRUE(mSecond.DigestHas("state 2"));
+
+    // Every machine's statistics page lists the same players under the same names.
+    for (GameProgram* program : all)
+        program->Touch("results");
+    const auto results = [](const GameProgram& program) {
+        std::vector<std::string> rows;
+        for (const std::string& line : program.Digest())
+            if (line.rfind("results ", 0) == 0)
+                rows.push_back(line);
+        return rows;
+    };
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (GameProgram* program : all)
+                if (results(*program).size() < 3)
+                    return false;
+            return true;
+        },
+        30))
+        << "not every machine reached its statistics page";
+    std::string pages;
+    for (GameProgram* program : all)
+        for (const std::string& row : results(*program))
+            pages += program->Path() + ": " + row + "\n";
+    const std::vector<std::string> hostRows = results(mHost);
+    ASSERT_EQ(hostRows.size(), 3u) << pages;
+    const char* const rowStarts[] = {"results 1 Ada ", "results 2 Bo ", "results 3 Cy "};
+    for (size_t row = 0; row < hostRows.size(); ++row)
+        EXPECT_EQ(hostRows[row].rfind(rowStarts[row], 0), 0u) << pages;
+    for (GameProgram* program : {&mFirst, &mSecond})
+        EXPECT_EQ(results(*program), hostRows) << "a page differs from the host's\n" << pages;
     for (GameProgram* program : all)
         program->Touch("done");
     for (GameProgram* program : all)
@@ -244,7 +286,12 @@ TEST_F(NetworkPrograms, LobbyLeaverDoesNotBlockTheNextJoiner) {
     ASSERT_TRUE(WaitFor([&] { return mFirst.Reap() && !mHost.DigestHas("name 2 Bo"); }, 30))
         << Tail(mFirst.Log()) << "\n---\n"
         << Tail(mHost.Log());
-    mSecond.Start(mGame.Join(), "0 await screen 23\n0 await file done\n0 quit\n");
+    mSecond.Start(mGame.Join(), "0 await screen 23\n"
+                                "0 await file results\n"
+                                "0 await screen 38\n"
+                                "300 key space\n"
+                                "0 await file done\n"
+                                "0 quit\n");
     ASSERT_TRUE(WaitFor([&] { return mHost.DigestHas("name 2 Cy"); }, 60)) << "Cy never joined";
     mHost.Touch("start");
     EXPECT_TRUE(
