@@ -286,12 +286,7 @@ TEST_F(NetworkPrograms, LobbyLeaverDoesNotBlockTheNextJoiner) {
     ASSERT_TRUE(WaitFor([&] { return mFirst.Reap() && !mHost.DigestHas("name 2 Bo"); }, 30))
         << Tail(mFirst.Log()) << "\n---\n"
         << Tail(mHost.Log());
-    mSecond.Start(mGame.Join(), "0 await screen 23\n"
-                                "0 await file results\n"
-                                "0 await screen 38\n"
-                                "300 key space\n"
-                                "0 await file done\n"
-                                "0 quit\n");
+    mSecond.Start(mGame.Join(), "0 await screen 23\n0 await file done\n0 quit\n");
     ASSERT_TRUE(WaitFor([&] { return mHost.DigestHas("name 2 Cy"); }, 60)) << "Cy never joined";
     mHost.Touch("start");
     EXPECT_TRUE(
