@@ -209,6 +209,11 @@ TEST_F(NetworkPrograms, NetworkGamePlayedByThreeProgramsEndsInAJointVictory) {
         },
         30))
         << "chat did not reach every machine under its sender's name";
+    // The host judged the start before its chat went out: a player the map gives no hive is
+    // still in the game on every machine.
+    for (size_t machine = 0; machine < all.size(); ++machine)
+        EXPECT_TRUE(all[machine]->DigestHas("state 0"))
+            << "machine " << machine << " is not playing";
     EXPECT_TRUE(WaitFor(
         [&] {
             for (int unit = 0; unit < 2; ++unit)
