@@ -239,7 +239,8 @@ TEST_F(NetworkPrograms, NetworkGamePlayedByThreeProgramsEndsInAJointVictory) {
     EXPECT_TRUE(
         WaitFor([&] { return mHost.DigestHas("state 1") && mFirst.DigestHas("state 1"); }, 30))
         << "the allies did not both win";
-    EXPECT_TRUE(mSecond.DigestHas("state 2"));
+    EXPECT_TRUE(WaitFor([&] { return mSecond.DigestHas("state 2"); }, 30))
+        << "the third player, hostile to the winners, did not lose";
 
     // Every machine's statistics page lists the same players under the same names.
     for (GameProgram* program : all)
