@@ -1,6 +1,8 @@
 #include "app/ScriptedRunNetwork.h"
 
 #include "app/Application.h"
+#include "app/frontend/EndGameScreen.h"
+#include "app/frontend/EndGameScreenLive.h"
 #include "app/frontend/MenuPage.h"
 #include "foundation/Debugger.h"
 #include "platform/window/EventInjection.h"
@@ -136,4 +138,9 @@ void DescribeNetworkGame(std::ostream& text) {
         for (const GameThing* object : *objects)
             creatures += object && (object->ObjectTypeBits & type_bits::kCreature) ? 1 : 0;
     text << "creaturelist " << creatures << '\n';
+    if (const EndGameScreen* results = GetEndGameScreen(); results && !results->IsCampaignLayout())
+        for (int32_t army = 1; army <= kEndGameArmyCount; ++army)
+            if (const EndGameArmy& row = results->GetArmy(army); row.present)
+                text << "results " << army << ' ' << row.name << ' '
+                     << results->GetScores(army).total << '\n';
 }

@@ -9,7 +9,8 @@
 //   click item <text...>     a double click on the menu page's item with that text
 //   alliance <a> <b> <flags> the host sets both players' alliance words
 // Digest lines: "name <player> <name>" for every player present, "selected <count>" and
-// "creaturelist <count>" (the local player's creatures, as the creature list shows them).
+// "creaturelist <count>" (the local player's creatures, as the creature list shows them) and,
+// on the statistics screen of a multiplayer game, "results <army> <name> <score>" for each row.
 
 #include <iosfwd>
 #include <string>

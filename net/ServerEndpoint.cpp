@@ -97,6 +97,13 @@ void ServerEndpoint::AcceptPending() {
         while (free < limit && mSlots[free].connection)
             ++free;
         if (free == limit) {
+            const int given = SlotToGiveUp();
+            if (given >= 1 && given <= limit && mSlots[given - 1].connection) {
+                ReleaseSlot(given - 1);
+                free = given - 1;
+            }
+        }
+        if (free == limit) {
             gDebugger << "ServerEndpoint: no free client slot, refusing " << stream->GetPeer()
                       << '\n'
                       << std::flush;
@@ -113,6 +120,13 @@ void ServerEndpoint::AcceptPending() {
     }
 }
 
+void ServerEndpoint::ReleaseSlot(int index) {
+    mSlots[index].connection->Close();
+    mSlots[index] = Slot();
+    --mClientCount;
+    OnClientDisconnected(index + 1);
+}
+
 void ServerEndpoint::ServiceRound(bool dispatch) {
     int start = mRoundStart;
     for (int step = 0; step < kSlotCount; ++step) {
@@ -126,9 +140,7 @@ void ServerEndpoint::ServiceRound(bool dispatch) {
         Socket* socket = connection->GetSocket();
         if (connection->IsOpen() && socket && socket->IsUsable())
             continue;
-        mSlots[index] = Slot();
-        --mClientCount;
-        OnClientDisconnected(index + 1);
+        ReleaseSlot(index);
     }
     for (int step = 1; step <= kSlotCount; ++step) {
         int index = (start + step) % kSlotCount;

@@ -60,6 +60,9 @@ protected:
     virtual void OnClientDisconnected(int) {}
     // At most kSlotCount.
     virtual int MaxClients() const { return kSlotCount; }
+    // When every slot is taken: a client whose slot a newcomer may have instead, or 0 to refuse
+    // the newcomer.
+    virtual int SlotToGiveUp() { return 0; }
 
 private:
     struct Slot {
@@ -69,6 +72,8 @@ private:
     };
 
     void AcceptPending();
+    // Closes the client's connection and frees its slot; the client is reported gone.
+    void ReleaseSlot(int index);
     void ServiceRound(bool dispatch);
     void UpdateSendOnly();
     int SlotLimit() const;

@@ -664,6 +664,11 @@ bool FakeServer::IsPlayerConnected(int32_t player) const {
     return record && record->mPresent && record->mInUse && !record->mOpenSlot;
 }
 
+bool FakeServer::IsPlayerPresent(int32_t player) const {
+    const MirrorRecord* record = GetMirror(player);
+    return record && record->mPresent && !record->mOpenSlot;
+}
+
 const char* FakeServer::GetPlayerName(int32_t player) const {
     const MirrorRecord* record = GetMirror(player);
     return record ? record->mName : nullptr;

@@ -106,7 +106,9 @@ public:
     const std::list<GameThing*>* GetPlayerObjects(int32_t player) const override;
     const char* GetPlayerName(int32_t player) const override;
     PlayerStats* GetPlayerStats(int32_t player) override;
-    bool IsPlayerPresent(int32_t player) const override { return (void)player, true; }
+    // Present once the host's list has had it in a slot that is not open; a player who drops
+    // out of a running game stays present, as on the host, for the results.
+    bool IsPlayerPresent(int32_t player) const override;
     // The host's list says who plays: an open slot is nobody yet.
     bool IsPlayerConnected(int32_t player) const override;
     bool AreAllied(int32_t a, int32_t b, uint32_t mask) const override;

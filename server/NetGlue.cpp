@@ -105,6 +105,7 @@ protected:
     void OnClientConnected(int id) override { mGlue.ClientConnected(id); }
     void OnClientDisconnected(int id) override { mGlue.ClientDropped(id); }
     int MaxClients() const override { return NetGlue::kMaxClients; }
+    int SlotToGiveUp() override { return mGlue.GiveUpSilentSlot(); }
 
 private:
     NetGlue& mGlue;
@@ -369,6 +370,20 @@ void NetGlue::ClientConnected(int32_t connection) {
     NetAddress peer;
     if (stream && stream->GetSocket() && stream->GetSocket()->GetPeerAddress(peer))
         unheld.host = peer.GetHost().GetText();
+}
+
+int32_t NetGlue::GiveUpSilentSlot() {
+    int32_t oldest = 0;
+    uint32_t oldestAt = 0;
+    for (const auto& [connection, unheld] : mUnheld)
+        if (!unheld.spoken && (oldest == 0 || int32_t(oldestAt - unheld.acceptedAt) > 0)) {
+            oldest = connection;
+            oldestAt = unheld.acceptedAt;
+        }
+    if (oldest != 0)
+        Log("gnet: " + DescribePeer(oldest) + " has said nothing and every slot is taken; " +
+            "its slot goes to a newcomer, closed");
+    return oldest;
 }
 
 void NetGlue::ClientDropped(int32_t connection) {

@@ -109,6 +109,9 @@ public:
     void Deliver(const std::vector<uint8_t>& bytes, int32_t sender);
     void ClientConnected(int32_t connection);
     void ClientDropped(int32_t connection);
+    // Every slot is taken and someone new connects: the connection that has said nothing for
+    // longest gives up its slot (logged), or 0 when every connection has spoken.
+    int32_t GiveUpSilentSlot();
     void ConnectionEvent(int event);
     NetGlueEvents* GetEvents() const { return mEvents; }
 

@@ -38,6 +38,10 @@ struct PlayerRecord {
     float mAnimaCapacity[kAnimaKinds] = {0.0f, 0.0f, 0.0f};
     int32_t mViewpointId = 0;
     int32_t mHiveId = 0;
+    // Whether a hive, or any listed object, has ever been the player's: the victory check only
+    // judges a player by what it once had.
+    uint8_t mHadHive = 0;
+    uint8_t mHadObjects = 0;
     int32_t mRateLevel = 0;
     uint8_t mOpenSlot = 1;
     uint8_t mWaitedFor = 0;

@@ -115,12 +115,15 @@ void RealServer::SetUpPlayers(int32_t numberOfArmies) {
         if (!creature && !building && !army)
             continue;
         record->mObjects.push_front(object);
+        record->mHadObjects = 1;
         if (creature)
             ++record->mStats.mCreaturesGained;
         else if (building) {
             ++record->mStats.mStructuresGained;
-            if (HasBits(*object, type_bits::kHiveBld))
+            if (HasBits(*object, type_bits::kHiveBld)) {
                 record->mHiveId = object->s.mId;
+                record->mHadHive = 1;
+            }
         }
     }
 

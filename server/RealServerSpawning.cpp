@@ -96,6 +96,7 @@ GameThing* RealServer::SpawnFromTemplate(int32_t army, const GameThing* object,
 void RealServer::KeepSpawnedObject(PlayerRecord& record, GameThing& object) {
     if (IsListedKind(object, record.mNumber)) {
         record.mObjects.push_front(&object);
+        record.mHadObjects = 1;
         if (!record.mStatsClosed) {
             if (object.ObjectTypeBits & type_bits::kCreature)
                 ++record.mStats.mCreaturesGained;
@@ -110,6 +111,7 @@ void RealServer::KeepSpawnedObject(PlayerRecord& record, GameThing& object) {
     }
     if ((object.ObjectTypeBits & type_bits::kHiveBld) && object.s.mPlayerId == record.mNumber) {
         record.mHiveId = object.s.mId;
+        record.mHadHive = 1;
         if (record.mNumber == mLocalPlayer)
             mEnvironment->RefreshCommandBar();
     }
@@ -163,8 +165,10 @@ void RealServer::ChangeObjectOwner(int32_t id, int32_t newOwner) {
     if (PlayerRecord* old = GetRecord(object->s.mPlayerId))
         RemoveFromOwnerList(*old, object);
     object->SetPlayerId(newOwner);
-    if (PlayerRecord* record = GetRecord(newOwner))
+    if (PlayerRecord* record = GetRecord(newOwner)) {
         record->mObjects.push_front(object);
+        record->mHadObjects = 1;
+    }
 }
 
 void RealServer::UpgradeHive(GameThing* hive) {

@@ -52,11 +52,15 @@ bool RealServer::CheckVictory() {
         LogLine("HEY! invalid victory condition!!!!");
         return false;
     }
-    bool fails[kPlayerCount] = {};
+    // A player who has never had a hive (or anything) cannot have lost it: an army the map
+    // gives nothing is not beaten as the game starts; it stands aside until a winner is found.
+    bool judged[kPlayerCount] = {}, fails[kPlayerCount] = {};
     int32_t failing = 0, passing = 0;
     for (int32_t player = 1; player < kPlayerCount; ++player) {
         const PlayerRecord& record = mRecords[player];
-        if (!record.mInUse)
+        judged[player] =
+            record.mInUse && (condition == kHiveLost ? record.mHadHive : record.mHadObjects);
+        if (!judged[player])
             continue;
         fails[player] =
             condition == kHiveLost ? GetPlayerHive(player) == nullptr : record.mObjects.empty();
@@ -73,7 +77,7 @@ bool RealServer::CheckVictory() {
     }
     int32_t candidate = 0, count = 0;
     for (int32_t player = 1; player < kPlayerCount; ++player) {
-        if (!mRecords[player].mInUse)
+        if (!judged[player])
             continue;
         if (fails[player])
             EliminatePlayer(*this, player);

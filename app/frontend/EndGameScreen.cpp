@@ -30,6 +30,10 @@ const ArmyScores& EndGameScreen::GetScores(int32_t army) const {
     return mScores[std::clamp(army, 1, kEndGameArmyCount) - 1];
 }
 
+const EndGameArmy& EndGameScreen::GetArmy(int32_t army) const {
+    return mSources.armies[std::clamp(army, 1, kEndGameArmyCount) - 1];
+}
+
 RevealRow EndGameScreen::TemplateIcons(const ArmyStatistics& record, uint32_t flag) const {
     RevealRow row;
     for (int32_t i = 0; i < kStatisticsClassCount && mSources.templates; ++i) {

@@ -62,6 +62,7 @@ public:
     // The value shown in a row (campaign: category; multi: army row).
     int64_t GetDisplayedValue(int32_t row) const;
     const ArmyScores& GetScores(int32_t army) const; // army 1..5; the campaign side is army 1
+    const EndGameArmy& GetArmy(int32_t army) const;  // army 1..5
     // The rank title's key, or null when none is shown (multi layout away from tab 0).
     const char* GetRankTitleKey() const;
     // Screen row (0..4) of each reveal row.

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,26 +48,39 @@ public:
     bool IsReady() const { return mReady; }
     const std::string& Path() const { return mDir.Path(); }
 
-    // Starts the program with the script (lines of "<ms> <event>") and a digest.
+    // Starts the program with the script (lines of "<ms> <event>") and a digest. With sanitizer
+    // options the game's own executable is started instead of a fork of this process: the
+    // sanitizer reads its options once, when a program starts, so a fork keeps the test's.
     void Start(const std::string& commandLine, const std::string& script,
                const char* extraAsanOptions = nullptr) {
         std::ofstream(Path() + "/events.txt") << script;
         const std::string line = "window netscript=events.txt digest=digest.txt " + commandLine;
         const std::string dir = Path();
+        const std::string executable = FindGameDirectory() + "/quorvane";
         std::fflush(nullptr);
         mPid = fork();
-        if (mPid == 0) {
-            if (extraAsanOptions) {
-                const char* now = std::getenv("ASAN_OPTIONS");
-                const std::string options =
-                    std::string(now ? now : "") + (now ? ":" : "") + extraAsanOptions;
-                setenv("ASAN_OPTIONS", options.c_str(), 1);
-            }
-            std::filesystem::current_path(dir);
-            platform::SetInstanceLockDirectory(dir.c_str());
-            platform::SetMessageBoxSink([](const char*, const char*) {});
-            _exit(WinMain(line.c_str()));
+        if (mPid != 0)
+            return;
+        std::filesystem::current_path(dir);
+        if (extraAsanOptions) {
+            const char* now = std::getenv("ASAN_OPTIONS");
+            const std::string options =
+                std::string(now ? now : "") + (now ? ":" : "") + extraAsanOptions;
+            setenv("ASAN_OPTIONS", options.c_str(), 1);
+            std::vector<std::string> words = {executable};
+            std::istringstream split(line);
+            for (std::string word; split >> word;)
+                words.push_back(word);
+            std::vector<char*> arguments;
+            for (std::string& word : words)
+                arguments.push_back(word.data());
+            arguments.push_back(nullptr);
+            execv(executable.c_str(), arguments.data());
+            _exit(127);
         }
+        platform::SetInstanceLockDirectory(dir.c_str());
+        platform::SetMessageBoxSink([](const char*, const char*) {});
+        _exit(WinMain(line.c_str()));
     }
     pid_t Pid() const { return mPid; }
 

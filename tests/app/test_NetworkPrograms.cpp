@@ -156,6 +156,9 @@ TEST_F(NetworkPrograms, NetworkGamePlayedByThreeProgramsEndsInAJointVictory) {
                                      "0 walk 44 400 0\n"
                                      "0 await file ally\n"
                                      "0 alliance 1 2 14\n"
+                                     "0 await file results\n"
+                                     "0 await screen 37\n"
+                                     "300 key space\n"
                                      "0 await file done\n"
                                      "0 quit\n");
     mFirst.Start(mGame.Join(), "0 await screen 23\n"
@@ -163,10 +166,18 @@ TEST_F(NetworkPrograms, NetworkGamePlayedByThreeProgramsEndsInAJointVictory) {
                                "0 chat hi from bo\n"
                                "0 walk 50 -400 0\n"
                                "1500 chord ctrl a\n"
+                               "0 await file results\n"
+                               "0 await screen 37\n"
+                               "300 key space\n"
                                "0 await file done\n"
                                "0 quit\n");
     ASSERT_TRUE(WaitFor([&] { return mFirst.DigestHas("player 2"); }, 60)) << mFirst.Log();
-    mSecond.Start(mGame.Join(), "0 await screen 23\n0 await file done\n0 quit\n");
+    mSecond.Start(mGame.Join(), "0 await screen 23\n"
+                                "0 await file results\n"
+                                "0 await screen 38\n"
+                                "300 key space\n"
+                                "0 await file done\n"
+                                "0 quit\n");
     const std::vector<GameProgram*> all = {&mHost, &mFirst, &mSecond};
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -198,6 +209,11 @@ TEST_F(NetworkPrograms, NetworkGamePlayedByThreeProgramsEndsInAJointVictory) {
         },
         30))
         << "chat did not reach every machine under its sender's name";
+    // The host judged the start before its chat went out: a player the map gives no hive is
+    // still in the game on every machine.
+    for (size_t machine = 0; machine < all.size(); ++machine)
+        EXPECT_TRUE(all[machine]->DigestHas("state 0"))
+            << "machine " << machine << " is not playing";
     EXPECT_TRUE(WaitFor(
         [&] {
             for (int unit = 0; unit < 2; ++unit)
@@ -223,7 +239,39 @@ TEST_F(NetworkPrograms, NetworkGamePlayedByThreeProgramsEndsInAJointVictory) {
     EXPECT_TRUE(
         WaitFor([&] { return mHost.DigestHas("state 1") && mFirst.DigestHas("state 1"); }, 30))
         << "the allies did not both win";
-    EXPECT_TRUE(mSecond.DigestHas("state 2"));
+    EXPECT_TRUE(WaitFor([&] { return mSecond.DigestHas("state 2"); }, 30))
+        << "the third player, hostile to the winners, did not lose";
+
+    // Every machine's statistics page lists the same players under the same names.
+    for (GameProgram* program : all)
+        program->Touch("results");
+    const auto results = [](const GameProgram& program) {
+        std::vector<std::string> rows;
+        for (const std::string& line : program.Digest())
+            if (line.rfind("results ", 0) == 0)
+                rows.push_back(line);
+        return rows;
+    };
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (GameProgram* program : all)
+                if (results(*program).size() < 3)
+                    return false;
+            return true;
+        },
+        30))
+        << "not every machine reached its statistics page";
+    std::string pages;
+    for (GameProgram* program : all)
+        for (const std::string& row : results(*program))
+            pages += program->Path() + ": " + row + "\n";
+    const std::vector<std::string> hostRows = results(mHost);
+    ASSERT_EQ(hostRows.size(), 3u) << pages;
+    const char* const rowStarts[] = {"results 1 Ada ", "results 2 Bo ", "results 3 Cy "};
+    for (size_t row = 0; row < hostRows.size(); ++row)
+        EXPECT_EQ(hostRows[row].rfind(rowStarts[row], 0), 0u) << pages;
+    for (GameProgram* program : {&mFirst, &mSecond})
+        EXPECT_EQ(results(*program), hostRows) << "a page differs from the host's\n" << pages;
     for (GameProgram* program : all)
         program->Touch("done");
     for (GameProgram* program : all)
@@ -256,10 +304,9 @@ TEST_F(NetworkPrograms, LobbyLeaverDoesNotBlockTheNextJoiner) {
 
 // A client that floods the host with version queries and never reads the answers is cut off;
 // the host's memory barely moves. (The sanitizer's quarantine of freed blocks is off in the
-// host, so that the figure is the program's own memory.)
-// Disabled: the client is cut off, but on a quiet machine the host still grows by 75 to 190 MB
-// before the cut (the growth is not in the send queue, which is capped), so the bound fails.
-TEST_F(NetworkPrograms, DISABLED_HostileClientFloodOfQueriesIsCutOffAndTheHostStaysSmall) {
+// host, so that the figure is the program's own memory: every answered query frees what it
+// used, and a quarantine would hold all of it.)
+TEST_F(NetworkPrograms, HostileClientFloodOfQueriesIsCutOffAndTheHostStaysSmall) {
     mHost.Start(mGame.Host("narmies=2 vc=2"), "0 await file done\n0 quit\n",
                 "quarantine_size_mb=0");
     ASSERT_TRUE(WaitFor([&] { return mHost.DigestHas("screen 22"); }, 60));

@@ -144,6 +144,17 @@ TEST_F(RuneMessageRouting, AHiveStillTakesItsSlots) {
     EXPECT_EQ(mCreature->sv.mCarriedRune, 0u);
 }
 
+// The host empties a spent rune's slot where it is and moves nothing, so a hive here takes a
+// first slot that is empty as the host has it: refusing it would keep the spent rune in view.
+TEST_F(RuneMessageRouting, AHiveTakesAnEmptyFirstSlotWhereTheHostHasIt) {
+    Apply(*mHive, {20, 30, 0, 0});
+    EXPECT_EQ(Apply(*mHive, {20, 0, 30, 0}), "");
+    EXPECT_EQ(mHive->mRuneSlots[0], 0u);
+    EXPECT_EQ(mHive->mRuneSlots[1], 30u);
+    EXPECT_EQ(mHive->mRuneSlots[2], 0u);
+    EXPECT_EQ(mRune->mStoreId, 20u);
+}
+
 TEST_F(RuneMessageRouting, WrongObjectsAndShortMessagesAreDroppedWithALogLine) {
     const struct {
         const char* what;

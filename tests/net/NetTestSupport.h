@@ -132,10 +132,13 @@ public:
         port = bound.port;
         return socket;
     }
-    // Connects and waits (bounded) until the connect completes.
-    static RawSocket Connected(uint16_t port) {
+    // Connects (from the given loopback address, when one is given) and waits (bounded) until
+    // the connect completes.
+    static RawSocket Connected(uint16_t port, const char* from = nullptr) {
         RawSocket socket(platform::net::OpenStream());
         platform::net::SetNonBlocking(socket.mHandle);
+        if (from)
+            platform::net::Bind(socket.mHandle, Endpoint(0, from));
         platform::net::Connect(socket.mHandle, Endpoint(port));
         PumpUntil([&] { return platform::net::PollConnect(socket.mHandle) == 0; }, [] {});
         return socket;

@@ -270,6 +270,24 @@ TEST_F(ClientMessages, APlayerIsConnectedWhenTheHostsListHasItInASlotThatIsNotOp
     EXPECT_FALSE(mClient.server.IsPlayerConnected(3));
 }
 
+// Who the results and the lists count: the players the host's list has had in a slot that is
+// not open. One who leaves a running game still counts, as on the host; a slot nobody took,
+// an army the list never named and the neutral army do not.
+TEST_F(ClientMessages, APlayerIsPresentOnceTheHostsListHasItInASlotThatIsNotOpen) {
+    gamemsg::PlayerList list;
+    list.entries = {{1, 0, "Host"}, {2, 0, "Here"}, {3, 0, "Other"}, {4, 1, ""}};
+    Apply(gamemsg::Build(list));
+    list.entries = {{1, 0, "Host"}, {2, 0, "Here"}, {4, 1, ""}}; // the other player left
+    Apply(gamemsg::Build(list));
+    const struct {
+        int32_t player;
+        bool present;
+    } cases[] = {{1, true},  {2, true},  {3, true},   {4, false},
+                 {5, false}, {0, false}, {-1, false}, {kPlayerCount, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(mClient.server.IsPlayerPresent(c.player), c.present) << c.player;
+}
+
 TEST_F(ClientMessages, HostileMessagesChangeNothing) {
     const uint8_t nan[4] = {0x00, 0x00, 0xC0, 0x7F};
     struct Row {

@@ -86,4 +86,24 @@ TEST_F(HostBounds, SilentSocketsCannotHoldTheSlots) {
     EXPECT_EQ(mServer.GetRecord(3)->mConnectionId > 0, true) << "the player who spoke stays";
 }
 
+// Silent sockets from as many addresses as there are slots fill every slot without passing any
+// address's cap; a newcomer still gets in at once, in the slot of the oldest silent one.
+TEST_F(HostBounds, ANewcomerTakesTheSlotOfTheOldestSilentSocket) {
+    mGlue.SetHelloDeadline(600000); // no deadline frees a slot here
+    std::vector<nettest::RawSocket> silent;
+    for (int i = 0; i < NetGlue::kMaxClients; ++i) {
+        const std::string from = "127.0.0." + std::to_string(2 + i);
+        silent.push_back(nettest::RawSocket::Connected(mGlue.GetListeningPort(), from.c_str()));
+    }
+    nettest::PumpFor(20, [&] { mGlue.Update(); });
+    ASSERT_TRUE(LogContains("(127.0.0.2:")) << "the first silent socket was given up";
+    EXPECT_TRUE(LogContains("its slot goes to a newcomer, closed"));
+    nettest::LogLines().clear();
+    Peer late("Late");
+    ASSERT_TRUE(Join(late, "Late"));
+    EXPECT_EQ(late.Last<gamemsg::PlayerOnly>(gamemsg::kPlayerNumber).player, 3u);
+    EXPECT_TRUE(LogContains("its slot goes to a newcomer, closed"));
+    EXPECT_EQ(mServer.GetRecord(2)->mConnectionId > 0, true) << "the player who spoke stays";
+}
+
 } // namespace

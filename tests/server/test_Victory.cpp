@@ -11,21 +11,21 @@ namespace {
 
 using namespace game_end;
 
-// Three present players, each with a hive; player 1 is the host's own, 2 and 3 are clients on
-// connections 5 and 6.
+// Three present players, each with a hive unless told fewer; player 1 is the host's own, 2 and 3
+// are clients on connections 5 and 6.
 class VictoryGame : public ServerFixture {
 public:
     using ServerFixture::mEnvironment;
     using ServerFixture::mServer;
     void TestBody() override {}
-    VictoryGame() {
+    explicit VictoryGame(int32_t withHives = 3) {
         mEnvironment.mArmies = 3;
         mEnvironment.mNoViewpoint = true;
         mEnvironment.mNetworked = true;
         mServer.AddPlayer(1, -1, "host");
         mServer.AddPlayer(2, 5, "second");
         mServer.AddPlayer(3, 6, "third");
-        for (int32_t player = 1; player <= 3; ++player)
+        for (int32_t player = 1; player <= withHives; ++player)
             Add(10 * player, player, type_bits::kBuilding | type_bits::kHiveBld);
         mServer.Start();
         for (int32_t player = 1; player <= 3; ++player)
@@ -157,6 +157,26 @@ TEST_F(VictoryTest, TheOutcomeOfEachCheckByConditionAndAlliance) {
         EXPECT_EQ(fresh.mServer.GetGameState(), c.state) << c.what;
         // The host's own defeat in a network game changes its state, not its screen.
         EXPECT_EQ(fresh.mEnvironment.mScreens, c.screens) << c.what;
+    }
+}
+
+// A player the map gives nothing has not lost anything at the start: it plays on, and the game
+// still ends when the others are settled.
+TEST_F(VictoryTest, APlayerWhoNeverHadAHiveIsNotEliminatedAndDoesNotHoldUpTheEnd) {
+    for (int32_t condition : {0, 1}) {
+        VictoryGame game(2);
+        game.mEnvironment.mVictory = condition;
+        game.mServer.CheckVictory();
+        EXPECT_TRUE(game.mEnvironment.mBroadcasts.empty()) << condition;
+        EXPECT_TRUE(game.mServer.GetRecord(3)->mInUse) << condition;
+        EXPECT_EQ(game.mServer.GetGameState(), kPlaying) << condition;
+
+        game.LoseHive(2);
+        game.mServer.CheckVictory();
+        EXPECT_EQ(game.mServer.GetGameState(), kWon) << condition;
+        EXPECT_EQ(game.SentTo(6, gamemsg::kGameOver),
+                  std::vector<std::string>{VictoryGame::PlayerMessage(gamemsg::kGameOver, 1)})
+            << condition;
     }
 }
 
