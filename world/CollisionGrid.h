@@ -15,8 +15,9 @@ public:
     static constexpr int32_t kCellShift = 7; // 128 units a cell
     // How far an object's collision sphere may reach from its position, radius and centre
     // offset together, and still be found by a search widened by this margin; objects reaching
-    // farther are kept as wide as well.
-    static constexpr float kSearchMargin = 128.0f;
+    // farther are kept as wide as well. Above the largest radius an animated body takes (just
+    // under 128) with its centre offset: every wide object is tried by every collider.
+    static constexpr float kSearchMargin = 192.0f;
 
     explicit CollisionGrid(float extent);
     CollisionGrid(const CollisionGrid&) = delete;
