@@ -19,6 +19,10 @@
 
 namespace {
 
+// How much wider than needed the collider's surroundings are gathered, so that the pushes of
+// its contacts seldom take it out of them.
+constexpr float kNearbySlack = 16.0f;
+
 bool HasCollisionBits(const GameThing& object, int32_t bits) {
     return (object.s.mCollisionType & bits) != 0;
 }
@@ -155,21 +159,42 @@ void CollisionDetector::Update() {
             continue;
         mContacted.clear();
         TestStrips(*a, top, bottom);
+        mGrid.StopWatching();
         if (a->s.mbActive && HasCollisionBits(*a, collision_bits::kGroundTest) &&
             a->s.mPosition.z < ground.GetHeight(a->s.mPosition.x, a->s.mPosition.y))
             a->HandleMessage(MsgCollision, 0, 0);
     }
 }
 
-void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom) {
-    mPartners.clear();
+bool CollisionDetector::NearbyStillCovers(float x1, float y1, float x2, float y2) const {
+    return !mGrid.LostSinceWatch() && x1 >= mNearbyArea[0] && y1 >= mNearbyArea[1] &&
+           x2 <= mNearbyArea[2] && y2 <= mNearbyArea[3];
+}
+
+void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom, bool again) {
     // A contact needs the two circles to overlap, so a partner's position lies within A's radius
     // and the grid's margin of A's centre, unless it is one of the wide ones.
     const Vector3& centre = a.mWorldCollisionCenter;
     const float aRadius = a.GetCollisionRadius();
     const float search = std::fabs(aRadius) + mGrid.GetReach();
-    mGrid.Gather(centre.x - search, centre.y - search, centre.x + search, centre.y + search,
-                 mPartners);
+    const float x1 = centre.x - search, y1 = centre.y - search;
+    const float x2 = centre.x + search, y2 = centre.y + search;
+    if (again && NearbyStillCovers(x1, y1, x2, y2)) {
+        // Whatever else could have come near has moved to another cell since.
+        const std::vector<GameThing*>& arrivals = mGrid.GetArrivals();
+        mNearby.insert(mNearby.end(), arrivals.begin(), arrivals.end());
+        mGrid.ForgetArrivals();
+    } else {
+        const float wider = search + kNearbySlack;
+        mNearby.clear();
+        mNearbyArea[0] = centre.x - wider;
+        mNearbyArea[1] = centre.y - wider;
+        mNearbyArea[2] = centre.x + wider;
+        mNearbyArea[3] = centre.y + wider;
+        mGrid.Gather(mNearbyArea[0], mNearbyArea[1], mNearbyArea[2], mNearbyArea[3], mNearby);
+        mGrid.Watch();
+    }
+    mPartners.assign(mNearby.begin(), mNearby.end());
     const std::vector<GameThing*>& wide = mGrid.GetWide();
     mPartners.insert(mPartners.end(), wide.begin(), wide.end());
     // Touching needs both |dx| and |dy| below the sum of the radii (the shape tests compare the
@@ -187,7 +212,7 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
 }
 
 void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {
-    GatherPartners(a, top, bottom);
+    GatherPartners(a, top, bottom, false);
     float aRadius = a.GetCollisionRadius();
     for (int32_t strip = top; strip >= bottom; --strip) {
         if (!a.s.mbActive || !HasCollisionBits(a, collision_bits::kActiveCollider))
@@ -204,7 +229,7 @@ void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {
             // The parties have moved and may have changed: look around A again.
             below = filing.order;
             aRadius = a.GetCollisionRadius();
-            GatherPartners(a, top, bottom);
+            GatherPartners(a, top, bottom, true);
             i = size_t(-1);
         }
     }

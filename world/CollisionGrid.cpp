@@ -37,6 +37,13 @@ void CollisionGrid::Clear() {
     mFiled.clear();
     mWide.clear();
     mReach = 0.0f;
+    mLost = true;
+}
+
+void CollisionGrid::Watch() {
+    mWatching = true;
+    mLost = false;
+    mArrivals.clear();
 }
 
 int32_t CollisionGrid::CellOf(const GameThing& object) const {
@@ -108,9 +115,12 @@ void CollisionGrid::Move(GameThing& object) {
         return;
     Unlink(object);
     Link(object, cell);
+    if (mWatching)
+        mArrivals.push_back(&object);
 }
 
 void CollisionGrid::Remove(GameThing& object) {
+    mLost = true;
     CollisionFiling& filing = object.mFiling;
     Unlink(object);
     GameThing* last = mFiled.back();

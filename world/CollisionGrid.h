@@ -37,6 +37,14 @@ public:
     // that is huge or not a number).
     void Gather(float x1, float y1, float x2, float y2, std::vector<GameThing*>& out) const;
     const std::vector<GameThing*>& GetWide() const { return mWide; }
+
+    // A watch tells what changed since it began: the objects that moved to another cell
+    // (arrivals), and whether any object left or everything was filed again (lost).
+    void Watch();
+    void StopWatching() { mWatching = false; }
+    const std::vector<GameThing*>& GetArrivals() const { return mArrivals; }
+    void ForgetArrivals() { mArrivals.clear(); }
+    bool LostSinceWatch() const { return mLost; }
     // The farthest any object not wide reaches from its position (radius and centre offset).
     float GetReach() const { return mReach; }
     const std::vector<GameThing*>& GetFiled() const { return mFiled; }
@@ -57,4 +65,7 @@ private:
     std::vector<GameThing*> mFiled; // every filed object, in no order
     std::vector<GameThing*> mWide;
     float mReach = 0.0f;
+    bool mWatching = false;
+    bool mLost = false;
+    std::vector<GameThing*> mArrivals;
 };
