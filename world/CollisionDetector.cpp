@@ -166,32 +166,40 @@ void CollisionDetector::Update() {
     }
 }
 
-bool CollisionDetector::NearbyStillCovers(float x1, float y1, float x2, float y2) const {
-    return !mGrid.LostSinceWatch() && x1 >= mNearbyArea[0] && y1 >= mNearbyArea[1] &&
-           x2 <= mNearbyArea[2] && y2 <= mNearbyArea[3];
+bool CollisionDetector::NearbyStillCovers(const Vector3& centre, float aRadius) const {
+    if (mGrid.LostSinceWatch())
+        return false;
+    for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
+        const float search = std::fabs(aRadius) + mGrid.GetReach(size);
+        const float* area = mNearbyArea[size];
+        if (!(centre.x - search >= area[0] && centre.y - search >= area[1] &&
+              centre.x + search <= area[2] && centre.y + search <= area[3]))
+            return false;
+    }
+    return true;
 }
 
 void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom, bool again) {
     // A contact needs the two circles to overlap, so a partner's position lies within A's radius
-    // and the grid's margin of A's centre, unless it is one of the wide ones.
+    // and the margin of its size around A's centre, unless it is one of the wide ones.
     const Vector3& centre = a.mWorldCollisionCenter;
     const float aRadius = a.GetCollisionRadius();
-    const float search = std::fabs(aRadius) + mGrid.GetReach();
-    const float x1 = centre.x - search, y1 = centre.y - search;
-    const float x2 = centre.x + search, y2 = centre.y + search;
-    if (again && NearbyStillCovers(x1, y1, x2, y2)) {
+    if (again && NearbyStillCovers(centre, aRadius)) {
         // Whatever else could have come near has moved to another cell since.
         const std::vector<GameThing*>& arrivals = mGrid.GetArrivals();
         mNearby.insert(mNearby.end(), arrivals.begin(), arrivals.end());
         mGrid.ForgetArrivals();
     } else {
-        const float wider = search + kNearbySlack;
         mNearby.clear();
-        mNearbyArea[0] = centre.x - wider;
-        mNearbyArea[1] = centre.y - wider;
-        mNearbyArea[2] = centre.x + wider;
-        mNearbyArea[3] = centre.y + wider;
-        mGrid.Gather(mNearbyArea[0], mNearbyArea[1], mNearbyArea[2], mNearbyArea[3], mNearby);
+        for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
+            const float wider = std::fabs(aRadius) + mGrid.GetReach(size) + kNearbySlack;
+            float* area = mNearbyArea[size];
+            area[0] = centre.x - wider;
+            area[1] = centre.y - wider;
+            area[2] = centre.x + wider;
+            area[3] = centre.y + wider;
+            mGrid.GatherOfSize(size, area[0], area[1], area[2], area[3], mNearby);
+        }
         mGrid.Watch();
     }
     mPartners.assign(mNearby.begin(), mNearby.end());

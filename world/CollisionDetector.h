@@ -88,7 +88,7 @@ private:
     // objects gathered before serve (with those that moved since) while A stays inside the
     // area they were gathered from and none left.
     void GatherPartners(GameThing& a, int32_t top, int32_t bottom, bool again);
-    bool NearbyStillCovers(float x1, float y1, float x2, float y2) const;
+    bool NearbyStillCovers(const Vector3& centre, float aRadius) const;
     bool TestPair(GameThing& a, GameThing& b, float aRadius);
     void ResolveContact(GameThing& a, GameThing& b, const Vector3& normal, float depth);
     struct Visit {
@@ -110,7 +110,7 @@ private:
     std::vector<int32_t> mContacted;   // ids the current collider has been resolved against
     std::vector<GameThing*> mPartners; // the current collider's
     std::vector<GameThing*> mNearby;   // what its partners were picked from
-    float mNearbyArea[4] = {};         // where from: x1, y1, x2, y2
+    float mNearbyArea[2][4] = {};      // where from, for each size: x1, y1, x2, y2
     std::vector<GameThing*> mNear;     // a query's
     std::vector<Visit> mVisits;
     int64_t mContacts = 0;
