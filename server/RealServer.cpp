@@ -284,8 +284,10 @@ void RealServer::RecalculatePlayerAnima(int32_t player) {
     for (int kind = 0; kind < kAnimaKinds; ++kind)
         record->mAnima[kind] = record->mAnimaCapacity[kind] = 0.0f;
     for (GameThing* object : record->mObjects) {
-        auto* unit = dynamic_cast<ServerUnit*>(object);
-        if (unit && HasBits(*object, type_bits::kBuilding) && object->s.mbActive)
+        // The bits first: most of the list are creatures, and the cast is the dear part.
+        if (!HasBits(*object, type_bits::kBuilding) || !object->s.mbActive)
+            continue;
+        if (auto* unit = dynamic_cast<ServerUnit*>(object))
             if (const AnimaStore* store = unit->GetAnimaStore())
                 add(*store);
     }
