@@ -39,11 +39,12 @@ bool IsMoviePlaying(const MoviePlayer* movie) {
 }
 
 BackdropPacer gMainMenuBackdrop;
+bool gBackdropPacing = true;
 
 // Behind the main menu the world steps and draws only when the pacer says so; elsewhere every
 // frame.
 bool BackdropFrameDue(const ScreenManager* screens) {
-    if (!screens || screens->GetCurrentScreen() != SM::kMainMenu) {
+    if (!gBackdropPacing || !screens || screens->GetCurrentScreen() != SM::kMainMenu) {
         gMainMenuBackdrop.Reset();
         return true;
     }
@@ -56,6 +57,10 @@ void AdvanceAnimatedTextures(float seconds) {
 }
 
 } // namespace
+
+void SetMainMenuBackdropPacing(bool on) {
+    gBackdropPacing = on;
+}
 
 // The far distance that a camera's field of view allows, applied only when it is usable.
 void ApplyCameraAspectAndFar(Camera& camera, float aspect) {

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// On by default. Off, the backdrop takes every frame: for a driver that changes the world from
+// the main loop's hook between frames and looks at each picture.
+void SetMainMenuBackdropPacing(bool on);
+
 class BackdropPacer {
 public:
     static constexpr uint32_t kIntervalMs = 1000 / 12;
