@@ -1,7 +1,9 @@
 // The application's frame: what runs on each screen, and where the 3D view lies.
 
 #include "app/Application.h"
+#include "app/BackdropPacer.h"
 #include "app/GameScenario.h"
+#include "app/MainLoop.h"
 #include "app/frontend/MenuFlow.h"
 #include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/MenuLists.h"
@@ -13,6 +15,7 @@
 #include "common/renderer/TextureManager.h"
 #include "common/renderer/Viewport.h"
 #include "foundation/Debugger.h"
+#include "platform/Ticks.h"
 #include "server/ServerFront.h"
 #include "sound/SoundManager.h"
 #include "terrain/TerrainEngine.h"
@@ -35,12 +38,29 @@ bool IsMoviePlaying(const MoviePlayer* movie) {
     return movie && movie->IsPlaying();
 }
 
+BackdropPacer gMainMenuBackdrop;
+bool gBackdropPacing = true;
+
+// Behind the main menu the world steps and draws only when the pacer says so; elsewhere every
+// frame.
+bool BackdropFrameDue(const ScreenManager* screens) {
+    if (!gBackdropPacing || !screens || screens->GetCurrentScreen() != SM::kMainMenu) {
+        gMainMenuBackdrop.Reset();
+        return true;
+    }
+    return gMainMenuBackdrop.Due(platform::TimeGetTime(), GetInputMessageCount());
+}
+
 void AdvanceAnimatedTextures(float seconds) {
     if (gRenderer.mTextureManager)
         gRenderer.mTextureManager->UpdateAnimatedTextures(seconds);
 }
 
 } // namespace
+
+void SetMainMenuBackdropPacing(bool on) {
+    gBackdropPacing = on;
+}
 
 // The far distance that a camera's field of view allows, applied only when it is usable.
 void ApplyCameraAspectAndFar(Camera& camera, float aspect) {
@@ -143,7 +163,7 @@ void Application::RenderAndPumpNetwork() {
 void Application::RunDefaultFrame() {
     if (!mLocalSpectre)
         MakeGame();
-    if (!mLocalSpectre)
+    if (!mLocalSpectre || !BackdropFrameDue(mScreens))
         return;
     // The server steps the viewpoint, the terrain and every object, in its fixed order.
     const float dt = GetElapsedTime();

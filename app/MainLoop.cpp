@@ -12,6 +12,12 @@ constexpr uint32_t kFrameMilliseconds = 16; // about 60 frames a second
 
 MainLoopHook gMainLoopHook;
 uint32_t gLastFrameEnd = 0;
+uint32_t gInputMessages = 0;
+
+bool IsInputMessage(uint32_t message) {
+    return (message >= platform::WM_KEYFIRST && message <= platform::WM_KEYLAST) ||
+           (message >= platform::WM_MOUSEFIRST && message <= platform::WM_MOUSELAST);
+}
 
 // The presented frame does not wait for the display, so the loop waits out the rest of the
 // frame itself: an idle program does not spin a core.
@@ -57,8 +63,15 @@ void RunLoopPass() {
 
 void PumpMessages() {
     platform::WindowMessage message;
-    while (platform::PeekMessage(message))
+    while (platform::PeekMessage(message)) {
+        if (IsInputMessage(message.message))
+            ++gInputMessages;
         platform::DispatchMessage(message); // the quit message goes to no window
+    }
+}
+
+uint32_t GetInputMessageCount() {
+    return gInputMessages;
 }
 
 void FlushInputMessages() {

@@ -10,6 +10,8 @@ void MainLoop();
 void RunLoopPass();
 // Dispatches every pending window message.
 void PumpMessages();
+// How many key and mouse messages PumpMessages has dispatched since the program started.
+uint32_t GetInputMessageCount();
 // Drops pending mouse messages, then pending key messages, without acting on them.
 void FlushInputMessages();
 // Ends the main loop the normal way: the quit screen becomes current and stays so, whatever

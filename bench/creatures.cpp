@@ -26,29 +26,46 @@
 namespace {
 
 constexpr const char* kFighters[] = {"ABA", "BAA", "CAA", "Raider", "AAA"};
-constexpr float kLow = 1300.0f, kHigh = 4800.0f; // inside the map's walkable square
+
+// Where the creatures stand and walk: a square from a corner of the map, inside its edges.
+struct Ground {
+    float low = 1300.0f, high = 4800.0f;
+};
+Ground gGround;
+
+// A square whose size follows the crowd: 8,000 creatures fill the demo map inside its edges and
+// fewer stand as close together, so every size sees the same crowding.
+Ground GroundFor(int count) {
+    constexpr float kLow = 400.0f, kFullSide = 5344.0f, kFullCount = 8000.0f;
+    return {kLow, kLow + kFullSide * std::sqrt(float(count) / kFullCount)};
+}
 
 // A point on open ground: clear of the plateau and the lake by a margin.
 Vector3 OpenPoint() {
     for (;;) {
-        const Vector3 p(Random::Range(kLow, kHigh), Random::Range(kLow, kHigh), 0.0f);
+        const Vector3 p(Random::Range(gGround.low, gGround.high),
+                        Random::Range(gGround.low, gGround.high), 0.0f);
         if (std::hypot(p.x - 2300.0f, p.y - 3900.0f) > 520.0f &&
             std::hypot(p.x - 3400.0f, p.y - 2500.0f) > 560.0f)
             return p;
     }
 }
 
-// A goal at least 1500 units from where the unit stands.
+// A goal across the ground from where the unit stands (at least 1500 units on the walkers'
+// square, two fifths of its side on a smaller one).
 Vector3 FarPoint(const Vector3& from) {
+    const float least = std::min(1500.0f, 0.4f * (gGround.high - gGround.low));
     for (;;) {
         const Vector3 p = OpenPoint();
-        if (DemoWorld::FlatDistance(p, from) > 1500.0f)
+        if (DemoWorld::FlatDistance(p, from) > least)
             return p;
     }
 }
 
-// Creatures of the demo's fighting kinds at open points, of one army or of two taking turns.
-std::unique_ptr<DemoWorld> MakeWorld(int count, int armies = 1) {
+// Creatures of the demo's fighting kinds at open points of the ground, of one army or of two
+// taking turns.
+std::unique_ptr<DemoWorld> MakeWorld(int count, int armies = 1, Ground ground = Ground()) {
+    gGround = ground;
     const char* folder = std::getenv("QV_GAME_DIR");
     auto world = std::make_unique<DemoWorld>(folder ? folder : "game");
     if (!world->Load())
@@ -155,12 +172,14 @@ void BM_HundredOrderedInOneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HundredOrderedInOneFrame)->Unit(benchmark::kMillisecond);
 
-// The world update as the armies grow: two armies mixed over the map, every other creature
-// walking to far points (sent on again when it arrives), the rest standing and fighting the
-// enemies that come into sight, each under its own controller.
+// The world update as the armies grow: two armies mixed over a square that grows with them (the
+// same crowding at every size, 8,000 filling the map), every other creature walking to far
+// points (sent on again when it arrives), the rest standing and fighting the enemies that come
+// into sight, each under its own controller.
 void BM_WorldUpdate(benchmark::State& state) {
     const int count = int(state.range(0));
-    auto world = MakeWorld(count, 2);
+    const Ground ground = GroundFor(count);
+    auto world = MakeWorld(count, 2, ground);
     if (!world) {
         state.SkipWithError("no demo scenario in the game folder");
         return;
@@ -210,8 +229,16 @@ void BM_WorldUpdate(benchmark::State& state) {
         double(detector.GetContactCount() - contactsBefore) / frameCount;
     state.counters["distance_walked_per_frame"] = walked / frameCount;
     state.counters["us_per_creature"] = total * 1000.0 / frameCount / double(creaturesBefore);
+    state.counters["ground_side"] = ground.high - ground.low;
+    state.counters["frames"] = frameCount;
     ReportFrames(state, std::move(frames), "frame");
 }
-BENCHMARK(BM_WorldUpdate)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+// Two seconds a run: the largest world still measures dozens of frames.
+BENCHMARK(BM_WorldUpdate)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

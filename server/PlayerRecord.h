@@ -43,6 +43,9 @@ struct PlayerRecord {
     uint8_t mHadHive = 0;
     uint8_t mHadObjects = 0;
     int32_t mRateLevel = 0;
+    // What the listed objects add to the rate level, kept as they come and go; the level
+    // takes it at a spawn or a removal.
+    int32_t mListedRate = 0;
     uint8_t mOpenSlot = 1;
     uint8_t mWaitedFor = 0;
     uint32_t mAlliances[kPlayerCount] = {1, 1, 1, 1, 1, 1, 1, 1};

@@ -55,8 +55,10 @@ void RealServer::ResetRecord(int32_t number) {
         return;
     PlayerRecord& record = mRecords[number];
     std::list<GameThing*> objects = std::move(record.mObjects); // a reset keeps the list
+    const int32_t listedRate = record.mListedRate;
     record = PlayerRecord{};
     record.mObjects = std::move(objects);
+    record.mListedRate = listedRate;
     record.mNumber = number;
 }
 
@@ -114,8 +116,7 @@ void RealServer::SetUpPlayers(int32_t numberOfArmies) {
         const bool army = record->mNumber == 5 && HasBits(*object, type_bits::kScenery);
         if (!creature && !building && !army)
             continue;
-        record->mObjects.push_front(object);
-        record->mHadObjects = 1;
+        AddToOwnerList(*record, object);
         if (creature)
             ++record->mStats.mCreaturesGained;
         else if (building) {
@@ -285,8 +286,10 @@ void RealServer::RecalculatePlayerAnima(int32_t player) {
     for (int kind = 0; kind < kAnimaKinds; ++kind)
         record->mAnima[kind] = record->mAnimaCapacity[kind] = 0.0f;
     for (GameThing* object : record->mObjects) {
-        auto* unit = dynamic_cast<ServerUnit*>(object);
-        if (unit && HasBits(*object, type_bits::kBuilding) && object->s.mbActive)
+        // The bits first: most of the list are creatures, and the cast is the dear part.
+        if (!HasBits(*object, type_bits::kBuilding) || !object->s.mbActive)
+            continue;
+        if (auto* unit = dynamic_cast<ServerUnit*>(object))
             if (const AnimaStore* store = unit->GetAnimaStore())
                 add(*store);
     }
@@ -336,12 +339,18 @@ void RealServer::DumpPlayerStats(int32_t player) const {
         LogLine(("couldn't find player " + std::to_string(player)).c_str());
 }
 
+int32_t RealServer::RateContribution(const GameThing& object) {
+    if (!HasBits(object, type_bits::kVObject))
+        return 0;
+    const auto* unit = dynamic_cast<const ServerUnit*>(&object);
+    return unit ? unit->GetRateContribution() : 0;
+}
+
 void RealServer::RecountRateLevel(PlayerRecord& record) {
     int32_t level = 0;
-    for (GameThing* object : record.mObjects)
-        if (HasBits(*object, type_bits::kVObject))
-            if (auto* unit = dynamic_cast<ServerUnit*>(object))
-                level += unit->GetRateContribution();
+    for (const GameThing* object : record.mObjects)
+        level += RateContribution(*object);
+    record.mListedRate = level;
     record.mRateLevel = level;
 }
 

@@ -44,7 +44,9 @@ public:
     void CountCreatureKill(int32_t player);
     void CountStructureKill(int32_t player);
     void DumpPlayerStats(int32_t player) const;
+    // Walks the record's objects: the listed rate from scratch, and the level from it.
     void RecountRateLevel(PlayerRecord& record);
+    static int32_t RateContribution(const GameThing& object);
     void SetAlliance(int32_t a, int32_t b, uint32_t flags);
     // Per record 0..7: the 8 alliance words, then the 552-byte statistics.
     void SavePlayerRecords(std::ostream& file) const;
@@ -119,6 +121,7 @@ private:
     void KeepSpawnedObject(PlayerRecord& record, GameThing& object);
     void QueueSpawnTriggers(GameThing& object, int32_t army);
     void RemoveFromOwnerList(PlayerRecord& record, GameThing* object);
+    void AddToOwnerList(PlayerRecord& record, GameThing* object);
     // Takes the amounts out of the completed buildings, then the viewpoint; with `apply`
     // false nothing changes and the result says whether the stores hold enough.
     bool TakeFromStores(PlayerRecord& record, const float amounts[kAnimaKinds], bool apply);

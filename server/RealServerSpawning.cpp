@@ -95,8 +95,7 @@ GameThing* RealServer::SpawnFromTemplate(int32_t army, const GameThing* object,
 
 void RealServer::KeepSpawnedObject(PlayerRecord& record, GameThing& object) {
     if (IsListedKind(object, record.mNumber)) {
-        record.mObjects.push_front(&object);
-        record.mHadObjects = 1;
+        AddToOwnerList(record, &object);
         if (!record.mStatsClosed) {
             if (object.ObjectTypeBits & type_bits::kCreature)
                 ++record.mStats.mCreaturesGained;
@@ -115,7 +114,7 @@ void RealServer::KeepSpawnedObject(PlayerRecord& record, GameThing& object) {
         if (record.mNumber == mLocalPlayer)
             mEnvironment->RefreshCommandBar();
     }
-    RecountRateLevel(record);
+    record.mRateLevel = record.mListedRate;
 }
 
 void RealServer::QueueSpawnTriggers(GameThing& object, int32_t army) {
@@ -132,8 +131,19 @@ GameThing* RealServer::SpawnForArmy(int32_t army, const String& className, const
     return object ? SpawnFromTemplate(army, object, position, broadcast) : nullptr;
 }
 
+void RealServer::AddToOwnerList(PlayerRecord& record, GameThing* object) {
+    record.mObjects.push_front(object);
+    record.mHadObjects = 1;
+    record.mListedRate += RateContribution(*object);
+}
+
 void RealServer::RemoveFromOwnerList(PlayerRecord& record, GameThing* object) {
-    record.mObjects.remove(object);
+    // Only these kinds ever join a list (shots and effects never do): no walk for the rest.
+    if (!(object->ObjectTypeBits &
+          (type_bits::kBuilding | type_bits::kCreature | type_bits::kScenery)))
+        return;
+    const auto removed = record.mObjects.remove(object);
+    record.mListedRate -= int32_t(removed) * RateContribution(*object);
 }
 
 void RealServer::RemoveObject(int32_t player, int32_t id) {
@@ -148,7 +158,7 @@ void RealServer::RemoveObject(int32_t player, int32_t id) {
             if (record->mNumber == mLocalPlayer)
                 mEnvironment->RefreshCommandBar();
         }
-        RecountRateLevel(*record);
+        record->mRateLevel = record->mListedRate;
     }
     mObjects->MarkForRemoval(object);
     mEnvironment->OnTaskChanged(id);
@@ -165,10 +175,8 @@ void RealServer::ChangeObjectOwner(int32_t id, int32_t newOwner) {
     if (PlayerRecord* old = GetRecord(object->s.mPlayerId))
         RemoveFromOwnerList(*old, object);
     object->SetPlayerId(newOwner);
-    if (PlayerRecord* record = GetRecord(newOwner)) {
-        record->mObjects.push_front(object);
-        record->mHadObjects = 1;
-    }
+    if (PlayerRecord* record = GetRecord(newOwner))
+        AddToOwnerList(*record, object);
 }
 
 void RealServer::UpgradeHive(GameThing* hive) {

@@ -19,6 +19,10 @@
 
 namespace {
 
+// How much wider than needed the collider's surroundings are gathered, so that the pushes of
+// its contacts seldom take it out of them.
+constexpr float kNearbySlack = 16.0f;
+
 bool HasCollisionBits(const GameThing& object, int32_t bits) {
     return (object.s.mCollisionType & bits) != 0;
 }
@@ -155,21 +159,50 @@ void CollisionDetector::Update() {
             continue;
         mContacted.clear();
         TestStrips(*a, top, bottom);
+        mGrid.StopWatching();
         if (a->s.mbActive && HasCollisionBits(*a, collision_bits::kGroundTest) &&
             a->s.mPosition.z < ground.GetHeight(a->s.mPosition.x, a->s.mPosition.y))
             a->HandleMessage(MsgCollision, 0, 0);
     }
 }
 
-void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom) {
-    mPartners.clear();
+bool CollisionDetector::NearbyStillCovers(const Vector3& centre, float aRadius) const {
+    if (mGrid.LostSinceWatch())
+        return false;
+    for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
+        const float search = std::fabs(aRadius) + mGrid.GetReach(size);
+        const float* area = mNearbyArea[size];
+        if (!(centre.x - search >= area[0] && centre.y - search >= area[1] &&
+              centre.x + search <= area[2] && centre.y + search <= area[3]))
+            return false;
+    }
+    return true;
+}
+
+void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom, bool again) {
     // A contact needs the two circles to overlap, so a partner's position lies within A's radius
-    // and the grid's margin of A's centre, unless it is one of the wide ones.
+    // and the margin of its size around A's centre, unless it is one of the wide ones.
     const Vector3& centre = a.mWorldCollisionCenter;
     const float aRadius = a.GetCollisionRadius();
-    const float search = std::fabs(aRadius) + mGrid.GetReach();
-    mGrid.Gather(centre.x - search, centre.y - search, centre.x + search, centre.y + search,
-                 mPartners);
+    if (again && NearbyStillCovers(centre, aRadius)) {
+        // Whatever else could have come near has moved to another cell since.
+        const std::vector<GameThing*>& arrivals = mGrid.GetArrivals();
+        mNearby.insert(mNearby.end(), arrivals.begin(), arrivals.end());
+        mGrid.ForgetArrivals();
+    } else {
+        mNearby.clear();
+        for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
+            const float wider = std::fabs(aRadius) + mGrid.GetReach(size) + kNearbySlack;
+            float* area = mNearbyArea[size];
+            area[0] = centre.x - wider;
+            area[1] = centre.y - wider;
+            area[2] = centre.x + wider;
+            area[3] = centre.y + wider;
+            mGrid.GatherOfSize(size, area[0], area[1], area[2], area[3], mNearby);
+        }
+        mGrid.Watch();
+    }
+    mPartners.assign(mNearby.begin(), mNearby.end());
     const std::vector<GameThing*>& wide = mGrid.GetWide();
     mPartners.insert(mPartners.end(), wide.begin(), wide.end());
     // Touching needs both |dx| and |dy| below the sum of the radii (the shape tests compare the
@@ -187,7 +220,7 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
 }
 
 void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {
-    GatherPartners(a, top, bottom);
+    GatherPartners(a, top, bottom, false);
     float aRadius = a.GetCollisionRadius();
     for (int32_t strip = top; strip >= bottom; --strip) {
         if (!a.s.mbActive || !HasCollisionBits(a, collision_bits::kActiveCollider))
@@ -204,7 +237,7 @@ void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {
             // The parties have moved and may have changed: look around A again.
             below = filing.order;
             aRadius = a.GetCollisionRadius();
-            GatherPartners(a, top, bottom);
+            GatherPartners(a, top, bottom, true);
             i = size_t(-1);
         }
     }

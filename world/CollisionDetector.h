@@ -84,8 +84,11 @@ private:
     bool GetRadiusStrips(const Vector3& point, float r, int32_t& first, int32_t& last);
     // The pair tests of A against what its strips from top down to bottom hold, in chain order.
     void TestStrips(GameThing& a, int32_t top, int32_t bottom);
-    // What A might touch, filed in its strips, highest rank first.
-    void GatherPartners(GameThing& a, int32_t top, int32_t bottom);
+    // What A might touch, filed in its strips, highest rank first. Again after a contact, the
+    // objects gathered before serve (with those that moved since) while A stays inside the
+    // area they were gathered from and none left.
+    void GatherPartners(GameThing& a, int32_t top, int32_t bottom, bool again);
+    bool NearbyStillCovers(const Vector3& centre, float aRadius) const;
     bool TestPair(GameThing& a, GameThing& b, float aRadius);
     void ResolveContact(GameThing& a, GameThing& b, const Vector3& normal, float depth);
     struct Visit {
@@ -106,6 +109,8 @@ private:
     CollisionGrid mGrid;
     std::vector<int32_t> mContacted;   // ids the current collider has been resolved against
     std::vector<GameThing*> mPartners; // the current collider's
+    std::vector<GameThing*> mNearby;   // what its partners were picked from
+    float mNearbyArea[2][4] = {};      // where from, for each size: x1, y1, x2, y2
     std::vector<GameThing*> mNear;     // a query's
     std::vector<Visit> mVisits;
     int64_t mContacts = 0;

@@ -13,10 +13,11 @@ struct CollisionFiling {
     CollisionDetector* owner = nullptr; // null while not filed
     GameThing* prev = nullptr;          // neighbours in the cell's chain
     GameThing* next = nullptr;
-    int32_t cell = -1;
+    int32_t cell = -1; // in the grid's cells of its size
     int32_t order = 0; // rank in the list of all objects at the rebuild; chains run highest first
     int32_t index = 0; // place in the detector's list of filed objects
     int32_t bottomStrip = 0;
     int32_t topStrip = -1;
     bool wide = false; // reaches farther than the grid's search margin: tried by every collider
+    bool big = false;  // reaches farther than the small objects' margin: in the grid's big cells
 };

@@ -23,7 +23,7 @@ int32_t CellRange(float low, float high, int32_t side, int32_t& first, int32_t& 
 CollisionGrid::CollisionGrid(float extent)
     : mSide(std::clamp(int32_t(std::max(extent, 0.0f)) >> kCellShift, 0, 4096)),
       mExtent(float(mSide << kCellShift)), mOuter(mSide * mSide),
-      mHeads(size_t(mOuter) + 1, nullptr) {}
+      mHeads(2 * (size_t(mOuter) + 1), nullptr) {}
 
 CollisionGrid::~CollisionGrid() {
     Clear();
@@ -36,7 +36,14 @@ void CollisionGrid::Clear() {
     }
     mFiled.clear();
     mWide.clear();
-    mReach = 0.0f;
+    mReach[kSmall] = mReach[kBig] = 0.0f;
+    mLost = true;
+}
+
+void CollisionGrid::Watch() {
+    mWatching = true;
+    mLost = false;
+    mArrivals.clear();
 }
 
 int32_t CollisionGrid::CellOf(const GameThing& object) const {
@@ -57,8 +64,13 @@ void CollisionGrid::NoteReach(GameThing& object) {
     if (filing.wide)
         return; // listed until the next rebuild, a wider search is safe
     const float reach = ReachOf(object);
+    if (reach <= kSmallReach && !filing.big) {
+        mReach[kSmall] = std::max(mReach[kSmall], reach);
+        return;
+    }
     if (reach <= kSearchMargin) {
-        mReach = std::max(mReach, reach);
+        filing.big = true; // until the next rebuild, as the wide
+        mReach[kBig] = std::max(mReach[kBig], reach);
         return;
     }
     filing.wide = true;
@@ -95,22 +107,26 @@ void CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t or
     filing.bottomStrip = bottomStrip;
     filing.topStrip = topStrip;
     filing.wide = false;
+    filing.big = false;
     mFiled.push_back(&object);
     NoteReach(object);
-    Link(object, CellOf(object));
+    Link(object, SlotOf(filing.big, CellOf(object)));
 }
 
 void CollisionGrid::Move(GameThing& object) {
     CollisionFiling& filing = object.mFiling;
     NoteReach(object);
-    const int32_t cell = CellOf(object);
-    if (cell == filing.cell)
+    const int32_t slot = SlotOf(filing.big, CellOf(object));
+    if (slot == filing.cell)
         return;
     Unlink(object);
-    Link(object, cell);
+    Link(object, slot);
+    if (mWatching)
+        mArrivals.push_back(&object);
 }
 
 void CollisionGrid::Remove(GameThing& object) {
+    mLost = true;
     CollisionFiling& filing = object.mFiling;
     Unlink(object);
     GameThing* last = mFiled.back();
@@ -122,24 +138,50 @@ void CollisionGrid::Remove(GameThing& object) {
     filing = CollisionFiling();
 }
 
-void CollisionGrid::AppendCell(int32_t cell, std::vector<GameThing*>& out) const {
-    for (GameThing* object = mHeads[size_t(cell)]; object; object = object->mFiling.next)
+void CollisionGrid::AppendCell(int32_t slot, std::vector<GameThing*>& out) const {
+    for (GameThing* object = mHeads[size_t(slot)]; object; object = object->mFiling.next)
         out.push_back(object);
+}
+
+void CollisionGrid::AppendFiled(int32_t sizes, std::vector<GameThing*>& out) const {
+    if (sizes == 3) {
+        out.insert(out.end(), mFiled.begin(), mFiled.end());
+        return;
+    }
+    const bool big = sizes == 1 << kBig;
+    for (GameThing* object : mFiled)
+        if (object->mFiling.big == big)
+            out.push_back(object);
 }
 
 void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
                            std::vector<GameThing*>& out) const {
+    GatherSizes(3, x1, y1, x2, y2, out);
+}
+
+void CollisionGrid::GatherOfSize(Size size, float x1, float y1, float x2, float y2,
+                                 std::vector<GameThing*>& out) const {
+    GatherSizes(1 << size, x1, y1, x2, y2, out);
+}
+
+void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2,
+                                std::vector<GameThing*>& out) const {
     x1 -= kSlack;
     y1 -= kSlack;
     x2 += kSlack;
     y2 += kSlack;
     if (!(x1 <= x2 && y1 <= y2)) {
         if (std::isnan(x1) || std::isnan(x2) || std::isnan(y1) || std::isnan(y2))
-            out.insert(out.end(), mFiled.begin(), mFiled.end());
+            AppendFiled(sizes, out);
         return; // an empty rectangle
     }
+    const auto eachSize = [&](auto&& visit) {
+        for (int32_t size : {kSmall, kBig})
+            if (sizes & (1 << size))
+                visit(size);
+    };
     if (mSide == 0 || x2 < 0.0f || y2 < 0.0f || x1 >= mExtent || y1 >= mExtent) {
-        AppendCell(mOuter, out);
+        eachSize([&](int32_t size) { AppendCell(SlotOf(size, mOuter), out); });
         return;
     }
     int32_t column1 = 0, column2 = 0, row1 = 0, row2 = 0;
@@ -147,11 +189,13 @@ void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
         int64_t(CellRange(x1, x2, mSide, column1, column2)) * CellRange(y1, y2, mSide, row1, row2);
     // Past this many cells the list of everything is the cheaper walk.
     if (cells > int64_t(mFiled.size()) + 16) {
-        out.insert(out.end(), mFiled.begin(), mFiled.end());
+        AppendFiled(sizes, out);
         return;
     }
-    AppendCell(mOuter, out);
-    for (int32_t row = row1; row <= row2; ++row)
-        for (int32_t column = column1; column <= column2; ++column)
-            AppendCell(row * mSide + column, out);
+    eachSize([&](int32_t size) {
+        AppendCell(SlotOf(size, mOuter), out);
+        for (int32_t row = row1; row <= row2; ++row)
+            for (int32_t column = column1; column <= column2; ++column)
+                AppendCell(SlotOf(size, row * mSide + column), out);
+    });
 }

@@ -2,7 +2,9 @@
 // The collision detector's grid: square cells over the world, each holding the filed objects
 // whose position lies in it, kept up to date as they move. Positions outside the world (or not
 // numbers) share one extra cell. Area searches walk only the cells they cover, so their cost
-// follows the crowd around the point instead of the whole world.
+// follows the crowd around the point instead of the whole world. Small and big objects have
+// cells of their own: a search for what touches a body looks only as far around it as the
+// objects of each size reach.
 
 #include <cstdint>
 #include <vector>
@@ -15,8 +17,12 @@ public:
     static constexpr int32_t kCellShift = 7; // 128 units a cell
     // How far an object's collision sphere may reach from its position, radius and centre
     // offset together, and still be found by a search widened by this margin; objects reaching
-    // farther are kept as wide as well.
-    static constexpr float kSearchMargin = 128.0f;
+    // farther are kept as wide as well. Above the largest radius an animated body takes (just
+    // under 128) with its centre offset: every wide object is tried by every collider.
+    static constexpr float kSearchMargin = 192.0f;
+    // The small objects' margin; the rest are big.
+    static constexpr float kSmallReach = 48.0f;
+    enum Size : int32_t { kSmall = 0, kBig = 1 };
 
     explicit CollisionGrid(float extent);
     CollisionGrid(const CollisionGrid&) = delete;
@@ -35,9 +41,21 @@ public:
     // (whole cells, a margin for positions changed without word, everything for a rectangle
     // that is huge or not a number).
     void Gather(float x1, float y1, float x2, float y2, std::vector<GameThing*>& out) const;
+    // The same for the objects of one size only.
+    void GatherOfSize(Size size, float x1, float y1, float x2, float y2,
+                      std::vector<GameThing*>& out) const;
     const std::vector<GameThing*>& GetWide() const { return mWide; }
-    // The farthest any object not wide reaches from its position (radius and centre offset).
-    float GetReach() const { return mReach; }
+
+    // A watch tells what changed since it began: the objects that moved to another cell
+    // (arrivals), and whether any object left or everything was filed again (lost).
+    void Watch();
+    void StopWatching() { mWatching = false; }
+    const std::vector<GameThing*>& GetArrivals() const { return mArrivals; }
+    void ForgetArrivals() { mArrivals.clear(); }
+    bool LostSinceWatch() const { return mLost; }
+    // The farthest any object of the size, not wide, reaches from its position (radius and
+    // centre offset).
+    float GetReach(Size size) const { return mReach[size]; }
     const std::vector<GameThing*>& GetFiled() const { return mFiled; }
 
 private:
@@ -47,7 +65,13 @@ private:
     void NoteReach(GameThing& object);
     void Link(GameThing& object, int32_t cell);
     void Unlink(GameThing& object);
-    void AppendCell(int32_t cell, std::vector<GameThing*>& out) const;
+    void AppendCell(int32_t slot, std::vector<GameThing*>& out) const;
+    // The chain head of a cell among the cells of a size.
+    int32_t SlotOf(int32_t size, int32_t cell) const { return size * (mOuter + 1) + cell; }
+    // Both sizes when `sizes` is 3, else the one of bit 1 << size.
+    void GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2,
+                     std::vector<GameThing*>& out) const;
+    void AppendFiled(int32_t sizes, std::vector<GameThing*>& out) const;
 
     int32_t mSide;  // cells along each axis
     float mExtent;  // the side of the covered square
@@ -55,5 +79,8 @@ private:
     std::vector<GameThing*> mHeads;
     std::vector<GameThing*> mFiled; // every filed object, in no order
     std::vector<GameThing*> mWide;
-    float mReach = 0.0f;
+    float mReach[2] = {0.0f, 0.0f};
+    bool mWatching = false;
+    bool mLost = false;
+    std::vector<GameThing*> mArrivals;
 };

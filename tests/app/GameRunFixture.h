@@ -3,6 +3,7 @@
 // instead of shown, and a hook that drives the main loop frame by frame.
 
 #include "app/Application.h"
+#include "app/BackdropPacer.h"
 #include "app/MainLoop.h"
 #include "app/WinMain.h"
 #include "foundation/Debugger.h"
@@ -44,6 +45,7 @@ protected:
     }
     void TearDown() override {
         SetMainLoopHook(nullptr);
+        SetMainMenuBackdropPacing(true);
         platform::SetMessageBoxSink(nullptr);
         platform::SetInstanceLockDirectory(nullptr);
         gDebugger.Close();
@@ -54,6 +56,7 @@ protected:
     int Run(const char* commandLine, std::function<void(uint32_t frame)> hook,
             uint32_t limit = 300) {
         mFramesRun = 0;
+        SetMainMenuBackdropPacing(false); // the hooks change the world and look at every frame
         SetMainLoopHook([this, hook, limit](uint32_t frame) {
             ++mFramesRun;
             hook(frame);

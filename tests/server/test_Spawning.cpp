@@ -113,6 +113,32 @@ TEST_F(SpawningTest, RemovalTakesTheObjectOutOfItsOwnersList) {
     mServer.RemoveObject(1, 12345); // absent: nothing
 }
 
+// The rate level is what the listed visible objects add, as it stood at the owner's last spawn
+// or removal: an owner change alone shows only at the next one.
+TEST_F(SpawningTest, RateLevelIsTakenAtEachSpawnAndRemoval) {
+    AddTemplate("Fighter", type_bits::kCreature | type_bits::kVObject)->mRate = 3;
+    AddTemplate("Tower", type_bits::kBuilding | type_bits::kVObject)->mRate = 5;
+    AddTemplate("Bolt", type_bits::kVObject)->mRate = 100;    // a shot joins no list
+    AddTemplate("Ghost", type_bits::kCreature)->mRate = 1000; // not a visible object
+    const auto level = [&](int32_t player) { return mServer.GetPlayerRateLevel(player); };
+
+    GameThing* fighter = Spawn(1, "Fighter");
+    GameThing* tower = Spawn(1, "Tower");
+    Spawn(1, "Ghost");
+    GameThing* bolt = Spawn(1, "Bolt");
+    EXPECT_EQ(level(1), 8);
+    mServer.ChangeObjectOwner(fighter->s.mId, 2);
+    EXPECT_EQ(level(1), 8);
+    EXPECT_EQ(level(2), 0);
+    mServer.RemoveObject(1, bolt->s.mId); // a removal takes the change in
+    EXPECT_EQ(level(1), 5);
+    Spawn(2, "Bolt");
+    EXPECT_EQ(level(2), 3);
+    mServer.RemoveObject(1, tower->s.mId);
+    EXPECT_EQ(level(1), 0);
+    EXPECT_EQ(level(2), 3);
+}
+
 TEST_F(SpawningTest, OwnerChangeMovesTheListEntryOnly) {
     GameThing* barracks = Spawn(1, "Barracks");
     static_cast<TestUnit*>(barracks)->mStore.mStored[0] = 50.0f;

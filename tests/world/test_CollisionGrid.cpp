@@ -330,6 +330,54 @@ TEST_F(CollisionGridTest, AnswersAndContactsMatchAWalkOfTheStripsOnRandomWorlds)
     }
 }
 
+// A body that, on its first contact, puts another body down at a point.
+class MovingOnContact : public Body {
+public:
+    int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override {
+        if (id == MsgCollision && mMoved) {
+            mMoved->SetPosition(mTo);
+            mMoved = nullptr;
+        }
+        return Body::HandleMessage(id, arg1, arg2);
+    }
+    Body* mMoved = nullptr;
+    Vector3 mTo;
+};
+
+// A contact's message moves a third body from far along the strip to the collider's side: the
+// collider's turn goes on to meet it where it now stands, as a walk of the strip does.
+TEST_F(CollisionGridTest, ABodyMovedNearByAContactIsMetInTheSameTurn) {
+    bool metTheMovedOne = false;
+    for (const bool movedFirst : {false, true}) {
+        std::vector<int32_t> heard[2];
+        for (const bool walk : {false, true}) {
+            mObjects.SetCollisionDetector(
+                walk ? std::unique_ptr<CollisionDetector>(new StripWalkDetector(mObjects))
+                     : std::make_unique<CollisionDetector>(mObjects, 65536.0f));
+            Body* far = movedFirst ? AddBody(3, S, {3000, 1000, 0}, 10) : nullptr;
+            Body* a = AddBody(1, S | kMover, {1000, 1000, 0}, 10);
+            auto* pusher = new MovingOnContact;
+            pusher->s.mId = 2;
+            pusher->Shape(S, {1015, 1000, 0}, 10);
+            ASSERT_TRUE(mObjects.AddObject(pusher));
+            if (!far)
+                far = AddBody(3, S, {3000, 1000, 0}, 10);
+            pusher->mMoved = far;
+            pusher->mTo = Vector3(1000, 1012, 0);
+            Detector().Rebuild();
+            Detector().Update();
+            heard[walk] = a->mContacts;
+            for (GameThing* object : {static_cast<GameThing*>(a), static_cast<GameThing*>(pusher),
+                                      static_cast<GameThing*>(far)})
+                mObjects.MarkForRemoval(object);
+            mObjects.Update(0.0f);
+        }
+        EXPECT_EQ(heard[0], heard[1]) << "moved body filed first: " << movedFirst;
+        metTheMovedOne |= std::count(heard[0].begin(), heard[0].end(), 3) > 0;
+    }
+    EXPECT_TRUE(metTheMovedOne);
+}
+
 // Objects that go while filed leave the grid with them; a detector that goes first lets go of
 // its objects.
 TEST_F(CollisionGridTest, ObjectsAndDetectorsMayGoInEitherOrder) {
