@@ -305,6 +305,12 @@ bool MenuPage::HitTest(int32_t x, int32_t y) {
     return false;
 }
 
+int32_t MenuPage::GetBarRight() const {
+    if (!mMenuBar)
+        return 0;
+    return mMenuBar->Width() + (mMenuBarFringe ? mMenuBarFringe->Width() : 0);
+}
+
 void MenuPage::Draw() {
     if (Surface* target = GetMenuTarget())
         Draw(*target);

@@ -2,6 +2,7 @@
 // game's fonts and pictures from the runtime folder, and a screenshot of each screen checked
 // where its text, marker and pictures must be. QV_KEEP_SCREENSHOTS=<directory> keeps them.
 
+#include "app/frontend/GameOverTitle.h"
 #include "app/frontend/LoadingScreen.h"
 #include "app/frontend/MenuFlowBindings.h"
 #include "app/frontend/MenuLists.h"
@@ -185,6 +186,27 @@ TEST_F(MenuDrawing, EveryValueFitsTheScreenAtBothSizes) {
             }
         }
         Shoot("menu-host-" + std::to_string(width));
+        mOwnPage.reset();
+        mFonts.reset();
+        gRenderer.ReleaseAll();
+    }
+}
+
+// Each end-of-game title stands whole between the menu bar and the screen's right edge.
+TEST_F(MenuDrawing, EndOfGameTitlesFitBesideTheMenuBarAtBothSizes) {
+    for (int32_t width : {640, 320}) {
+        StartDisplay(width, width * 3 / 4);
+        const int32_t barRight = mOwnPage->GetBarRight();
+        EXPECT_GT(barRight, width / 20) << "the bar's picture at " << width;
+        const MenuFonts fonts = MenuFonts::ForScreen(width);
+        for (const char* key : {"GameOver", "WonText", "LostText", "TimedText"}) {
+            const char* title = GetString(key);
+            const TitlePlacement place = PlaceTitle(fonts, title, width, barRight, 2);
+            const int32_t titleWidth = fonts.Get(place.font).GetStringWidth(title);
+            EXPECT_GE(place.x, barRight) << key << " at " << width;
+            EXPECT_LE(place.x + titleWidth, width) << key << " at " << width;
+            EXPECT_GE(place.font, 1) << key << " at " << width << " is still a title";
+        }
         mOwnPage.reset();
         mFonts.reset();
         gRenderer.ReleaseAll();
