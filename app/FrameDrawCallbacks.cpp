@@ -58,7 +58,7 @@ void DrawCentredText(const char* text, int fontIndex, int32_t minX, int32_t y) {
     const MenuFont& font = fonts.Get(fontIndex);
     const int32_t width = font.GetStringWidth(text);
     const int32_t x = std::max((app.GetScreenWidth() - width) / 2, minX);
-    font.DrawString(text, x, y, app.GetScreenWidth() - x, font.GetHeight(), *target, kTextColour);
+    font.DrawOutlined(text, x, y, app.GetScreenWidth() - x, font.GetHeight(), *target, kTextColour);
 }
 
 void DrawMenuPage() {
@@ -124,8 +124,8 @@ void DrawGameOverText() {
         const TitlePlacement place =
             PlaceTitle(fonts, title, app.GetScreenWidth(), std::max(h * 27 / 480, barRight), 2);
         const MenuFont& font = fonts.Get(place.font);
-        font.DrawString(title, place.x, h * 10 / 480, app.GetScreenWidth() - place.x,
-                        font.GetHeight(), *target, kTextColour);
+        font.DrawOutlined(title, place.x, h * 10 / 480, app.GetScreenWidth() - place.x,
+                          font.GetHeight(), *target, kTextColour);
     }
     if (app.mLastError.Length() > 0)
         DrawCentredText(app.mLastError.GetText(), 1, app.GetScreenWidth() * 98 / 640,

@@ -326,8 +326,8 @@ void MenuPage::Draw(Surface& target) {
     for (int32_t i = 0; i < mItemCount; ++i) {
         const MenuItem& item = mItems[i];
         const int32_t x = GetDrawnX(item);
-        mFonts.Get(item.font).DrawString(item.text.c_str(), x, item.y, mWidth - x, mHeight - item.y,
-                                         target, kTextColour);
+        mFonts.Get(item.font).DrawOutlined(item.text.c_str(), x, item.y, mWidth - x,
+                                           mHeight - item.y, target, kTextColour);
     }
     const MenuItem* selected = GetItem(GetSelectedItem());
     if (selected && mSelectMarker) {

@@ -9,6 +9,7 @@
 #include "app/frontend/MenuMarkup.h"
 #include "common/renderer/FontManager.h"
 #include "common/renderer/Renderer.h"
+#include "common/renderer/Surface.h"
 #include "foundation/FileFinder.h"
 #include "platform/graphics/GraphicsEnvironment.h"
 #include "tests/app/test_MenuPageFixtures.h"
@@ -33,7 +34,10 @@ uint8_t DestroyNothing() {
 }
 
 MenuPage* gDrawnPage = nullptr;
+uint32_t gBackdrop = 0; // a colour the world behind the page shows; 0 none
 void DrawPageOverlay() {
+    if (gBackdrop && gRenderer.mBackBuffer)
+        gRenderer.mBackBuffer->Fill(nullptr, gBackdrop);
     if (gDrawnPage)
         gDrawnPage->Draw();
     DrawLoadingScreen();
@@ -50,6 +54,7 @@ protected:
     }
     void TearDown() override {
         gDrawnPage = nullptr;
+        gBackdrop = 0;
         DestroyLoadingScreen();
         mOwnPage.reset();
         mFonts.reset();
@@ -189,6 +194,36 @@ TEST_F(MenuDrawing, EveryValueFitsTheScreenAtBothSizes) {
         mOwnPage.reset();
         mFonts.reset();
         gRenderer.ReleaseAll();
+    }
+}
+
+// Over bright grass the small text of the key pages stands out on a dark edge.
+TEST_F(MenuDrawing, KeyPagesReadOverBrightGrass) {
+    StartDisplay(640, 480);
+    gBackdrop = 0x4E09; // grass green
+    const MenuFonts fonts = MenuFonts::ForScreen(640);
+    for (int32_t screen :
+         {ScreenManager::kCustomizeControls1, ScreenManager::kCustomizeControls2}) {
+        Enter(screen);
+        const Screenshot shot = Shoot("menu-keys-on-grass-" + std::to_string(screen));
+        for (int32_t i = 0; i < mOwnPage->GetItemCount(); ++i) {
+            const MenuItem& item = *mOwnPage->GetItem(i);
+            if (item.font != 0 || item.text.empty())
+                continue;
+            const int32_t left = mOwnPage->GetDrawnX(item);
+            const int32_t right =
+                std::min(left + fonts.Get(0).GetStringWidth(item.text.c_str()), 639);
+            const int32_t bottom = std::min(item.y + item.fontHeight, 479);
+            const int text = shot.TextPixels(left, item.y, right, bottom);
+            int dark = 0;
+            for (int32_t y = item.y; y < bottom; ++y)
+                for (int32_t x = left; x < right; ++x) {
+                    const Rgb c = shot.At(x, y);
+                    dark += c[0] + c[1] + c[2] < 60 ? 1 : 0;
+                }
+            EXPECT_GT(text, 5) << item.text;
+            EXPECT_GT(dark, text / 2) << item.text << ": its letters have a dark edge";
+        }
     }
 }
 
