@@ -73,6 +73,8 @@ void ApplyCameraAspectAndFar(Camera& camera, float aspect) {
     gRenderer.SetAspectRatio(aspect);
     gRenderer.SetFarPlane(farDistance);
     gRenderer.EndScene();
+    if (gApplication.mTerrain)
+        FitTerrainFogToFarPlane(*gApplication.mTerrain);
 }
 
 void Application::Frame() {

@@ -5,6 +5,7 @@
 #include "app/StringTable.h"
 #include "app/frontend/CreditsScreen.h"
 #include "app/frontend/EndGameScreenLive.h"
+#include "app/frontend/GameOverTitle.h"
 #include "app/frontend/LoadingScreen.h"
 #include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/MenuPage.h"
@@ -57,7 +58,7 @@ void DrawCentredText(const char* text, int fontIndex, int32_t minX, int32_t y) {
     const MenuFont& font = fonts.Get(fontIndex);
     const int32_t width = font.GetStringWidth(text);
     const int32_t x = std::max((app.GetScreenWidth() - width) / 2, minX);
-    font.DrawString(text, x, y, app.GetScreenWidth() - x, font.GetHeight(), *target, kTextColour);
+    font.DrawOutlined(text, x, y, app.GetScreenWidth() - x, font.GetHeight(), *target, kTextColour);
 }
 
 void DrawMenuPage() {
@@ -115,8 +116,17 @@ void DrawGameOverText() {
     const Application& app = gApplication;
     const int32_t state = GetGameState();
     const int32_t h = app.GetScreenHeight();
-    if (state >= 0 && state < 4)
-        DrawCentredText(GetString(kStateTexts[state]), 2, h * 27 / 480, h * 10 / 480);
+    Surface* target = BackBuffer();
+    if (state >= 0 && state < 4 && target) {
+        const char* title = GetString(kStateTexts[state]);
+        const int32_t barRight = app.mMenuPage ? app.mMenuPage->GetBarRight() : 0;
+        const MenuFonts fonts = MenuFonts::ForScreen(app.GetScreenWidth());
+        const TitlePlacement place =
+            PlaceTitle(fonts, title, app.GetScreenWidth(), std::max(h * 27 / 480, barRight), 2);
+        const MenuFont& font = fonts.Get(place.font);
+        font.DrawOutlined(title, place.x, h * 10 / 480, app.GetScreenWidth() - place.x,
+                          font.GetHeight(), *target, kTextColour);
+    }
     if (app.mLastError.Length() > 0)
         DrawCentredText(app.mLastError.GetText(), 1, app.GetScreenWidth() * 98 / 640,
                         h * 380 / 480);

@@ -72,6 +72,11 @@ GameScenario::~GameScenario() {
     mObjects.SetTerrain(nullptr);
 }
 
+void FitTerrainFogToFarPlane(TerrainEngine& terrain) {
+    terrain.mFogFar = gRenderer.mFarPlane;
+    terrain.mFogNear = gRenderer.mFarPlane * kFogStartShare;
+}
+
 bool GameScenario::Read(const char* name, TerrainEngine*& terrain, bool readLayers) {
     // The terrain's textures load as 16-bit surfaces the software rasteriser samples.
     if (!gRenderer.SetTextureFormat(2))
@@ -83,8 +88,7 @@ bool GameScenario::Read(const char* name, TerrainEngine*& terrain, bool readLaye
     // the viewpoint stands above the ground. See as far as the camera does, with the fog
     // complete where the view ends, so that the terrain thins into the sky instead of ending
     // in an edge against it.
-    read->mFogFar = gRenderer.mFarPlane;
-    read->mFogNear = gRenderer.mFarPlane * kFogStartShare;
+    FitTerrainFogToFarPlane(*read);
     // Units chasing a target on the map's low ground route to it by the path search more often.
     const Atlas* atlas = read->GetAtlas();
     const QuadrantFile* file = atlas ? atlas->GetFile() : nullptr;

@@ -68,3 +68,7 @@ private:
     std::unique_ptr<ScenarioScriptSection> mScript;
     std::unique_ptr<ServerScriptGame> mScriptGame; // the script's view of the host
 };
+
+// The terrain's fog, complete where the renderer's far plane ends the view. A scenario read
+// before the game's camera set its far plane takes it up again when the camera does.
+void FitTerrainFogToFarPlane(TerrainEngine& terrain);

@@ -421,9 +421,14 @@ void OnGameKeyDown(int32_t keyCode, int32_t) {
 void OnGameKeyUp(int32_t keyCode, int32_t) {
     if (!gHost)
         return;
-    if (keyCode != kEscapeCode)
-        ReleaseKeyEvent(gHost->GetKeyEvent(keyCode));
-    else if (Mode() == InputHandler::kPlaying)
+    if (keyCode != kEscapeCode) {
+        // A modifier pressed or let go while the key was held changes what the key means; its
+        // release stops whatever it may have started, or the camera would drift on.
+        const int32_t key = keyCode & ~(kKeyCodeControlBit | kKeyCodeShiftBit);
+        for (int32_t modifiers :
+             {0, kKeyCodeControlBit, kKeyCodeShiftBit, kKeyCodeControlBit | kKeyCodeShiftBit})
+            ReleaseKeyEvent(gHost->GetKeyEvent(key | modifiers));
+    } else if (Mode() == InputHandler::kPlaying)
         gHost->LeaveGameView();
 }
 

@@ -224,15 +224,26 @@ void MapKnowledge::GoToMapPoint(float x, float y, float z) {
         }
     if (bestColumn < 0)
         return;
-    const Vector3 centre((float(bestColumn) + 0.5f) * kCellSize + kRim,
-                         mWorldSize - ((float(bestRow) + 0.5f) * kCellSize + kRim), z);
-    Vector3 facing(x - centre.x, y - centre.y, 0.0f);
-    Quat orientation = viewpoint->mOrientation;
+    // The camera may not look into the dark, but it goes as near the click as the explored
+    // ground allows: the point of that cell nearest the click, seen facing the click. (From
+    // the cell's middle every click into the same dark stretch would land on the same spot.)
+    const float left = float(bestColumn) * kCellSize + kRim;
+    const float bottom = mWorldSize - (float(bestRow) + 1.0f) * kCellSize - kRim;
+    const float inset = 1.0f;
+    const Vector3 nearest(std::clamp(x, left + inset, left + kCellSize - inset),
+                          std::clamp(y, bottom + inset, bottom + kCellSize - inset), z);
+    Vector3 facing(x - nearest.x, y - nearest.y, 0.0f);
     if (facing.LengthSquared() > 0.0f) {
-        facing.Normalize();
-        orientation = RotationBetween(viewpoint->mForwardAxis, facing);
+        // Turned towards the click at the pitch the player had.
+        const Vector3 view = viewpoint->GetViewDirection();
+        const float horizontal = std::sqrt(view.x * view.x + view.y * view.y);
+        facing = Normalized(facing) * horizontal + Vector3(0.0f, 0.0f, view.z);
+        if (horizontal <= 0.0f)
+            facing = Normalized(Vector3(x - nearest.x, y - nearest.y, 0.0f));
+        viewpoint->SetPlacement(viewpoint->s.mPosition,
+                                RotationBetween(viewpoint->mForwardAxis, Normalized(facing)));
     }
-    viewpoint->SetPlacement(centre, orientation);
+    viewpoint->LookAtPoint(nearest);
 }
 
 bool MapKnowledge::Save(SaveGameFile& file) const {

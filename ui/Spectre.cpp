@@ -92,8 +92,8 @@ int Spectre::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         return 0;
     case MsgReadState:
         GameThing::HandleMessage(id, arg1, arg2);
-        if (arg1 && ReadState(*reinterpret_cast<Buffer*>(arg1)))
-            ResetOrientation();
+        if (float pitch = kReadPitch; arg1 && ReadState(*reinterpret_cast<Buffer*>(arg1), pitch))
+            ResetOrientation(pitch);
         return 0;
     case MsgRead: {
         const bool read = GameThing::HandleMessage(id, arg1, arg2) != 0 && arg1 &&
@@ -127,10 +127,13 @@ int Spectre::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
 }
 
 void Spectre::WriteState(Buffer& buffer) const {
-    // What an actor's part of the record would carry for the view: without the heading and the
-    // height above the ground a loaded game's camera would face east from the ground itself.
+    // What an actor's part of the record would carry for the view: without the heading, the
+    // pitch and the height above the ground a loaded game's camera would face east from the
+    // ground itself, or look elsewhere than where the player left it.
     const Vector3 f = GetViewDirection();
+    const float horizontal = std::sqrt(f.x * f.x + f.y * f.y);
     buffer.WriteF32(f.x != 0.0f || f.y != 0.0f ? std::atan2(f.y, f.x) : mHeading);
+    buffer.WriteF32(std::atan2(f.z, horizontal));
     buffer.WriteF32(mHeightAboveGround);
     buffer.WriteF32(mPitchSpeed);
     buffer.WriteF32(mViewDistance);
@@ -151,9 +154,9 @@ void Spectre::WriteState(Buffer& buffer) const {
         buffer.WriteF32(stored);
 }
 
-bool Spectre::ReadState(Buffer& buffer) {
-    float heading = 0.0f, height = 0.0f;
-    if (!buffer.ReadF32(heading) || !buffer.ReadF32(height))
+bool Spectre::ReadState(Buffer& buffer, float& pitch) {
+    float heading = 0.0f, savedPitch = 0.0f, height = 0.0f;
+    if (!buffer.ReadF32(heading) || !buffer.ReadF32(savedPitch) || !buffer.ReadF32(height))
         return false;
     float words[10];
     for (float& word : words)
@@ -171,6 +174,8 @@ bool Spectre::ReadState(Buffer& buffer) {
         mHeading = heading;
     if (std::isfinite(height))
         mHeightAboveGround = height;
+    if (std::isfinite(savedPitch))
+        pitch = savedPitch;
     mPitchSpeed = words[0];
     mViewDistance = words[1];
     std::memcpy(&mFollowing, &words[2], 4);
@@ -276,9 +281,9 @@ void Spectre::SetPlacement(const Vector3& position, const Quat& orientation) {
     UpdateCollisionCenter();
 }
 
-void Spectre::ResetOrientation() {
-    const Vector3 tilted = Rotated(Quat(mSideAxis, kFollowTilt), mForwardAxis);
-    const Vector3 direction = Rotated(Quat(Vector3(0.0f, 0.0f, 1.0f), mHeading), tilted);
+void Spectre::ResetOrientation(float pitch) {
+    const Vector3 direction(std::cos(pitch) * std::cos(mHeading),
+                            std::cos(pitch) * std::sin(mHeading), std::sin(pitch));
     Quat orientation = RotationBetween(mForwardAxis, direction);
     LimitPitch(orientation);
     mOrientation = orientation;

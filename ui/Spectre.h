@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <numbers>
 
 class Buffer;
 class ServerEnvironment;
@@ -19,9 +20,11 @@ class ServerEnvironment;
 class Spectre : public GameThing, public ServerViewpoint {
 public:
     static constexpr float kAnimaCapacity = 1000.0f;
-    // The state record after the object's own part: heading and height above the ground, the
-    // ten words from pitch speed on, auto mode, the time left of the auto deadline, the store.
-    static constexpr int kStateSize = 65;
+    // The state record after the object's own part: heading, pitch and height above the ground,
+    // the ten words from pitch speed on, auto mode, the time left of the auto deadline, the store.
+    static constexpr int kStateSize = 69;
+    // Where a freshly read viewpoint looks: 35 degrees below the horizon.
+    static constexpr float kReadPitch = -std::numbers::pi_v<float> * 0.19444f;
 
     Spectre();
     Spectre(const Spectre& other);
@@ -86,10 +89,15 @@ public:
     bool ClampHeight(Vector3& point) const;
     // Both, bounds first; whether either changed the point.
     bool ClampInside(Vector3& point) const;
+    // Lifts a point inside any model's bounding sphere (with a margin) to the sphere's top, so
+    // a following camera never looks out from inside a wall; whether it moved the point.
+    bool RaiseAboveModels(Vector3& point) const;
     bool LimitPitch(Quat& orientation) const;
     // The forward axis turned by the orientation.
     Vector3 GetViewDirection() const;
-    void ResetOrientation();
+    // Looks along the heading, `pitch` radians above the horizon (by default down by the
+    // follow tilt), within the pitch limit.
+    void ResetOrientation(float pitch = kReadPitch);
     // Where the camera looks at an object: its position, raised to the middle of its box.
     static Vector3 LookPointOf(const GameThing& object);
 
@@ -144,6 +152,7 @@ private:
     Vector3 TurnedFollowDirection(float yaw, float pitch) const;
     void SetFollowDirectionFrom(const GameThing& object);
     void StoreOrientation(const Quat& orientation);
+    void StopAllRates();
     float GroundAt(float x, float y) const;
     uint32_t Now() const;
     bool AutoGate(uint32_t now);
@@ -151,6 +160,7 @@ private:
     Vector3 FreeMove(float dt);
     float RumbleAt(const Vector3& point) const;
     void WriteState(Buffer& buffer) const;
-    bool ReadState(Buffer& buffer);
+    // `pitch` receives the saved view's pitch; it stays as it was when none is saved.
+    bool ReadState(Buffer& buffer, float& pitch);
     bool ReadScenario(std::istream& file);
 };

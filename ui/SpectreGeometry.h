@@ -30,6 +30,7 @@ constexpr float kRumbleReachSquared = 1048576.0f;
 constexpr float kRumbleNearestSquared = 4096.0f;
 constexpr float kRumbleScale = 102400.0f;
 constexpr int kAutoChoices = 10;
+constexpr float kModelClearance = 15.0f;
 
 inline const Vector3 kWorldUp{0.0f, 0.0f, 1.0f};
 

@@ -31,8 +31,43 @@ void Spectre::StoreOrientation(const Quat& orientation) {
 
 void Spectre::StopFollowing() {
     mFollowing = 0;
+    StopAllRates();
+}
+
+// The keys mean other rates while following (the forward speed zooms, the pitch rate orbits),
+// so a rate set in one mode and left running into the other would move the camera with no key
+// held; every change of mode starts from rest.
+void Spectre::StopAllRates() {
     mPitchRate = 0.0f;
     mSwingRate = 0.0f;
+    mForwardSpeed = 0.0f;
+    mStrafeSpeed = 0.0f;
+    mVerticalSpeed = 0.0f;
+}
+
+bool Spectre::RaiseAboveModels(Vector3& point) const {
+    const GServer* server = GetServer();
+    const ObjectDatabase* objects = server ? server->GetObjects() : nullptr;
+    if (!objects)
+        return false;
+    bool raised = false;
+    for (const GameThing* object : objects->GetCollidables()) {
+        if (object == this || !(object->ObjectTypeBits & type_bits::kVObject))
+            continue;
+        const float reach = object->GetCollisionRadius() + kModelClearance;
+        const Vector3 centre = object->mWorldCollisionCenter;
+        const float dx = point.x - centre.x, dy = point.y - centre.y;
+        const float across = reach * reach - (dx * dx + dy * dy);
+        if (across <= 0.0f)
+            continue;
+        // The top of the sphere round the model, straight above the point.
+        const float top = centre.z + std::sqrt(across);
+        if (point.z < top && point.z > centre.z - reach) {
+            point.z = top;
+            raised = true;
+        }
+    }
+    return raised;
 }
 
 GameThing* Spectre::GetFollowTarget() {
@@ -59,6 +94,7 @@ void Spectre::SetFollowDirectionFrom(const GameThing& object) {
 void Spectre::FollowObject(int32_t id) {
     if (mFollowing && mFollowedId == id)
         return;
+    StopAllRates();
     mFollowedId = id;
     mFollowing = 1;
     GameThing* object = GetFollowTarget();
@@ -121,7 +157,8 @@ void Spectre::Rotate(float yaw, float pitch) {
         mFollowDirection = TurnDirection(mFollowDirection, yaw, pitch, mHeading);
         const Vector3 lookAt = LookPointOf(*target);
         Vector3 position = lookAt - mFollowDirection * mViewDistance;
-        const bool clamped = ClampInside(position);
+        const bool raised = RaiseAboveModels(position);
+        const bool clamped = ClampInside(position) || raised;
         SetPosition(position);
         if (clamped) {
             SetFollowDirectionFrom(*target);

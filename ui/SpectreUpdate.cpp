@@ -118,7 +118,8 @@ void Spectre::Update() {
         const int32_t clock = sEnvironment ? sEnvironment->GetGameClock() : 0;
         position.z += std::sin(float(clock)) * rumble;
     }
-    const bool clamped = ClampInside(position);
+    const bool raised = target && RaiseAboveModels(position);
+    const bool clamped = ClampInside(position) || raised;
     SetPosition(position);
     mHeightAboveGround = position.z - GroundAt(position.x, position.y);
 

@@ -305,6 +305,12 @@ bool MenuPage::HitTest(int32_t x, int32_t y) {
     return false;
 }
 
+int32_t MenuPage::GetBarRight() const {
+    if (!mMenuBar)
+        return 0;
+    return mMenuBar->Width() + (mMenuBarFringe ? mMenuBarFringe->Width() : 0);
+}
+
 void MenuPage::Draw() {
     if (Surface* target = GetMenuTarget())
         Draw(*target);
@@ -320,8 +326,8 @@ void MenuPage::Draw(Surface& target) {
     for (int32_t i = 0; i < mItemCount; ++i) {
         const MenuItem& item = mItems[i];
         const int32_t x = GetDrawnX(item);
-        mFonts.Get(item.font).DrawString(item.text.c_str(), x, item.y, mWidth - x, mHeight - item.y,
-                                         target, kTextColour);
+        mFonts.Get(item.font).DrawOutlined(item.text.c_str(), x, item.y, mWidth - x,
+                                           mHeight - item.y, target, kTextColour);
     }
     const MenuItem* selected = GetItem(GetSelectedItem());
     if (selected && mSelectMarker) {

@@ -92,6 +92,8 @@ public:
 
     // Where an item is drawn: centred items are placed on the screen's middle.
     int32_t GetDrawnX(const MenuItem& item) const;
+    // Where the menu bar and its fringe end on the left of the screen; 0 without them.
+    int32_t GetBarRight() const;
 
 private:
     struct PendingItem;

@@ -52,6 +52,15 @@ int32_t MenuFont::DrawString(const char* text, int32_t x, int32_t y, int32_t max
     return mFont->DrawString(text, x, y, maxWidth, maxHeight, target, colour);
 }
 
+int32_t MenuFont::DrawOutlined(const char* text, int32_t x, int32_t y, int32_t maxWidth,
+                               int32_t maxHeight, Surface& target, uint32_t colour) const {
+    constexpr uint32_t kOutline = 0;
+    constexpr int32_t kAround[][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {1, 1}};
+    for (const auto& offset : kAround)
+        DrawString(text, x + offset[0], y + offset[1], maxWidth, maxHeight, target, kOutline);
+    return DrawString(text, x, y, maxWidth, maxHeight, target, colour);
+}
+
 MenuFonts MenuFonts::ForScreen(int32_t screenWidth) {
     return MakeFonts(screenWidth, gSmallFont, gMediumFont, gLargeFont);
 }

@@ -21,6 +21,10 @@ public:
     // Draws clipped to maxWidth x maxHeight; nothing without a loaded font. Returns the width.
     int32_t DrawString(const char* text, int32_t x, int32_t y, int32_t maxWidth, int32_t maxHeight,
                        Surface& target, uint32_t colour) const;
+    // The same inside a one-pixel dark outline, so that the text reads on whatever the world
+    // behind the menus shows (bright grass, sky).
+    int32_t DrawOutlined(const char* text, int32_t x, int32_t y, int32_t maxWidth,
+                         int32_t maxHeight, Surface& target, uint32_t colour) const;
 
 private:
     bool IsUsable() const;

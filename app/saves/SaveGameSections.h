@@ -2,7 +2,7 @@
 // The parts of a save game that other subsystems write about themselves, and the file's fixed
 // layout around them. A save file holds, in this order:
 //
-//   offset 0     u32 version, 2
+//   offset 0     u32 version, 3
 //   offset 4     the game set-up block (632 bytes)
 //   offset 636   u32 game time in milliseconds
 //   offset 640   the 8 players: 8 u32 alliance words each, then the 552-byte set-up record
@@ -23,7 +23,8 @@ class SaveGameFile;
 
 // 2: the objects section holds the world's objects alone, and a creature controller's record
 // has its infidel flag before home-stale; a version 1 save would load wrong and is refused.
-constexpr uint32_t kSaveGameVersion = 2;
+// 3: the viewpoint's state carries the pitch of its view.
+constexpr uint32_t kSaveGameVersion = 3;
 constexpr uint64_t kSaveSetupOffset = 4;
 constexpr uint64_t kGameTimeOffset = kSaveSetupOffset + kSaveSetupSize;
 constexpr uint64_t kPlayerRecordsOffset = kGameTimeOffset + 4;

@@ -31,6 +31,10 @@ TEST_F(DemoInterfacePlay, DemoSaveLoadKeepsEverything) {
                      "0 key shift+3\n"
                      "0 press up\n"
                      "500 release up\n"
+                     "0 press shift\n"
+                     "0 press up\n"
+                     "300 release up\n"
+                     "0 release shift\n"
                      "0 await time 20\n"
                      "0 key escape\n"
                      "0 await screen 15\n"
@@ -64,12 +68,12 @@ TEST_F(DemoInterfacePlay, DemoSaveLoadKeepsEverything) {
     const long loadedTime = std::stol(LinesOf(atLoad, "time ").at(0).substr(5));
     EXPECT_NEAR(loadedTime, savedTime, 1000) << "the clock";
     EXPECT_EQ(LinesOf(atLoad, "anima "), LinesOf(atSave, "anima ")) << "every anima kind";
-    // Where the camera stands; which way it looks is not kept yet.
+    // Where the camera stands and which way it looks (Shift+Up tilted it before the save).
     const auto cameraPlace = [](const std::string& digest) {
         std::istringstream line(LinesOf(digest, "camera ").at(0));
         std::string word;
         std::vector<std::string> place;
-        for (int i = 0; i < 4 && line >> word; ++i)
+        for (int i = 0; i < 7 && line >> word; ++i)
             place.push_back(word);
         return place;
     };

@@ -2,12 +2,14 @@
 // game's fonts and pictures from the runtime folder, and a screenshot of each screen checked
 // where its text, marker and pictures must be. QV_KEEP_SCREENSHOTS=<directory> keeps them.
 
+#include "app/frontend/GameOverTitle.h"
 #include "app/frontend/LoadingScreen.h"
 #include "app/frontend/MenuFlowBindings.h"
 #include "app/frontend/MenuLists.h"
 #include "app/frontend/MenuMarkup.h"
 #include "common/renderer/FontManager.h"
 #include "common/renderer/Renderer.h"
+#include "common/renderer/Surface.h"
 #include "foundation/FileFinder.h"
 #include "platform/graphics/GraphicsEnvironment.h"
 #include "tests/app/test_MenuPageFixtures.h"
@@ -32,7 +34,10 @@ uint8_t DestroyNothing() {
 }
 
 MenuPage* gDrawnPage = nullptr;
+uint32_t gBackdrop = 0; // a colour the world behind the page shows; 0 none
 void DrawPageOverlay() {
+    if (gBackdrop && gRenderer.mBackBuffer)
+        gRenderer.mBackBuffer->Fill(nullptr, gBackdrop);
     if (gDrawnPage)
         gDrawnPage->Draw();
     DrawLoadingScreen();
@@ -49,6 +54,7 @@ protected:
     }
     void TearDown() override {
         gDrawnPage = nullptr;
+        gBackdrop = 0;
         DestroyLoadingScreen();
         mOwnPage.reset();
         mFonts.reset();
@@ -185,6 +191,57 @@ TEST_F(MenuDrawing, EveryValueFitsTheScreenAtBothSizes) {
             }
         }
         Shoot("menu-host-" + std::to_string(width));
+        mOwnPage.reset();
+        mFonts.reset();
+        gRenderer.ReleaseAll();
+    }
+}
+
+// Over bright grass the small text of the key pages stands out on a dark edge.
+TEST_F(MenuDrawing, KeyPagesReadOverBrightGrass) {
+    StartDisplay(640, 480);
+    gBackdrop = 0x4E09; // grass green
+    const MenuFonts fonts = MenuFonts::ForScreen(640);
+    for (int32_t screen :
+         {ScreenManager::kCustomizeControls1, ScreenManager::kCustomizeControls2}) {
+        Enter(screen);
+        const Screenshot shot = Shoot("menu-keys-on-grass-" + std::to_string(screen));
+        for (int32_t i = 0; i < mOwnPage->GetItemCount(); ++i) {
+            const MenuItem& item = *mOwnPage->GetItem(i);
+            if (item.font != 0 || item.text.empty())
+                continue;
+            const int32_t left = mOwnPage->GetDrawnX(item);
+            const int32_t right =
+                std::min(left + fonts.Get(0).GetStringWidth(item.text.c_str()), 639);
+            const int32_t bottom = std::min(item.y + item.fontHeight, 479);
+            const int text = shot.TextPixels(left, item.y, right, bottom);
+            int dark = 0;
+            for (int32_t y = item.y; y < bottom; ++y)
+                for (int32_t x = left; x < right; ++x) {
+                    const Rgb c = shot.At(x, y);
+                    dark += c[0] + c[1] + c[2] < 60 ? 1 : 0;
+                }
+            EXPECT_GT(text, 5) << item.text;
+            EXPECT_GT(dark, text / 2) << item.text << ": its letters have a dark edge";
+        }
+    }
+}
+
+// Each end-of-game title stands whole between the menu bar and the screen's right edge.
+TEST_F(MenuDrawing, EndOfGameTitlesFitBesideTheMenuBarAtBothSizes) {
+    for (int32_t width : {640, 320}) {
+        StartDisplay(width, width * 3 / 4);
+        const int32_t barRight = mOwnPage->GetBarRight();
+        EXPECT_GT(barRight, width / 20) << "the bar's picture at " << width;
+        const MenuFonts fonts = MenuFonts::ForScreen(width);
+        for (const char* key : {"GameOver", "WonText", "LostText", "TimedText"}) {
+            const char* title = GetString(key);
+            const TitlePlacement place = PlaceTitle(fonts, title, width, barRight, 2);
+            const int32_t titleWidth = fonts.Get(place.font).GetStringWidth(title);
+            EXPECT_GE(place.x, barRight) << key << " at " << width;
+            EXPECT_LE(place.x + titleWidth, width) << key << " at " << width;
+            EXPECT_GE(place.font, 1) << key << " at " << width << " is still a title";
+        }
         mOwnPage.reset();
         mFonts.reset();
         gRenderer.ReleaseAll();

@@ -242,19 +242,23 @@ TEST_F(StartScenario, TheSceneryIsDrawnOverTheTerrain) {
 
 TEST_F(StartScenario, TheTerrainIsFoggedCompletelyWhereTheViewEnds) {
     // Terrain cut off by the far plane before the fog hides it ends in a hard edge against the
-    // sky.
-    float fogNear = 0.0f, fogFar = 0.0f, farPlane = 0.0f;
-    Run("window", [&](uint32_t) {
-        const Application& app = gApplication;
-        if (!app.mTerrain || !app.mMainCamera)
-            return;
-        fogNear = app.mTerrain->mFogNear;
-        fogFar = app.mTerrain->mFogFar;
-        farPlane = app.mMainCamera->mFarDistance;
-        RequestQuit();
-    });
-    ASSERT_GT(farPlane, 0.0f);
-    EXPECT_LE(fogFar, farPlane);
-    EXPECT_GT(fogFar, 0.8f * farPlane) << "the fog should not hide what the camera could show";
-    EXPECT_LT(fogNear, fogFar);
+    // sky; fog much nearer than the far plane hides the map. A game started from the command
+    // line reads its scenario before the camera sets its far plane.
+    for (const char* commandLine : {"window", "window kav=Vorlanx.kav"}) {
+        SCOPED_TRACE(commandLine);
+        float fogNear = 0.0f, fogFar = 0.0f, farPlane = 0.0f;
+        Run(commandLine, [&](uint32_t) {
+            const Application& app = gApplication;
+            if (!app.mTerrain || !app.mMainCamera)
+                return;
+            fogNear = app.mTerrain->mFogNear;
+            fogFar = app.mTerrain->mFogFar;
+            farPlane = app.mMainCamera->mFarDistance;
+            RequestQuit();
+        });
+        ASSERT_GT(farPlane, 0.0f);
+        EXPECT_LE(fogFar, farPlane);
+        EXPECT_GT(fogFar, 0.8f * farPlane) << "the fog should not hide what the camera could show";
+        EXPECT_LT(fogNear, fogFar);
+    }
 }

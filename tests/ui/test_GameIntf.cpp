@@ -75,6 +75,32 @@ TEST_F(GameIntfTest, KeyEventsReachTheCameraTheWindowAndTheApplication) {
     EXPECT_NE(camera.mSwingRate, 0.0f) << "only the released key's motion stops";
 }
 
+TEST_F(GameIntfTest, AKeyLetGoUnderAnotherModifierStillStopsWhatItStarted) {
+    constexpr int32_t kUp = 0xC8, kCtrl = 0x100, kShift = 0x200;
+    mHost.mKeyMap[kUp] = 9;           // forward
+    mHost.mKeyMap[kUp | kCtrl] = 11;  // up
+    mHost.mKeyMap[kUp | kShift] = 14; // pitch down
+    Spectre& camera = *mHost.mSpectre;
+    camera.mPitchSpeed = 0.5f;
+    struct Case {
+        const char* name;
+        int32_t pressed, released;
+        std::function<float()> rate;
+    };
+    const Case cases[] = {
+        {"CtrlPressedWhileHeld", kUp, kUp | kCtrl, [&] { return camera.mForwardSpeed; }},
+        {"CtrlLetGoFirst", kUp | kCtrl, kUp, [&] { return camera.mVerticalSpeed; }},
+        {"ShiftLetGoFirst", kUp | kShift, kUp, [&] { return camera.mPitchRate; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Press(c.pressed);
+        EXPECT_NE(c.rate(), 0.0f);
+        OnGameKeyUp(c.released, 0);
+        EXPECT_EQ(c.rate(), 0.0f);
+    }
+}
+
 TEST_F(GameIntfTest, WhilePausedOnlyQuitPassesAndTheMouseIsIgnored) {
     mHost.mPaused = true;
     for (int32_t id : {1, 9, 36, 43, 44, 48})

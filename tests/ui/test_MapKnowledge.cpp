@@ -280,7 +280,7 @@ TEST_F(MapKnowledgeTest, FlashingFindsCreaturesFirstThenRememberedObjects) {
     EXPECT_EQ(mKnowledge->GetVisibleCreatures().at(10).flash, 2000);
 }
 
-TEST_F(MapKnowledgeTest, GoingToAMapPointLooksThereOrFromTheNearestExploredCell) {
+TEST_F(MapKnowledgeTest, GoingToAMapPointLooksThereOrAsNearAsTheExploredGroundAllows) {
     struct Case {
         const char* name;
         std::vector<Vector3> explored;
@@ -291,21 +291,24 @@ TEST_F(MapKnowledgeTest, GoingToAMapPointLooksThereOrFromTheNearestExploredCell)
     const Case cases[] = {
         {"NothingExplored", {}, 3000, 3000, false, 0, 0},
         {"ThePointsCellIsExplored", {{3000, 3000, 0}}, 2950, 3050, true, 2950, 3050},
-        {"OneExploredCell", {{1500, 1500, 0}}, 4500, 4500, true, 1536, 1536},
+        // The explored cell is x and y 1024..2048: its corner nearest the click.
+        {"OneExploredCell", {{1500, 1500, 0}}, 4500, 4500, true, 2047, 2047},
+        // Another click into the same dark goes somewhere else.
+        {"ASecondClickIntoTheSameDark", {{1500, 1500, 0}}, 4500, 1700, true, 2047, 1700},
         {"TheNearestOfSeveral",
          {{1500, 1500, 0}, {4500, 1500, 0}, {4500, 4500, 0}},
          3600,
          4700,
          true,
-         4608,
-         4608},
+         4097,
+         4700},
         // Equally far from the cells left and right of it: the top-left one, found first.
         {"ATieGoesToTheFirstInRowOrder",
          {{4608, 3584, 0}, {2560, 3584, 0}},
          3584,
          3584,
          true,
-         2560,
+         3071,
          3584},
     };
     for (const Case& c : cases) {

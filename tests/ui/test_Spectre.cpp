@@ -63,8 +63,8 @@ TEST_F(SpectreTest, StateRecordRoundTripsWithTheStore) {
     const std::string written = WrittenBy(spectre, MsgWriteState);
     GameThing base;
     ASSERT_EQ(written.size(), WrittenBy(base, MsgWriteState).size() + Spectre::kStateSize);
-    // After the heading and the height above the ground.
-    const std::string own = written.substr(written.size() - Spectre::kStateSize + 8);
+    // After the heading, the pitch and the height above the ground.
+    const std::string own = written.substr(written.size() - Spectre::kStateSize + 12);
     const std::string expected = Bytes()
                                      .F32(0.5f)
                                      .F32(300.0f)

@@ -320,3 +320,55 @@ TEST_F(SpectreTest, LevellingWhileFacingBackwardsKeepsTheHeading) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpectreTest, TheFollowingCameraRisesAboveAModelItWouldEnter) {
+    Target* unit = Add(9, 1, type_bits::kCreature, Vector3(1000, 1000, 0), 10);
+    // A hall beside the unit, standing where the camera orbits.
+    auto* hall = new Target(type_bits::kBuilding);
+    hall->s.mId = 5;
+    hall->s.mPlayerId = 1;
+    hall->s.mPosition = Vector3(880, 1000, 0);
+    hall->s.mCollisionRadius = 90.0f;
+    hall->s.mCollisionType = collision_bits::kCollidable;
+    hall->s.mCollisionCenter = Vector3(0, 0, 60);
+    hall->UpdateCollisionCenter();
+    ASSERT_TRUE(mObjects.AddObject(hall));
+
+    auto spectre = MakeCamera(Vector3(700, 1000, 20));
+    spectre->FollowObject(unit->s.mId);
+    // Swinging round the unit at a low height sweeps the camera through the hall.
+    spectre->mViewDistance = 120.0f;
+    spectre->CameraStrafeRight();
+    for (int step = 0; step < 200; ++step) {
+        Run(*spectre, 0.02f);
+        const Vector3 centre = hall->mWorldCollisionCenter;
+        ASSERT_GE(Distance(spectre->s.mPosition, centre), 90.0f) << "step " << step;
+        EXPECT_GT(spectre->GetViewDirection().Dot(
+                      Normalized(Spectre::LookPointOf(*unit) - spectre->s.mPosition)),
+                  0.7f)
+            << "it still looks at the unit";
+    }
+}
+
+TEST_F(SpectreTest, StartingOrStoppingToFollowLeavesNoMotionRunning) {
+    Add(9, 1, type_bits::kCreature, Vector3(1000, 1000, 0), 10);
+    auto spectre = MakeCamera(Vector3(800, 800, 300));
+    spectre->CameraForward(); // free: flies forward
+    spectre->FollowObject(9);
+    spectre->CameraUp(); // following: zooms in
+    spectre->CameraStrafeLeft();
+    spectre->StopFollowing(); // as a Ctrl+click does, with the keys still down
+    const Vector3 stopped = spectre->s.mPosition;
+    Run(*spectre, 2.0f);
+    EXPECT_EQ(spectre->s.mPosition, stopped);
+
+    spectre->CameraForward();
+    spectre->FollowObject(9);
+    const float distance = spectre->mViewDistance;
+    Run(*spectre, 1.0f);
+    EXPECT_EQ(spectre->mViewDistance, distance) << "the free flight does not become a zoom";
+}
+
+} // namespace

@@ -67,7 +67,7 @@ TEST_F(SpectreSaveTest, SavedViewpointLoadsBackByteForByte) {
 
 namespace {
 
-TEST_F(SpectreSaveTest, ALoadedViewpointKeepsItsHeadingAndHeightAboveTheGround) {
+TEST_F(SpectreSaveTest, ALoadedViewpointLooksWhereItLookedFromAsHighAboveTheGround) {
     AddSpectreTemplate(mObjects);
     mEnvironment.mGround = 40.0f;
     auto* spectre = static_cast<Spectre*>(mObjects.GetTemplateAt(0)->Clone());
@@ -89,8 +89,7 @@ TEST_F(SpectreSaveTest, ALoadedViewpointKeepsItsHeadingAndHeightAboveTheGround) 
     ASSERT_NE(restored, nullptr);
     const Vector3 f = restored->GetViewDirection();
     EXPECT_NEAR(std::atan2(f.y, f.x), 0.8f, 1e-3f) << f;
-    // The view is set up anew as after any read: 35 degrees down along the kept heading.
-    EXPECT_NEAR(PitchOf(*restored), -kPi * 0.19444f, 1e-3f) << f;
+    EXPECT_NEAR(PitchOf(*restored), std::atan2(-0.5f, 1.0f), 1e-3f) << f;
     EXPECT_NEAR(restored->s.mPosition.z, 240.0f, 0.01f);
 }
 

@@ -214,6 +214,51 @@ Picture Portrait(const std::string& cls) {
             colour = {200, 60, 60};
             return std::hypot(u - 0.5, v - 0.55) < 0.3 && std::fabs(u - 0.5) > 0.06;
         }
+        const Point p{u, v};
+        // The humans stand upright: a head over a narrow body on two legs.
+        const bool person = std::hypot(u - 0.5, v - 0.22) < 0.1 ||
+                            (std::fabs(u - 0.5) < 0.1 && v > 0.32 && v < 0.62) ||
+                            Line(p, {0.45, 0.6}, {0.38, 0.88}, 0.05) ||
+                            Line(p, {0.55, 0.6}, {0.62, 0.88}, 0.05);
+        if (cls == "Human") {
+            colour = {215, 175, 125};
+            return person;
+        }
+        if (cls == "Soldier") { // a spear beside the body
+            colour = {175, 185, 205};
+            return person || Line(p, {0.78, 0.08}, {0.78, 0.9}, 0.035);
+        }
+        if (cls == "HumanLord") { // a crown above the head
+            colour = kAmber;
+            const bool crown = v > 0.04 && v < 0.13 && std::fabs(u - 0.5) < 0.14 &&
+                               (v > 0.09 || std::fmod(u + 0.02, 0.09) < 0.04);
+            if (crown)
+                return true;
+            colour = {215, 175, 125};
+            return person;
+        }
+        if (cls == "MindLord") { // a great head ringed by its thoughts
+            colour = {190, 110, 255};
+            return std::hypot(u - 0.5, v - 0.45) < 0.18 || Ring(u - 0.5, v - 0.45, 0.28, 0.34) ||
+                   (std::fabs(u - 0.5) < 0.08 && v > 0.6 && v < 0.9);
+        }
+        if (cls == "HumanFort") { // a wall with battlements and a gate
+            colour = {170, 150, 120};
+            const bool wall = u > 0.12 && u < 0.88 && v > 0.38 && v < 0.85;
+            const bool merlon =
+                v > 0.24 && v <= 0.38 && u > 0.12 && u < 0.88 && std::fmod(u - 0.12, 0.19) < 0.1;
+            const bool gate = std::fabs(u - 0.5) < 0.1 && v > 0.6;
+            return (wall || merlon) && !gate;
+        }
+        if (cls == "WaterTower") { // a tower under a drop of water
+            colour = kAnimaColours[1];
+            const bool drop = std::hypot(u - 0.5, v - 0.3) < 0.12 ||
+                              InsidePolygon({{0.4, 0.26}, {0.5, 0.05}, {0.6, 0.26}}, p);
+            if (drop)
+                return true;
+            colour = {170, 180, 190};
+            return std::fabs(u - 0.5) < 0.12 && v > 0.45 && v < 0.9;
+        }
         int code = 5;
         for (int c = 5; c <= 19; ++c) {
             static const char* const names[] = {
@@ -246,9 +291,10 @@ std::vector<MenuArt> MakeCommandArt() {
         art.push_back({Numbered("hb0%02d.bmp", n), HealthBar(n), false});
     for (int army = 0; army < 8; ++army)
         art.push_back({Numbered("army%d.bmp", army), Emblem(army), false});
-    for (const char* cls :
-         {"AAA", "ABA", "BAA", "CAA", "Raider", "HiveBld1", "HiveBld2", "HiveBld3", "AnimaPlant",
-          "GreenStorage", "GCritBld", "RCritBld", "GunTower1", "Mine"})
+    for (const char* cls : {"AAA",      "ABA",       "BAA",       "CAA",        "Raider",
+                            "HiveBld1", "HiveBld2",  "HiveBld3",  "AnimaPlant", "GreenStorage",
+                            "GCritBld", "RCritBld",  "GunTower1", "Mine",       "Human",
+                            "Soldier",  "HumanLord", "MindLord",  "HumanFort",  "WaterTower"})
         art.push_back({std::string("i") + cls + ".bmp", Portrait(cls), true});
     return art;
 }

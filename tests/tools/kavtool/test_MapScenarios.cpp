@@ -10,6 +10,9 @@
 #include "tests/server/ServerTestSupport.h"
 #include "tests/tools/kavtool/GameWithoutModels.h"
 #include "tests/world/WorldTestSupport.h"
+#include "units/Building.h"
+#include "units/CreatureKinds.h"
+#include "world/ObjectFactory.h"
 #include "world/ObjectTypeBits.h"
 #include "world/ScenarioFile.h"
 #include "world/VObject.h"
@@ -122,6 +125,40 @@ TEST_F(MapScenarioTest, EachMapReadsWholeOnItsOwnGround) {
             }
         }
         EXPECT_EQ(ids.size(), size_t(mObjects.GetAllObjects().GetCount())) << "no id twice";
+    }
+}
+
+// Every creature and building class of the maps has a picture of its own, made by the build at
+// both screen sizes, so each row of the unit lists shows what the unit is.
+TEST_F(MapScenarioTest, EveryArmyClassHasItsOwnPictureAtBothSizes) {
+    const char* const classes[] = {"Creature", "Crawler",       "Strider",    "Floater",
+                                   "Building", "HiveBld",       "AnimaPlant", "StorageBldg",
+                                   "Fence",    "RadarBuilding", "GunTower",   "Mine"};
+    for (const Map& map : {kTellmar, kMarsh, kSprings}) {
+        SCOPED_TRACE(map.kav);
+        mObjects.DeleteAllObjects();
+        RegisterCreatureClasses();
+        RegisterBuildingClasses();
+        const int read = Read(map);
+        for (const char* name : classes)
+            SetClassMaker(name, nullptr);
+        ASSERT_EQ(read, 1) << mLog.GetText();
+        std::map<std::string, std::string> classOfPicture;
+        for (int32_t i = 0; i < mObjects.GetTemplateCount(); ++i) {
+            const GameThing* unit = mObjects.GetTemplateAt(i);
+            if (!(unit->ObjectTypeBits & (type_bits::kCreature | type_bits::kBuilding)))
+                continue;
+            const std::string name = unit->mName.GetText();
+            const auto& visible = dynamic_cast<const VObject&>(*unit);
+            const std::string picture = visible.mIconName.GetText();
+            ASSERT_FALSE(picture.empty()) << name;
+            for (const char* size : {"640x480", "320x240"})
+                EXPECT_TRUE(std::ifstream("game/bitmaps/" + std::string(size) + "/" + picture))
+                    << name << ": " << picture << " at " << size;
+            const auto [at, added] = classOfPicture.emplace(picture, name);
+            EXPECT_TRUE(added) << name << " shares " << picture << " with " << at->second;
+        }
+        EXPECT_GE(classOfPicture.size(), 10u);
     }
 }
 
