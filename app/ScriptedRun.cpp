@@ -103,8 +103,16 @@ public:
         }
         while (mNext < mEvents.size()) {
             const ScriptEvent& event = mEvents[mNext];
-            if (platform::TickDifference(now, mLastRun) < event.delayMs || !Run(event))
+            if (platform::TickDifference(now, mLastRun) < event.delayMs)
                 return;
+            if (!Run(event)) {
+                // Said once: a run that stops short names the wait it stopped at.
+                if (mWaitLogged != mNext) {
+                    mWaitLogged = mNext;
+                    Log("waits for " + event.rest);
+                }
+                return;
+            }
             mLastRun = now;
             ++mNext;
             if (mNextStep < mSteps.size())
@@ -264,6 +272,7 @@ private:
 
     std::vector<ScriptEvent> mEvents;
     size_t mNext = 0;
+    size_t mWaitLogged = size_t(-1);
     std::vector<InputStep> mSteps;
     size_t mNextStep = 0;
     uint32_t mLastRun = platform::GetTickCount();

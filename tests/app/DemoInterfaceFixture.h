@@ -52,7 +52,16 @@ protected:
                                      .count();
         std::cout << "game time " << Value("time ") / 1000 << " s, real time " << realSeconds
                   << " s\n";
-        return exitCode == kExitNormal && !mHitLimit;
+        const bool ended = exitCode == kExitNormal && !mHitLimit;
+        if (!ended) // where the script stood, and the last state of both armies
+            for (const std::string& line : LogLines())
+                if (line.find("Scripted run:") != std::string::npos)
+                    std::cout << line << '\n';
+        if (!ended)
+            for (const std::string& line : mDigest)
+                if (line.rfind("unit ", 0) == 0 && line.find(" 0/0 ") == std::string::npos)
+                    std::cout << line << '\n';
+        return ended;
     }
     int Count(const std::string& part) const {
         int count = 0;
