@@ -147,8 +147,10 @@ private:
             const int32_t value = ToInt(event.words[1]);
             if (event.words[0] == "screen")
                 return screen == value;
+            // A game that is over stops its clock: the wait ends with it instead of hanging.
             if (event.words[0] == "time")
-                return value >= 0 && app.mGameTime >= uint32_t(value) * 1000u;
+                return (value >= 0 && app.mGameTime >= uint32_t(value) * 1000u) ||
+                       GetGameState() != 0;
             if (event.words[0] == "state")
                 return GetGameState() == value;
             if (event.words[0] == "gone")
