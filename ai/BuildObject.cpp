@@ -34,6 +34,11 @@ BuildObject::BuildObject() : Task(kBuildObject, 0) {}
 BuildObject::BuildObject(int32_t unitId, int32_t templateIndex, const Vector3& site)
     : Task(kBuildObject, unitId), mTemplateIndex(templateIndex), mSite(site) {}
 
+bool BuildObject::IsStandingGround(int32_t templateIndex, const Vector3& site) {
+    const GameThing* prototype = TemplateAt(templateIndex);
+    return prototype && GetWorldGround().IsPassable(site, prototype->GetSecondRadius());
+}
+
 bool BuildObject::IsBuildableTemplate(int32_t templateIndex) {
     const GameThing* prototype = TemplateAt(templateIndex);
     return prototype && (prototype->ObjectTypeBits & type_bits::kVObject);
@@ -59,6 +64,8 @@ bool BuildObject::Start() {
     const GameThing* prototype = TemplateAt(mTemplateIndex);
     if (!prototype || !(prototype->ObjectTypeBits & type_bits::kVObject))
         return true;
+    if (mMove && !mBegun) // back after a step aside: the same walk, which knows how it went
+        return mMove->Start();
     const GameThing* unit = GetUnit();
     mMove = std::make_unique<MoveToPosition>(mUnitId, mSite, true);
     mMove->SetOwner(mOwner);

@@ -33,6 +33,9 @@ public:
     // Whether the index names a template of a visible object (a build order of another one is
     // refused where it is given).
     static bool IsBuildableTemplate(int32_t templateIndex);
+    // Whether the ground (the obstacle polygons) lets the template stand at the site; ground
+    // that never will is refused with the order, not waited for.
+    static bool IsStandingGround(int32_t templateIndex, const Vector3& site);
     // How far from the site the builder stops.
     static float StopDistance(float templateRadius, float unitRadius);
 

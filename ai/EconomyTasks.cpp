@@ -28,6 +28,10 @@ std::unique_ptr<Task> MakeBuild(SlaveCreatureAI& ai, const Order& order) {
                    "template " + std::to_string(order.mTargetId) + " is not a visible object");
         return nullptr;
     }
+    if (!BuildObject::IsStandingGround(order.mTargetId, order.mPoint)) {
+        LogRefusal(ai.GetUnitId(), "the ground at the site is impassable");
+        return nullptr;
+    }
     return std::make_unique<BuildObject>(ai.GetUnitId(), order.mTargetId, order.mPoint);
 }
 

@@ -10,6 +10,9 @@
 #include "world/GameThing.h"
 #include "world/ObjectTypeBits.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr float kChaseLimitSquared = 250000.0f; // 500 units
@@ -39,13 +42,15 @@ void GuardObject::SetOwner(UnitAI* owner) {
 }
 
 void GuardObject::Listen(bool listen) {
-    if (listen == mListening)
-        return;
     GameThing* guarded = FindUnitObject(mGuardedId);
     UnitAI* controller = guarded ? UnitAI::ControllerOf(*guarded) : nullptr;
-    if (controller)
-        controller->SetListener(mUnitId, listen);
     mListening = listen && controller;
+    if (!controller)
+        return;
+    const std::vector<int32_t>& listeners = controller->GetListeners();
+    const bool heard = std::find(listeners.begin(), listeners.end(), mUnitId) != listeners.end();
+    if (listen != heard)
+        controller->SetListener(mUnitId, listen);
 }
 
 bool GuardObject::Start() {
@@ -72,6 +77,9 @@ int GuardObject::Update() {
     if (!guarded)
         return kAborted;
     const Vector3 post = guarded->s.mPosition;
+    // Every new order of the charge drops its listeners: the guard signs on again.
+    if (!IsAborted())
+        Listen(true);
     if (mAttack) {
         if (IsFarFromPost(post, mUnitId)) {
             mAttack.reset();

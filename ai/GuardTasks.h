@@ -31,8 +31,8 @@ public:
 
 private:
     void StartAttack(int32_t targetId);
-    // Registers with, or leaves, the guarded unit's controller (once; a unit without one,
-    // such as a viewpoint, is followed without it).
+    // Registers with, or leaves, the guarded unit's controller, unless it already has; a unit
+    // without one, such as a viewpoint, is followed without it.
     void Listen(bool listen);
 
     int32_t mGuardedId = 0;

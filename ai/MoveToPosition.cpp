@@ -43,6 +43,7 @@ void MoveToPosition::RequestRoute(const Vector3& destination, bool withPath) {
     mDestination = destination;
     mWaypoint = 0;
     mWaypointReached = 0;
+    mHeldEnd = kRunning;
     Actor* actor = GetActor();
     if (!actor)
         return;
@@ -52,6 +53,7 @@ void MoveToPosition::RequestRoute(const Vector3& destination, bool withPath) {
         return;
     }
     mRoute.clear();
+    mPlannedTime = GetTaskClock();
     if (!GetWorldGround().FindPath(actor->s.mPosition, destination, mRoute, true) ||
         mRoute.empty()) {
         mAborted = 1;
@@ -117,10 +119,37 @@ int MoveToPosition::Update() {
         CheckBlocking(*actor);
         if (!HasStarted()) // it stepped aside: the detours run first
             return kRunning;
+        if (mHeldEnd != kRunning) {
+            actor->StopDriving();
+            return mHeldEnd;
+        }
     }
     if (mWaypointReached)
         return TakeNextWaypoint(*actor);
-    return kRunning;
+    return CheckProgress(*actor) ? kRunning : kFailed;
+}
+
+bool MoveToPosition::CheckProgress(const Actor& actor) {
+    const uint32_t now = GetTaskClock();
+    if (mProgressTime == 0 && mMarked) // back from a suspension: its time does not count
+        mProgressTime = now - mStalledMs ? now - mStalledMs : 1;
+    if (!mMarked ||
+        FlatDistanceSquared(actor.s.mPosition, mProgressMark) > kProgressSlack * kProgressSlack) {
+        mProgressMark = actor.s.mPosition;
+        mProgressTime = now ? now : 1;
+        mStallPlans = 0;
+        mMarked = 1;
+        return true;
+    }
+    const uint32_t stalled = now - mProgressTime;
+    if (stalled <= kStallMs * (mStallPlans + 1))
+        return true;
+    if (!mUsePath || mStallPlans >= kStallPlans)
+        return false;
+    ++mStallPlans;
+    if (now - mPlannedTime >= kStallMs)
+        RequestRoute(mDestination, true);
+    return !IsAborted();
 }
 
 int MoveToPosition::HandleEvent(const EventMsg& event) {
@@ -142,6 +171,9 @@ void MoveToPosition::Abort() {
 
 void MoveToPosition::Suspend() {
     mStarted = 0;
+    if (mProgressTime)
+        mStalledMs = GetTaskClock() - mProgressTime;
+    mProgressTime = 0;
     if (Actor* actor = GetActor())
         actor->StopDriving();
 }

@@ -16,6 +16,11 @@ public:
     static constexpr std::size_t kMaxTasksForDetour = 30;
     static constexpr uint32_t kDetoursBeforeAttack = 1; // more detours than this: attack
     static constexpr int32_t kWeakBlockerHitPoints = 1000;
+    // A walk that gets nowhere: without this much progress for kStallMs it plans its route
+    // again (unless one was just asked for), and after kStallPlans such plans it fails.
+    static constexpr float kProgressSlack = 8.0f;
+    static constexpr uint32_t kStallMs = 2500; // after kBlockedMs: a held unit steps round first
+    static constexpr uint32_t kStallPlans = 2;
 
     MoveToPosition();
     MoveToPosition(int32_t unitId, const Vector3& destination, bool usePath);
@@ -55,6 +60,8 @@ private:
     bool AttackBlocker(const Actor& actor, const GameThing& blocker);
     void PushDetours(const Actor& actor, const GameThing& blocker);
     void ForgetBlocking() { mBlockStartTime = 0, mBlockerId = 0; }
+    // Plans again, or fails the walk, when the unit has made no progress for a while.
+    bool CheckProgress(const Actor& actor);
 
     uint32_t mLastContactTime = 0;
     Vector3 mBlockPosition = Vector3::Zero();
@@ -67,4 +74,14 @@ private:
     uint32_t mWaypoint = 0;
     uint8_t mWaypointReached = 0;
     uint8_t mUsePath = 1;
+    // kDone once a unit holding the walk stands where it ends; kRunning while it goes on.
+    uint8_t mHeldEnd = kRunning;
+
+    // Not saved: a loaded walk starts counting afresh.
+    Vector3 mProgressMark = Vector3::Zero();
+    uint32_t mProgressTime = 0; // 0: not counting (not yet, or suspended)
+    uint32_t mStalledMs = 0;    // held before the last suspension
+    uint8_t mMarked = 0;
+    uint32_t mPlannedTime = 0;
+    uint32_t mStallPlans = 0;
 };

@@ -1,6 +1,6 @@
 // A walking unit that something holds up: after two seconds in place it steps round the
 // blocker by detours pushed in front of its walk, and after repeated detours round a weak
-// enemy it attacks it instead.
+// enemy it attacks it instead. A walk held by a unit standing where it ends is over.
 
 #include "ai/MoveToPosition.h"
 
@@ -30,6 +30,16 @@ bool IsArmed(const GameThing& unit) {
     const auto& creature = static_cast<const Creature&>(unit);
     return creature.p.mMeleeMaxDamage[0] >= 1 || creature.p.mMeleeMaxDamage[1] >= 1 ||
            creature.HasProjectilePrototype();
+}
+
+// A unit standing on the walk's end point, or next to it (a group sent to one point crowds
+// round it), has taken the spot.
+bool IsSpotTakenBy(const GameThing& blocker, float unitRadius, float blockerToGoalSquared) {
+    if (!(blocker.ObjectTypeBits & type_bits::kCreature) ||
+        static_cast<const Creature&>(blocker).IsMoving())
+        return false;
+    const float reach = blocker.GetCollisionRadius() + 2.0f * unitRadius;
+    return blockerToGoalSquared <= reach * reach;
 }
 
 } // namespace
@@ -83,6 +93,10 @@ void MoveToPosition::HandleBlockedPath(const Actor& actor) {
     const float dx = mDestination.x - blocker->s.mPosition.x;
     const float dy = mDestination.y - blocker->s.mPosition.y;
     const float rb = blocker->GetCollisionRadius();
+    if (IsSpotTakenBy(*blocker, actor.GetCollisionRadius(), dx * dx + dy * dy)) {
+        mHeldEnd = kDone; // as near as it gets
+        return;
+    }
     if (dx * dx + dy * dy <= rb * rb)
         return; // the blocker stands where the walk ends
     if (owner->GetTasks().size() > kMaxTasksForDetour)

@@ -21,9 +21,12 @@ void SlaveCreatureAI::Think() {
         return;
     if (mContacts.Has(ContactInfo::kCreatureFlag))
         WinOverNeutrals(mContacts, *unit);
-    if (std::unique_ptr<Order> order = TakeOldestOrder()) {
+    // Every pending order becomes its task now: a Shift-queued order does not wait for the
+    // next think behind one that finishes at once.
+    if (!mOrders.empty()) {
         mHomeStale = 1;
-        Execute(*order);
+        while (std::unique_ptr<Order> order = TakeOldestOrder())
+            Execute(*order);
         return;
     }
     if (!mTasks.empty())

@@ -56,19 +56,26 @@ void UnitAI::Update(float seconds) {
         mThinkNow = 0;
         mThinkCountdown = mThinkInterval;
     }
-    Task* task = GetCurrentTask();
-    if (!task)
-        return;
-    if (!task->HasStarted())
-        task->Start();
-    const int status = task->Update();
-    if (status != Task::kDone && status != Task::kFailed && status != Task::kAborted)
-        return;
-    if (GameThing* unit = GetUnit())
-        GetWorldGame().SendMessageToObject(unit, kMsgTaskRetired, 0, 0);
-    task->End();
-    RemoveTask(task->GetSerial());
-    GetWorldShell().OnTaskChanged(mUnitId);
+    // A task over in the tick it started (a walk to where the unit stands) hands the tick on
+    // to the next, so that an accepted order starts at once.
+    for (int run = 0; run < kTasksStartedPerTick; ++run) {
+        Task* task = GetCurrentTask();
+        if (!task)
+            return;
+        const bool fresh = !task->HasStarted();
+        if (fresh)
+            task->Start();
+        const int status = task->Update();
+        if (status != Task::kDone && status != Task::kFailed && status != Task::kAborted)
+            return;
+        if (GameThing* unit = GetUnit())
+            GetWorldGame().SendMessageToObject(unit, kMsgTaskRetired, 0, 0);
+        task->End();
+        RemoveTask(task->GetSerial());
+        GetWorldShell().OnTaskChanged(mUnitId);
+        if (!fresh)
+            return;
+    }
 }
 
 int UnitAI::HandleEvent(const EventMsg& event) {
@@ -156,8 +163,10 @@ void UnitAI::PushMoveFront(const Vector3& point) {
 }
 
 void UnitAI::QueueOrder(std::unique_ptr<Order> order) {
-    if (order && mEnabled && AcceptsOrder(*order))
+    if (order && mEnabled && AcceptsOrder(*order)) {
         mOrders.push_back(std::move(order));
+        mThinkNow = 1; // an accepted order starts at once, not at the next periodic think
+    }
 }
 
 void UnitAI::PostOrder(std::unique_ptr<Order> order) {

@@ -1,8 +1,8 @@
 #pragma once
 // A unit's controller (the server's order taker): it keeps the unit's pending orders and task list,
-// turns orders into tasks when it thinks (every two seconds, or at once when told), runs the front
-// task every tick and, on the host of a networked game, tells the unit's owner of every change of
-// the task list.
+// turns orders into tasks when it thinks (every two seconds, and at once after an accepted order),
+// runs the front task every tick and, on the host of a networked game, tells the unit's owner of
+// every change of the task list.
 
 #include "ai/ContactInfo.h"
 #include "ai/EventMsg.h"
@@ -18,6 +18,7 @@
 class UnitAI : public UnitController {
 public:
     static constexpr float kThinkInterval = 2.0f;
+    static constexpr int kTasksStartedPerTick = 4;
     static constexpr std::size_t kEmptyRecordSize = 19;
     static constexpr int kMsgTaskRetired = 139;
     static constexpr int kMsgArrived = 88;

@@ -6,12 +6,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
 
 constexpr float kCornerGap = 16.0f; // the route search's waypoints stand this far off a corner
 constexpr float kNoLink = 1e10f;
+constexpr float kDoubtFactor = 3.0f; // of the straight way: a way round longer is not believed
+
+// The length of the route from the start, or kNoLink when a leg runs into an obstacle (but for
+// the first, out of the obstacle the start stands in).
+float ClearLength(const ObstacleSet& set, int region, const Vector2& from, const Polyline2& route) {
+    float length = 0.0f;
+    Vector2 at = from;
+    int hole = -1;
+    const bool leavesAHole = region >= 0 && set.FindHole(from, region, hole);
+    for (int i = 0; i < route.GetPointCount(); ++i) {
+        const Vector2& point = route.GetPoint(i);
+        if ((i > 0 || !leavesAHole) && region >= 0 && !set.SegmentClear(region, at, point))
+            return kNoLink;
+        length += std::sqrt(DistanceSquared(at, point));
+        at = point;
+    }
+    return route.GetPointCount() > 0 ? length : kNoLink;
+}
 
 float Cross(const Vector2& a, const Vector2& b) {
     return a.x * b.y - a.y * b.x;
@@ -202,7 +221,8 @@ private:
 
 } // namespace
 
-std::vector<Polyline2> MergeFootprints(const std::vector<Footprint>& footprints) {
+std::vector<Polyline2> MergeFootprints(const std::vector<Footprint>& footprints,
+                                       const std::function<bool(const Polyline2&)>& mayMerge) {
     std::vector<std::vector<Vector2>> groups;
     std::vector<Polyline2> polygons;
     for (const Footprint& footprint : footprints) {
@@ -220,8 +240,14 @@ std::vector<Polyline2> MergeFootprints(const std::vector<Footprint>& footprints)
             for (size_t b = a + 1; b < polygons.size() && !merged; ++b) {
                 if (!ConvexOverlap(polygons[a], polygons[b]))
                     continue;
-                groups[a].insert(groups[a].end(), groups[b].begin(), groups[b].end());
-                polygons[a].SetPoints(ConvexHull(groups[a]));
+                std::vector<Vector2> joined = groups[a];
+                joined.insert(joined.end(), groups[b].begin(), groups[b].end());
+                Polyline2 hull;
+                hull.SetPoints(ConvexHull(joined));
+                if (mayMerge && !mayMerge(hull))
+                    continue;
+                groups[a] = std::move(joined);
+                polygons[a] = hull;
                 groups.erase(groups.begin() + std::ptrdiff_t(b));
                 polygons.erase(polygons.begin() + std::ptrdiff_t(b));
                 merged = true;
@@ -239,7 +265,17 @@ void FootprintRoutes::SetFootprints(std::vector<Footprint> footprints) {
 }
 
 void FootprintRoutes::Rebuild(const QuadrantFile& file) {
-    const std::vector<Polyline2> polygons = MergeFootprints(mFootprints);
+    // A hull that would reach over the ground's own obstacles could close a passage the
+    // buildings leave open: those footprints stay apart.
+    const ObstacleSet& walked = file.mObstacleSetA;
+    const std::vector<Polyline2> polygons =
+        MergeFootprints(mFootprints, [&](const Polyline2& hull) {
+            for (int p = 0; p < walked.GetPolygonCount(); ++p)
+                for (int i = 0; i + 1 < hull.GetPointCount(); ++i)
+                    if (SegmentMeets(walked.GetPolygon(p), hull.GetPoint(i), hull.GetPoint(i + 1)))
+                        return false;
+            return true;
+        });
     const ObstacleSet* bases[2] = {&file.mObstacleSetA, &file.mObstacleSetB};
     for (int s = 0; s < 2; ++s) {
         const ObstacleSet& base = *bases[s];
@@ -287,9 +323,84 @@ bool FootprintRoutes::FindPath(const QuadrantFile& file, const Vector2& from, co
         path.SetPoints({to}); // inside the same footprint: straight there
         return true;
     }
-    if (!FindRoute(set, true, from, to, path))
-        return file.FindPath(from, to, path, useSetA);
+    // The search finds no way where a corner it needs lies inside another obstacle: then the
+    // way back from the goal, or a way by one corner; one far longer than the straight way is
+    // not believed (the overlay has closed a passage) and the file's route is taken, the walk
+    // stepping round what it meets.
+    if (!FindRoute(set, true, from, to, path)) {
+        float best = kNoLink;
+        Polyline2 other;
+        auto keep = [&](bool found) {
+            const float length = found ? ClearLength(set, region, from, other) : kNoLink;
+            if (length < best)
+                best = length, path = other;
+        };
+        keep(RouteBackwards(set, from, to, other));
+        keep(RouteByACorner(set, region, first, from, to, other));
+        if (best > kDoubtFactor * std::sqrt(DistanceSquared(from, to)) + kCornerGap)
+            return file.FindPath(from, to, path, useSetA);
+    }
     if (goalFootprint >= 0)
         path.AddPoint(to);
     return true;
+}
+
+bool FootprintRoutes::RouteBackwards(const ObstacleSet& set, const Vector2& from, const Vector2& to,
+                                     Polyline2& path) {
+    Polyline2 back;
+    if (!FindRoute(set, true, to, from, back))
+        return false;
+    std::vector<Vector2> points;
+    for (int i = back.GetPointCount() - 2; i >= 0; --i) // its last point is the start
+        points.push_back(back.GetPoint(i));
+    points.push_back(to);
+    path.SetPoints(points);
+    return true;
+}
+
+bool FootprintRoutes::RouteByACorner(const ObstacleSet& set, int region, int firstFootprint,
+                                     const Vector2& from, const Vector2& to, Polyline2& path) {
+    if (region < 0)
+        return false;
+    const Polyline2& owner = set.GetPolygon(region);
+    float bestLength = 3.4e38f;
+    Polyline2 leg;
+    // Start, corner, goal and the searched leg between: kept when it is the shortest yet.
+    auto consider = [&](const std::vector<Vector2>& points) {
+        float length = 0.0f;
+        Vector2 at = from;
+        for (const Vector2& point : points)
+            length += std::sqrt(DistanceSquared(at, point)), at = point;
+        if (length < bestLength) {
+            bestLength = length;
+            path.SetPoints(points);
+        }
+    };
+    for (int c = 0; c < owner.GetChildCount(); ++c) {
+        const int hole = owner.GetChild(c);
+        if (hole < firstFootprint)
+            continue;
+        const Polyline2& footprint = set.GetPolygon(hole);
+        for (int v = 0; v + 1 < footprint.GetPointCount(); ++v) {
+            const Vector2 corner = footprint.OffsetVertex(v, kCornerGap);
+            int inside = -1;
+            if (!owner.Contains(corner) || set.FindHole(corner, region, inside))
+                continue;
+            std::vector<Vector2> points;
+            if (set.SegmentClear(region, from, corner) && FindRoute(set, true, corner, to, leg)) {
+                points.assign(1, corner);
+                for (int i = 0; i < leg.GetPointCount(); ++i)
+                    points.push_back(leg.GetPoint(i));
+                consider(points);
+            }
+            if (set.SegmentClear(region, corner, to) && FindRoute(set, true, from, corner, leg)) {
+                points.clear();
+                for (int i = 0; i < leg.GetPointCount(); ++i)
+                    points.push_back(leg.GetPoint(i));
+                points.push_back(to);
+                consider(points);
+            }
+        }
+    }
+    return bestLength < 3.4e38f;
 }

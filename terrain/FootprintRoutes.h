@@ -8,6 +8,7 @@
 #include "common/math/Vector2.h"
 #include "terrain/ObstacleSet.h"
 
+#include <functional>
 #include <vector>
 
 class QuadrantFile;
@@ -30,8 +31,9 @@ public:
 
     // The file's route (QuadrantFile::FindPath), round the footprints as well. A goal inside a
     // footprint is reached by a last straight leg from just outside it, so a walk to a building
-    // still ends at its wall. When the footprints leave no way round, the file's own route is
-    // taken: the walk then steps round the buildings it meets.
+    // still ends at its wall. Where the search finds no way, the way back from the goal or a
+    // way by one footprint corner is tried; failing that the file's own route is taken, and
+    // the walk steps round the buildings it meets.
     bool FindPath(const QuadrantFile& file, const Vector2& from, const Vector2& to, Polyline2& path,
                   bool useSetA);
 
@@ -40,6 +42,12 @@ public:
 
 private:
     void Rebuild(const QuadrantFile& file);
+    // Where the search finds no way (a corner it needs lies inside another obstacle): the way
+    // found from the goal back, or else the shortest by one footprint corner the start sees.
+    static bool RouteBackwards(const ObstacleSet& set, const Vector2& from, const Vector2& to,
+                               Polyline2& path);
+    static bool RouteByACorner(const ObstacleSet& set, int region, int firstFootprint,
+                               const Vector2& from, const Vector2& to, Polyline2& path);
 
     std::vector<Footprint> mFootprints;
     ObstacleSet mOverlay[2];         // set A, set B
@@ -50,4 +58,6 @@ private:
 
 // The footprint polygons (counter-clockwise, closed) of the circles, touching ones merged into
 // their convex hull.
-std::vector<Polyline2> MergeFootprints(const std::vector<Footprint>& footprints);
+// A merge whose hull mayMerge refuses is not made: those two stay apart (and may overlap).
+std::vector<Polyline2> MergeFootprints(const std::vector<Footprint>& footprints,
+                                       const std::function<bool(const Polyline2&)>& mayMerge = {});

@@ -19,6 +19,13 @@ bool IsSpectre(const GameThing& object) {
     return (object.ObjectTypeBits & type_bits::kSpectre) != 0;
 }
 
+uint32_t gStructureRevision = 0;
+
+void NoteComingOrGoing(const GameThing& object) {
+    if (object.ObjectTypeBits & type_bits::kBuilding)
+        ++gStructureRevision;
+}
+
 } // namespace
 
 ObjectDatabase::ObjectDatabase()
@@ -58,6 +65,7 @@ bool ObjectDatabase::AddObject(GameThing* object) {
     if (!mIdHash.Insert(object))
         return false;
     MarkCollisionsStale();
+    NoteComingOrGoing(*object);
     mCellGrid.Insert(mTerrain->WorldToQuadrant(object->s.mPosition.x),
                      mTerrain->WorldToQuadrant(object->s.mPosition.y), object->s.mId);
     const uint32_t bits = object->ObjectTypeBits;
@@ -104,11 +112,17 @@ void ObjectDatabase::MarkCollisionsStale() {
         mCollisionDetector->MarkStale();
 }
 
+uint32_t ObjectDatabase::GetStructureRevision() {
+    return gStructureRevision;
+}
+
 bool ObjectDatabase::Unlink(GameThing* object) {
     if (object == mWalkNext)
         mWalkNext = mIdHash.GetAll().GetNext(object);
     const bool wasHere = mIdHash.Remove(object);
     MarkCollisionsStale();
+    if (wasHere)
+        NoteComingOrGoing(*object);
     mVisibleObjects.Remove(object);
     mFountains.Remove(object);
     mCreatures.Remove(object);

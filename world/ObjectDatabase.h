@@ -128,6 +128,9 @@ public:
     void RebuildCellGrid();
     int32_t GetNextId() const { return mNextId; }
     void SetNextId(int32_t id) { mNextId = id; }
+    // Counts the comings and goings of buildings in every database: the ground's route search
+    // lays the buildings over the terrain again when it moved on.
+    static uint32_t GetStructureRevision();
 
 private:
     void MarkCollisionsStale();

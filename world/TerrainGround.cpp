@@ -1,6 +1,9 @@
 #include "world/TerrainGround.h"
 
 #include "terrain/TerrainEngine.h"
+#include "world/GameThing.h"
+#include "world/ObjectDatabase.h"
+#include "world/ObjectTypeBits.h"
 
 float TerrainGround::GetFileHeight(float x, float y) const {
     return mEngine ? mEngine->GetFileHeight(x, y) : WorldGround::GetFileHeight(x, y);
@@ -61,5 +64,39 @@ bool TerrainGround::FindPath(const Vector3& from, const Vector3& to, std::vector
                              bool useSetA) const {
     if (!mEngine)
         return WorldGround::FindPath(from, to, path, useSetA);
-    return mEngine->FindPath(from, to, path, useSetA);
+    if (!mRoundBuildings)
+        return mEngine->FindPath(from, to, path, useSetA);
+    SyncFootprints();
+    return mEngine->FindPathRound(mFootprints, from, to, path, useSetA);
+}
+
+// Placement and standing creatures ask of the polygons of set A, the set the walks plan on.
+bool TerrainGround::IsPassable(const Vector3& point, float radius) const {
+    if (!mEngine)
+        return WorldGround::IsPassable(point, radius);
+    return mEngine->IsPassable(point, radius, true);
+}
+
+const std::vector<Footprint>& TerrainGround::GetFootprints() const {
+    SyncFootprints();
+    return mFootprints.GetFootprints();
+}
+
+void TerrainGround::SyncFootprints() const {
+    const ObjectDatabase* objects = GetWorldGame().GetObjects();
+    const uint32_t revision = ObjectDatabase::GetStructureRevision();
+    if (objects == mSyncedObjects && revision == mSyncedRevision)
+        return;
+    mSyncedObjects = objects;
+    mSyncedRevision = revision;
+    std::vector<Footprint> footprints;
+    if (objects) {
+        for (const GameThing* object : objects->GetAllObjects()) {
+            if (!(object->ObjectTypeBits & type_bits::kBuilding))
+                continue;
+            footprints.push_back({Vector2(object->s.mPosition.x, object->s.mPosition.y),
+                                  object->GetCollisionRadius() + kWalkerClearance});
+        }
+    }
+    mFootprints.SetFootprints(std::move(footprints));
 }

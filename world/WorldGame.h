@@ -42,8 +42,8 @@ public:
     virtual bool LineOfSight(const Vector3& from, const Vector3& to, Vector3& hit) const {
         return (void)from, (void)to, (void)hit, false;
     }
-    // Whether a circle of the radius may stand at the point. The obstacle polygons do not
-    // count yet: every point is passable, as with their use switched off.
+    // Whether a circle of the radius may stand at the point, clear of the obstacle polygons;
+    // the default ground has none.
     virtual bool IsPassable(const Vector3& point, float radius) const {
         return (void)point, (void)radius, true;
     }

@@ -161,6 +161,7 @@ public:
     void SetPeace(bool peace) { mGame.mPeace = peace; }
     TerrainEngine& GetTerrain() { return *mTerrain; }
     int64_t GetPathSearches() const { return mGround.mPathSearches; }
+    CountingGround& GetGround() { return mGround; }
 
 private:
     static inline uint32_t sGameMs = 0; // the game clock the frames advance

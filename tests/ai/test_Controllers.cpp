@@ -28,21 +28,24 @@ public:
     int mThoughts = 0;
 };
 
-TEST_F(ControllerTest, QueuedOrdersWaitForTheNextThink) {
+TEST_F(ControllerTest, AcceptedOrdersAreThoughtOfAtOnceAndTheCountdownRunsBetween) {
     AddCreature(1, 1, Vector3::Zero());
     CountingAI ai(1);
     ai.Update(0.01f);
     EXPECT_EQ(ai.mThoughts, 1) << "a new controller thinks at once";
-    ai.QueueOrder(MakeOrder(order_kind::kNoTask));
     ai.Update(1.0f);
-    EXPECT_EQ(ai.mThoughts, 1);
-    EXPECT_EQ(ai.GetOrderCount(), 1u) << "the queued order waits";
+    EXPECT_EQ(ai.mThoughts, 1) << "then every two seconds";
     ai.Update(1.01f);
     EXPECT_EQ(ai.mThoughts, 2);
-    EXPECT_EQ(ai.GetOrderCount(), 0u);
+    ai.QueueOrder(MakeOrder(order_kind::kNoTask));
+    ai.QueueOrder(MakeOrder(order_kind::kNoTask));
+    EXPECT_EQ(ai.GetOrderCount(), 2u);
+    ai.Update(0.01f);
+    EXPECT_EQ(ai.mThoughts, 3) << "a queued order is thought of at once";
+    EXPECT_EQ(ai.GetOrderCount(), 0u) << "every pending order is taken";
     ai.PostOrder(MakeOrder(order_kind::kNoTask));
     ai.Update(0.01f);
-    EXPECT_EQ(ai.mThoughts, 3) << "a posted order is thought of at once";
+    EXPECT_EQ(ai.mThoughts, 4) << "a posted order is thought of at once";
 
     ai.SetListener(7, true);
     ai.SetOrder(MakeOrder(order_kind::kAbortTask));

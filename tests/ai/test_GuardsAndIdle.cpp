@@ -194,6 +194,41 @@ TEST_F(GuardsAndIdleTest, AnObjectGuardAnswersAttacksOnItsCharge) {
     (void)raider, (void)second;
 }
 
+TEST_F(GuardsAndIdleTest, AGuardAnswersAttacksOnItsChargeAfterTheChargeGotANewOrder) {
+    // Each order replaces the charge's orders and so drops its listeners.
+    const struct {
+        const char* name;
+        uint32_t kind;
+    } cases[] = {{"move", order_kind::kMove},
+                 {"stop", order_kind::kStop},
+                 {"abort the task", order_kind::kAbortTask}};
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vector3 at = kO + Vector3(0, 1000.0f * float(id), 0);
+        Creature* guard = AddFighter(id, 1, at);
+        Creature* charge = AddFighter(id + 1, 1, at + Vector3(40, 0, 0));
+        Creature* raider = AddFighter(id + 2, 2, at + Vector3(700, 0, 0));
+        ControllerOf(*guard).QueueTask(std::make_unique<GuardObject>(id, id + 1));
+        auto& task = static_cast<GuardObject&>(*ControllerOf(*guard).GetCurrentTask());
+        ASSERT_TRUE(task.Start());
+        ControllerOf(*charge).SetOrder(MakeOrder(c.kind, at + Vector3(300, 0, 0)));
+        EXPECT_TRUE(ControllerOf(*charge).GetListeners().empty());
+        EXPECT_EQ(task.Update(), Task::kRunning);
+        EXPECT_EQ(ControllerOf(*charge).GetListeners(), (std::vector<int32_t>{id}))
+            << "the guard signs on again, once";
+        EXPECT_EQ(task.Update(), Task::kRunning);
+        EXPECT_EQ(ControllerOf(*charge).GetListeners().size(), 1u);
+        ControllerOf(*charge).HandleEvent(AttackedEvt(id + 2));
+        ASSERT_NE(task.GetAttack(), nullptr);
+        EXPECT_EQ(task.GetAttack()->GetTargetId(), id + 2);
+        EXPECT_TRUE(task.End());
+        EXPECT_TRUE(ControllerOf(*charge).GetListeners().empty());
+        (void)raider;
+        id += 3;
+    }
+}
+
 TEST_F(GuardsAndIdleTest, AGuardOfAnObjectWithoutAControllerFollowsIt) {
     Creature* guard = AddFighter(1, 1, kO);
     VObject* camera = AddThing(2, 1, kO + Vector3(300, 0, 0), type_bits::kSpectre);

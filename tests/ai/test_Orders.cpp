@@ -107,17 +107,15 @@ TEST_F(OrderTest, EveryOrderKindMakesItsTaskInItsPlace) {
     }
 }
 
-TEST_F(OrderTest, StopDropsEverythingAndOrdersAreTakenOnePerThink) {
+TEST_F(OrderTest, StopDropsEverythingAndEveryPendingOrderIsTakenAtOnce) {
     Creature* unit = AddCreature(1, 1, {500, 500, 0});
     SlaveCreatureAI& ai = ControllerOf(*unit);
     ai.Update(0.01f);
     ai.QueueOrder(MakeOrder(order_kind::kMove, {900, 500, 0}));
     ai.QueueOrder(MakeOrder(order_kind::kGuardPoint, {900, 900, 0}));
-    ai.Update(UnitAI::kThinkInterval + 0.01f);
-    EXPECT_EQ(TypesOf(ai), (std::vector<int>{Task::kMoveToPosition}));
-    EXPECT_EQ(ai.GetOrderCount(), 1u) << "the second waits for the next think";
-    ai.Update(UnitAI::kThinkInterval + 0.01f);
+    ai.Update(0.01f);
     EXPECT_EQ(TypesOf(ai), (std::vector<int>{Task::kMoveToPosition, Task::kGuardPosition}));
+    EXPECT_EQ(ai.GetOrderCount(), 0u) << "both are taken in the same think";
 
     ai.SetListener(5, true);
     ai.QueueOrder(MakeOrder(order_kind::kStop));

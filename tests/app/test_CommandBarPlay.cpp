@@ -251,8 +251,8 @@ TEST_F(CommandBarPlay, TheEngineerPlacesAStorageAndTheHiveQueuesEngineers) {
                         ClickButton(IndexOf(command_code::kFirstCreature));
                 }
                 const int index = IndexOf(command_code::kFirstCreature);
-                if (waited == 4 && index >= 0)
-                    queued = bar.GetButton(index).count;
+                if (waited >= 3 && index >= 0) // the orders are taken at once
+                    queued = std::max(queued, bar.GetButton(index).count);
                 if (index >= 0)
                     progress = std::max(progress, bar.GetButton(index).progress);
                 if (waited < 300 && progress <= 0.0f)

@@ -1,0 +1,70 @@
+// A walk that gets nowhere: it plans its route again, and gives up through its failure after a
+// few fruitless plans, so that no unit stands for ever; a walk that moves, or whose route was
+// just asked for by its owner, is left alone.
+
+#include "tests/ai/ControllerTestSupport.h"
+
+namespace {
+
+// Flat ground that counts the route searches asked of it.
+class CountingGround : public PlaneGround {
+public:
+    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
+                  bool useSetA) const override {
+        ++mSearches;
+        return PlaneGround::FindPath(from, to, path, useSetA);
+    }
+    mutable int mSearches = 0;
+};
+
+class StalledWalkTest : public ControllerTest {
+protected:
+    StalledWalkTest() { SetWorldGround(&mCounting); }
+
+    CountingGround mCounting;
+};
+
+TEST_F(StalledWalkTest, AWalkThatGetsNowherePlansAgainThenFails) {
+    constexpr uint32_t kStall = MoveToPosition::kStallMs;
+    constexpr uint32_t kStep = 50;
+    const struct {
+        const char* what;
+        bool usePath;
+        float movedPerStep;    // how far the unit is carried each step
+        uint32_t ownerReroute; // the owner asks for a route this often (0: never)
+        int searches;          // route searches by the end, besides the owner's
+        uint32_t failsAfter;   // ms into the test (0: still walking after ten seconds)
+    } cases[] = {
+        // The walk starts, and starts counting, at the first step.
+        {"held in place: two more plans, then it fails", true, 0.0f, 0, 3, 3 * kStall + 2 * kStep},
+        {"a straight step aside has no route to plan", false, 0.0f, 0, 0, kStall + 2 * kStep},
+        {"slow but moving", true, 0.5f, 0, 1, 0},
+        {"its owner routes it often: no plan of its own", true, 0.0f, 500, 1,
+         3 * kStall + 2 * kStep},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        const Vector3 start(100.0f, float(id) * 200.0f, 0.0f);
+        Creature* unit = AddCreature(id++, 1, start);
+        const Vector3 goal = start + Vector3(800, 0, 0);
+        MoveToPosition walk(unit->s.mId, goal, c.usePath);
+        walk.SetOwner(&ControllerOf(*unit));
+        mCounting.mSearches = 0;
+        uint32_t failedAt = 0;
+        Vector3 at = start;
+        for (uint32_t t = kStep; t <= 10000 && !failedAt; t += kStep) {
+            sNow += kStep;
+            if (c.ownerReroute && t % c.ownerReroute == 0)
+                walk.RequestRoute(goal, true);
+            at = at + Vector3(c.movedPerStep, 0, 0);
+            unit->SetPosition(at); // the unit does not drive itself: the test carries it
+            if (walk.Update() == Task::kFailed)
+                failedAt = t;
+        }
+        EXPECT_EQ(failedAt, c.failsAfter) << c.what;
+        const int owners = c.ownerReroute ? int(failedAt / c.ownerReroute) : 0;
+        EXPECT_EQ(mCounting.mSearches, c.searches + owners) << c.what;
+    }
+}
+
+} // namespace
