@@ -103,8 +103,16 @@ public:
         }
         while (mNext < mEvents.size()) {
             const ScriptEvent& event = mEvents[mNext];
-            if (platform::TickDifference(now, mLastRun) < event.delayMs || !Run(event))
+            if (platform::TickDifference(now, mLastRun) < event.delayMs)
                 return;
+            if (!Run(event)) {
+                // Said once: a run that stops short names the wait it stopped at.
+                if (mWaitLogged != mNext) {
+                    mWaitLogged = mNext;
+                    Log("waits for " + event.rest);
+                }
+                return;
+            }
             mLastRun = now;
             ++mNext;
             if (mNextStep < mSteps.size())
@@ -139,8 +147,10 @@ private:
             const int32_t value = ToInt(event.words[1]);
             if (event.words[0] == "screen")
                 return screen == value;
+            // A game that is over stops its clock: the wait ends with it instead of hanging.
             if (event.words[0] == "time")
-                return value >= 0 && app.mGameTime >= uint32_t(value) * 1000u;
+                return (value >= 0 && app.mGameTime >= uint32_t(value) * 1000u) ||
+                       GetGameState() != 0;
             if (event.words[0] == "state")
                 return GetGameState() == value;
             if (event.words[0] == "gone")
@@ -264,6 +274,7 @@ private:
 
     std::vector<ScriptEvent> mEvents;
     size_t mNext = 0;
+    size_t mWaitLogged = size_t(-1);
     std::vector<InputStep> mSteps;
     size_t mNextStep = 0;
     uint32_t mLastRun = platform::GetTickCount();

@@ -32,7 +32,7 @@
 //   await games <n>                     the LAN list shows n games
 //   await file <name>                   the file exists
 //   await stored <rune>                 the rune lies in a store here
-//   await time <seconds>                the game clock has run that long
+//   await time <seconds>                the game clock has run that long, or the game is over
 //   await state <n>                     the game state is n
 //   await anima <kind> <n>              the local player holds n of anima kind 0, 1 or 2
 //   await count <name> <n> [player]     the player (the local one without it) has n or more

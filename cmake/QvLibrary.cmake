@@ -134,6 +134,11 @@ set(QV_TESTS_OWN_PROCESS
     test_app:ConsoleTest.GetCamReportsElevationOrientationAndPosition
     test_app:DemoFountainWalk.TheFountainCyclesAndASavedGameTakesItsSpellUpWithTheTimeLeft
     test_app:RendererStart.WhenNothingStartsTheErrorIsKeptForTheScreens)
+# The demo's whole games, one seed each: long enough to run side by side.
+foreach(seed 0 1 2 3 4)
+    list(APPEND QV_TESTS_OWN_PROCESS
+        test_app:Seeds/DemoWonThroughTheInterface.FromTheDefaultStart/${seed})
+endforeach()
 foreach(missing NoStringTable NoSuchLanguage UnreadableStringTable EmptyStringTable NoMenuFont
         DamagedMenuFont NoLowResolutionMenuFont)
     list(APPEND QV_TESTS_OWN_PROCESS

@@ -5,8 +5,10 @@
 
 #include "app/ScriptedRunDigest.h"
 #include "app/frontend/ScreenManager.h"
+#include "foundation/Random.h"
 #include "tests/app/GameRunFixture.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -22,11 +24,18 @@ protected:
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         fs::copy_file(mDir.Path() + "/Scenarios/Vorlanx.kav", mDir.Path() + "/Scenarios/first.kav");
         std::ofstream(mDir.Path() + "/events.txt") << script;
+        const auto started = std::chrono::steady_clock::now();
         const std::string commandLine =
             std::string("window kav=first.kav netscript=events.txt digest=state.txt ") + options;
         const int exitCode = Run(
             commandLine.c_str(),
             [this, limitMs](uint32_t) {
+                // The clock seeded the generator at start; a test's seed replaces it in the
+                // game's first frame, so a run can be repeated.
+                if (mSeed && !mSeeded && gApplication.mGameTime > 0) {
+                    mSeeded = true;
+                    Random::Seed(mSeed);
+                }
                 if (mEachFrame)
                     mEachFrame();
                 if (gApplication.mGameTime > limitMs && !mHitLimit) {
@@ -38,8 +47,21 @@ protected:
         std::ifstream in(mDir.Path() + "/state.txt");
         for (std::string line; std::getline(in, line);)
             mDigest.push_back(line);
-        std::cout << "game time " << Value("time ") / 1000 << " s\n";
-        return exitCode == kExitNormal && !mHitLimit;
+        const auto realSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::steady_clock::now() - started)
+                                     .count();
+        std::cout << "game time " << Value("time ") / 1000 << " s, real time " << realSeconds
+                  << " s\n";
+        const bool ended = exitCode == kExitNormal && !mHitLimit;
+        if (!ended) // where the script stood, and the last state of both armies
+            for (const std::string& line : LogLines())
+                if (line.find("Scripted run:") != std::string::npos)
+                    std::cout << line << '\n';
+        if (!ended)
+            for (const std::string& line : mDigest)
+                if (line.rfind("unit ", 0) == 0 && line.find(" 0/0 ") == std::string::npos)
+                    std::cout << line << '\n';
+        return ended;
     }
     int Count(const std::string& part) const {
         int count = 0;
@@ -56,6 +78,8 @@ protected:
 
     std::vector<std::string> mDigest;
     std::function<void()> mEachFrame;
+    uint32_t mSeed = 0; // 0: the clock's
+    bool mSeeded = false;
 };
 
 // The lines of a digest that start with the prefix, in order.

@@ -135,8 +135,8 @@ TEST_F(LogPanesWalk, TheLogFollowsScrollsAndSurvivesASave) {
                            "Destroy the enemy hive, due east of yours across the valley.",
                            "Gather anima: green from the fountain east of the hive, blue from "
                            "the one beside it, red from the one before it.",
-                           "Have an engineer carry a rune to the hive, then cast it from the "
-                           "hive's rune menu."}));
+                           "Have an engineer carry a rune to the hive (R, then a click on the "
+                           "rune); its spells then show on the hive's bar."}));
              EXPECT_FALSE(IsNetworked());
              EXPECT_GT(GoldPixels(shot, kLeft, kTop + 48, kRight, kTop + 110), 100)
                  << "the objectives";
