@@ -5,32 +5,16 @@
 
 #include "app/saves/CampaignState.h"
 #include "platform/window/KeyboardState.h"
+#include "tests/app/BigMapClicks.h"
 #include "tests/app/SteppedClockWalk.h"
-#include "ui/BigMapViewport.h"
-#include "ui/InfoPane.h"
 
-#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int32_t kScreenWidth = 640;
-constexpr int32_t kMapTexels = 512; // the maps' pictures
-
-// Screen pixels of a world point on the big map, as "x y".
-std::string OnTheBigMap(float x, float y) {
-    BigMapViewport view;
-    view.Reset(InfoFrame::ForScreenWidth(kScreenWidth), kMapTexels, kMapTexels);
-    float paneX = 0.0f, paneY = 0.0f;
-    view.WorldToPane(x, y, paneX, paneY);
-    const int32_t panelLeft = kScreenWidth * 308 / 640;
-    return std::to_string(panelLeft + int32_t(std::lround(paneX))) + " " +
-           std::to_string(int32_t(std::lround(paneY)));
-}
-
-// Each frame counts 300 ms of game time: the missions are played at three times the speed.
+// Each frame counts 300 ms of game time, however long it really took.
 const std::string kSteppedClock = "0 clock 300\n";
 
 // From the main menu through the campaign page (Enter starts a new campaign, two steps down
