@@ -170,10 +170,14 @@ void AddClick(std::vector<InputStep>& steps, uint8_t button, int x, int y, uint1
                          PressModifiers(modifiers);
                          platform::InjectMouseMove(x, y);
                      }});
-    for (uint8_t click = 1; click <= clicks; ++click) {
-        steps.push_back({0, [=] { platform::InjectMouseButton(button, true, x, y, click); }});
-        steps.push_back({0, [=] { platform::InjectMouseButton(button, false, x, y, click); }});
-    }
+    // A click's press and release go in one frame, as a desktop queues a quick click that falls
+    // within a slow frame: a frame apart, a frame longer than a held press makes it a box.
+    steps.push_back({0, [=] {
+                         for (uint8_t click = 1; click <= clicks; ++click) {
+                             platform::InjectMouseButton(button, true, x, y, click);
+                             platform::InjectMouseButton(button, false, x, y, click);
+                         }
+                     }});
     steps.push_back({0, [=] { ReleaseModifiers(modifiers); }});
 }
 

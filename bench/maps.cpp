@@ -6,9 +6,9 @@
 #include "foundation/Debugger.h"
 #include "server/ScenarioScript.h"
 #include "terrain/TerrainEngine.h"
+#include "tests/tools/kavtool/GameWithoutModels.h"
 #include "world/ObjectDatabase.h"
 #include "world/ScenarioFile.h"
-#include "world/WorldGame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,15 +20,6 @@ const bool kQuietLog = [] {
     gDebugger.SetDebugOutputEnabled(false);
     return true;
 }();
-
-class GameWithoutModels : public WorldGame {
-public:
-    std::unique_ptr<ObjectAnimator> CreateAnimator(const std::string&, const std::string*, int32_t,
-                                                   const String&) override {
-        return nullptr;
-    }
-    Model* LoadStaticModel(const String&) override { return nullptr; }
-};
 
 void LoadMap(benchmark::State& state, const char* folder, const char* kav) {
     GameWithoutModels game;

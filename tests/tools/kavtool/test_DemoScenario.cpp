@@ -8,6 +8,7 @@
 #include "terrain/TerrainEngine.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/tools/kavtool/GameWithoutModels.h"
+#include "tests/tools/kavtool/ScriptHost.h"
 #include "tests/world/WorldTestSupport.h"
 #include "units/CreatureKinds.h"
 #include "world/CollisionDetector.h"
@@ -158,19 +159,6 @@ TEST_F(DemoScenarioTest, EveryTemplateHasATextInTheStringTable) {
     }
 }
 
-// A single-player host of armies 1 and 2 with the scenario's script attached.
-struct Host {
-    Host(ObjectDatabase& objects, ScenarioScript& script) : server(&objects, &environment) {
-        server.AddPlayer(1, -1, "me");
-        server.SetUpPlayers(2);
-        script.Attach(&game);
-    }
-    StepLog log;
-    SpyEnvironment environment{log};
-    RealServer server;
-    ServerScriptGame game{server};
-};
-
 // The script's whole road on the demo's map: read with the scenario, bound to the hives, run by
 // the host until its timer removes a hive, whose death rule ends the game.
 TEST_F(DemoScenarioTest, TheTestScenariosEndTheGameThroughAHivesDeathRule) {
@@ -182,7 +170,7 @@ TEST_F(DemoScenarioTest, TheTestScenariosEndTheGameThroughAHivesDeathRule) {
                  {"ScriptLose.kav", game_end::kDefeatScreen, game_end::kLost}};
     for (const Case& c : cases) {
         ASSERT_EQ(Read(c.scenario), 1) << mLog.GetText();
-        Host host(mObjects, Script());
+        ScriptHost host(mObjects, Script());
         Script().Start();
         for (int frame = 0; frame < 60; ++frame) {
             Script().Process(0.1f);
@@ -200,7 +188,7 @@ TEST_F(DemoScenarioTest, TheTestScenariosEndTheGameThroughAHivesDeathRule) {
 
 TEST_F(DemoScenarioTest, TheDemoScriptSetsObjectivesAndSendsItsFirstWaveOnTime) {
     ASSERT_EQ(Read(), 1) << mLog.GetText();
-    Host host(mObjects, Script());
+    ScriptHost host(mObjects, Script());
     EXPECT_EQ(mObjects.Find(35)->GetTriggerId(6), 3); // army 1's hive: PlayerHive's death rule
     EXPECT_EQ(mObjects.Find(36)->GetTriggerId(6), 4);
     Script().Start();

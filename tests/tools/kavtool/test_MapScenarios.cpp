@@ -9,6 +9,7 @@
 #include "terrain/TerrainEngine.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/tools/kavtool/GameWithoutModels.h"
+#include "tests/tools/kavtool/ScriptHost.h"
 #include "tests/world/WorldTestSupport.h"
 #include "units/Building.h"
 #include "units/CreatureKinds.h"
@@ -71,21 +72,8 @@ protected:
     GameWithoutModels mGame;
 };
 
-// A single-player host of armies 1 and 2 with the scenario's script attached.
-struct Host {
-    Host(ObjectDatabase& objects, ScenarioScript& script) : server(&objects, &environment) {
-        server.AddPlayer(1, -1, "me");
-        server.SetUpPlayers(2);
-        script.Attach(&game);
-    }
-    StepLog log;
-    SpyEnvironment environment{log};
-    RealServer server;
-    ServerScriptGame game{server};
-};
-
 // As a razed object goes: its death rule is queued and the host removes it.
-void Raze(Host& host, ScenarioScript& script, ObjectDatabase& objects, int32_t id) {
+void Raze(ScriptHost& host, ScenarioScript& script, ObjectDatabase& objects, int32_t id) {
     GameThing* object = objects.Find(id);
     ASSERT_NE(object, nullptr) << id;
     script.QueueEvent(object->GetTriggerId(script_event::kDeath), script_event::kDeath, id,
@@ -274,7 +262,7 @@ TEST_F(MapScenarioTest, TellmarIsWonWithTheFortAndLostWithTheHive) {
          {std::tuple{60, game_end::kWon, "<TellmarFortFallen>"},
           std::tuple{10, game_end::kLost, "<TellmarHiveLost>"}}) {
         ASSERT_EQ(Read(kTellmar), 1) << mLog.GetText();
-        Host host(mObjects, Script());
+        ScriptHost host(mObjects, Script());
         Script().Start();
         EXPECT_EQ(Script().GetTexts().size(), 3u);
         const int32_t before = mObjects.GetAllObjects().GetCount();
@@ -295,7 +283,7 @@ TEST_F(MapScenarioTest, TellmarIsWonWithTheFortAndLostWithTheHive) {
 TEST_F(MapScenarioTest, TheMarshIsWonWithTheFourthTowerAndLostWhenTheFountainsAreSealed) {
     ASSERT_EQ(Read(kMarsh), 1) << mLog.GetText();
     {
-        Host host(mObjects, Script());
+        ScriptHost host(mObjects, Script());
         Script().Start();
         EXPECT_EQ(Script().GetTexts().size(), 2u);
         for (int32_t tower = 44; tower < 47; ++tower)
@@ -310,7 +298,7 @@ TEST_F(MapScenarioTest, TheMarshIsWonWithTheFourthTowerAndLostWhenTheFountainsAr
         Script().Clear();
     }
     ASSERT_EQ(Read(kMarsh), 1) << mLog.GetText();
-    Host host(mObjects, Script());
+    ScriptHost host(mObjects, Script());
     Script().Start();
     RunSeconds(Script(), &mObjects, 91);
     EXPECT_EQ(Named("Soldier").size(), 4u + 2u) << "the first patrol";

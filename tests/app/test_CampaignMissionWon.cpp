@@ -1,0 +1,164 @@
+// The campaign's two missions won in the real program by a player's keys and clicks alone, sent
+// through a scripted run (app/ScriptedRun.h): the swarm is chosen with Ctrl+W or a box on the
+// big map and sent with clicks on the big map. The run's clock counts a fixed stretch of game
+// time a frame from the start, so the fights come out the same however fast the machine is.
+
+#include "app/saves/CampaignState.h"
+#include "platform/window/KeyboardState.h"
+#include "tests/app/BigMapClicks.h"
+#include "tests/app/SteppedClockWalk.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each frame counts 300 ms of game time, however long it really took.
+const std::string kSteppedClock = "0 clock 300\n";
+
+// From the main menu through the campaign page (Enter starts a new campaign, two steps down
+// continues one) and the briefing into the mission.
+std::string IntoTheMission(bool continuing) {
+    return std::string("0 await screen 3\n"
+                       "0 key enter\n"
+                       "0 await screen 6\n") +
+           (continuing ? "0 key down\n0 key down\n" : "") +
+           "0 key enter\n"
+           "0 await screen 36\n"
+           "500 key enter\n"
+           "0 await screen 14\n";
+}
+
+// From the victory scene through the statistics back to the campaign page.
+std::string VictoryToCampaign(const char* mission) {
+    return "0 await screen 37\n"
+           "0 shot " +
+           std::string(mission) +
+           "_victory.bmp\n"
+           "1000 key enter\n"
+           "0 await screen 33\n"
+           "1000 key escape\n"
+           "0 await screen 3\n"
+           "0 key enter\n"
+           "0 await screen 6\n";
+}
+
+// Its tear-down puts the real clock back after the run's stepped one.
+class CampaignMission : public SteppedClockWalkFixture {
+protected:
+    bool PlaysTheCampaignsOwnMissions() const override { return true; }
+    void TearDown() override {
+        platform::ResetKeyboardState();
+        SteppedClockWalkFixture::TearDown();
+    }
+
+    // Plays the script to its quit and returns the digest's lines; a "shot <name>" keeps its
+    // picture in the walks' shots folder.
+    std::vector<std::string> Play(std::string script, uint32_t frameLimit) {
+        for (size_t at = 0; (at = script.find(" shot ", at)) != std::string::npos;)
+            script.insert(at += 6, mShots.string() + "/");
+        std::ofstream(mDir.Path() + "/events.txt") << script << "0 quit\n";
+        mExitCode = Run(
+            "window netscript=events.txt digest=digest.txt", [](uint32_t) {}, frameLimit);
+        std::ifstream in(mDir.Path() + "/digest.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& prefix) {
+        for (const std::string& line : lines)
+            if (line.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
+    int32_t SavedCampaignState() const {
+        int32_t saved = -1;
+        EXPECT_TRUE(ReadCampaignState(mDir.Path() + "/" + kCampaignStateFileName, saved));
+        return saved;
+    }
+
+    int mExitCode = -1;
+};
+
+} // namespace
+
+// The Ridge of Tellmar: Ctrl+W takes the warriors, a click on the big map beyond the ford sends
+// them across the river, clicks on the fort attack it; its fall wins, and "Continue campaign"
+// then opens the Drowned Fountains.
+TEST_F(CampaignMission, TellmarMissionWonAtTheFortAndTheCampaignMovesOnToTheMarsh) {
+    const std::string script = kSteppedClock + IntoTheMission(false) +
+                               "0 shot tellmar_start.bmp\n"
+                               "0 key ctrl+w\n"
+                               "0 key m\n"
+                               "0 click " +
+                               OnTheBigMap(3250, 2550) + "\n" +
+                               "0 await time 100\n"
+                               "0 shot tellmar_across_the_ford.bmp\n"
+                               "0 click " +
+                               OnTheBigMap(3800, 3500) + "\n" +
+                               "0 await time 160\n"
+                               "0 dclick " +
+                               OnTheBigMap(4100, 3950) + "\n" +
+                               // The fort still stands at 190 s: the game clock stops
+                               // at its fall.
+                               "0 await time 190\n"
+                               "0 shot tellmar_fight_at_the_fort.bmp\n"
+                               "0 await gone 60\n" +
+                               VictoryToCampaign("tellmar") +
+                               "0 key down\n0 key down\n0 key enter\n"
+                               "0 await screen 36\n"
+                               "500 key enter\n"
+                               "0 await screen 14\n"
+                               "0 shot marsh_start.bmp\n";
+    const std::vector<std::string> digest = Play(script, 3000);
+    EXPECT_FALSE(mHitLimit) << "the mission was not won in time";
+    EXPECT_EQ(mExitCode, kExitNormal);
+    EXPECT_EQ(SavedCampaignState(), 0) << "the won first mission is what the campaign goes on from";
+    // The second mission's ground: its four towers on their islands.
+    for (const char* tower : {"object 44 2 ", "object 45 2 ", "object 46 2 ", "object 47 2 "})
+        EXPECT_TRUE(Has(digest, tower)) << tower;
+    EXPECT_TRUE(Has(digest, "screen 14"));
+}
+
+// The Drowned Fountains: a box on the big map round the floaters takes them alone (the striders
+// would sink), and clicks on each tower beyond the deep water send them at it; the fourth
+// tower's fall wins and ends the campaign: continuing starts nothing more.
+TEST_F(CampaignMission, DrownedFountainsMissionWonByFloatersAndTheCampaignEnds) {
+    // What a player who won the first mission has on the disk.
+    ASSERT_TRUE(WriteCampaignState(mDir.Path() + "/" + kCampaignStateFileName, 0));
+    std::string script = kSteppedClock + IntoTheMission(true) +
+                         "0 key m\n"
+                         "0 drag " +
+                         OnTheBigMap(2830, 4270) + " " + OnTheBigMap(3310, 4150) +
+                         "\n0 key shift+1\n"
+                         "0 await digest group 1\n";
+    struct Tower {
+        int32_t id;
+        float x, y;
+    };
+    // In the order the floaters meet them. Control+1 takes the floaters again and looks at
+    // them, and a click on the tower sends them; twice more while they find it in the fog. The
+    // first order waits until any machine has finished the box, whose press is held for real
+    // time; each tower has its own stretch of the clock, the last one ending before it falls.
+    const Tower towers[] = {{44, 1940, 3220}, {46, 2290, 2220}, {47, 3990, 2120}, {45, 4240, 3170}};
+    constexpr int32_t kFirstOrder = 20, kEachTower = 100, kClicks = 3, kBetweenClicks = 10;
+    for (size_t i = 0; i < std::size(towers); ++i) {
+        const Tower& tower = towers[i];
+        for (int32_t click = 0; click < kClicks; ++click) {
+            const int32_t at = kFirstOrder + int32_t(i) * kEachTower + click * kBetweenClicks;
+            script += "0 await time " + std::to_string(at) + "\n0 key ctrl+1\n0 click " +
+                      OnTheBigMap(tower.x, tower.y) + "\n";
+        }
+        script += "0 shot marsh_at_tower_" + std::to_string(tower.id) + ".bmp\n";
+        script += "0 await gone " + std::to_string(tower.id) + "\n";
+    }
+    script += VictoryToCampaign("marsh") + "0 key down\n0 key down\n0 key enter\n" +
+              "2000 shot marsh_campaign_over.bmp\n";
+    const std::vector<std::string> digest = Play(script, 3000);
+    EXPECT_FALSE(mHitLimit) << "the mission was not won in time";
+    EXPECT_EQ(mExitCode, kExitNormal);
+    EXPECT_EQ(SavedCampaignState(), 1);
+    EXPECT_TRUE(Has(digest, "screen 6")) << "no third mission to continue with";
+}
