@@ -37,6 +37,7 @@ struct Map {
 const Map kTellmar{"game/Campaign/", "Mission01.kav", "Mission01.bmp", 60.0f};
 const Map kMarsh{"game/Campaign/", "Mission02.kav", "Mission02.bmp", 80.0f};
 const Map kSprings{"game/Scenarios/", "Four_Springs.kav", "Four_Springs.bmp", 50.0f};
+const Map kDemo{"game/Scenarios/", "Vorlanx.kav", "Vorlanx.bmp", 50.0f};
 
 class MapScenarioTest : public WorldFixture {
 protected:
@@ -116,13 +117,13 @@ TEST_F(MapScenarioTest, EachMapReadsWholeOnItsOwnGround) {
     }
 }
 
-// Every creature and building class of the maps has a picture of its own, made by the build at
+// Every creature and building class of the maps and the demo has a picture of its own, made by the build at
 // both screen sizes, so each row of the unit lists shows what the unit is.
 TEST_F(MapScenarioTest, EveryArmyClassHasItsOwnPictureAtBothSizes) {
     const char* const classes[] = {"Creature", "Crawler",       "Strider",    "Floater",
                                    "Building", "HiveBld",       "AnimaPlant", "StorageBldg",
                                    "Fence",    "RadarBuilding", "GunTower",   "Mine"};
-    for (const Map& map : {kTellmar, kMarsh, kSprings}) {
+    for (const Map& map : {kTellmar, kMarsh, kSprings, kDemo}) {
         SCOPED_TRACE(map.kav);
         mObjects.DeleteAllObjects();
         RegisterCreatureClasses();
