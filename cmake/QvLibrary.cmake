@@ -134,7 +134,12 @@ set(QV_TESTS_OWN_PROCESS
     test_app:ConsoleTest.GetCamReportsElevationOrientationAndPosition
     test_app:DemoFountainWalk.TheFountainCyclesAndASavedGameTakesItsSpellUpWithTheTimeLeft
     test_app:RendererStart.WhenNothingStartsTheErrorIsKeptForTheScreens)
-# The demo's whole games, one seed each: long enough to run side by side.
+# The demo's whole games, one seed each: long enough to run side by side, and a game after
+# another in one process does not start from the same state.
+foreach(seed 0 1)
+    list(APPEND QV_TESTS_OWN_PROCESS
+        test_ai:Seeds/DemoVictoryTest.ArmyOneSentThroughTheFrontRazesTheEnemyHiveAndWins/${seed})
+endforeach()
 foreach(seed 0 1 2 3 4)
     list(APPEND QV_TESTS_OWN_PROCESS
         test_app:Seeds/DemoWonThroughTheInterface.FromTheDefaultStart/${seed})

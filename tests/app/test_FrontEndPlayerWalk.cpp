@@ -16,13 +16,14 @@ namespace {
 using SM = ScreenManager;
 using namespace walk;
 
-// Bright pixels in a box: the pointer, where the page itself shows black.
+// Near-white pixels in a box: the pointer, where the page and the night world behind it show
+// nothing that bright.
 int BrightPixels(const Screenshot& shot, int left, int top, int right, int bottom) {
     int count = 0;
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
             const Rgb c = shot.At(x, y);
-            if (c[0] + c[1] + c[2] > 200)
+            if (c[0] + c[1] + c[2] > 600)
                 ++count;
         }
     return count;
