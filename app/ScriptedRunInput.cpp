@@ -50,11 +50,12 @@ const std::map<std::string, KeyCode>& KeyNames() {
         row("qwertyuiop", 0x10);
         row("asdfghjkl", 0x1E);
         row("zxcvbnm", 0x2C);
+        // Appended, not "f" + a temporary: GCC's optimiser warns of an overlap there.
         for (uint8_t i = 0; i < 10; ++i)
-            table["f" + std::to_string(i + 1)] = {uint8_t(0x3B + i), false};
+            table[std::string("f").append(std::to_string(i + 1))] = {uint8_t(0x3B + i), false};
         const uint8_t keypad[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
         for (uint8_t i = 0; i < 10; ++i)
-            table["kp" + std::to_string(i)] = {keypad[i], false};
+            table[std::string("kp").append(std::to_string(i))] = {keypad[i], false};
         return table;
     }();
     return names;

@@ -139,10 +139,15 @@ struct IconNames {
     IconNames() {
         for (int32_t code = 1; code < kCount; ++code) {
             const bool creature = code >= kFirstCreature && code <= kLastCreature;
-            names[code] = std::string("k") +
-                          (creature ? std::string("Build") + kCreatures.names[code - kFirstCreature]
-                                    : std::string(kIconStems[code])) +
-                          ".bmp";
+            // Appended piece by piece: a literal put before a temporary string, or assigned,
+            // makes GCC's optimiser warn of an overlapping copy that cannot happen.
+            std::string& name = names[code];
+            name.push_back('k');
+            if (creature)
+                name.append("Build").append(kCreatures.names[code - kFirstCreature]);
+            else
+                name.append(kIconStems[code]);
+            name.append(".bmp");
         }
     }
 };

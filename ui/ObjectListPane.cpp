@@ -123,7 +123,10 @@ void ObjectListPane::DrawIcons() {
 void ObjectListPane::DrawTitle() {
     mTitle = mHost.GetString(TitleKey());
     if (mLastPage > 0)
-        mTitle += " " + std::to_string(mCurrentPage + 1) + "/" + std::to_string(mLastPage + 1);
+        mTitle.append(" ")
+            .append(std::to_string(mCurrentPage + 1))
+            .append("/")
+            .append(std::to_string(mLastPage + 1));
     BitmapFont* font = mHost.GetInterfaceFont();
     if (!font)
         return;

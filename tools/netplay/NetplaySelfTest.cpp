@@ -142,8 +142,10 @@ int RunSelfTest(const char* self, const std::string& folder) {
           "the host shows the chat");
     Check(Contains(betaDigest, "chat " + alphaPlayer + ": hello from alpha"), "beta gets the chat");
     Check(Count(alphaDigest, "hello from alpha") == 1, "alpha does not get its own line back");
-    Check(std::stoi("0" + ValueOf(alphaDigest, "pauses")) >= 1 &&
-              std::stoi("0" + ValueOf(betaDigest, "pauses")) >= 1,
+    // "0" first: a missing value reads as none. Appended, as "0" + a temporary makes GCC's
+    // optimiser warn of an overlapping copy that cannot happen.
+    Check(std::stoi(std::string("0").append(ValueOf(alphaDigest, "pauses"))) >= 1 &&
+              std::stoi(std::string("0").append(ValueOf(betaDigest, "pauses"))) >= 1,
           "the pause reached both players");
 
     Check(Contains(hostDigest, "record " + betaPlayer + " 0 0"),

@@ -127,7 +127,9 @@ void Disassemble(const Program& program, std::ostream& text) {
              << VariableText(program, std::int32_t(v)) << '\n';
     for (std::size_t g = 0; g < program.groups.size(); ++g) {
         const Group& group = program.groups[g];
-        text << "\ngroup " << (group.name.empty() ? "g" + std::to_string(g) : group.name) << '\n';
+        text << "\ngroup "
+             << (group.name.empty() ? std::string("g").append(std::to_string(g)) : group.name)
+             << '\n';
         for (const Rule& rule : group.rules)
             WriteRule(program, rule, text);
         text << "end\n";

@@ -95,13 +95,13 @@ bool ReadSection(const ByteVector& bytes, std::size_t& offset, Program& out, std
     const auto& counts = script.GetGroupRuleCounts();
     for (std::size_t g = 0; g < firsts.size(); ++g) {
         Group group;
-        group.name = "g" + std::to_string(g);
+        group.name = std::string("g").append(std::to_string(g));
         for (std::int32_t r = firsts[g]; r < firsts[g] + counts[g]; ++r) {
             Rule rule;
             rule.kind = script.GetEventKinds()[std::size_t(r)];
             rule.localTypes = script.GetRules()[std::size_t(r)].mLocalTypes;
             for (std::size_t l = 0; l < rule.localTypes.size(); ++l)
-                rule.localNames.push_back("l" + std::to_string(l));
+                rule.localNames.push_back(std::string("l").append(std::to_string(l)));
             rule.items = script.GetRules()[std::size_t(r)].mItems;
             group.rules.push_back(std::move(rule));
         }
