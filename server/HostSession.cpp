@@ -201,7 +201,8 @@ void HostSession::HandleRequest(PlayerRecord& record, uint8_t id, Buffer& messag
         GameThing* hive = mServer.GetObjects()->Find(int32_t(request.object));
         if (!hive || !HasBits(*hive, type_bits::kHiveBld) || hive->s.mPlayerId != record.mNumber)
             return Refuse(connection, "asked to upgrade a hive that is not its own");
-        return mServer.UpgradeHive(hive);
+        mServer.UpgradeHive(hive); // a refusal is logged on the host
+        return;
     }
     case gamemsg::kObjectEvent: {
         gamemsg::ObjectEvent event;

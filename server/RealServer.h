@@ -69,7 +69,9 @@ public:
     GameThing* SpawnForArmy(int32_t army, const String& className, const Vector3* position,
                             bool broadcast);
     void ChangeObjectOwner(int32_t id, int32_t newOwner);
-    void UpgradeHive(GameThing* hive);
+    // False, with a log line, when the hive has no next stage, is not built or its owner cannot
+    // pay for the next stage; the old hive then stays as it was.
+    bool UpgradeHive(GameThing* hive);
     void PlaceViewpoint(GameThing* viewpoint, int32_t player);
 
     // Object and area messages.

@@ -18,7 +18,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -27,6 +30,25 @@ constexpr int kWatchTriggerSlot = 1;
 constexpr int32_t kSpawnEventKind = 3;
 constexpr int32_t kScriptArmy = 5;
 constexpr float kViewpointHeightAboveGround = 200.0f;
+
+// Appended piece by piece: a literal put before a temporary string makes GCC's optimiser warn
+// of an overlapping copy that cannot happen.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts)
+        text.append(part);
+    return text;
+}
+
+std::string FormatCost(const float cost[kAnimaKinds]) {
+    std::string text;
+    for (int kind = 0; kind < kAnimaKinds; ++kind) {
+        if (kind)
+            text.push_back(' ');
+        text.append(std::to_string(int32_t(cost[kind])));
+    }
+    return text;
+}
 
 // The kinds a player's object list holds.
 bool IsListedKind(const GameThing& object, int32_t owner) {
@@ -179,24 +201,44 @@ void RealServer::ChangeObjectOwner(int32_t id, int32_t newOwner) {
         AddToOwnerList(*record, object);
 }
 
-void RealServer::UpgradeHive(GameThing* hive) {
+bool RealServer::UpgradeHive(GameThing* hive) {
     if (!hive)
-        return;
+        return false;
     const char* next = nullptr;
     if (hive->mName == "HiveBld1")
         next = "HiveBld2";
     else if (hive->mName == "HiveBld2")
         next = "HiveBld3";
     if (!next)
-        return;
+        return false;
     const GameThing* object = mObjects->FindTemplate(String(next));
-    GameThing* upgraded = object ? object->Clone() : nullptr;
+    std::unique_ptr<GameThing> upgraded(object ? object->Clone() : nullptr);
     if (!upgraded)
-        return;
+        return false;
+    int32_t id = hive->s.mId;
+    const int32_t owner = hive->s.mPlayerId;
+    // A hive still growing is not yet one to grow from, and the next stage is paid in full
+    // first: a refused upgrade leaves the old hive as it was.
+    auto* oldUnit = dynamic_cast<ServerUnit*>(hive);
+    if (oldUnit && !oldUnit->IsBuilt()) {
+        LogLine(Joined({"UpgradeHive: hive ", std::to_string(id), " is not built yet"}).c_str());
+        return false;
+    }
+    upgraded->SetPlayerId(owner);
+    float cost[kAnimaKinds] = {0.0f, 0.0f, 0.0f};
+    if (const auto* nextUnit = dynamic_cast<const ServerUnit*>(upgraded.get()))
+        nextUnit->GetFullCost(cost);
+    const bool free = cost[0] <= 0.0f && cost[1] <= 0.0f && cost[2] <= 0.0f;
+    if (!free && !SpendPlayerAnima(owner, cost[0], cost[1], cost[2])) {
+        LogLine(Joined({"UpgradeHive: player ", std::to_string(owner), " cannot pay for ", next,
+                        " (", FormatCost(cost), ")"})
+                    .c_str());
+        return false;
+    }
     if (GetNumPlayers() > 0 && IsNetworked()) {
         auto message = std::make_unique<Buffer>(16);
         message->WriteU8(kGameMsgHiveUpgrade);
-        message->WriteI32(hive->s.mId);
+        message->WriteI32(id);
         message->WriteU8(1);
         Broadcast(std::move(message));
     }
@@ -206,12 +248,12 @@ void RealServer::UpgradeHive(GameThing* hive) {
     const bool looked = oldLook != nullptr;
     const float heading = looked ? oldLook->vs.mHeading : 0.0f;
     const Vector3 scale = looked ? oldLook->vs.mScale : Vector3(1.0f, 1.0f, 1.0f);
-    upgraded->SetPlayerId(hive->s.mPlayerId);
-    int32_t id = hive->s.mId;
-    const int32_t owner = hive->s.mPlayerId;
+    const float health = looked && oldLook->vs.mTotalHitPoints > 0
+                             ? float(oldLook->vs.mCurHitPoints) / float(oldLook->vs.mTotalHitPoints)
+                             : 1.0f;
     float kept[kAnimaKinds] = {0.0f, 0.0f, 0.0f};
-    if (auto* unit = dynamic_cast<ServerUnit*>(hive))
-        if (const AnimaStore* store = unit->GetAnimaStore())
+    if (oldUnit)
+        if (const AnimaStore* store = oldUnit->GetAnimaStore())
             std::copy(std::begin(store->mStored), std::end(store->mStored), kept);
     // The old hive lets its runes go when it leaves; the new one takes them back.
     uint32_t runes[RuneStore::kRuneSlots] = {};
@@ -221,32 +263,38 @@ void RealServer::UpgradeHive(GameThing* hive) {
 
     RemoveObject(owner, id);
     mObjects->PurgeRemoved(true);
-    upgraded->HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&id), 0);
-    mObjects->AddObject(upgraded);
-    upgraded->HandleMessage(MsgInitVisualsOnCreate, 0, 0);
+    GameThing* added = upgraded.release();
+    added->HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&id), 0);
+    mObjects->AddObject(added);
+    added->HandleMessage(MsgInitVisualsOnCreate, 0, 0);
+    auto* unit = dynamic_cast<ServerUnit*>(added);
+    // Paid for above: it stands at once, as hurt as the old one was.
+    if (unit)
+        unit->StandComplete(health);
     // After the visuals, which start a building at its growing size.
-    if (auto* look = dynamic_cast<VObject*>(upgraded); look && looked) {
+    if (auto* look = dynamic_cast<VObject*>(added); look && looked) {
         look->SetHeading(heading);
         look->SetScale(scale);
     }
-    if (auto* unit = dynamic_cast<ServerUnit*>(upgraded))
+    if (unit)
         if (AnimaStore* store = unit->GetAnimaStore())
             for (int kind = 0; kind < kAnimaKinds; ++kind)
                 store->mStored[kind] += kept[kind];
-    if (auto* unit = dynamic_cast<ServerUnit*>(upgraded))
+    if (unit)
         for (uint32_t rune : runes)
             if (GameThing* object = rune ? mObjects->Find(int32_t(rune)) : nullptr;
                 object && !unit->StoreRune(object))
-                LogLine(("UpgradeHive: rune " + std::to_string(rune) + " did not fit hive " +
-                         std::to_string(id))
+                LogLine(Joined({"UpgradeHive: rune ", std::to_string(rune), " did not fit hive ",
+                                std::to_string(id)})
                             .c_str());
     if (PlayerRecord* record = GetRecord(owner))
-        KeepSpawnedObject(*record, *upgraded);
-    QueueSpawnTriggers(*upgraded, owner);
+        KeepSpawnedObject(*record, *added);
+    QueueSpawnTriggers(*added, owner);
     mObjects->GetCollisionDetector().Rebuild();
     if (IsNetworked())
-        if (auto message = BuildObjectCreated(*upgraded))
+        if (auto message = BuildObjectCreated(*added))
             Broadcast(std::move(message));
+    return true;
 }
 
 void RealServer::PlaceViewpoint(GameThing* viewpoint, int32_t player) {

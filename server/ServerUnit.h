@@ -24,10 +24,20 @@ public:
     virtual ~ServerUnit() = default;
     virtual AnimaStore* GetAnimaStore() { return nullptr; }
     virtual float GetBuildProgress() const { return 1.0f; } // 1 = complete
+    // Growth may stop just short of 1.
+    bool IsBuilt() const { return GetBuildProgress() >= 0.999f; }
     virtual int32_t GetRateContribution() const { return 0; }
     virtual AI* GetAI() { return nullptr; }
     // A store of runes (a hive) takes the rune into a free slot; false for anything else.
     virtual bool StoreRune(GameThing* rune) { return (void)rune, false; }
+    // What standing complete costs in each anima kind; nothing for objects that are not built.
+    virtual void GetFullCost(float cost[kAnimaKinds]) const {
+        for (int kind = 0; kind < kAnimaKinds; ++kind)
+            cost[kind] = 0.0f;
+    }
+    // Paid for in full elsewhere (a hive's upgrade): stands complete at once, with this share of
+    // its full hit points.
+    virtual void StandComplete(float healthShare) { (void)healthShare; }
 };
 
 // A player's viewpoint as the server places and ticks it.

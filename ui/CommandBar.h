@@ -160,6 +160,13 @@ private:
     void Redraw();
     std::string Tooltip(int32_t code);
     std::string BuildTooltip(int32_t code);
+    // The anima a class code costs the local player; false without its template.
+    bool ClassCosts(int32_t code, float costs[3]);
+    std::string CostText(int32_t code, const char* textKey);
+    // The local player holds what the class code costs.
+    bool CanPayFor(int32_t code);
+    // The refusal sound and a message line of the text key filled with the code's costs.
+    void RefuseCost(int32_t code, const char* textKey);
     std::string SpellTooltip(int32_t code);
 
     GameIntf& mIntf;

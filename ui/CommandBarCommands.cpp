@@ -7,6 +7,7 @@
 #include "ui/GameIntf.h"
 #include "ui/GameIntfHost.h"
 #include "ui/InterfaceWorld.h"
+#include "ui/MessageList.h"
 #include "ui/Spectre.h"
 #include "units/AnimaPlant.h"
 #include "world/ObjectTypeBits.h"
@@ -105,8 +106,12 @@ void CommandBar::ExecuteCommand(int32_t code) {
     }
     case kUpgradeHive2:
     case kUpgradeHive3:
-        if (GameThing* hive = FirstSelected())
+        if (GameThing* hive = FirstSelected()) {
+            // The host refuses an upgrade its owner cannot pay for; the player hears why here.
+            if (!CanPayFor(code))
+                return RefuseCost(code, "HiveUpgradeCannotPay");
             GetInterfaceWorld().UpgradeHive(*hive);
+        }
         return;
     case kRuneMenu:
         SetMode(kRuneBuildingMenu);
@@ -199,6 +204,24 @@ bool CommandBar::FinishTarget() {
     Redraw();
     CancelPending();
     return true;
+}
+
+bool CommandBar::CanPayFor(int32_t code) {
+    float costs[3];
+    if (!ClassCosts(code, costs))
+        return false;
+    float amounts[3], capacities[3];
+    mHost.GetAnima(amounts, capacities);
+    for (int kind = 0; kind < 3; ++kind)
+        if (amounts[kind] < costs[kind])
+            return false;
+    return true;
+}
+
+void CommandBar::RefuseCost(int32_t code, const char* textKey) {
+    mHost.PlayPanelSound(GameIntfHost::PanelSound::kRefusal);
+    if (MessageList* messages = mIntf.GetMessageList())
+        messages->Add(CostText(code, textKey).c_str(), -1);
 }
 
 bool CommandBar::RefuseTarget() {

@@ -243,24 +243,36 @@ std::string CommandBar::Tooltip(int32_t code) {
     return plain ? mHost.GetString(plain) : "";
 }
 
-// The class's name and its three costs; a player's rate raises what the rest cost, never what
-// runes or hives cost.
-std::string CommandBar::BuildTooltip(int32_t code) {
+// A player's rate raises what the rest cost, never what runes or hives cost.
+bool CommandBar::ClassCosts(int32_t code, float costs[3]) {
     InterfaceWorld& world = GetInterfaceWorld();
-    const char* className = CommandClassName(code);
-    const auto* found =
-        dynamic_cast<const VObject*>(world.GetTemplateAt(world.FindTemplateIndex(className)));
+    const auto* found = dynamic_cast<const VObject*>(
+        world.GetTemplateAt(world.FindTemplateIndex(CommandClassName(code))));
     if (!found)
-        return "";
+        return false;
     const bool plain = (found->ObjectTypeBits & (type_bits::kRune | type_bits::kHiveBld)) != 0;
     const float factor = plain ? 1.0f : mHost.GetRateFactor();
-    std::string costs[3];
     for (int kind = 0; kind < 3; ++kind) {
         const float cost = found->GetRequiredAnima(kind) * factor;
-        costs[kind] = std::to_string(std::isfinite(cost) ? static_cast<long long>(cost) : 0LL);
+        costs[kind] = std::isfinite(cost) ? cost : 0.0f;
     }
-    return FillFormat(mHost.GetString("BuildThingWithCost"),
-                      {mHost.GetString(className), costs[0], costs[1], costs[2]});
+    return true;
+}
+
+// The class's name and its three costs, filled into a text of that shape.
+std::string CommandBar::CostText(int32_t code, const char* textKey) {
+    float costs[3];
+    if (!ClassCosts(code, costs))
+        return "";
+    std::string numbers[3];
+    for (int kind = 0; kind < 3; ++kind)
+        numbers[kind] = std::to_string(static_cast<long long>(costs[kind]));
+    return FillFormat(mHost.GetString(textKey), {mHost.GetString(CommandClassName(code)),
+                                                 numbers[0], numbers[1], numbers[2]});
+}
+
+std::string CommandBar::BuildTooltip(int32_t code) {
+    return CostText(code, "BuildThingWithCost");
 }
 
 std::string CommandBar::SpellTooltip(int32_t code) {

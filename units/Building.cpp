@@ -162,8 +162,12 @@ void Building::BeginConstruction() {
     std::fill(std::begin(mPaid), std::end(mPaid), 0.0f);
     vs.mCurHitPoints = 1;
     SetScale(mFullScale * mStartScaleFraction);
-    mBuildCostFactor =
-        (ObjectTypeBits & type_bits::kHiveBld) ? 1.0f : GetPlayerRateFactor(s.mPlayerId);
+    mBuildCostFactor = OwnersCostFactor();
+}
+
+// A player's rate raises what buildings cost, never what a hive costs.
+float Building::OwnersCostFactor() const {
+    return (ObjectTypeBits & type_bits::kHiveBld) ? 1.0f : GetPlayerRateFactor(s.mPlayerId);
 }
 
 void Building::Tick(float seconds, bool host) {
@@ -262,6 +266,20 @@ void Building::CompleteConstruction(float progress) {
     PlaySound(kCompleteSound);
     GetWorldShell().OnTaskChanged(s.mId);
     RemoveDebris();
+}
+
+// What building it from the start would cost its owner now.
+void Building::GetFullCost(float cost[kAnimaKinds]) const {
+    const float factor = OwnersCostFactor();
+    for (int kind = 0; kind < kAnimaKinds; ++kind)
+        cost[kind] = mCost[kind] * factor;
+}
+
+void Building::StandComplete(float healthShare) {
+    CompleteConstruction(kConstructedProgress);
+    UpdateConstructionScale();
+    const float share = std::clamp(healthShare, 0.0f, 1.0f);
+    vs.mCurHitPoints = std::max(1, int32_t(std::lround(float(vs.mTotalHitPoints) * share)));
 }
 
 void Building::UpdateConstructionScale() {

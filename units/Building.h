@@ -73,6 +73,8 @@ public:
     // ServerUnit
     AnimaStore* GetAnimaStore() override { return &mStore; }
     float GetBuildProgress() const override { return mBuildProgress; }
+    void GetFullCost(float cost[kAnimaKinds]) const override;
+    void StandComplete(float healthShare) override;
     int32_t GetRateContribution() const override { return mIntAttribute; }
     AI* GetAI() override { return mAI.get(); }
     UnitController* GetController() const { return mAI.get(); }
@@ -95,6 +97,7 @@ public:
     float GetExperienceValue() const;
     // A building made by a player: progress 0, one hit point, the starting scale.
     void BeginConstruction();
+    float OwnersCostFactor() const;
     // The client's side of the production-state message (after its type byte).
     bool SetProductionState(Buffer& message);
     std::unique_ptr<Buffer> MakeProductionStateMessage() const;

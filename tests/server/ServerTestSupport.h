@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -126,14 +128,24 @@ public:
     TestUnit(const TestUnit& other)
         : ProbeThing(other), mStore(other.mStore), mProgress(other.mProgress), mRate(other.mRate) {
         ObjectTypeBits |= other.ObjectTypeBits; // a real class ORs its own bits again
+        std::copy(std::begin(other.mCost), std::end(other.mCost), std::begin(mCost));
     }
     GameThing* Clone() const override { return new TestUnit(*this); }
     AnimaStore* GetAnimaStore() override { return &mStore; }
     float GetBuildProgress() const override { return mProgress; }
     int32_t GetRateContribution() const override { return mRate; }
     AI* GetAI() override { return mHasAI ? &mAI : nullptr; }
+    void GetFullCost(float cost[kAnimaKinds]) const override {
+        std::copy(std::begin(mCost), std::end(mCost), cost);
+    }
+    void StandComplete(float healthShare) override {
+        mProgress = 1.0f;
+        mStoodWithHealth = healthShare;
+    }
 
     AnimaStore mStore;
+    float mCost[kAnimaKinds] = {};
+    float mStoodWithHealth = -1.0f; // -1: never stood complete at once
     float mProgress = 1.0f;
     int32_t mRate = 0;
     bool mHasAI = true;

@@ -178,6 +178,56 @@ TEST_F(SpawningTest, HiveUpgradeKeepsIdAndStores) {
     EXPECT_EQ(mObjects.Find(id), upgraded);
 }
 
+// The next stage is paid in full from the owner's anima before the old hive goes; a hive that
+// cannot be paid for, or is still growing, stays as it was.
+struct UpgradeCostCase {
+    const char* name;
+    float held[kAnimaKinds];
+    float cost[kAnimaKinds];
+    float progress; // of the old hive
+    bool upgraded;
+    float left[kAnimaKinds];
+};
+
+TEST_F(SpawningTest, HiveUpgradeIsPaidForFirstOrRefused) {
+    const UpgradeCostCase cases[] = {
+        {"pays", {700, 650, 600}, {600, 600, 600}, 1.0f, true, {100, 50, 0}},
+        {"one kind short", {600, 600, 599}, {600, 600, 600}, 1.0f, false, {600, 600, 599}},
+        {"nothing held", {0, 0, 0}, {600, 600, 600}, 1.0f, false, {0, 0, 0}},
+        {"still growing", {700, 700, 700}, {600, 600, 600}, 0.5f, false, {700, 700, 700}},
+        {"a free stage", {0, 0, 0}, {0, 0, 0}, 1.0f, true, {0, 0, 0}},
+    };
+    auto* next = static_cast<TestUnit*>(mObjects.FindTemplate(String("HiveBld2")));
+    for (const UpgradeCostCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::copy(std::begin(c.cost), std::end(c.cost), std::begin(next->mCost));
+        auto* hive = static_cast<TestUnit*>(Spawn(1, "HiveBld1"));
+        hive->mProgress = c.progress;
+        const int32_t id = hive->s.mId;
+        std::copy(std::begin(c.held), std::end(c.held), ViewpointOf(1)->mStore.mStored);
+        mServer.RecalculatePlayerAnima(1);
+        WorldLogCapture log;
+
+        EXPECT_EQ(mServer.UpgradeHive(hive), c.upgraded);
+
+        auto* now = static_cast<TestUnit*>(mObjects.Find(id));
+        ASSERT_NE(now, nullptr) << "the hive is never lost";
+        EXPECT_EQ(now->mName, c.upgraded ? "HiveBld2" : "HiveBld1");
+        EXPECT_EQ(mServer.GetRecord(1)->mHiveId, id);
+        if (c.upgraded)
+            EXPECT_EQ(now->mStoodWithHealth, 1.0f) << "paid for, it stands at once";
+        else
+            EXPECT_TRUE(log.Contains("UpgradeHive: ")) << "a refusal says why in the log";
+        mServer.RecalculatePlayerAnima(1);
+        for (int kind = 0; kind < kAnimaKinds; ++kind) {
+            EXPECT_EQ(mServer.GetRecord(1)->mAnima[kind], c.left[kind]) << kind;
+            EXPECT_EQ(ViewpointOf(1)->mStore.mStored[kind], c.left[kind]) << kind;
+        }
+        mServer.RemoveObject(1, id);
+        mObjects.PurgeRemoved(false);
+    }
+}
+
 class PlaceViewpointTest : public ServerFixture {
 protected:
     TestViewpoint* MakeViewpoint() {

@@ -262,6 +262,37 @@ TEST_F(CommandBarMenus, EachCommandRunsAtOnceOrWaitsForItsTarget) {
     EXPECT_EQ(mHost.mCursor, 0);
 }
 
+// The upgrade goes to the server only when the player holds what the next stage costs; else
+// the player hears the refusal and reads what it would cost.
+TEST_F(CommandBarMenus, AHiveUpgradeThePlayerCannotPayForIsRefusedWithItsCost) {
+    AddTemplates();
+    Start();
+    Hive(30);
+    Select({30});
+    mHost.mStrings = {{"HiveUpgradeCannotPay", "%s needs %d green %d blue %d red"},
+                      {"HiveBld2", "Great hive"}};
+    struct Case {
+        float green;
+        bool sent;
+    };
+    for (const Case& c : {Case{100.0f, false}, Case{100.5f, true}, Case{0.0f, false}}) {
+        mWorld.mUpgrades.clear();
+        mHost.mSounds.clear();
+        const uint32_t linesBefore = mIntf.GetMessageList()->Count();
+        mHost.mAnima = {c.green, 0.0f, 0.0f};
+        Bar().ExecuteCommand(kUpgradeHive2);
+        EXPECT_EQ(mWorld.mUpgrades.size(), c.sent ? 1u : 0u) << c.green;
+        if (c.sent)
+            continue;
+        EXPECT_EQ(mHost.mSounds, std::vector{GameIntfHost::PanelSound::kRefusal}) << c.green;
+        ASSERT_EQ(mIntf.GetMessageList()->Count(), linesBefore + 1) << c.green;
+        int32_t colour = 0;
+        EXPECT_STREQ(mIntf.GetMessageList()->Get(linesBefore, colour),
+                     "Great hive needs 100 green 0 blue 0 red")
+            << c.green;
+    }
+}
+
 TEST_F(CommandBarMenus, ImmediateCommandsOrderTheSelection) {
     AddTemplates();
     Start();
@@ -288,6 +319,7 @@ TEST_F(CommandBarMenus, ImmediateCommandsOrderTheSelection) {
     EXPECT_EQ(mWorld.mEvents, (std::vector<std::pair<int32_t, uint8_t>>{{10, 1}, {11, 1}}))
         << "the hive never destroys itself";
     Select({30});
+    mHost.mAnima = {200.0f, 0.0f, 0.0f}; // what the next stage costs
     Bar().ExecuteCommand(kUpgradeHive2);
     EXPECT_EQ(mWorld.mUpgrades, std::vector<int32_t>{30});
     mWorld.mOrders.clear();
