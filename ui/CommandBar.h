@@ -113,6 +113,9 @@ public:
     void SetMode(int32_t mode, GameThing* object = nullptr);
     void ExecuteCommand(int32_t code);
     void CancelPending();
+    // Escape on the bar: ends a command that waits for its target, else goes back from a page
+    // that has a back button, as that button does. False when there was neither.
+    bool OnEscape();
     void UpdateProductionQueue(GameThing* building);
 
     int32_t GetMode() const { return mMode; }

@@ -383,6 +383,23 @@ bool CommandBar::OnLButtonUp(int32_t x, int32_t y) {
     return true;
 }
 
+bool CommandBar::OnEscape() {
+    if (mPendingCode) {
+        mHost.PlayPanelSound(GameIntfHost::PanelSound::kCancel);
+        CancelPending();
+        Redraw();
+        return true;
+    }
+    for (const Button& button : mButtons) {
+        if (button.code != kCancel)
+            continue;
+        mHost.PlayPanelSound(GameIntfHost::PanelSound::kCancel);
+        ExecuteCommand(kCancel);
+        return true;
+    }
+    return false;
+}
+
 bool CommandBar::OnRButtonUp(int32_t x, int32_t y) {
     if (!Contains(x, y))
         return false;

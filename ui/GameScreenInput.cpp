@@ -428,8 +428,13 @@ void OnGameKeyUp(int32_t keyCode, int32_t) {
         for (int32_t modifiers :
              {0, kKeyCodeControlBit, kKeyCodeShiftBit, kKeyCodeControlBit | kKeyCodeShiftBit})
             ReleaseKeyEvent(gHost->GetKeyEvent(key | modifiers));
-    } else if (Mode() == InputHandler::kPlaying)
-        gHost->LeaveGameView();
+    } else if (Mode() == InputHandler::kPlaying) {
+        // The command bar's waits and pages close first, one Escape each, as its back button
+        // does; only then does Escape leave the game view.
+        CommandBar* bar = gGameIntf ? gGameIntf->GetCommandBar() : nullptr;
+        if (!bar || gHost->IsPaused() || !bar->OnEscape())
+            gHost->LeaveGameView();
+    }
 }
 
 void OnGameMouseMove(int32_t x, int32_t y) {

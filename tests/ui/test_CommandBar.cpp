@@ -224,6 +224,34 @@ TEST_F(CommandBarMenus, RuneBuildingsAndFormationsEndWithCancel) {
     EXPECT_EQ(mIntf.GetFormation(), 2);
 }
 
+// Escape first ends a command that waits, then leaves a page with a back button for the
+// selection's own page; on a page without one it leaves the bar alone.
+TEST_F(CommandBarMenus, EscapeEndsTheWaitThenGoesBackFromEveryPageWithABackButton) {
+    AddTemplates();
+    Start();
+    Unit(10, 1, "AAA", true);
+    Select({10});
+    for (int32_t page : {int32_t(CommandBar::kBuildMenu0), CommandBar::kBuildMenu0 + 1,
+                         int32_t(CommandBar::kBuildMenu2), int32_t(CommandBar::kRuneBuildingMenu),
+                         int32_t(CommandBar::kFormationMenu)}) {
+        Bar().SetMode(page);
+        EXPECT_TRUE(Bar().OnEscape()) << page;
+        EXPECT_EQ(Bar().GetMode(), CommandBar::kEngineerMenu) << page;
+    }
+    Bar().SetMode(CommandBar::kBuildMenu0);
+    Bar().ExecuteCommand(5); // a plant waits for its place
+    mHost.mSounds.clear();
+    EXPECT_TRUE(Bar().OnEscape());
+    EXPECT_EQ(Bar().GetPendingCode(), 0);
+    EXPECT_FALSE(mIntf.IsPlacing());
+    EXPECT_EQ(Bar().GetMode(), CommandBar::kBuildMenu0) << "the page stays for another choice";
+    EXPECT_EQ(mHost.mSounds, std::vector{GameIntfHost::PanelSound::kCancel});
+    EXPECT_TRUE(Bar().OnEscape());
+    EXPECT_EQ(Bar().GetMode(), CommandBar::kEngineerMenu);
+    EXPECT_FALSE(Bar().OnEscape()) << "the engineer's page has no back button";
+    EXPECT_EQ(Bar().GetMode(), CommandBar::kEngineerMenu);
+}
+
 TEST_F(CommandBarMenus, EachCommandRunsAtOnceOrWaitsForItsTarget) {
     AddTemplates();
     Start();
