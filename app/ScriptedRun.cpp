@@ -172,6 +172,7 @@ private:
             return true;
         } else if (event.verb == "clock" && event.words.size() == 1 && ToInt(event.words[0]) > 0) {
             StepTheClock(uint32_t(ToInt(event.words[0])));
+            mSteppedClock = true;
             return true;
         } else if (event.verb == "store" && event.words.size() == 2) {
             Store(ToInt(event.words[0]), ToInt(event.words[1]));
@@ -284,6 +285,7 @@ public:
     int32_t mScreen = 0; // the last screen before quitting
     bool mFinalDigestWritten = false;
     MainLoopHook mPreviousHook;
+    bool mSteppedClock = false;
 
 private:
     uint32_t mLastDigest = platform::GetTickCount();
@@ -331,5 +333,9 @@ void FinishScriptedRun() {
     if (!gRun->mDigest.empty() && !gRun->mFinalDigestWritten)
         WriteDigest(gRun->mDigest, gRun->mScreen);
     SetMainLoopHook(gRun->mPreviousHook);
+    // A clock the run stepped goes back to real time: it would otherwise step the next run in
+    // the process too.
+    if (gRun->mSteppedClock)
+        SetGameTickSource(nullptr);
     gRun.reset();
 }
