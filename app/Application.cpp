@@ -205,6 +205,10 @@ void Application::Shutdown() {
     CloseMainWindow(mWindow);
 }
 
+void Application::DropSettings() {
+    DeleteAndClear(mSettings);
+}
+
 void Application::OpenMovie(const char* fileName) {
     if (!(mFlags & kRendererRunning)) {
         InitializeRenderer();

@@ -57,7 +57,9 @@ public:
 
     // 0, or -1 when the command line or a subsystem fails.
     int Init(const char* commandLine);
+    // Shutdown writes the settings; dropped first, they are not written.
     void Shutdown();
+    void DropSettings();
     void EndGame();
 
     void OpenMovie(const char* fileName);

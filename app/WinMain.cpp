@@ -43,6 +43,16 @@ void ChooseFirstScreen() {
     }
 }
 
+// Everything a pass made, released in order: after its main loop, and after a start that
+// failed half way, so that a later start in the process finds nothing of it left (the window
+// above all).
+void ReleasePass() {
+    gApplication.Shutdown();
+    gRenderer.ReleaseAll();
+    ReleaseModelDataManager();
+    DestroyMainWindow();
+}
+
 // One pass of the restart loop; an exit code when the pass cannot start, else -1.
 int RunPass(const char* commandLine) {
     gDebugger.Open(kLogFileName);
@@ -55,16 +65,17 @@ int RunPass(const char* commandLine) {
         // Missing data has said what is missing already.
         if (!MissingDataReported())
             ShowErrorBox("Unable to initialize correctly.");
+        // Settings read with a bad command line or missing data are not the player's to keep.
+        gApplication.DropSettings();
+        FinishScriptedRun();
+        ReleasePass();
         return kExitInitFailed;
     }
     ChooseFirstScreen();
     gRestartRequested = 0;
     MainLoop();
     FinishScriptedRun(); // while the world it describes still stands
-    gApplication.Shutdown();
-    gRenderer.ReleaseAll();
-    ReleaseModelDataManager();
-    DestroyMainWindow();
+    ReleasePass();
     // Data found missing on the way (a menu font) ends the program as a failed start.
     return MissingDataReported() ? kExitInitFailed : -1;
 }

@@ -144,11 +144,6 @@ foreach(seed 0 1 2 3 4)
     list(APPEND QV_TESTS_OWN_PROCESS
         test_app:Seeds/DemoWonThroughTheInterface.FromTheDefaultStart/${seed})
 endforeach()
-foreach(missing NoStringTable NoSuchLanguage UnreadableStringTable EmptyStringTable NoMenuFont
-        DamagedMenuFont NoLowResolutionMenuFont)
-    list(APPEND QV_TESTS_OWN_PROCESS
-        test_app:Cases/MissingDataStart.StopsWithAMessageNamingTheFile/${missing})
-endforeach()
 
 function(qv_add_test_shards target)
     set(tests 0)

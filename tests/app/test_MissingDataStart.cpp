@@ -1,7 +1,8 @@
 // Data the game cannot run without, missing or damaged in the runtime folder: the program
 // stops with one box naming the file and a failed start's exit code, instead of showing
-// empty menus.
+// empty menus, and leaves nothing behind for a later start in the same process.
 
+#include "app/Application.h"
 #include "app/WinMain.h"
 #include "tests/app/WalkFixture.h"
 
@@ -52,6 +53,7 @@ TEST_P(MissingDataStart, StopsWithAMessageNamingTheFile) {
         c.commandLine, [](uint32_t) {}, 200);
     EXPECT_EQ(exitCode, kExitInitFailed);
     EXPECT_FALSE(mHitLimit) << "the game went on without its data";
+    EXPECT_EQ(gApplication.mWindow, nullptr) << "the failed start left its window behind";
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].text.find(c.namedFile), std::string::npos) << Boxes()[0].text;
 }
