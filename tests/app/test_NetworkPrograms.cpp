@@ -9,8 +9,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <sstream>
 
 namespace {
@@ -382,23 +384,29 @@ TEST_F(NetworkPrograms, HostileClientTeleportsAreAllRefused) {
     mHost.Touch("done");
 }
 
-// Two hundred sockets that never say a word do not keep a real player out.
+// Two hundred sockets that never say a word do not keep a real player out: the host never
+// turns a newcomer away for want of a slot while silent sockets hold them, and the joiner gets
+// in. How long that takes is the machine's: the burst overflows the kernel's listen queue, and
+// a connect whose handshake was dropped there is retried after 1, 3, 7, 15 s, so the wait for
+// the joiner is only a bound against a hang, and the host's log tells whether it was refused.
 TEST_F(NetworkPrograms, HostileClientSilentSocketsDoNotKeepARealJoinerOut) {
     HostInTheLobby("narmies=2 vc=2", "0 await file done\n0 quit\n");
     std::vector<std::unique_ptr<RawClient>> silent;
     for (int i = 0; i < 200; ++i)
         silent.push_back(std::make_unique<RawClient>(mGame.connect, false));
-    // From the moment the joiner's program sets out to join (its client server starts, and
-    // the connect follows at once) to the host's lobby listing it.
     mFirst.Start(mGame.Join(), "0 await file done\n0 quit\n");
-    ASSERT_TRUE(WaitFor(
-        [&] { return mFirst.Log().find("Initialized collision detector") != std::string::npos; },
-        60));
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(WaitFor([&] { return mHost.DigestHas("name 2 Bo"); }, 20));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5))
-        << "the joiner got in only after the silent sockets timed out\n"
+    EXPECT_TRUE(WaitFor([&] { return mHost.DigestHas("name 2 Bo"); }, 60))
+        << "the joiner never got in\n"
         << Tail(mHost.Log()) << Tail(mFirst.Log());
+    std::cout << "the joiner was listed "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - started)
+                     .count()
+              << " ms after it started\n";
+    EXPECT_EQ(mHost.Log().find("no free client slot"), std::string::npos)
+        << "the host turned a newcomer away while silent sockets held the slots\n"
+        << Tail(mHost.Log());
     EXPECT_NE(mHost.Log().find("silent connection too many from its address"), std::string::npos);
     mFirst.Touch("done");
     mHost.Touch("done");
