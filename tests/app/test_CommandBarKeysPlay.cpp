@@ -82,9 +82,7 @@ TEST_F(DemoInterfacePlay, TheHivesUpgradeButtonRefusesWhatThePlayerCannotPay) {
                      "0 await time 5\n"
                      "0 quit\n",
                      60000));
-    EXPECT_EQ(Count("chat Not enough anima for the Great hive: it needs 600 green, 600 blue, "
-                    "600 red."),
-              1);
+    EXPECT_EQ(Count("chat Cannot pay: Great hive costs 600 green, 600 blue, 600 red"), 1);
     EXPECT_EQ(Count(" 1 HiveBld1 health 4000/4000 "), 1) << "the hive stands whole";
     EXPECT_EQ(Count(" 1 HiveBld2 "), 0);
 }
