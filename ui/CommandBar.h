@@ -160,6 +160,7 @@ private:
     bool IsFriendlyUnit(const GameThing& object);
     GameThing* FirstSelected();
     void DrawProduction(Surface& target, int32_t x, int32_t y);
+    void DimButton(Surface& target, const Button& button, int32_t x, int32_t y);
     void Redraw();
     std::string Tooltip(int32_t code);
     std::string BuildTooltip(int32_t code);

@@ -173,13 +173,30 @@ void CommandBar::Draw(Surface* target, int32_t x, int32_t y) {
         blit(mSelectedIcon, mButtons[size_t(mPressedButton)], -1, -1);
     else if (mHoverIndex >= 0 && mHoverIndex < kButtonCount && mButtons[size_t(mHoverIndex)].code)
         blit(mRolloverIcon, mButtons[size_t(mHoverIndex)], 0, 0);
-    for (const Button& button : mButtons)
-        if (button.code > 0 && button.code < kCount)
-            blit(mIcons[size_t(button.code)], button, 0, 0);
+    for (const Button& button : mButtons) {
+        if (button.code <= 0 || button.code >= kCount)
+            continue;
+        blit(mIcons[size_t(button.code)], button, 0, 0);
+        if ((button.code == kUpgradeHive2 || button.code == kUpgradeHive3) &&
+            !CanPayFor(button.code))
+            DimButton(*target, button, x, y);
+    }
     GameThing* first = FirstSelected();
     if (first && (first->ObjectTypeBits & type_bits::kBuilding)) {
         UpdateProductionQueue(first);
         DrawProduction(*target, x, y);
+    }
+}
+
+// Every other row of the button goes black: a command the player cannot pay for looks greyed.
+void CommandBar::DimButton(Surface& target, const Button& button, int32_t x, int32_t y) {
+    const uint32_t black = target.ColorToValue(0, 0, 0, 0);
+    const int32_t left = std::max(0, x + button.rect.left);
+    const int32_t right = std::min(target.Width(), x + button.rect.right);
+    const int32_t bottom = std::min(target.Height(), y + button.rect.bottom);
+    for (int32_t row = std::max(0, y + button.rect.top); row < bottom && left < right; row += 2) {
+        const platform::Rect line{left, row, right, row + 1};
+        target.Fill(&line, black);
     }
 }
 

@@ -321,6 +321,36 @@ TEST_F(CommandBarMenus, AHiveUpgradeThePlayerCannotPayForIsRefusedWithItsCost) {
     }
 }
 
+// The upgrade's button looks greyed, every other row black, while the player cannot pay.
+TEST_F(CommandBarMenus, AnUpgradeThePlayerCannotPayForLooksGreyed) {
+    AddTemplates();
+    Start();
+    Hive(30);
+    Select({30});
+    int index = -1;
+    for (int i = 0; i < CommandBar::kButtonCount; ++i)
+        if (Bar().GetButton(i).code == kUpgradeHive2)
+            index = i;
+    ASSERT_GE(index, 0) << "the hive's bar offers the upgrade";
+    const platform::Rect& button = Bar().GetButton(index).rect;
+    Surface screen;
+    ASSERT_TRUE(screen.CreateOffscreen(640, 480));
+    const platform::Rect whole{0, 0, 640, 480};
+    const auto white = uint16_t(screen.ColorToValue(255, 255, 255, 0));
+    const auto black = uint16_t(screen.ColorToValue(0, 0, 0, 0));
+    for (const float green : {100.0f, 100.5f}) {
+        const bool greyed = green < 100.5f;
+        screen.Fill(&whole, white);
+        mHost.mAnima = {green, 0.0f, 0.0f};
+        Bar().Draw(&screen, 0, 0);
+        const int x = button.left + button.Width() / 2;
+        EXPECT_EQ(Pixel16(screen, x, button.top), greyed ? black : white) << green;
+        EXPECT_EQ(Pixel16(screen, x, button.top + 1), white) << green;
+        EXPECT_EQ(Pixel16(screen, x, button.top + 2), greyed ? black : white) << green;
+        EXPECT_EQ(Pixel16(screen, x, button.bottom + 1), white) << "only the button " << green;
+    }
+}
+
 TEST_F(CommandBarMenus, ImmediateCommandsOrderTheSelection) {
     AddTemplates();
     Start();
