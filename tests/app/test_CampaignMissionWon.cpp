@@ -5,6 +5,8 @@
 
 #include "app/saves/CampaignState.h"
 #include "platform/window/KeyboardState.h"
+#include "server/PlayerRecord.h"
+#include "server/ServerFront.h"
 #include "tests/app/BigMapClicks.h"
 #include "tests/app/SteppedClockWalk.h"
 
@@ -36,13 +38,16 @@ std::string IntoTheMission(bool continuing) {
            "0 await screen 14\n";
 }
 
-// From the victory scene through the statistics back to the campaign page.
+// From the victory through the statistics back to the campaign page. An order the script still
+// gives in the frames after the last blow (its clicks end with the game's clock) may already
+// have moved on from the victory scene to the statistics, where Left does nothing; on the scene
+// any key moves on.
 std::string VictoryToCampaign(const char* mission) {
-    return "0 await screen 37\n"
-           "0 shot " +
+    return "0 await state 1\n"
+           "500 shot " +
            std::string(mission) +
            "_victory.bmp\n"
-           "1000 key enter\n"
+           "500 key left\n"
            "0 await screen 33\n"
            "1000 key escape\n"
            "0 await screen 3\n"
@@ -68,16 +73,24 @@ protected:
         uint32_t wonAt = 0;
         mExitCode = Run(
             "window netscript=events.txt digest=digest.txt",
-            [&wonAt](uint32_t) {
+            [this, &wonAt](uint32_t) {
                 const ScreenManager* screens = gApplication.mScreens;
-                if (!wonAt && screens &&
-                    screens->GetCurrentScreen() == ScreenManager::kVictoryScene)
+                const int32_t screen = screens ? screens->GetCurrentScreen() : 0;
+                if (!wonAt && screen == ScreenManager::kVictoryScene)
                     wonAt = gApplication.mGameTime;
+                // What the statistics page counts for the player's army.
+                const PlayerStats* stats = GetPlayerStats(1);
+                if (mRazed < 0 && stats && screen == ScreenManager::kVictoryStats)
+                    mRazed = stats->mStructureKills;
             },
             frameLimit);
         // The same on every machine: the run repeats itself.
         std::cout << "won at game time " << wonAt << " ms; " << mFramesRun << " frames of "
                   << frameLimit << '\n';
+        if (mHitLimit) // where the script stood
+            for (const std::string& line : LogLines())
+                if (line.find("Scripted run:") != std::string::npos)
+                    std::cout << line << '\n';
         std::ifstream in(mDir.Path() + "/digest.txt");
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);)
@@ -97,6 +110,7 @@ protected:
     }
 
     int mExitCode = -1;
+    int32_t mRazed = -1; // buildings razed, as the statistics page had them
 };
 
 } // namespace
@@ -134,6 +148,7 @@ TEST_F(CampaignMission, TellmarMissionWonAtTheFortAndTheCampaignMovesOnToTheMars
     EXPECT_FALSE(mHitLimit) << "the mission was not won in time";
     EXPECT_EQ(mExitCode, kExitNormal);
     EXPECT_EQ(SavedCampaignState(), 0) << "the won first mission is what the campaign goes on from";
+    EXPECT_EQ(mRazed, 1) << "the fort is a building razed";
     // The second mission's ground: its four towers on their islands.
     for (const char* tower : {"object 44 2 ", "object 45 2 ", "object 46 2 ", "object 47 2 "})
         EXPECT_TRUE(Has(digest, tower)) << tower;
@@ -176,5 +191,6 @@ TEST_F(CampaignMission, DrownedFountainsMissionWonByFloatersAndTheCampaignEnds) 
     EXPECT_FALSE(mHitLimit) << "the mission was not won in time";
     EXPECT_EQ(mExitCode, kExitNormal);
     EXPECT_EQ(SavedCampaignState(), 1);
+    EXPECT_EQ(mRazed, 4) << "the four towers are buildings razed";
     EXPECT_TRUE(Has(digest, "screen 6")) << "no third mission to continue with";
 }
