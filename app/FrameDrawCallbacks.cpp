@@ -6,6 +6,7 @@
 #include "app/frontend/CreditsScreen.h"
 #include "app/frontend/EndGameScreenLive.h"
 #include "app/frontend/GameOverTitle.h"
+#include "app/frontend/HostMapPicture.h"
 #include "app/frontend/LoadingScreen.h"
 #include "app/frontend/MenuFlowNetwork.h"
 #include "app/frontend/MenuPage.h"
@@ -151,6 +152,11 @@ void DrawScreenPage(int32_t screen) {
         DrawWaitingText();
         DrawMenuPage();
         return;
+    case SM::kNetNewGame:
+        DrawMenuPage();
+        if (Surface* target = BackBuffer())
+            DrawHostMapPicture(*target);
+        return;
     case SM::kWaitingToJoin:
     case SM::kReceiveScenario:
     case SM::kLoading:
@@ -293,6 +299,8 @@ void DrawOverlay2D() {
         DrawScaledViewBorders();
     if (!gRenderer.IsHardwareDevice())
         DrawRightEdgeBar();
+    if (CurrentScreen() != SM::kNetNewGame)
+        ForgetHostMapPicture();
     DrawScreenPage(CurrentScreen());
     if (app.mFlags & Application::kMenuPointer)
         DrawMenuCursor();

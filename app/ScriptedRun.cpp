@@ -11,6 +11,7 @@
 #include "app/frontend/ScreenManager.h"
 #include "common/renderer/Renderer.h"
 #include "foundation/Debugger.h"
+#include "foundation/Random.h"
 #include "platform/Ticks.h"
 #include "platform/window/EventInjection.h"
 #include "server/ServerFront.h"
@@ -151,6 +152,14 @@ private:
             if (event.words[0] == "time")
                 return (value >= 0 && app.mGameTime >= uint32_t(value) * 1000u) ||
                        GetGameState() != 0;
+            if (event.words[0] == "for") {
+                if (mWaitStarted != mNext) {
+                    mWaitStarted = mNext;
+                    mWaitStartTime = app.mGameTime;
+                }
+                return (value >= 0 && app.mGameTime - mWaitStartTime >= uint32_t(value) * 1000u) ||
+                       GetGameState() != 0;
+            }
             if (event.words[0] == "state")
                 return GetGameState() == value;
             if (event.words[0] == "gone")
@@ -173,6 +182,10 @@ private:
         } else if (event.verb == "clock" && event.words.size() == 1 && ToInt(event.words[0]) > 0) {
             StepTheClock(uint32_t(ToInt(event.words[0])));
             mSteppedClock = true;
+            return true;
+        } else if (event.verb == "seed" && event.words.size() == 1 && ToInt(event.words[0]) >= 0) {
+            // The generator was seeded from the wall clock at start.
+            Random::Seed(uint32_t(ToInt(event.words[0])));
             return true;
         } else if (event.verb == "store" && event.words.size() == 2) {
             Store(ToInt(event.words[0]), ToInt(event.words[1]));
@@ -276,6 +289,8 @@ private:
     std::vector<ScriptEvent> mEvents;
     size_t mNext = 0;
     size_t mWaitLogged = size_t(-1);
+    size_t mWaitStarted = size_t(-1); // the "await for" that mWaitStartTime belongs to
+    uint32_t mWaitStartTime = 0;
     std::vector<InputStep> mSteps;
     size_t mNextStep = 0;
     uint32_t mLastRun = platform::GetTickCount();

@@ -33,6 +33,8 @@
 //   await file <name>                   the file exists
 //   await stored <rune>                 the rune lies in a store here
 //   await time <seconds>                the game clock has run that long, or the game is over
+//   await for <seconds>                 the game clock has run that much longer since the
+//                                       wait began, or the game is over
 //   await state <n>                     the game state is n
 //   await anima <kind> <n>              the local player holds n of anima kind 0, 1 or 2
 //   await count <name> <n> [player]     the player (the local one without it) has n or more
@@ -45,6 +47,8 @@
 //   drive <id> <x> <y>                  sends the actor with that id to the point (host only)
 //   clock <ms>                          from now on every frame counts as that many ms (half
 //                                       a second more where it would end near a whole second)
+//   seed <n>                            the game's random numbers start again from n, so
+//                                       that a run with a stepped clock repeats itself
 //   store <rune> <hive>                 puts the rune into the hive's slots (host only)
 //   rune <kind> <target> <rune>         the local player uses the rune on the target
 //   raze <id>                           deals the object a fatal blow (host only)

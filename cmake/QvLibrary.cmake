@@ -134,6 +134,12 @@ set(QV_TESTS_OWN_PROCESS
     test_app:ConsoleTest.GetCamReportsElevationOrientationAndPosition
     test_app:DemoFountainWalk.TheFountainCyclesAndASavedGameTakesItsSpellUpWithTheTimeLeft
     test_app:RendererStart.WhenNothingStartsTheErrorIsKeptForTheScreens)
+# The campaign's missions won through keys and clicks: each its own entry, so that the fight
+# starts from the same state however the shards fall.
+foreach(mission TellmarMissionWonAtTheFortAndTheCampaignMovesOnToTheMarsh
+        DrownedFountainsMissionWonByFloatersAndTheCampaignEnds)
+    list(APPEND QV_TESTS_OWN_PROCESS test_app:CampaignMission.${mission})
+endforeach()
 # The demo's whole games, one seed each: long enough to run side by side, and a game after
 # another in one process does not start from the same state.
 foreach(seed 0 1)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,41 @@ TEST(Briefing, AMissingFileGivesNoBriefing) {
     Briefing briefing;
     EXPECT_FALSE(briefing.Read("missing.txt"));
     EXPECT_TRUE(briefing.IsEmpty());
+}
+
+// The briefings the game ships, each with the pictures it names among the menu pictures of its
+// screen size: the network map's shows the map while a game on it loads.
+TEST(Briefing, TheShippedBriefingsNamePicturesThatExist) {
+    namespace fs = std::filesystem;
+    const fs::path game = "game"; // the runtime folder as the build lays it out
+    if (!fs::exists(game / "bitmaps" / "640x480" / "BriefingCrest.bmp"))
+        GTEST_SKIP() << "the runtime folder's pictures are not built";
+    const struct {
+        const char* file;
+        const char* pictures;
+        const char* first; // the first line's picture
+    } cases[] = {
+        {"Scenarios/Vorlanx0.txt", "640x480", "BriefingCrest.bmp"},
+        {"Scenarios/Vorlanx0low.txt", "320x240", "BriefingCrest.bmp"},
+        {"Campaign/Mission010.txt", "640x480", "BriefingCrest.bmp"},
+        {"Campaign/Mission010low.txt", "320x240", "BriefingCrest.bmp"},
+        {"Campaign/Mission020.txt", "640x480", "BriefingCrest.bmp"},
+        {"Campaign/Mission020low.txt", "320x240", "BriefingCrest.bmp"},
+        {"Scenarios/Four_Springs0.txt", "640x480", "Four_SpringsMap.bmp"},
+        {"Scenarios/Four_Springs0low.txt", "320x240", "Four_SpringsMap.bmp"},
+    };
+    for (const auto& shipped : cases) {
+        SCOPED_TRACE(shipped.file);
+        Briefing briefing;
+        ASSERT_TRUE(briefing.Read((game / shipped.file).string()));
+        ASSERT_FALSE(briefing.IsEmpty());
+        EXPECT_EQ(briefing.GetLines()[0].pictureName, shipped.first);
+        for (const BriefingLine& line : briefing.GetLines())
+            if (!line.pictureName.empty()) {
+                EXPECT_TRUE(fs::exists(game / "bitmaps" / shipped.pictures / line.pictureName))
+                    << line.pictureName;
+            }
+    }
 }
 
 } // namespace

@@ -5,10 +5,13 @@
 
 #include "app/saves/CampaignState.h"
 #include "platform/window/KeyboardState.h"
+#include "server/PlayerRecord.h"
+#include "server/ServerFront.h"
 #include "tests/app/BigMapClicks.h"
 #include "tests/app/SteppedClockWalk.h"
 
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,10 @@ namespace {
 
 // Each frame counts 300 ms of game time, however long it really took.
 const std::string kSteppedClock = "0 clock 300\n";
+
+// The random numbers were seeded from the wall clock: every mission starts from the same seed,
+// so that a fight, like the clock, comes out the same on any machine.
+const std::string kFromTheSameSeed = "500 seed 51\n";
 
 // From the main menu through the campaign page (Enter starts a new campaign, two steps down
 // continues one) and the briefing into the mission.
@@ -25,18 +32,22 @@ std::string IntoTheMission(bool continuing) {
                        "0 await screen 6\n") +
            (continuing ? "0 key down\n0 key down\n" : "") +
            "0 key enter\n"
-           "0 await screen 36\n"
-           "500 key enter\n"
+           "0 await screen 36\n" +
+           kFromTheSameSeed +
+           "0 key enter\n"
            "0 await screen 14\n";
 }
 
-// From the victory scene through the statistics back to the campaign page.
+// From the victory through the statistics back to the campaign page. An order the script still
+// gives in the frames after the last blow (its clicks end with the game's clock) may already
+// have moved on from the victory scene to the statistics, where Left does nothing; on the scene
+// any key moves on.
 std::string VictoryToCampaign(const char* mission) {
-    return "0 await screen 37\n"
-           "0 shot " +
+    return "0 await state 1\n"
+           "500 shot " +
            std::string(mission) +
            "_victory.bmp\n"
-           "1000 key enter\n"
+           "500 key left\n"
            "0 await screen 33\n"
            "1000 key escape\n"
            "0 await screen 3\n"
@@ -59,8 +70,27 @@ protected:
         for (size_t at = 0; (at = script.find(" shot ", at)) != std::string::npos;)
             script.insert(at += 6, mShots.string() + "/");
         std::ofstream(mDir.Path() + "/events.txt") << script << "0 quit\n";
+        uint32_t wonAt = 0;
         mExitCode = Run(
-            "window netscript=events.txt digest=digest.txt", [](uint32_t) {}, frameLimit);
+            "window netscript=events.txt digest=digest.txt",
+            [this, &wonAt](uint32_t) {
+                const ScreenManager* screens = gApplication.mScreens;
+                const int32_t screen = screens ? screens->GetCurrentScreen() : 0;
+                if (!wonAt && screen == ScreenManager::kVictoryScene)
+                    wonAt = gApplication.mGameTime;
+                // What the statistics page counts for the player's army.
+                const PlayerStats* stats = GetPlayerStats(1);
+                if (mRazed < 0 && stats && screen == ScreenManager::kVictoryStats)
+                    mRazed = stats->mStructureKills;
+            },
+            frameLimit);
+        // The same on every machine: the run repeats itself.
+        std::cout << "won at game time " << wonAt << " ms; " << mFramesRun << " frames of "
+                  << frameLimit << '\n';
+        if (mHitLimit) // where the script stood
+            for (const std::string& line : LogLines())
+                if (line.find("Scripted run:") != std::string::npos)
+                    std::cout << line << '\n';
         std::ifstream in(mDir.Path() + "/digest.txt");
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);)
@@ -80,6 +110,7 @@ protected:
     }
 
     int mExitCode = -1;
+    int32_t mRazed = -1; // buildings razed, as the statistics page had them
 };
 
 } // namespace
@@ -108,14 +139,16 @@ TEST_F(CampaignMission, TellmarMissionWonAtTheFortAndTheCampaignMovesOnToTheMars
                                "0 await gone 60\n" +
                                VictoryToCampaign("tellmar") +
                                "0 key down\n0 key down\n0 key enter\n"
-                               "0 await screen 36\n"
-                               "500 key enter\n"
+                               "0 await screen 36\n" +
+                               kFromTheSameSeed +
+                               "0 key enter\n"
                                "0 await screen 14\n"
                                "0 shot marsh_start.bmp\n";
     const std::vector<std::string> digest = Play(script, 3000);
     EXPECT_FALSE(mHitLimit) << "the mission was not won in time";
     EXPECT_EQ(mExitCode, kExitNormal);
     EXPECT_EQ(SavedCampaignState(), 0) << "the won first mission is what the campaign goes on from";
+    EXPECT_EQ(mRazed, 1) << "the fort is a building razed";
     // The second mission's ground: its four towers on their islands.
     for (const char* tower : {"object 44 2 ", "object 45 2 ", "object 46 2 ", "object 47 2 "})
         EXPECT_TRUE(Has(digest, tower)) << tower;
@@ -125,9 +158,7 @@ TEST_F(CampaignMission, TellmarMissionWonAtTheFortAndTheCampaignMovesOnToTheMars
 // The Drowned Fountains: a box on the big map round the floaters takes them alone (the striders
 // would sink), and clicks on each tower beyond the deep water send them at it; the fourth
 // tower's fall wins and ends the campaign: continuing starts nothing more.
-// Disabled while its outcome depends on the machine's load: under a full parallel test run the
-// floaters did not raze the four towers within the frame limit. Passes alone.
-TEST_F(CampaignMission, DISABLED_DrownedFountainsMissionWonByFloatersAndTheCampaignEnds) {
+TEST_F(CampaignMission, DrownedFountainsMissionWonByFloatersAndTheCampaignEnds) {
     // What a player who won the first mission has on the disk.
     ASSERT_TRUE(WriteCampaignState(mDir.Path() + "/" + kCampaignStateFileName, 0));
     std::string script = kSteppedClock + IntoTheMission(true) +
@@ -143,16 +174,14 @@ TEST_F(CampaignMission, DISABLED_DrownedFountainsMissionWonByFloatersAndTheCampa
     // In the order the floaters meet them. Control+1 takes the floaters again and looks at
     // them, and a click on the tower sends them; twice more while they find it in the fog. The
     // first order waits until any machine has finished the box, whose press is held for real
-    // time; each tower has its own stretch of the clock, the last one ending before it falls.
+    // time; each later tower's orders start once the one before has fallen.
     const Tower towers[] = {{44, 1940, 3220}, {46, 2290, 2220}, {47, 3990, 2120}, {45, 4240, 3170}};
-    constexpr int32_t kFirstOrder = 20, kEachTower = 100, kClicks = 3, kBetweenClicks = 10;
-    for (size_t i = 0; i < std::size(towers); ++i) {
-        const Tower& tower = towers[i];
-        for (int32_t click = 0; click < kClicks; ++click) {
-            const int32_t at = kFirstOrder + int32_t(i) * kEachTower + click * kBetweenClicks;
-            script += "0 await time " + std::to_string(at) + "\n0 key ctrl+1\n0 click " +
+    constexpr int32_t kClicks = 3;
+    script += "0 await time 20\n";
+    for (const Tower& tower : towers) {
+        for (int32_t click = 0; click < kClicks; ++click)
+            script += std::string(click ? "0 await for 10\n" : "") + "0 key ctrl+1\n0 click " +
                       OnTheBigMap(tower.x, tower.y) + "\n";
-        }
         script += "0 shot marsh_at_tower_" + std::to_string(tower.id) + ".bmp\n";
         script += "0 await gone " + std::to_string(tower.id) + "\n";
     }
@@ -162,5 +191,6 @@ TEST_F(CampaignMission, DISABLED_DrownedFountainsMissionWonByFloatersAndTheCampa
     EXPECT_FALSE(mHitLimit) << "the mission was not won in time";
     EXPECT_EQ(mExitCode, kExitNormal);
     EXPECT_EQ(SavedCampaignState(), 1);
+    EXPECT_EQ(mRazed, 4) << "the four towers are buildings razed";
     EXPECT_TRUE(Has(digest, "screen 6")) << "no third mission to continue with";
 }

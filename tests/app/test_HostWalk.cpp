@@ -58,12 +58,29 @@ void HostOnLoopback(VictoryChoice victory) {
     Down(8), Press(kEnter);
 }
 
+// Pixels in the rectangle of the deep blue the maps' pictures give water.
+int LakePixels(const Screenshot& shot, int left, int top, int right, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const auto c = shot.At(x, y);
+            count += c[2] > 100 && c[0] < 60 && c[1] < 110; // r, g, b
+        }
+    return count;
+}
+
 TEST_F(HostWalk, TheHostWaitsInItsLobbyStartsAloneAndClosesTheServer) {
     bool listening = false;
     std::vector<walk::Step> steps = {
         {"main_menu", [] {}, SM::kMainMenu},
         {"multiplayer", [] { Down(1), Press(kEnter); }, SM::kMultiplayer},
-        {"new_game", [] { Press(kEnter); }, SM::kNetNewGame},
+        {"new_game", [] { Press(kEnter); }, SM::kNetNewGame, false,
+         [](const Screenshot& shot) {
+             // The first network map is the page's choice, and its picture shows in the lower
+             // right corner: the lake in its middle is the only deep blue on the page.
+             EXPECT_EQ(gApplication.mMenuPage->GetItem(16)->text, "Four Springs");
+             EXPECT_GT(LakePixels(shot, 640 - 20 - 128, 480 - 20 - 128, 620, 460), 50);
+         }},
         {"lobby", [] { HostOnLoopback(kDestroyTheHive); }, SM::kLobby, false,
          [&listening](const Screenshot& shot) {
              listening = gnet::Glue().GetListeningPort() != 0 && GetHostSession() != nullptr;

@@ -3,6 +3,7 @@
 // alone, whose digest shows what each did.
 
 #include "app/ScriptedRunInput.h"
+#include "foundation/Random.h"
 #include "platform/window/EventInjection.h"
 #include "platform/window/KeyboardState.h"
 #include "tests/app/GameRunFixture.h"
@@ -101,6 +102,14 @@ protected:
         platform::ResetKeyboardState();
         GameRunFixture::TearDown();
     }
+    // The demo in this run's folder as "first.kav", with its models, and the script to play.
+    void WriteDemoRun(const std::string& script) {
+        namespace fs = std::filesystem;
+        fs::copy(FindGameDirectory() + "/Models", mDir.Path() + "/Models",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy_file(mDir.Path() + "/Scenarios/Vorlanx.kav", mDir.Path() + "/Scenarios/first.kav");
+        std::ofstream(mDir.Path() + "/events.txt") << script;
+    }
     std::vector<std::string> Digest(const char* name) const {
         std::ifstream in(mDir.Path() + "/" + name);
         std::vector<std::string> lines;
@@ -126,26 +135,22 @@ protected:
 // A click on the big map selects the hive, a box drag and keys with modifiers select and form
 // groups, and the console takes typed text: every one through the desktop's input path.
 TEST_F(ScriptedRunPlay, KeysTextAndClicksReachTheGameAsThePlayersDo) {
-    namespace fs = std::filesystem;
-    fs::copy(FindGameDirectory() + "/Models", mDir.Path() + "/Models",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::copy_file(mDir.Path() + "/Scenarios/Vorlanx.kav", mDir.Path() + "/Scenarios/first.kav");
-    std::ofstream(mDir.Path() + "/events.txt") << "0 await time 1\n"
-                                                  "0 key m\n"
-                                                  "300 click 359 293\n"
-                                                  "0 await digest selected 35\n"
-                                                  "0 key m\n"
-                                                  "0 drag 0 0 639 330\n"
-                                                  "0 key shift+2\n"
-                                                  "0 await digest group 2\n"
-                                                  "0 key space\n"
-                                                  "0 key ctrl+a\n"
-                                                  "0 key shift+1\n"
-                                                  "0 await digest group 1\n"
-                                                  "0 key grave\n"
-                                                  "0 type Time 0.25\n"
-                                                  "0 key enter\n"
-                                                  "0 quit\n";
+    WriteDemoRun("0 await time 1\n"
+                 "0 key m\n"
+                 "300 click 359 293\n"
+                 "0 await digest selected 35\n"
+                 "0 key m\n"
+                 "0 drag 0 0 639 330\n"
+                 "0 key shift+2\n"
+                 "0 await digest group 2\n"
+                 "0 key space\n"
+                 "0 key ctrl+a\n"
+                 "0 key shift+1\n"
+                 "0 await digest group 1\n"
+                 "0 key grave\n"
+                 "0 type Time 0.25\n"
+                 "0 key enter\n"
+                 "0 quit\n");
     const int exitCode = Run(
         "window kav=first.kav netscript=events.txt digest=state.txt", [](uint32_t) {}, 3000);
     EXPECT_EQ(exitCode, kExitNormal);
@@ -161,6 +166,28 @@ TEST_F(ScriptedRunPlay, KeysTextAndClicksReachTheGameAsThePlayersDo) {
     EXPECT_LT(std::stof(day.substr(4)), 0.3f);
     EXPECT_NE(LineOf(lines, "time "), "");
     EXPECT_NE(LineOf(lines, "anima 1 "), "");
+}
+
+// The run's own clock and seed: "await for" holds for game time counted from where the wait
+// began, on the stepped clock, and "seed" restarts the game's random numbers.
+TEST_F(ScriptedRunPlay, AWaitForGameTimeCountsFromItsStartAndTheSeedRestartsTheRandomNumbers) {
+    WriteDemoRun("0 await time 1\n"
+                 "0 clock 300\n"
+                 "0 await time 2\n"
+                 "0 seed 4711\n"
+                 "0 await for 5\n"
+                 "0 quit\n");
+    Random::Seed(1);
+    const int exitCode = Run(
+        "window kav=first.kav netscript=events.txt digest=state.txt", [](uint32_t) {}, 3000);
+    EXPECT_EQ(exitCode, kExitNormal);
+    EXPECT_EQ(Random::GetSeed(), 4711u);
+    const std::string time = LineOf(Digest("state.txt"), "time ");
+    ASSERT_FALSE(time.empty());
+    // A stepped frame is at most 800 ms: the wait began by 2.8 s and ended within a frame of 5 s
+    // after it.
+    EXPECT_GE(std::stoi(time.substr(5)), 7000);
+    EXPECT_LT(std::stoi(time.substr(5)), 2800 + 5000 + 800);
 }
 
 } // namespace

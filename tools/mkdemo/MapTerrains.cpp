@@ -146,7 +146,8 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 bool WriteMap(const char* name, float waterLevel, const Shape& shape, const std::string& picture,
-              const std::vector<Polyline2>& holes = {}) {
+              const std::vector<Polyline2>& holes = {},
+              const std::vector<SmallerPicture>& smaller = {}) {
     DemoLayout layout;
     layout.waterLevel = waterLevel;
     layout.lakeX = layout.lakeY = layout.plateauX = layout.plateauY = -5000.0f; // not here
@@ -162,14 +163,17 @@ bool WriteMap(const char* name, float waterLevel, const Shape& shape, const std:
         return false;
     }
     return WriteFile(std::string("Terrain/") + name + ".tmap", textureMap) &&
-           WriteTopDownPicture(layout, grid, textureMap, picture);
+           WriteTopDownPicture(layout, grid, textureMap, picture, smaller);
 }
 
 bool GenerateMapTerrains() {
     return WriteMap("tellmar", kTellmarWater, TellmarHeight, "Campaign/Mission01.bmp",
                     TellmarRiverBanks()) &&
            WriteMap("marsh", kMarshWater, MarshHeight, "Campaign/Mission02.bmp") &&
-           WriteMap("springs", kSpringsWater, SpringsHeight, "Scenarios/Four_Springs.bmp");
+           // The network map's briefing shows it while a game on it loads.
+           WriteMap("springs", kSpringsWater, SpringsHeight, "Scenarios/Four_Springs.bmp", {},
+                    {{"bitmaps/640x480/Four_SpringsMap.bmp", 128},
+                     {"bitmaps/320x240/Four_SpringsMap.bmp", 64}});
 }
 
 const bool kRegistered = RegisterGenerator("map-terrains", GenerateMapTerrains);

@@ -151,8 +151,32 @@ std::vector<std::uint8_t> BuildTextureMap(const DemoLayout& layout, const Height
     return map;
 }
 
+namespace {
+
+// Each pixel of the smaller square the mean of the block of the larger one it covers.
+std::vector<Rgb> Shrunk(const std::vector<Rgb>& pixels, int side, int smallSide) {
+    std::vector<Rgb> small;
+    small.reserve(size_t(smallSide) * size_t(smallSide));
+    for (int row = 0; row < smallSide; ++row)
+        for (int column = 0; column < smallSide; ++column) {
+            const int top = row * side / smallSide, bottom = (row + 1) * side / smallSide;
+            const int left = column * side / smallSide, right = (column + 1) * side / smallSide;
+            int r = 0, g = 0, b = 0, count = 0;
+            for (int y = top; y < std::max(bottom, top + 1); ++y)
+                for (int x = left; x < std::max(right, left + 1); ++x) {
+                    const Rgb& c = pixels[size_t(y) * size_t(side) + size_t(x)];
+                    r += c.r, g += c.g, b += c.b, ++count;
+                }
+            small.push_back({r / count, g / count, b / count});
+        }
+    return small;
+}
+
+} // namespace
+
 bool WriteTopDownPicture(const DemoLayout& layout, const HeightGrid& grid,
-                         const std::vector<std::uint8_t>& textureMap, const std::string& path) {
+                         const std::vector<std::uint8_t>& textureMap, const std::string& path,
+                         const std::vector<SmallerPicture>& smaller) {
     // One pixel per 8-unit texel over the mapped square, 1024 units in from every edge, north
     // up.
     constexpr float kTexel = 8.0f, kMargin = 1024.0f, kVertexSpacing = 16.0f, kMapCell = 32.0f;
@@ -192,6 +216,9 @@ bool WriteTopDownPicture(const DemoLayout& layout, const HeightGrid& grid,
             pixels.push_back(c);
         }
     }
+    for (const SmallerPicture& copy : smaller)
+        if (!SaveBmp(copy.path, copy.side, copy.side, Shrunk(pixels, side, copy.side)))
+            return false;
     return SaveBmp(path, side, side, pixels);
 }
 

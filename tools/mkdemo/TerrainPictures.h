@@ -26,7 +26,13 @@ bool WriteSkyAndWater();     // "bitmaps\clouds.bmp", "bitmaps\water.bmp", "bitm
 
 // One byte per 2 x 2 cells: texture set + 1, rows from the highest y down.
 std::vector<std::uint8_t> BuildTextureMap(const DemoLayout& layout, const HeightGrid& grid);
+// The picture, and smaller copies of it (a briefing shows one): each a path and its side.
+struct SmallerPicture {
+    std::string path;
+    int side = 0;
+};
 bool WriteTopDownPicture(const DemoLayout& layout, const HeightGrid& grid,
-                         const std::vector<std::uint8_t>& textureMap, const std::string& path);
+                         const std::vector<std::uint8_t>& textureMap, const std::string& path,
+                         const std::vector<SmallerPicture>& smaller = {});
 
 } // namespace mkdemo

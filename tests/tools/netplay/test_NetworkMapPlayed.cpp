@@ -71,22 +71,24 @@ std::string BehindTheHive(int army) {
 }
 
 // The host's player sends the warriors at each hive in turn, the next once it has fallen. The
-// clicks on the big map come again every few seconds: a hive in the fog is first only ground to
-// go to, and an order to attack once the striders have seen it.
+// clicks on the big map come again every so often of game time: a hive in the fog is first only
+// ground to go to, and an order to attack once the striders have seen it.
 std::string HostsMarch() {
     std::string script = "0 key m\n";
     for (int army = 2; army <= 4; ++army) {
         const Corner& corner = kCorners[army - 1];
         for (int click = 0; click < 6; ++click)
-            script += "3000 key ctrl+w\n0 click " + OnTheBigMap(corner.x, corner.y) + "\n";
+            script += std::string(click ? "0 await for 45\n" : "") + "0 key ctrl+w\n0 click " +
+                      OnTheBigMap(corner.x, corner.y) + "\n";
         script += "0 await gone " + std::to_string(corner.hive) + "\n";
     }
     return script;
 }
 
-// The host waits for the test's word before it marches; its clock is stepped, so that the
-// fight goes the same way on any machine. A client's player draws all its units back (Ctrl+A):
-// engineers left at a hive heal themselves and wear the attackers down.
+// The host waits for the test's word before it marches; from then its clock is stepped and its
+// random numbers start from a set seed, so that the march goes the same way on any machine. A
+// client's player draws all its units back (Ctrl+A): engineers left at a hive heal themselves and
+// wear the attackers down.
 std::string FightScript(int army) {
     const std::string end = "0 await file leave\n0 quit\n";
     if (army == 1)
@@ -95,7 +97,8 @@ std::string FightScript(int army) {
                "500 key enter\n"
                "0 await screen 23\n"
                "0 await file go\n"
-               "0 clock 300\n" +
+               "0 clock 300\n"
+               "0 seed 51\n" +
                HostsMarch() + end;
     std::string script = "0 await screen 23\n0 key m\n";
     for (int order = 0; order < 2; ++order)
@@ -193,101 +196,117 @@ bool Passes(const fs::path& folder, const char* key, const std::string& value) {
 
 } // namespace
 
-TEST(NetworkMap, NetworkMapPlayedByFourArmiesToTheHostsVictory) {
-    const fs::path game = GameFolder();
-    if (game.empty() || !fs::exists(game / "Scenarios" / "Four_Springs.kav"))
-        GTEST_SKIP() << "the program and its runtime folder are not built";
-    const fs::path work = fs::temp_directory_path() / ("networkmap_" + std::to_string(getpid()));
-    const std::vector<fs::path> folders =
-        PrepareAll(game, work, [](int army) { return army == 1 ? kHostScript : kClientScript; });
-    ASSERT_EQ(folders.size(), kNames.size());
-    const std::string common = CommonArguments();
-    const std::string binary = (game / "quorvane").string();
-    Checks check;
-    std::vector<Process> processes;
-    processes.push_back(SpawnHost(binary, folders[0], common));
-    ASSERT_TRUE(AwaitScreen(folders[0], "22", kDeadlineMs)) << "the host opens its lobby";
-    for (size_t i = 1; i < folders.size(); ++i)
-        processes.push_back(Spawn(binary.c_str(), kNames[i],
-                                  Words("window addr=127.0.0.1" + common), folders[i].string()));
+// Both games start alike: four copies of the runtime folder with each machine's script, and the
+// host started and waiting in its lobby; each test then brings its clients in.
+class NetworkMap : public testing::Test {
+protected:
+    void SetUp() override {
+        mGame = GameFolder();
+        if (mGame.empty() || !fs::exists(mGame / "Scenarios" / "Four_Springs.kav"))
+            GTEST_SKIP() << "the program and its runtime folder are not built";
+        mWork = fs::temp_directory_path() / ("networkmap_" + std::to_string(getpid()));
+        mBinary = (mGame / "quorvane").string();
+        mCommon = CommonArguments();
+    }
 
-    for (size_t i = 0; i < folders.size(); ++i)
-        EXPECT_TRUE(AwaitScreen(folders[i], "23", kDeadlineMs)) << kNames[i] << " plays";
+    // False (with the failure said) when a folder cannot be made or the lobby does not open.
+    bool StartHost(const std::function<std::string(int)>& script) {
+        mFolders = PrepareAll(mGame, mWork, script);
+        if (mFolders.size() != kNames.size()) {
+            ADD_FAILURE() << "cannot copy the runtime folder under " << mWork;
+            return false;
+        }
+        mProcesses.push_back(SpawnHost(mBinary, mFolders[0], mCommon));
+        const bool lobby = AwaitScreen(mFolders[0], "22", kDeadlineMs);
+        EXPECT_TRUE(lobby) << "the host opens its lobby";
+        return lobby;
+    }
+
+    void SpawnClient(size_t i) {
+        mProcesses.push_back(Spawn(mBinary.c_str(), kNames[i],
+                                   Words("window addr=127.0.0.1" + mCommon), mFolders[i].string()));
+    }
+
+    // Tells every machine to leave and checks that each ended cleanly.
+    void TearDown() override {
+        if (mProcesses.empty())
+            return;
+        for (const fs::path& folder : mFolders)
+            Release(folder, "leave");
+        EXPECT_EQ(FinishAll(mProcesses, mFolders, mWork, mCheck), 0);
+    }
+
+    fs::path mGame, mWork;
+    std::string mBinary, mCommon;
+    std::vector<fs::path> mFolders;
+    std::vector<Process> mProcesses;
+    Checks mCheck;
+};
+
+TEST_F(NetworkMap, NetworkMapPlayedByFourArmiesToTheHostsVictory) {
+    ASSERT_TRUE(StartHost([](int army) { return army == 1 ? kHostScript : kClientScript; }));
+    for (size_t i = 1; i < mFolders.size(); ++i)
+        SpawnClient(i);
+
+    for (size_t i = 0; i < mFolders.size(); ++i)
+        EXPECT_TRUE(AwaitScreen(mFolders[i], "23", kDeadlineMs)) << kNames[i] << " plays";
     // Each machine plays on the map: every army's hive stands in its corner ("object id army
     // x y"), each corner the first turned about the middle.
     const char* const hives[] = {"object 11 1 1700 1700", "object 31 2 4444 1700",
                                  "object 51 3 4444 4444", "object 71 4 1700 4444"};
-    for (size_t i = 0; i < folders.size(); ++i) {
-        const std::string digest = Digest(folders[i]);
+    for (size_t i = 0; i < mFolders.size(); ++i) {
+        const std::string digest = Digest(mFolders[i]);
         for (const char* hive : hives)
             EXPECT_TRUE(Contains(digest, hive)) << kNames[i] << ": " << hive << "\n" << digest;
         EXPECT_EQ(ValueOf(digest, "state"), "0") << kNames[i];
     }
 
-    for (size_t i = 1; i < folders.size(); ++i) {
-        Release(folders[i], "go");
-        EXPECT_TRUE(AwaitScreen(folders[i], "3", kDeadlineMs)) << kNames[i] << " left";
-        if (i + 1 < folders.size()) {
-            EXPECT_EQ(ValueOf(Digest(folders[0]), "state"), "0") << "the game goes on";
+    for (size_t i = 1; i < mFolders.size(); ++i) {
+        Release(mFolders[i], "go");
+        EXPECT_TRUE(AwaitScreen(mFolders[i], "3", kDeadlineMs)) << kNames[i] << " left";
+        if (i + 1 < mFolders.size()) {
+            EXPECT_EQ(ValueOf(Digest(mFolders[0]), "state"), "0") << "the game goes on";
         }
     }
-    EXPECT_TRUE(Passes(folders[0], "screen", "37")) << "the host is the last army standing";
-    EXPECT_EQ(ValueOf(Digest(folders[0]), "state"), "1") << "the host won";
-
-    for (const fs::path& folder : folders)
-        Release(folder, "leave");
-    EXPECT_EQ(FinishAll(processes, folders, work, check), 0);
+    EXPECT_TRUE(Passes(mFolders[0], "screen", "37")) << "the host is the last army standing";
+    EXPECT_EQ(ValueOf(Digest(mFolders[0]), "state"), "1") << "the host won";
 }
 
-// Disabled while it can hang: under a full parallel test run one of its four programs did not
-// finish within the time limit. Passes alone.
-TEST(NetworkMap, DISABLED_NetworkMapPlayedToTheHostsVictoryByRazingTheOtherHives) {
-    const fs::path game = GameFolder();
-    if (game.empty() || !fs::exists(game / "Scenarios" / "Four_Springs.kav"))
-        GTEST_SKIP() << "the program and its runtime folder are not built";
-    const fs::path work = fs::temp_directory_path() / ("networkfight_" + std::to_string(getpid()));
-    const std::vector<fs::path> folders = PrepareAll(game, work, FightScript);
-    ASSERT_EQ(folders.size(), kNames.size());
-    const std::string common = CommonArguments();
-    const std::string binary = (game / "quorvane").string();
-    Checks check;
-    std::vector<Process> processes;
-    processes.push_back(SpawnHost(binary, folders[0], common));
-    ASSERT_TRUE(AwaitScreen(folders[0], "22", kDeadlineMs)) << "the host opens its lobby";
+// Disabled: drawn back behind their hives, the clients' idle units still meet the host's two
+// striders at a hive and fight what they see, and the two then fall; whether they meet depends
+// on where the striders' walk round the hive takes them, not on the script.
+TEST_F(NetworkMap, DISABLED_NetworkMapPlayedToTheHostsVictoryByRazingTheOtherHives) {
+    ASSERT_TRUE(StartHost(FightScript));
     // One after the other, so that each client is the army its orders are written for.
-    for (size_t i = 1; i < folders.size(); ++i) {
-        processes.push_back(Spawn(binary.c_str(), kNames[i],
-                                  Words("window addr=127.0.0.1" + common), folders[i].string()));
+    for (size_t i = 1; i < mFolders.size(); ++i) {
+        SpawnClient(i);
         ASSERT_TRUE(AwaitDigest(
-            folders[i],
+            mFolders[i],
             [&](const std::string& text) {
                 return ValueOf(text, "player") == std::to_string(i + 1);
             },
             kDeadlineMs))
             << kNames[i] << " joins as army " << i + 1;
     }
-    for (size_t i = 0; i < folders.size(); ++i)
-        EXPECT_TRUE(AwaitScreen(folders[i], "23", kDeadlineMs)) << kNames[i] << " plays";
+    for (size_t i = 0; i < mFolders.size(); ++i)
+        EXPECT_TRUE(AwaitScreen(mFolders[i], "23", kDeadlineMs)) << kNames[i] << " plays";
 
     // The clients' units are out of the way before the host's march.
-    for (size_t i = 1; i < folders.size(); ++i)
+    for (size_t i = 1; i < mFolders.size(); ++i)
         EXPECT_TRUE(AwaitDigest(
-            folders[0],
+            mFolders[0],
             [&](const std::string& text) { return StridersAway(text, kCorners[i], 550.0f); },
             kDeadlineMs))
             << kNames[i] << "'s units drew back";
-    Release(folders[0], "go");
+    Release(mFolders[0], "go");
 
     // Each hive falls to the host's striders: every client sees its defeat, the host its
     // victory.
-    for (size_t i = 1; i < folders.size(); ++i)
-        EXPECT_TRUE(Passes(folders[i], "state", "2")) << kNames[i] << " lost";
-    EXPECT_TRUE(Passes(folders[0], "state", "1")) << "the host won";
-    EXPECT_TRUE(Passes(folders[0], "screen", "37")) << "the host shows its victory";
-    EXPECT_TRUE(Contains(Digest(folders[0]), "object 11 ")) << "the host's hive still stands\n"
-                                                            << Digest(folders[0]);
-
-    for (const fs::path& folder : folders)
-        Release(folder, "leave");
-    EXPECT_EQ(FinishAll(processes, folders, work, check), 0);
+    for (size_t i = 1; i < mFolders.size(); ++i)
+        EXPECT_TRUE(Passes(mFolders[i], "state", "2")) << kNames[i] << " lost";
+    EXPECT_TRUE(Passes(mFolders[0], "state", "1")) << "the host won";
+    EXPECT_TRUE(Passes(mFolders[0], "screen", "37")) << "the host shows its victory";
+    const std::string hostDigest = Digest(mFolders[0]);
+    EXPECT_TRUE(Contains(hostDigest, "object 11 ")) << "the host's hive still stands\n"
+                                                    << hostDigest;
 }
