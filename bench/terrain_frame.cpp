@@ -73,8 +73,9 @@ BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond);
 // A walk with the view of BM_TerrainFrame, diagonally past its place and back, 8 units a frame
 // at its height (or 60 above higher ground): it crosses the corners (2048, 1024) and
 // (3072, 2048) each way. One iteration is one
-// frame; the counters give the median and the worst frame, what a frame drew and how many
-// quadrant meshes were built along the walk (ahead of the crossings or at them).
+// frame; the counters give the median, 99th-percentile and worst frame, the worst of the frames
+// that cross into another quadrant, what a frame drew and how many quadrant meshes were built
+// along the walk (ahead of the crossings or at them).
 void BM_TerrainWalkAcrossQuadrantCorners(benchmark::State& state) {
     TerrainEngine& engine = Scene();
     constexpr int kSteps = 200; // from (1600, 576) to (3192, 2168) and back
@@ -82,8 +83,9 @@ void BM_TerrainWalkAcrossQuadrantCorners(benchmark::State& state) {
     platform::raster::RasterStats& stats = gRenderer.mDevice->Stats();
     const platform::raster::RasterStats statsBefore = stats;
     std::vector<double> frames;
+    double worstCrossing = 0.0;
     std::uint64_t triangles = 0;
-    int frame = 0;
+    int frame = 0, column = -1, row = -1;
     for (auto _ : state) {
         const int step =
             frame % (2 * kSteps) < kSteps ? frame % kSteps : kSteps - 1 - frame % kSteps;
@@ -97,11 +99,19 @@ void BM_TerrainWalkAcrossQuadrantCorners(benchmark::State& state) {
         frames.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
+        int c = 0, r = 0;
+        engine.GetAtlas()->GetViewQuadrant(c, r);
+        if (column >= 0 && (c != column || r != row))
+            worstCrossing = std::max(worstCrossing, frames.back());
+        column = c;
+        row = r;
     }
     std::sort(frames.begin(), frames.end());
     const double n = double(frames.size());
     state.counters["median_ms"] = frames[frames.size() / 2];
+    state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
     state.counters["worst_ms"] = frames.back();
+    state.counters["worst_crossing_ms"] = worstCrossing;
     state.counters["triangles"] = double(triangles) / n;
     state.counters["pixels"] = double(stats.pixels - statsBefore.pixels) / n;
     state.counters["quadrants_built"] = engine.GetQuadrantBuildCount() - builtBefore;

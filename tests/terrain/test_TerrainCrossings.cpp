@@ -122,3 +122,40 @@ TEST_F(TerrainCrossingTest, DetailForcedOnAQuadrantIsGoneWhenItComesBackAsFromSc
         eyes.emplace_back(x, 1300.0f, 300.0f);
     EXPECT_GE(Walk(*walker, eyes, false), 2);
 }
+
+TEST_F(TerrainCrossingTest, AfterCrossingsEveryNodeLinksToTheNodesBesideIt) {
+    auto walker = LoadEngine(GeneratedMap("demo.ter"));
+    ASSERT_TRUE(walker);
+    for (float t = 0.0f; t <= 1400.0f; t += 100.0f)
+        Draw(*walker, Vector3(1728.0f + t, 704.0f + t, 300.0f));
+    const Atlas& atlas = *walker->GetAtlas();
+    int checked = 0;
+    for (int slot = 0; slot < Atlas::kSlots; ++slot) {
+        int column = 0, row = 0;
+        atlas.GetSlotQuadrant(slot, column, row);
+        TerrainMesh& mesh = walker->GetMesh(slot);
+        for (int i = 0; i < terrain_format::kNodeCount; ++i) {
+            const TerrainNode& node = mesh.GetNode(i);
+            const int side = node.Side();
+            const int x = column * 64 + node.mCorners[0][0], y = row * 64 + node.mCorners[0][1];
+            const int beside[4][2] = {{x, y - side}, {x + side, y}, {x, y + side}, {x - side, y}};
+            for (int j = 0; j < 4; ++j) {
+                const int bx = beside[j][0], by = beside[j][1];
+                const int other = bx < 0 || by < 0 ? -1 : atlas.GetQuadrantSlot(bx / 64, by / 64);
+                const TerrainNode* link = node.mNeighbours[j];
+                if (other < 0) {
+                    EXPECT_EQ(link, nullptr) << slot << " " << i << " " << j;
+                    continue;
+                }
+                const TerrainNode* root = walker->GetMesh(other).GetRoot();
+                ASSERT_TRUE(link && link >= root && link < root + terrain_format::kNodeCount)
+                    << "node " << i << " of slot " << slot << ", side " << j;
+                EXPECT_EQ(link->mLevel, node.mLevel);
+                EXPECT_EQ(link->mCorners[0][0], bx % 64);
+                EXPECT_EQ(link->mCorners[0][1], by % 64);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 9 * terrain_format::kNodeCount * 3);
+}
