@@ -314,6 +314,14 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
         const CmpFunc func = depth ? state.zFunc : D3DCMP_ALWAYS;
         fast_ = state.vectorKernels ? PickVectorKernel(tex->kind, func, choice)
                                     : KernelPicker<ScalarKernel>::Pick(tex->kind, func, choice);
+    } else if (!textured && write_ == &WriteOpaque && !state.specular) {
+        // The models' colour materials: diffuse, fogged, opaque.
+        const bool depth = state.zEnable && target.depth;
+        const bool depthWrite = depth && state.zWrite;
+        const CmpFunc func = depth ? state.zFunc : D3DCMP_ALWAYS;
+        fast_ = state.vectorKernels
+                    ? PickVectorUntextured(func, depthWrite, state.fog)
+                    : KernelPicker<ScalarKernel>::PickUntextured(func, depthWrite, state.fog);
     }
 
     // Attributes are ordered so that those a draw needs come first.
@@ -326,8 +334,8 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
     fogB_ = static_cast<std::uint16_t>(state.fogColor & 0xFF);
     chunkTemplate_ = FastChunk{};
     if (fast_) {
-        chunkTemplate_.texture = &tex->levels[0];
-        chunkTemplate_.key = tex->key;
+        chunkTemplate_.texture = textured ? &tex->levels[0] : nullptr;
+        chunkTemplate_.key = textured ? tex->key : 0;
         chunkTemplate_.fog = 255 << kColorFraction;
         chunkTemplate_.fogR = fogR_;
         chunkTemplate_.fogG = fogG_;
@@ -424,6 +432,8 @@ void SpanShader::BeginTriangle(const Gradients& g) {
     const float stepU = g.dx[Gradients::Uw] * invW_, stepV = g.dx[Gradients::Vw] * invW_;
     f.du = ToFraction(stepU);
     f.dv = ToFraction(stepV);
+    if (!fetchMag_)
+        return; // untextured
     int level = 0;
     if (mipmapped_) // the level is the same all over a triangle without perspective
         level = std::max(0, SelectLevel(g, 0.0f, 0.0f, 0.0f, stepU, 0.0f, stepV));
