@@ -495,8 +495,14 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
                                : nullptr;
     const int end = depth ? std::min(target_.colorPitch, target_.depthPitch) : target_.colorPitch;
     const float fx0 = static_cast<float>(x0) + 0.5f - g.x0;
-    const float w0 = 1.0f / std::max(at(Gradients::Rhw, fx0), 1e-20f);
-    float nextU = at(Gradients::Uw, fx0) * w0, nextV = at(Gradients::Vw, fx0) * w0;
+    // Untextured spans need no texture coordinates, and so no division.
+    const bool textured = fetchMag_ != nullptr;
+    float nextU = 0.0f, nextV = 0.0f;
+    if (textured) {
+        const float w0 = 1.0f / std::max(at(Gradients::Rhw, fx0), 1e-20f);
+        nextU = at(Gradients::Uw, fx0) * w0;
+        nextV = at(Gradients::Vw, fx0) * w0;
+    }
     for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
         const float fx = static_cast<float>(x) + 0.5f - g.x0;
@@ -507,21 +513,23 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
             step = r.step;
         };
         ramp(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
-        const float u0 = nextU, v0 = nextV;
-        const float fxNext = fx + static_cast<float>(n);
-        const float w1 = 1.0f / std::max(at(Gradients::Rhw, fxNext), 1e-20f);
-        nextU = at(Gradients::Uw, fxNext) * w1;
-        nextV = at(Gradients::Vw, fxNext) * w1;
-        const float stepU = (nextU - u0) * kReciprocal.value[n];
-        const float stepV = (nextV - v0) * kReciprocal.value[n];
-        if (mipmapped_) {
-            const int chosen = SelectLevel(g, fx, fy, u0, stepU, v0, stepV);
-            f.texture = &state_.texture->levels[std::max(chosen, 0)];
+        if (textured) {
+            const float u0 = nextU, v0 = nextV;
+            const float fxNext = fx + static_cast<float>(n);
+            const float w1 = 1.0f / std::max(at(Gradients::Rhw, fxNext), 1e-20f);
+            nextU = at(Gradients::Uw, fxNext) * w1;
+            nextV = at(Gradients::Vw, fxNext) * w1;
+            const float stepU = (nextU - u0) * kReciprocal.value[n];
+            const float stepV = (nextV - v0) * kReciprocal.value[n];
+            if (mipmapped_) {
+                const int chosen = SelectLevel(g, fx, fy, u0, stepU, v0, stepV);
+                f.texture = &state_.texture->levels[std::max(chosen, 0)];
+            }
+            f.u = ToFraction(u0);
+            f.v = ToFraction(v0);
+            f.du = ToFraction(stepU);
+            f.dv = ToFraction(stepV);
         }
-        f.u = ToFraction(u0);
-        f.v = ToFraction(v0);
-        f.du = ToFraction(stepU);
-        f.dv = ToFraction(stepV);
         ramp(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
         ramp(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
         ramp(Gradients::B, 255.0f, kColorScale, f.b, f.db);
