@@ -3,8 +3,11 @@
 #include <algorithm>
 
 void PreparedMeshes::Clear() {
-    for (Spare& spare : mSpares)
+    for (Spare& spare : mSpares) {
         spare.record = nullptr;
+        if (!spare.mesh)
+            spare.mesh = std::make_unique<TerrainMesh>();
+    }
 }
 
 int PreparedMeshes::Find(const std::uint8_t* record, float waterLevel) const {

@@ -17,7 +17,8 @@ public:
     // Near a corner: the five quadrants of crossing it, and one more for crossing either side.
     static constexpr int kCount = 7;
 
-    // Forgets every prepared mesh (a new terrain file: the records are no longer its).
+    // Forgets every prepared mesh (a new terrain file: the records are no longer its) and makes
+    // the spares, so that no frame pays for making one.
     void Clear();
     // Builds the first of `wanted` that has no prepared mesh, into a spare that no wanted
     // record holds. True when it built one.
