@@ -46,8 +46,8 @@ const Vector3 kCameraBack(-300.0f, -300.0f, 560.0f);
 
 void IgnoreBox(const char*, const char*) {}
 
-// Where each creature of the scene stands: rows across the ground the view shows above the
-// panel, wider with the distance, army 1 in the near half and army 2 facing it in the far half.
+// Where each creature of the scene stands: rows across the ground inside the view, wider with
+// the distance, army 1 in the near half and army 2 facing it in the far half.
 struct Place {
     Vector3 at;
     int32_t army;
