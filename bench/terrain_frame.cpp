@@ -1,9 +1,10 @@
 // The terrain frame over the demo map at 640 x 480 and the default detail (level selection,
-// occlusion, shading and drawing through the software rasteriser), the worst frame while the
-// viewer crosses a quadrant corner diagonally (the mesh rebuilds included), ground heights for
-// 200 objects, and line-of-sight queries. Run from the build folder: it reads game/.
+// occlusion, shading and drawing through the software rasteriser), a walk across quadrant
+// corners (the median and the worst frame, the quadrant meshes built included), ground heights
+// for 200 objects, and line-of-sight queries. Run from the build folder: it reads game/.
 
 #include "common/renderer/Renderer.h"
+#include "platform/graphics/Device3D.h"
 #include "platform/graphics/GraphicsEnvironment.h"
 #include "terrain/TerrainSettings.h"
 #include "tools/terrain_viewer/DemoTerrainScene.h"
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -68,26 +70,54 @@ void BM_TerrainFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond);
 
-// 64 frames a pass across the corner of quadrants (1..2, 1..2); the slowest frame is reported.
-void BM_TerrainFrameCrossingAQuadrantCorner(benchmark::State& state) {
+// A walk with the view of BM_TerrainFrame, diagonally past its place and back, 8 units a frame
+// at its height (or 60 above higher ground): it crosses the corners (2048, 1024) and
+// (3072, 2048) each way. One iteration is one
+// frame; the counters give the median, 99th-percentile and worst frame, the worst of the frames
+// that cross into another quadrant, what a frame drew and how many quadrant meshes were built
+// along the walk (ahead of the crossings or at them).
+void BM_TerrainWalkAcrossQuadrantCorners(benchmark::State& state) {
     TerrainEngine& engine = Scene();
-    double worst = 0.0;
+    constexpr int kSteps = 200; // from (1600, 576) to (3192, 2168) and back
+    const std::uint32_t builtBefore = engine.GetQuadrantBuildCount();
+    platform::raster::RasterStats& stats = gRenderer.mDevice->Stats();
+    const platform::raster::RasterStats statsBefore = stats;
+    std::vector<double> frames;
+    double worstCrossing = 0.0;
+    std::uint64_t triangles = 0;
+    int frame = 0, column = -1, row = -1;
     for (auto _ : state) {
-        for (int i = 0; i < 64; ++i) {
-            const float t = float(i) * 40.0f;
-            const Vector3 eye(1000 + t, 1000 + t, 300);
-            const auto start = std::chrono::steady_clock::now();
-            Look(engine, eye, eye + Vector3(500, 500, -200));
-            gRenderer.ClearViewport();
-            engine.Render();
-            worst = std::max(worst, std::chrono::duration<double, std::milli>(
-                                        std::chrono::steady_clock::now() - start)
-                                        .count());
-        }
+        const int step =
+            frame % (2 * kSteps) < kSteps ? frame % kSteps : kSteps - 1 - frame % kSteps;
+        ++frame;
+        const float x = 1600.0f + 8.0f * float(step), y = x - 1024.0f;
+        const Vector3 eye(x, y, std::max(260.0f, engine.GetFileHeight(x, y) + 60.0f));
+        const auto start = std::chrono::steady_clock::now();
+        Look(engine, eye, eye + Vector3(700, 500, -220));
+        gRenderer.ClearViewport();
+        triangles += engine.Render();
+        frames.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        int c = 0, r = 0;
+        engine.GetAtlas()->GetViewQuadrant(c, r);
+        if (column >= 0 && (c != column || r != row))
+            worstCrossing = std::max(worstCrossing, frames.back());
+        column = c;
+        row = r;
     }
-    state.counters["worst_ms"] = worst;
+    std::sort(frames.begin(), frames.end());
+    const double n = double(frames.size());
+    state.counters["median_ms"] = frames[frames.size() / 2];
+    state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
+    state.counters["worst_ms"] = frames.back();
+    state.counters["worst_crossing_ms"] = worstCrossing;
+    state.counters["triangles"] = double(triangles) / n;
+    state.counters["pixels"] = double(stats.pixels - statsBefore.pixels) / n;
+    state.counters["quadrants_built"] = engine.GetQuadrantBuildCount() - builtBefore;
+    state.counters["frames"] = n;
 }
-BENCHMARK(BM_TerrainFrameCrossingAQuadrantCorner)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerrainWalkAcrossQuadrantCorners)->Iterations(4 * 200)->Unit(benchmark::kMillisecond);
 
 void BM_GetHeightFor200Objects(benchmark::State& state) {
     TerrainEngine& engine = Scene();

@@ -9,6 +9,7 @@
 #include "terrain/Atlas.h"
 #include "terrain/DayNightCycle.h"
 #include "terrain/PolygonClipper.h"
+#include "terrain/PreparedMeshes.h"
 #include "terrain/TerrainDebugLines.h"
 #include "terrain/TerrainMesh.h"
 #include "terrain/WaterBody.h"
@@ -168,6 +169,8 @@ public:
     std::int16_t GetFrameStamp() const { return mFrameStamp; }
     void SetFrameStamp(std::int16_t stamp) { mFrameStamp = stamp; }
     std::uint32_t GetTriangleCount() const { return mTriangleCount; }
+    // How many quadrant meshes have been built since the engine was made.
+    std::uint32_t GetQuadrantBuildCount() const { return mQuadrantBuilds; }
     void SetCurrentSlot(int slot) { mCurrentSlot = slot; }
 
     // --- Water (TerrainWater.cpp) ---
@@ -240,6 +243,8 @@ private:
                      const std::function<bool(const QuadrantFile&, Polyline2&)>& search) const;
     void ReleaseMaterials();
     void RebuildReloadedSlots(const std::uint8_t changed[Atlas::kSlots]);
+    // Near a quadrant border, builds one of the quadrants the crossing would bring in.
+    void PrepareQuadrantsAhead();
     void LinkSlotRoots();
     bool QuadrantLineOfSight(int quadrant, const Vector3& from, const Vector3& to, Vector3& hit);
     Vector3 NodeCornerPoint(const TerrainNode* node, int corner) const;
@@ -249,9 +254,11 @@ private:
     void DrawNormalLine(const Direct3DLitVertex& vertex, int column, int row);
 
     std::unique_ptr<TerrainMesh> mMeshes[Atlas::kSlots];
+    PreparedMeshes mPrepared;
     int mCurrentSlot = 0;
     std::int16_t mFrameStamp = 0;
     std::uint32_t mTriangleCount = 0;
+    std::uint32_t mQuadrantBuilds = 0;
     int mBoundSet = -1;
     float mLodThreshold = 8.0f;
     Matrix44 mViewMatrix;

@@ -138,9 +138,13 @@ void TerrainMesh::LinkNeighbours(TerrainNode* node, TerrainNode* const neighbour
         return neighbours[j] && neighbours[j]->mChildren ? &neighbours[j]->mChildren[k] : nullptr;
     };
     TerrainNode* c = node->mChildren;
-    // Only the outer sides of each border child are relinked; its inner links stay.
+    // Only the outer sides of each border child are relinked; its inner links stay. A child off
+    // the quadrant's border has only links inside the quadrant, fixed when the mesh was made:
+    // relinking it would write the same links again, so it and its subtree are left alone.
     const auto relink = [](TerrainNode* target, int sideA, TerrainNode* a, int sideB,
                            TerrainNode* b) {
+        if (!target->TouchesBorder())
+            return;
         TerrainNode* links[4] = {target->mNeighbours[0], target->mNeighbours[1],
                                  target->mNeighbours[2], target->mNeighbours[3]};
         links[sideA] = a;

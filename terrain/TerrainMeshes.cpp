@@ -6,6 +6,7 @@
 #include "terrain/NormalTable.h"
 #include "terrain/TerrainEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 void TerrainEngine::SetViewpoint(const Vector3& eye, const Quat& orientation) {
@@ -35,6 +36,8 @@ void TerrainEngine::SetViewpointMatrix(const Vector3& eye, const Matrix44& view)
         RebuildReloadedSlots(changed);
         LinkSlotRoots();
         mViewChanged = true;
+    } else {
+        PrepareQuadrantsAhead();
     }
     SetupFrustum();
 }
@@ -45,8 +48,60 @@ void TerrainEngine::RebuildReloadedSlots(const std::uint8_t changed[Atlas::kSlot
         if (!changed[slot])
             continue;
         mCurrentSlot = slot;
+        if (mPrepared.Take(mSlotRecords[slot], water, mMeshes[slot]))
+            continue;
         mMeshes[slot]->Build(mSlotRecords[slot], mAtlas.get(), water);
+        ++mQuadrantBuilds;
     }
+}
+
+namespace {
+
+// How near a quadrant border the viewer comes before the quadrants beyond it are prepared.
+constexpr float kPrepareMargin = 320.0f;
+
+// -1 or 1 when the coordinate lies within the margin of its quadrant's low or high border.
+int Towards(float coordinate, int quadrant) {
+    const float inside = coordinate - float(quadrant) * terrain_format::kQuadrantSize;
+    return inside < kPrepareMargin                                   ? -1
+           : inside > terrain_format::kQuadrantSize - kPrepareMargin ? 1
+                                                                     : 0;
+}
+
+} // namespace
+
+void TerrainEngine::PrepareQuadrantsAhead() {
+    const QuadrantFile* file = mAtlas->GetFile();
+    const int quadrants = mAtlas->GetQuadrantsPerSide();
+    if (!file || quadrants < 3)
+        return;
+    // The block the atlas would centre on after crossing each border the viewer is near.
+    const float x = std::clamp(mEye.x, mAtlas->GetViewpointMinX(), mAtlas->GetViewpointMaxX());
+    const float y = std::clamp(mEye.y, mAtlas->GetViewpointMinY(), mAtlas->GetViewpointMaxY());
+    const int column = mAtlas->WorldToQuadrant(x), row = mAtlas->WorldToQuadrant(y);
+    const int dx = Towards(x, column), dy = Towards(y, row);
+    if (dx == 0 && dy == 0)
+        return;
+    const auto centre = [&](int q) { return std::clamp(q, 1, quadrants - 2); };
+    // The corner's block first: its quadrants are the most that one frame would build.
+    const int nextBlocks[3][2] = {{centre(column + dx), centre(row + dy)},
+                                  {centre(column + dx), centre(row)},
+                                  {centre(column), centre(row + dy)}};
+    const std::uint8_t* wanted[PreparedMeshes::kCount];
+    int count = 0;
+    for (const auto& block : nextBlocks)
+        for (int i = -1; i <= 1; ++i)
+            for (int j = -1; j <= 1; ++j) {
+                const int c = block[0] + i, r = block[1] + j;
+                if (mAtlas->IsCached(c, r))
+                    continue;
+                const std::uint8_t* record = file->GetRecord(c, r);
+                if (count < PreparedMeshes::kCount &&
+                    std::find(wanted, wanted + count, record) == wanted + count)
+                    wanted[count++] = record;
+            }
+    if (mPrepared.PrepareOne(wanted, count, mAtlas.get(), GetWaterLevel()))
+        ++mQuadrantBuilds;
 }
 
 // Root links across quadrant borders; a side without a cached neighbour is cleared, so that no

@@ -200,7 +200,9 @@ struct Sse2Kernel {
                 const __m128i keep = Fog ? fog.Whole16() : _mm_setzero_si128();
                 const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), keep);
                 auto shade = [&](__m128i texel, const Lanes& diffuse, __m128i fogColor) {
-                    const __m128i lit = Mul255x8(texel, diffuse.Whole16());
+                    const __m128i lit = K == PixelKind::Unknown
+                                            ? diffuse.Whole16()
+                                            : Mul255x8(texel, diffuse.Whole16());
                     if constexpr (Fog) {
                         return Div255x8(_mm_add_epi16(_mm_mullo_epi16(lit, keep),
                                                       _mm_mullo_epi16(fogColor, inv)));
@@ -217,7 +219,9 @@ struct Sse2Kernel {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(c.depth + i),
                                      Select(pass, depth, stored));
             };
-            if constexpr (Linear)
+            if constexpr (K == PixelKind::Unknown)
+                finish(White{});
+            else if constexpr (Linear)
                 finish(Filtered(c, sampler, i, u, v));
             else
                 finish(Nearest(c, i, u, v));
@@ -265,6 +269,15 @@ struct Sse2Kernel {
         }
         return Gather(t.texels, index);
     }
+
+    // No texture: the diffuse colour is used as it is.
+    struct White {
+        __m128i raw = _mm_setzero_si128();
+        template <int Channel>
+        __m128i Get() const {
+            return _mm_setzero_si128();
+        }
+    };
 
     // Eight nearest texels; their channels on demand.
     struct NearestTexels {
@@ -459,6 +472,10 @@ SpanShader::FastFn PickVectorKernel(PixelKind kind, CmpFunc func, const FastChoi
     return KernelPicker<Sse2Kernel>::Pick(kind, func, choice);
 }
 
+SpanShader::FastFn PickVectorUntextured(CmpFunc func, bool depthWrite, bool fog) {
+    return KernelPicker<Sse2Kernel>::PickUntextured(func, depthWrite, fog);
+}
+
 SpanShader::WriteFn VectorAlphaOver() {
     return &WriteAlphaOverSse2;
 }
@@ -467,6 +484,10 @@ SpanShader::WriteFn VectorAlphaOver() {
 
 SpanShader::FastFn PickVectorKernel(PixelKind kind, CmpFunc func, const FastChoice& choice) {
     return KernelPicker<ScalarKernel>::Pick(kind, func, choice);
+}
+
+SpanShader::FastFn PickVectorUntextured(CmpFunc func, bool depthWrite, bool fog) {
+    return KernelPicker<ScalarKernel>::PickUntextured(func, depthWrite, fog);
 }
 
 SpanShader::WriteFn VectorAlphaOver() {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 namespace platform::raster {
 
@@ -186,9 +187,11 @@ struct ScalarKernel {
     static void Run(const SpanShader::FastChunk& c);
 };
 
+// Untextured draws use the kernels with PixelKind::Unknown: the diffuse colour alone, which is
+// what modulating a white texel gives (Mul255(255, d) == d).
 template <PixelKind K, CmpFunc F, bool DepthWrite, bool Keyed, bool Pow2, bool Fog, bool Linear>
 void ScalarKernel<K, F, DepthWrite, Keyed, Pow2, Fog, Linear>::Run(const SpanShader::FastChunk& c) {
-    const TextureLevel& t = *c.texture;
+    const TextureLevel* t = c.texture;
     std::uint32_t u = c.u, v = c.v;
     std::int32_t z = c.z, r = c.r, g = c.g, b = c.b, fog = c.fog;
     for (int i = 0; i < c.n;
@@ -199,23 +202,29 @@ void ScalarKernel<K, F, DepthWrite, Keyed, Pow2, Fog, Linear>::Run(const SpanSha
                 continue;
         }
         std::uint16_t tr, tg, tb, ta;
-        if constexpr (Linear) {
-            if constexpr (Keyed) {
-                if (NearestRaw(t, u, v) == c.key)
-                    continue;
-            }
-            Bilinear<K>(t, u, v, tr, tg, tb, ta);
+        if constexpr (K == PixelKind::Unknown) {
+            tr = static_cast<std::uint16_t>(r >> kColorFraction);
+            tg = static_cast<std::uint16_t>(g >> kColorFraction);
+            tb = static_cast<std::uint16_t>(b >> kColorFraction);
         } else {
-            const std::uint32_t p = t.texels[TexelIndex<Pow2>(t, u, v)];
-            if constexpr (Keyed) {
-                if (p == c.key)
-                    continue;
+            if constexpr (Linear) {
+                if constexpr (Keyed) {
+                    if (NearestRaw(*t, u, v) == c.key)
+                        continue;
+                }
+                Bilinear<K>(*t, u, v, tr, tg, tb, ta);
+            } else {
+                const std::uint32_t p = t->texels[TexelIndex<Pow2>(*t, u, v)];
+                if constexpr (Keyed) {
+                    if (p == c.key)
+                        continue;
+                }
+                Unpack<K>(p, tr, tg, tb, ta);
             }
-            Unpack<K>(p, tr, tg, tb, ta);
+            tr = Mul255(tr, static_cast<std::uint32_t>(r >> kColorFraction));
+            tg = Mul255(tg, static_cast<std::uint32_t>(g >> kColorFraction));
+            tb = Mul255(tb, static_cast<std::uint32_t>(b >> kColorFraction));
         }
-        tr = Mul255(tr, static_cast<std::uint32_t>(r >> kColorFraction));
-        tg = Mul255(tg, static_cast<std::uint32_t>(g >> kColorFraction));
-        tb = Mul255(tb, static_cast<std::uint32_t>(b >> kColorFraction));
         if constexpr (Fog) {
             const std::uint32_t keep = static_cast<std::uint32_t>(fog >> kColorFraction);
             const std::uint32_t inv = 255 - keep;
@@ -271,6 +280,27 @@ struct KernelPicker {
         }
     }
 
+    // Untextured: the diffuse colour, optionally fogged, written opaque.
+    static SpanShader::FastFn PickUntextured(CmpFunc func, bool depthWrite, bool fog) {
+        constexpr PixelKind K = PixelKind::Unknown;
+        const auto pick = [&](auto depthTest) -> SpanShader::FastFn {
+            constexpr CmpFunc F = decltype(depthTest)::value;
+            if (depthWrite)
+                return fog ? &Kernel<K, F, true, false, true, true, false>::Run
+                           : &Kernel<K, F, true, false, true, false, false>::Run;
+            return fog ? &Kernel<K, F, false, false, true, true, false>::Run
+                       : &Kernel<K, F, false, false, true, false, false>::Run;
+        };
+        switch (func) {
+        case D3DCMP_LESSEQUAL:
+            return pick(std::integral_constant<CmpFunc, D3DCMP_LESSEQUAL>());
+        case D3DCMP_ALWAYS:
+            return pick(std::integral_constant<CmpFunc, D3DCMP_ALWAYS>());
+        default:
+            return nullptr;
+        }
+    }
+
     static SpanShader::FastFn Pick(PixelKind kind, CmpFunc func, const FastChoice& f) {
         switch (kind) {
         case PixelKind::Rgb565:
@@ -289,5 +319,6 @@ struct KernelPicker {
 
 // The vector kernels where the machine has them, else the scalar ones.
 SpanShader::FastFn PickVectorKernel(PixelKind kind, CmpFunc func, const FastChoice& choice);
+SpanShader::FastFn PickVectorUntextured(CmpFunc func, bool depthWrite, bool fog);
 
 } // namespace platform::raster

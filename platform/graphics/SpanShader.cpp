@@ -314,6 +314,14 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
         const CmpFunc func = depth ? state.zFunc : D3DCMP_ALWAYS;
         fast_ = state.vectorKernels ? PickVectorKernel(tex->kind, func, choice)
                                     : KernelPicker<ScalarKernel>::Pick(tex->kind, func, choice);
+    } else if (!textured && write_ == &WriteOpaque && !state.specular) {
+        // The models' colour materials: diffuse, fogged, opaque.
+        const bool depth = state.zEnable && target.depth;
+        const bool depthWrite = depth && state.zWrite;
+        const CmpFunc func = depth ? state.zFunc : D3DCMP_ALWAYS;
+        fast_ = state.vectorKernels
+                    ? PickVectorUntextured(func, depthWrite, state.fog)
+                    : KernelPicker<ScalarKernel>::PickUntextured(func, depthWrite, state.fog);
     }
 
     // Attributes are ordered so that those a draw needs come first.
@@ -326,8 +334,8 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
     fogB_ = static_cast<std::uint16_t>(state.fogColor & 0xFF);
     chunkTemplate_ = FastChunk{};
     if (fast_) {
-        chunkTemplate_.texture = &tex->levels[0];
-        chunkTemplate_.key = tex->key;
+        chunkTemplate_.texture = textured ? &tex->levels[0] : nullptr;
+        chunkTemplate_.key = textured ? tex->key : 0;
         chunkTemplate_.fog = 255 << kColorFraction;
         chunkTemplate_.fogR = fogR_;
         chunkTemplate_.fogG = fogG_;
@@ -424,6 +432,8 @@ void SpanShader::BeginTriangle(const Gradients& g) {
     const float stepU = g.dx[Gradients::Uw] * invW_, stepV = g.dx[Gradients::Vw] * invW_;
     f.du = ToFraction(stepU);
     f.dv = ToFraction(stepV);
+    if (!fetchMag_)
+        return; // untextured
     int level = 0;
     if (mipmapped_) // the level is the same all over a triangle without perspective
         level = std::max(0, SelectLevel(g, 0.0f, 0.0f, 0.0f, stepU, 0.0f, stepV));
@@ -485,8 +495,14 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
                                : nullptr;
     const int end = depth ? std::min(target_.colorPitch, target_.depthPitch) : target_.colorPitch;
     const float fx0 = static_cast<float>(x0) + 0.5f - g.x0;
-    const float w0 = 1.0f / std::max(at(Gradients::Rhw, fx0), 1e-20f);
-    float nextU = at(Gradients::Uw, fx0) * w0, nextV = at(Gradients::Vw, fx0) * w0;
+    // Untextured spans need no texture coordinates, and so no division.
+    const bool textured = fetchMag_ != nullptr;
+    float nextU = 0.0f, nextV = 0.0f;
+    if (textured) {
+        const float w0 = 1.0f / std::max(at(Gradients::Rhw, fx0), 1e-20f);
+        nextU = at(Gradients::Uw, fx0) * w0;
+        nextV = at(Gradients::Vw, fx0) * w0;
+    }
     for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
         const float fx = static_cast<float>(x) + 0.5f - g.x0;
@@ -497,21 +513,23 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
             step = r.step;
         };
         ramp(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
-        const float u0 = nextU, v0 = nextV;
-        const float fxNext = fx + static_cast<float>(n);
-        const float w1 = 1.0f / std::max(at(Gradients::Rhw, fxNext), 1e-20f);
-        nextU = at(Gradients::Uw, fxNext) * w1;
-        nextV = at(Gradients::Vw, fxNext) * w1;
-        const float stepU = (nextU - u0) * kReciprocal.value[n];
-        const float stepV = (nextV - v0) * kReciprocal.value[n];
-        if (mipmapped_) {
-            const int chosen = SelectLevel(g, fx, fy, u0, stepU, v0, stepV);
-            f.texture = &state_.texture->levels[std::max(chosen, 0)];
+        if (textured) {
+            const float u0 = nextU, v0 = nextV;
+            const float fxNext = fx + static_cast<float>(n);
+            const float w1 = 1.0f / std::max(at(Gradients::Rhw, fxNext), 1e-20f);
+            nextU = at(Gradients::Uw, fxNext) * w1;
+            nextV = at(Gradients::Vw, fxNext) * w1;
+            const float stepU = (nextU - u0) * kReciprocal.value[n];
+            const float stepV = (nextV - v0) * kReciprocal.value[n];
+            if (mipmapped_) {
+                const int chosen = SelectLevel(g, fx, fy, u0, stepU, v0, stepV);
+                f.texture = &state_.texture->levels[std::max(chosen, 0)];
+            }
+            f.u = ToFraction(u0);
+            f.v = ToFraction(v0);
+            f.du = ToFraction(stepU);
+            f.dv = ToFraction(stepV);
         }
-        f.u = ToFraction(u0);
-        f.v = ToFraction(v0);
-        f.du = ToFraction(stepU);
-        f.dv = ToFraction(stepV);
         ramp(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
         ramp(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
         ramp(Gradients::B, 255.0f, kColorScale, f.b, f.db);

@@ -3,6 +3,7 @@
 // hand-made maps, or the fixture and demo maps the demo generator writes into the game folder.
 
 #include "common/math/Matrix43.h"
+#include "common/renderer/Renderer.h"
 #include "terrain/TerrainEngine.h"
 #include "tests/platform/TempDirectory.h"
 #include "tests/terrain/TerrainTestMaps.h"
@@ -38,4 +39,12 @@ inline Matrix44 LookAtView(const Vector3& eye, const Vector3& target) {
     Matrix43 view;
     view.LookAt(eye, target, Vector3(0.0f, 0.0f, 1.0f));
     return Matrix44(view);
+}
+
+// The projection the drawing tests look through, on a 640 x 480 window.
+inline void UseTerrainTestProjection() {
+    gRenderer.SetNearPlane(2.0f);
+    gRenderer.SetFarPlane(1600.0f);
+    gRenderer.SetFieldOfView(1.0f);
+    gRenderer.SetAspectRatio(640.0f / 480.0f);
 }

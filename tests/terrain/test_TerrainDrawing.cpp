@@ -90,10 +90,7 @@ protected:
     void SetUp() override {
         RendererTest::SetUp();
         ASSERT_TRUE(StartWindowed(640, 480));
-        gRenderer.SetNearPlane(2.0f);
-        gRenderer.SetFarPlane(1600.0f);
-        gRenderer.SetFieldOfView(1.0f);
-        gRenderer.SetAspectRatio(640.0f / 480.0f);
+        UseTerrainTestProjection();
         mEngine = LoadEngine(GeneratedMap("demo.ter"));
         ASSERT_TRUE(mEngine);
     }
