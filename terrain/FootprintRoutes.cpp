@@ -323,12 +323,16 @@ bool FootprintRoutes::FindPath(const QuadrantFile& file, const Vector2& from, co
         path.SetPoints({to}); // inside the same footprint: straight there
         return true;
     }
-    // The search finds no way where a corner it needs lies inside another obstacle: then the
-    // way back from the goal, or a way by one corner; one far longer than the straight way is
-    // not believed (the overlay has closed a passage) and the file's route is taken, the walk
-    // stepping round what it meets.
-    if (!FindRoute(set, true, from, to, path)) {
-        float best = kNoLink;
+    // The search finds no way where a corner it needs lies inside another obstacle, and it may
+    // find one far longer than needed where the overlay's corners hide a short way: then the
+    // way back from the goal, or a way by one corner, the shortest clear one winning. One far
+    // longer than the straight way and the file's own is not believed (the overlay has closed a
+    // passage) and the file's route is taken, the walk stepping round what it meets.
+    const float doubt = kDoubtFactor * std::sqrt(DistanceSquared(from, to)) + kCornerGap;
+    float best = kNoLink;
+    if (FindRoute(set, true, from, to, path))
+        best = ClearLength(set, -1, from, path);
+    if (best > doubt) {
         Polyline2 other;
         auto keep = [&](bool found) {
             const float length = found ? ClearLength(set, region, from, other) : kNoLink;
@@ -337,8 +341,15 @@ bool FootprintRoutes::FindPath(const QuadrantFile& file, const Vector2& from, co
         };
         keep(RouteBackwards(set, from, to, other));
         keep(RouteByACorner(set, region, first, from, to, other));
-        if (best > kDoubtFactor * std::sqrt(DistanceSquared(from, to)) + kCornerGap)
-            return file.FindPath(from, to, path, useSetA);
+        if (best > doubt) { // as long as the file's own route (round a lake) it stands
+            Polyline2 plain;
+            const bool found = file.FindPath(from, to, plain, useSetA);
+            if (best >= kNoLink ||
+                best > kDoubtFactor * ClearLength(set, -1, from, plain) + kCornerGap) {
+                path = plain;
+                return found;
+            }
+        }
     }
     if (goalFootprint >= 0)
         path.AddPoint(to);

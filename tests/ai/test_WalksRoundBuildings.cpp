@@ -1,12 +1,12 @@
 // Walks on the demo's map with every building of both armies standing and four more sites put
 // in the road between the bases, hosted headless with seeded randomness: 300 single units sent
-// between random free points and 20 groups of ten, each with one order to one point, sent from
-// base to base. Counted: how many arrive, how many stand still over 3 s with their order open,
-// and how many take over twice the time their route takes at their top speed. A unit of a group
-// arrives at the point, or where its walk ends within the group's crowd round it. The figures
-// are printed for the record; the bounds below keep them from getting worse: single units
-// arrive, but some stand and some are slow among the crowds of the bases, and groups sent into
-// a crowded base fall well short.
+// between random points free for their width and 20 groups of ten, each with one order to one
+// point, sent from base to base. Counted: how many arrive, how many stand still over 3 s with
+// their order open, and how many take over twice the time their route takes at their top
+// speed. A unit of a group arrives at the point, or where its walk ends within the group's
+// crowd round it. The figures are printed for the record; the bounds keep them from getting
+// worse: single units arrive, though a few are slow and one may stand among the other walkers,
+// and groups sent into a crowded base still fall short.
 
 #include "ai/MoveToPosition.h"
 #include "foundation/Random.h"
@@ -102,28 +102,34 @@ protected:
                 mStanding.push_back({object->s.mPosition, object->GetCollisionRadius()});
     }
 
-    // Open ground a unit can stand on and walk to: off the obstacle polygons, clear of every
-    // standing object.
-    bool IsFree(const Vector3& p) const {
-        if (!GetWorldGround().IsPassable(p, 40.0f))
+    // Open ground a unit of the radius can stand on and walk to: off the obstacle polygons,
+    // clear of every standing object.
+    bool IsFree(const Vector3& p, float unitRadius) const {
+        if (!GetWorldGround().IsPassable(p, std::max(40.0f, unitRadius)))
             return false;
         for (const auto& [at, radius] : mStanding)
-            if (DemoWorld::FlatDistance(p, at) < radius + 45.0f)
+            if (DemoWorld::FlatDistance(p, at) < radius + unitRadius + 25.0f)
                 return false;
         return true;
     }
-    Vector3 FreePointNear(const Vector2& centre, float spread) {
+    Vector3 FreePointNear(const Vector2& centre, float spread, float unitRadius) {
         std::uniform_real_distribution<float> offset(-spread, spread);
         for (;;) {
             const Vector3 p(centre.x + offset(mRandom), centre.y + offset(mRandom), 0.0f);
-            if (IsFree(p))
+            if (IsFree(p, unitRadius))
                 return p;
         }
     }
-    Vector3 FreePointAnywhere() { return FreePointNear(Vector2(3072, 3072), 1950.0f); }
+    Vector3 FreePointAnywhere(float unitRadius) {
+        return FreePointNear(Vector2(3072, 3072), 1950.0f, unitRadius);
+    }
 
-    void SpawnWalker(Walk& walk, const Vector3& at) {
+    // A unit of a random kind at a point free for it, near the centre.
+    void SpawnWalker(Walk& walk, const Vector2& centre, float spread) {
         const char* kind = kWalkers[mRandom() % std::size(kWalkers)];
+        const GameThing* prototype = mWorld.GetObjects().FindTemplate(String(kind));
+        ASSERT_NE(prototype, nullptr) << kind;
+        const Vector3 at = FreePointNear(centre, spread, prototype->GetCollisionRadius());
         walk.unit = mWorld.Spawn(kind, 1, at);
         ASSERT_NE(walk.unit, nullptr) << kind;
         walk.id = walk.unit->s.mId;
@@ -132,7 +138,7 @@ protected:
     // A lost unit is replaced where it was last ordered from.
     void Respawn(Walk& walk) {
         if (!mWorld.Find(walk.id))
-            SpawnWalker(walk, FreePointAnywhere());
+            SpawnWalker(walk, Vector2(3072, 3072), 1950.0f);
     }
 
     void GiveOrder(Walk& walk, const Vector3& goal, float now) {
@@ -205,14 +211,14 @@ TEST_F(WalksRoundBuildingsTest, SingleUnitsAndGroupsWalksRoundBuildingsAndArrive
     constexpr int kSingleOrders = 300, kAtOnce = 30;
     std::vector<Walk> walking(kAtOnce);
     for (Walk& walk : walking)
-        ASSERT_NO_FATAL_FAILURE(SpawnWalker(walk, FreePointAnywhere()));
+        ASSERT_NO_FATAL_FAILURE(SpawnWalker(walk, Vector2(3072, 3072), 1950.0f));
     float now = 0.0f;
     int given = 0;
     Figures single;
     auto next = [&](Walk& walk) {
         Respawn(walk);
         for (;;) { // a goal worth the walk
-            const Vector3 goal = FreePointAnywhere();
+            const Vector3 goal = FreePointAnywhere(walk.unit->GetCollisionRadius());
             if (DemoWorld::FlatDistance(goal, walk.unit->s.mPosition) > 400.0f)
                 return GiveOrder(walk, goal, now);
         }
@@ -235,9 +241,9 @@ TEST_F(WalksRoundBuildingsTest, SingleUnitsAndGroupsWalksRoundBuildingsAndArrive
     }
     single.Print("single units");
     EXPECT_GE(single.orders, kSingleOrders * 98 / 100) << "walks still open at the time limit";
-    EXPECT_GE(single.arrived * 100, single.orders * 98);
-    EXPECT_LE(single.stoodTooLong, single.orders * 4 / 100);
-    EXPECT_LE(single.tooSlow, single.orders * 10 / 100);
+    EXPECT_GE(single.arrived * 100, single.orders * 99);
+    EXPECT_LE(single.stoodTooLong, single.orders * 1 / 100);
+    EXPECT_LE(single.tooSlow, single.orders * 7 / 100);
     for (Walk& walk : walking) // through the server, which keeps the players' object lists
         if (mWorld.Find(walk.id))
             RemoveObject(1, walk.id);
@@ -248,16 +254,16 @@ TEST_F(WalksRoundBuildingsTest, SingleUnitsAndGroupsWalksRoundBuildingsAndArrive
     constexpr int kGroups = 20, kGroupSize = 10, kGroupsAtOnce = 4;
     std::vector<Walk> group(kGroupsAtOnce * kGroupSize);
     for (int g = 0; g < kGroupsAtOnce; ++g) {
-        const Vector3 start = FreePointNear(kBaseOne, kBaseSpread);
+        const Vector3 start = FreePointNear(kBaseOne, kBaseSpread, 40.0f);
         for (int k = 0; k < kGroupSize; ++k)
-            ASSERT_NO_FATAL_FAILURE(SpawnWalker(group[size_t(g * kGroupSize + k)],
-                                                FreePointNear(Vector2(start.x, start.y), 120.0f)));
+            ASSERT_NO_FATAL_FAILURE(
+                SpawnWalker(group[size_t(g * kGroupSize + k)], Vector2(start.x, start.y), 120.0f));
     }
     Figures groups;
     for (int batch = 0; batch < kGroups / kGroupsAtOnce; ++batch) {
         const Vector2 target = batch % 2 == 0 ? kBaseTwo : kBaseOne;
         for (int g = 0; g < kGroupsAtOnce; ++g) {
-            const Vector3 goal = FreePointNear(target, kBaseSpread);
+            const Vector3 goal = FreePointNear(target, kBaseSpread, 40.0f);
             std::vector<uint32_t> ids;
             float area = 0.0f;
             for (int k = 0; k < kGroupSize; ++k) {
@@ -292,9 +298,9 @@ TEST_F(WalksRoundBuildingsTest, SingleUnitsAndGroupsWalksRoundBuildingsAndArrive
     }
     groups.Print("groups of ten");
     EXPECT_EQ(groups.orders, kGroups * kGroupSize);
-    EXPECT_GE(groups.arrived * 100, groups.orders * 55);
-    EXPECT_LE(groups.stoodTooLong, groups.orders * 70 / 100);
-    EXPECT_LE(groups.tooSlow, groups.orders * 45 / 100);
+    EXPECT_GE(groups.arrived * 100, groups.orders * 80);
+    EXPECT_LE(groups.stoodTooLong, groups.orders * 45 / 100);
+    EXPECT_LE(groups.tooSlow, groups.orders * 50 / 100);
 }
 
 } // namespace
