@@ -369,6 +369,40 @@ bool FootprintRoutes::RouteBackwards(const ObstacleSet& set, const Vector2& from
     return true;
 }
 
+namespace {
+
+// The footprints of the region that the straight way meets first from either end (the one
+// nearest the start when it meets none): the corners worth trying lie on them.
+std::vector<int> FootprintsMetFirst(const ObstacleSet& set, int region, int firstFootprint,
+                                    const Vector2& from, const Vector2& to) {
+    const Polyline2& owner = set.GetPolygon(region);
+    int nearFrom = -1, nearTo = -1, nearest = -1;
+    float fromBest = 3.4e38f, toBest = 3.4e38f, nearestBest = 3.4e38f;
+    for (int c = 0; c < owner.GetChildCount(); ++c) {
+        const int hole = owner.GetChild(c);
+        if (hole < firstFootprint)
+            continue;
+        const Polyline2& footprint = set.GetPolygon(hole);
+        const Vector2 centre(0.5f * (footprint.mMinX + footprint.mMaxX),
+                             0.5f * (footprint.mMinY + footprint.mMaxY));
+        const float toStart = DistanceSquared(from, centre), toGoal = DistanceSquared(to, centre);
+        if (toStart < nearestBest)
+            nearestBest = toStart, nearest = hole;
+        if (!SegmentMeets(footprint, from, to) && !footprint.Contains(from) &&
+            !footprint.Contains(to))
+            continue;
+        if (toStart < fromBest)
+            fromBest = toStart, nearFrom = hole;
+        if (toGoal < toBest)
+            toBest = toGoal, nearTo = hole;
+    }
+    if (nearFrom < 0)
+        return nearest < 0 ? std::vector<int>{} : std::vector<int>{nearest};
+    return nearFrom == nearTo ? std::vector<int>{nearFrom} : std::vector<int>{nearFrom, nearTo};
+}
+
+} // namespace
+
 bool FootprintRoutes::RouteByACorner(const ObstacleSet& set, int region, int firstFootprint,
                                      const Vector2& from, const Vector2& to, Polyline2& path) {
     if (region < 0)
@@ -387,10 +421,7 @@ bool FootprintRoutes::RouteByACorner(const ObstacleSet& set, int region, int fir
             path.SetPoints(points);
         }
     };
-    for (int c = 0; c < owner.GetChildCount(); ++c) {
-        const int hole = owner.GetChild(c);
-        if (hole < firstFootprint)
-            continue;
+    for (const int hole : FootprintsMetFirst(set, region, firstFootprint, from, to)) {
         const Polyline2& footprint = set.GetPolygon(hole);
         for (int v = 0; v + 1 < footprint.GetPointCount(); ++v) {
             const Vector2 corner = footprint.OffsetVertex(v, kCornerGap);

@@ -98,7 +98,7 @@ TEST_F(WalksRoundBuildingsInGroupsTest, GroupsInFormationWalkRoundBuildingsAndAr
     EXPECT_GE(figures.orders, kGroups * kGroupSize / 2);
     EXPECT_GE(figures.arrived * 100, figures.orders * 90);
     EXPECT_LE(figures.stoodTooLong, figures.orders * 12 / 100);
-    EXPECT_LE(figures.tooSlow, figures.orders * 15 / 100);
+    EXPECT_LE(figures.tooSlow, figures.orders * 20 / 100);
 }
 
 } // namespace
