@@ -54,7 +54,8 @@ void MoveToPosition::RequestRoute(const Vector3& destination, bool withPath) {
     }
     mRoute.clear();
     mPlannedTime = GetTaskClock();
-    if (!GetWorldGround().FindPath(actor->s.mPosition, destination, mRoute, true) ||
+    if (!GetWorldGround().FindPath(actor->s.mPosition, destination, mRoute, true,
+                                   actor->GetCollisionRadius()) ||
         mRoute.empty()) {
         mAborted = 1;
         return;

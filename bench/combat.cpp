@@ -39,10 +39,10 @@ constexpr int32_t kArmySize = 100;
 // Flat open ground that counts its path searches.
 class CountingGround : public WorldGround {
 public:
-    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
-                  bool useSetA) const override {
+    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path, bool useSetA,
+                  float walkerRadius = 0.0f) const override {
         ++mSearches;
-        return WorldGround::FindPath(from, to, path, useSetA);
+        return WorldGround::FindPath(from, to, path, useSetA, walkerRadius);
     }
     mutable int64_t mSearches = 0;
 };

@@ -323,12 +323,16 @@ bool FootprintRoutes::FindPath(const QuadrantFile& file, const Vector2& from, co
         path.SetPoints({to}); // inside the same footprint: straight there
         return true;
     }
-    // The search finds no way where a corner it needs lies inside another obstacle: then the
-    // way back from the goal, or a way by one corner; one far longer than the straight way is
-    // not believed (the overlay has closed a passage) and the file's route is taken, the walk
-    // stepping round what it meets.
-    if (!FindRoute(set, true, from, to, path)) {
-        float best = kNoLink;
+    // The search finds no way where a corner it needs lies inside another obstacle, and it may
+    // find one far longer than needed where the overlay's corners hide a short way: then the
+    // way back from the goal, or a way by one corner, the shortest clear one winning. One far
+    // longer than the straight way and the file's own is not believed (the overlay has closed a
+    // passage) and the file's route is taken, the walk stepping round what it meets.
+    const float doubt = kDoubtFactor * std::sqrt(DistanceSquared(from, to)) + kCornerGap;
+    float best = kNoLink;
+    if (FindRoute(set, true, from, to, path))
+        best = ClearLength(set, -1, from, path);
+    if (best > doubt) {
         Polyline2 other;
         auto keep = [&](bool found) {
             const float length = found ? ClearLength(set, region, from, other) : kNoLink;
@@ -337,8 +341,15 @@ bool FootprintRoutes::FindPath(const QuadrantFile& file, const Vector2& from, co
         };
         keep(RouteBackwards(set, from, to, other));
         keep(RouteByACorner(set, region, first, from, to, other));
-        if (best > kDoubtFactor * std::sqrt(DistanceSquared(from, to)) + kCornerGap)
-            return file.FindPath(from, to, path, useSetA);
+        if (best > doubt) { // as long as the file's own route (round a lake) it stands
+            Polyline2 plain;
+            const bool found = file.FindPath(from, to, plain, useSetA);
+            if (best >= kNoLink ||
+                best > kDoubtFactor * ClearLength(set, -1, from, plain) + kCornerGap) {
+                path = plain;
+                return found;
+            }
+        }
     }
     if (goalFootprint >= 0)
         path.AddPoint(to);
@@ -358,6 +369,40 @@ bool FootprintRoutes::RouteBackwards(const ObstacleSet& set, const Vector2& from
     return true;
 }
 
+namespace {
+
+// The footprints of the region that the straight way meets first from either end (the one
+// nearest the start when it meets none): the corners worth trying lie on them.
+std::vector<int> FootprintsMetFirst(const ObstacleSet& set, int region, int firstFootprint,
+                                    const Vector2& from, const Vector2& to) {
+    const Polyline2& owner = set.GetPolygon(region);
+    int nearFrom = -1, nearTo = -1, nearest = -1;
+    float fromBest = 3.4e38f, toBest = 3.4e38f, nearestBest = 3.4e38f;
+    for (int c = 0; c < owner.GetChildCount(); ++c) {
+        const int hole = owner.GetChild(c);
+        if (hole < firstFootprint)
+            continue;
+        const Polyline2& footprint = set.GetPolygon(hole);
+        const Vector2 centre(0.5f * (footprint.mMinX + footprint.mMaxX),
+                             0.5f * (footprint.mMinY + footprint.mMaxY));
+        const float toStart = DistanceSquared(from, centre), toGoal = DistanceSquared(to, centre);
+        if (toStart < nearestBest)
+            nearestBest = toStart, nearest = hole;
+        if (!SegmentMeets(footprint, from, to) && !footprint.Contains(from) &&
+            !footprint.Contains(to))
+            continue;
+        if (toStart < fromBest)
+            fromBest = toStart, nearFrom = hole;
+        if (toGoal < toBest)
+            toBest = toGoal, nearTo = hole;
+    }
+    if (nearFrom < 0)
+        return nearest < 0 ? std::vector<int>{} : std::vector<int>{nearest};
+    return nearFrom == nearTo ? std::vector<int>{nearFrom} : std::vector<int>{nearFrom, nearTo};
+}
+
+} // namespace
+
 bool FootprintRoutes::RouteByACorner(const ObstacleSet& set, int region, int firstFootprint,
                                      const Vector2& from, const Vector2& to, Polyline2& path) {
     if (region < 0)
@@ -376,10 +421,7 @@ bool FootprintRoutes::RouteByACorner(const ObstacleSet& set, int region, int fir
             path.SetPoints(points);
         }
     };
-    for (int c = 0; c < owner.GetChildCount(); ++c) {
-        const int hole = owner.GetChild(c);
-        if (hole < firstFootprint)
-            continue;
+    for (const int hole : FootprintsMetFirst(set, region, firstFootprint, from, to)) {
         const Polyline2& footprint = set.GetPolygon(hole);
         for (int v = 0; v + 1 < footprint.GetPointCount(); ++v) {
             const Vector2 corner = footprint.OffsetVertex(v, kCornerGap);

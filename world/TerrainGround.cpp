@@ -61,13 +61,13 @@ bool TerrainGround::LineOfSight(const Vector3& from, const Vector3& to, Vector3&
 }
 
 bool TerrainGround::FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
-                             bool useSetA) const {
+                             bool useSetA, float walkerRadius) const {
     if (!mEngine)
-        return WorldGround::FindPath(from, to, path, useSetA);
+        return WorldGround::FindPath(from, to, path, useSetA, walkerRadius);
     if (!mRoundBuildings)
         return mEngine->FindPath(from, to, path, useSetA);
-    SyncFootprints();
-    return mEngine->FindPathRound(mFootprints, from, to, path, useSetA);
+    return mEngine->FindPathRound(SyncFootprints(ClearanceFor(walkerRadius)), from, to, path,
+                                  useSetA);
 }
 
 // Placement and standing creatures ask of the polygons of set A, the set the walks plan on.
@@ -77,26 +77,34 @@ bool TerrainGround::IsPassable(const Vector3& point, float radius) const {
     return mEngine->IsPassable(point, radius, true);
 }
 
-const std::vector<Footprint>& TerrainGround::GetFootprints() const {
-    SyncFootprints();
-    return mFootprints.GetFootprints();
+std::size_t TerrainGround::ClearanceFor(float walkerRadius) {
+    std::size_t c = 0;
+    while (c + 1 < kClearanceCount && kWalkerClearances[c] < walkerRadius + kWalkerMargin)
+        ++c;
+    return c;
 }
 
-void TerrainGround::SyncFootprints() const {
+const std::vector<Footprint>& TerrainGround::GetFootprints(float walkerRadius) const {
+    return SyncFootprints(ClearanceFor(walkerRadius)).GetFootprints();
+}
+
+FootprintRoutes& TerrainGround::SyncFootprints(std::size_t clearance) const {
+    FootprintRoutes& routes = mFootprints[clearance];
+    Synced& synced = mSynced[clearance];
     const ObjectDatabase* objects = GetWorldGame().GetObjects();
     const uint32_t revision = ObjectDatabase::GetStructureRevision();
-    if (objects == mSyncedObjects && revision == mSyncedRevision)
-        return;
-    mSyncedObjects = objects;
-    mSyncedRevision = revision;
+    if (objects == synced.objects && revision == synced.revision)
+        return routes;
+    synced = {objects, revision};
     std::vector<Footprint> footprints;
     if (objects) {
         for (const GameThing* object : objects->GetAllObjects()) {
             if (!(object->ObjectTypeBits & type_bits::kBuilding))
                 continue;
             footprints.push_back({Vector2(object->s.mPosition.x, object->s.mPosition.y),
-                                  object->GetCollisionRadius() + kWalkerClearance});
+                                  object->GetCollisionRadius() + kWalkerClearances[clearance]});
         }
     }
-    mFootprints.SetFootprints(std::move(footprints));
+    routes.SetFootprints(std::move(footprints));
+    return routes;
 }

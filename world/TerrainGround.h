@@ -3,12 +3,14 @@
 // culling of the last frame drawn; until the terrain has drawn a frame every point counts as in
 // view, so objects are not hidden by a culling that has not run yet. Routes go round the
 // obstacle polygons and round the standing buildings (and building sites) of the game's
-// database, laid over the polygons as footprints; passability is the polygons' alone.
+// database, laid over the polygons as footprints; passability is the polygons' alone. A wide
+// walker's route keeps further off the buildings than a narrow one's.
 
 #include "terrain/FootprintRoutes.h"
 #include "world/WorldGame.h"
 
 #include <cstdint>
+#include <iterator>
 
 class TerrainEngine;
 
@@ -26,25 +28,34 @@ public:
     bool IsPointVisible(const Vector3& point) const override;
     bool IsSegmentVisible(const Vector3& a, const Vector3& b) const override;
     bool LineOfSight(const Vector3& from, const Vector3& to, Vector3& hit) const override;
-    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
-                  bool useSetA) const override;
+    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path, bool useSetA,
+                  float walkerRadius = 0.0f) const override;
     bool IsPassable(const Vector3& point, float radius) const override;
 
-    // A building's footprint keeps walkers this far beyond its collision radius: the widest
-    // creature's radius.
-    static constexpr float kWalkerClearance = 20.0f;
-    // The footprints of the database's buildings as the next route sees them.
-    const std::vector<Footprint>& GetFootprints() const;
+    // A building's footprint keeps a walker this far beyond its collision radius: the first
+    // of these that holds the walker's radius and a margin (the last for any wider one). Each
+    // has its own footprints, laid over the polygons when a walker of its width first asks for
+    // a route. The margin keeps a walker that cuts a corner off the wall.
+    static constexpr float kWalkerClearances[] = {30.0f, 54.0f, 142.0f};
+    static constexpr float kWalkerMargin = 12.0f;
+    static constexpr std::size_t kClearanceCount = std::size(kWalkerClearances);
+    static std::size_t ClearanceFor(float walkerRadius);
+    // The footprints of the database's buildings as the next route of a walker of the
+    // radius sees them.
+    const std::vector<Footprint>& GetFootprints(float walkerRadius = 0.0f) const;
     // Whether routes go round the buildings' footprints (they do unless switched off).
     void SetRoundBuildings(bool round) { mRoundBuildings = round; }
 
 private:
     bool HasCulled() const;
-    void SyncFootprints() const;
+    FootprintRoutes& SyncFootprints(std::size_t clearance) const;
 
     const TerrainEngine* mEngine;
-    mutable FootprintRoutes mFootprints;
-    mutable const ObjectDatabase* mSyncedObjects = nullptr;
-    mutable uint32_t mSyncedRevision = 0;
+    mutable FootprintRoutes mFootprints[kClearanceCount];
+    struct Synced {
+        const ObjectDatabase* objects = nullptr;
+        uint32_t revision = 0;
+    };
+    mutable Synced mSynced[kClearanceCount];
     bool mRoundBuildings = true;
 };

@@ -47,11 +47,11 @@ public:
     virtual bool IsPassable(const Vector3& point, float radius) const {
         return (void)point, (void)radius, true;
     }
-    // A route round the obstacle set A (useSetA) or B, ending at `to`; open ground goes
-    // straight there. False when there is no route.
+    // A route round the obstacle set A (useSetA) or B, ending at `to`, for a walker of the
+    // radius (0: the narrowest); open ground goes straight there. False when there is no route.
     virtual bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
-                          bool useSetA) const {
-        (void)from, (void)useSetA;
+                          bool useSetA, float walkerRadius = 0.0f) const {
+        (void)from, (void)useSetA, (void)walkerRadius;
         path.assign(1, to);
         return true;
     }

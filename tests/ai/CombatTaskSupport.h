@@ -14,14 +14,14 @@
 // Flat ground; routes go straight unless a detour is set, and sight can be blocked.
 class RouteGround : public PlaneGround {
 public:
-    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
-                  bool useSetA) const override {
+    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path, bool useSetA,
+                  float walkerRadius = 0.0f) const override {
         ++mSearches;
         if (mNoRoute)
             return false;
         if (mDetour)
             return mDetour(from, to, path);
-        return PlaneGround::FindPath(from, to, path, useSetA);
+        return PlaneGround::FindPath(from, to, path, useSetA, walkerRadius);
     }
     bool LineOfSight(const Vector3&, const Vector3&, Vector3&) const override { return mBlocked; }
     std::function<bool(const Vector3&, const Vector3&, std::vector<Vector3>&)> mDetour;

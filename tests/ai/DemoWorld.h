@@ -33,10 +33,10 @@
 // The terrain's ground, counting its path searches.
 class CountingGround : public TerrainGround {
 public:
-    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
-                  bool useSetA) const override {
+    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path, bool useSetA,
+                  float walkerRadius = 0.0f) const override {
         ++mPathSearches;
-        return TerrainGround::FindPath(from, to, path, useSetA);
+        return TerrainGround::FindPath(from, to, path, useSetA, walkerRadius);
     }
     mutable int64_t mPathSearches = 0;
 };

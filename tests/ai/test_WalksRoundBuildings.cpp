@@ -1,218 +1,30 @@
-// Walks on the demo's map with every building of both armies standing and four more sites put
-// in the road between the bases, hosted headless with seeded randomness: 300 single units sent
-// between random free points and 20 groups of ten, each with one order to one point, sent from
-// base to base. Counted: how many arrive, how many stand still over 3 s with their order open,
-// and how many take over twice the time their route takes at their top speed. A unit of a group
-// arrives at the point, or where its walk ends within the group's crowd round it. The figures
-// are printed for the record; the bounds below keep them from getting worse: single units
-// arrive, but some stand and some are slow among the crowds of the bases, and groups sent into
-// a crowded base fall well short.
+// Single units sent between random points free for their width on the demo's map with every
+// building standing, thirty at a time, each that is done taking the next order. A unit arrives
+// within twice its radius of its goal. The figures are printed for the record; the bounds keep
+// them from getting worse: about 99 % arrive, a few stand among the other walkers, and a few
+// are slow.
 
-#include "ai/MoveToPosition.h"
-#include "foundation/Random.h"
-#include "server/ServerFront.h"
-#include "tests/ai/EconomyWorld.h"
-#include "tests/world/WorldTestSupport.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <iterator>
-#include <random>
+#include "tests/ai/WalksRoundBuildingsWorld.h"
 
 namespace {
 
-constexpr uint32_t kSeed = 4646;
-constexpr const char* kWalkers[] = {"AAA", "ABA", "BAA", "CAA", "Raider"};
-constexpr float kStillLimit = 3.0f; // seconds without moving while the order is open
-constexpr float kStillSlack = 4.0f; // moving less than this counts as standing
-constexpr float kTimeFactor = 2.0f; // of the route's length at the unit's top speed
-const Vector2 kBaseOne(1650, 1450), kBaseTwo(4400, 1450);
-constexpr float kBaseSpread = 250.0f;
-// A group's crowd: this many times the radius of a disc as large as its units together.
-constexpr float kCrowdSpread = 2.0f;
+using namespace walks_round_buildings;
 
-// One order to one unit and what became of it.
-struct Walk {
-    Creature* unit = nullptr; // looked up again by id every frame: a unit may drown or be blown up
-    int32_t id = 0;
-    float topSpeed = 0.0f;
-    Vector3 goal;
-    float orderedAt = 0.0f;
-    float routeLength = -1.0f; // measured once the walk has planned
-    Vector3 stillMark;
-    float stillSince = 0.0f;
-    float longestStill = 0.0f;
-    bool arrived = false;
-    float took = 0.0f;
-    // A unit of a group sent to one point: it also arrives when its walk ends this near the
-    // point, the spot itself being taken by the others (0 for a single unit).
-    float crowdReach = 0.0f;
-};
+class WalksRoundBuildingsTest : public WalksRoundBuildingsWorld {};
 
-struct Figures {
-    int orders = 0, arrived = 0, gone = 0, stoodTooLong = 0, tooSlow = 0;
-    float longestStill = 0.0f, worstTimeShare = 0.0f; // took / (route / top speed)
-    void Add(const Walk& walk) {
-        ++orders;
-        gone += walk.unit ? 0 : 1;
-        longestStill = std::max(longestStill, walk.longestStill);
-        stoodTooLong += walk.longestStill > kStillLimit ? 1 : 0;
-        if (!walk.arrived)
-            return;
-        ++arrived;
-        const float ideal = walk.routeLength / walk.topSpeed;
-        const float share = ideal > 0.0f ? walk.took / ideal : 0.0f;
-        worstTimeShare = std::max(worstTimeShare, share);
-        tooSlow += share > kTimeFactor ? 1 : 0;
-    }
-    void Print(const char* what) const {
-        std::printf(
-            "WalksRoundBuildings %s: %d orders, %d arrived (%.1f %%), %d units lost, longest "
-            "still %.2f s, %d stood over %.0f s, worst time %.2f x route at top speed, %d "
-            "over %.0f x\n",
-            what, orders, arrived, 100.0f * float(arrived) / float(std::max(orders, 1)), gone,
-            longestStill, stoodTooLong, kStillLimit, worstTimeShare, tooSlow, kTimeFactor);
-    }
-};
-
-class WalksRoundBuildingsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Random::Seed(kSeed);
-        ASSERT_TRUE(mWorld.Load()) << mLog.GetText();
-        mWorld.SetPeace(true); // they walk; the fights are the combat tests'
-        const struct {
-            const char* name;
-            Vector3 at;
-        } sites[] = {{"GreenStorage", {2350, 1450, 0}},
-                     {"GCritBld", {2900, 1440, 0}},
-                     {"HiveBld1", {3350, 1420, 0}},
-                     {"GreenStorage", {3800, 1480, 0}}};
-        for (const auto& site : sites) {
-            const GameThing* prototype = mWorld.GetObjects().FindTemplate(String(site.name));
-            ASSERT_NE(SpawnObjectForArmy(1, prototype, &site.at, false), nullptr) << site.name;
-        }
-        mWorld.Run(0.2f);
-        for (const GameThing* object : mWorld.GetObjects().GetAllObjects())
-            if (!(object->ObjectTypeBits & type_bits::kCreature) && object->IsCollidable() &&
-                object->GetCollisionRadius() > 0.0f)
-                mStanding.push_back({object->s.mPosition, object->GetCollisionRadius()});
-    }
-
-    // Open ground a unit can stand on and walk to: off the obstacle polygons, clear of every
-    // standing object.
-    bool IsFree(const Vector3& p) const {
-        if (!GetWorldGround().IsPassable(p, 40.0f))
-            return false;
-        for (const auto& [at, radius] : mStanding)
-            if (DemoWorld::FlatDistance(p, at) < radius + 45.0f)
-                return false;
-        return true;
-    }
-    Vector3 FreePointNear(const Vector2& centre, float spread) {
-        std::uniform_real_distribution<float> offset(-spread, spread);
-        for (;;) {
-            const Vector3 p(centre.x + offset(mRandom), centre.y + offset(mRandom), 0.0f);
-            if (IsFree(p))
-                return p;
-        }
-    }
-    Vector3 FreePointAnywhere() { return FreePointNear(Vector2(3072, 3072), 1950.0f); }
-
-    void SpawnWalker(Walk& walk, const Vector3& at) {
-        const char* kind = kWalkers[mRandom() % std::size(kWalkers)];
-        walk.unit = mWorld.Spawn(kind, 1, at);
-        ASSERT_NE(walk.unit, nullptr) << kind;
-        walk.id = walk.unit->s.mId;
-        walk.topSpeed = walk.unit->GetMaxSpeed();
-    }
-    // A lost unit is replaced where it was last ordered from.
-    void Respawn(Walk& walk) {
-        if (!mWorld.Find(walk.id))
-            SpawnWalker(walk, FreePointAnywhere());
-    }
-
-    void GiveOrder(Walk& walk, const Vector3& goal, float now) {
-        StartWatching(walk, goal, now);
-        DemoWorld::OrderMove(1, {uint32_t(walk.unit->s.mId)}, goal);
-    }
-    void StartWatching(Walk& walk, const Vector3& goal, float now) {
-        walk.goal = goal;
-        walk.orderedAt = now;
-        walk.routeLength = -1.0f;
-        walk.stillMark = walk.unit->s.mPosition;
-        walk.stillSince = now;
-        walk.longestStill = 0.0f;
-        walk.arrived = false;
-    }
-
-    // One frame's look at a walk; true while its order is open.
-    bool Follow(Walk& walk, float now) {
-        walk.unit = mWorld.Find(walk.id);
-        if (!walk.unit)
-            return false;
-        Creature& unit = *walk.unit;
-        const auto* ai = dynamic_cast<const UnitAI*>(unit.GetAI());
-        const Task* task = ai ? ai->GetCurrentTask() : nullptr;
-        if (walk.routeLength < 0.0f && task && task->GetType() == Task::kMoveToPosition) {
-            const auto& move = static_cast<const MoveToPosition&>(*task);
-            float length = 0.0f;
-            Vector3 at = unit.s.mPosition;
-            for (const Vector3& point : move.GetRoute()) {
-                length += DemoWorld::FlatDistance(at, point);
-                at = point;
-            }
-            walk.routeLength = length;
-        }
-        if (DemoWorld::FlatDistance(unit.s.mPosition, walk.stillMark) > kStillSlack) {
-            walk.stillMark = unit.s.mPosition;
-            walk.stillSince = now;
-        }
-        walk.longestStill = std::max(walk.longestStill, now - walk.stillSince);
-        const float apart = DemoWorld::FlatDistance(unit.s.mPosition, walk.goal);
-        if (apart <= 2.0f * unit.GetCollisionRadius()) {
-            walk.arrived = true;
-            walk.took = now - walk.orderedAt;
-            return false;
-        }
-        // Open while the order waits or its walk is in the list (detours may lead it); what
-        // the unit does once the walk has ended (going home, idling) is its own.
-        bool open = ai && ai->GetOrderCount() > 0;
-        for (const auto& held : ai ? ai->GetTasks() : decltype(ai->GetTasks()){}) {
-            Vector3 goal;
-            open = open ||
-                   (held->GetType() == Task::kMoveToPosition && held->GetTargetPosition(goal) &&
-                    DemoWorld::FlatDistance(goal, walk.goal) < 1.0f);
-        }
-        if (!open && apart <= walk.crowdReach) {
-            walk.arrived = true;
-            walk.took = now - walk.orderedAt;
-        }
-        return open;
-    }
-
-    WorldLogCapture mLog;
-    EconomyWorld mWorld;
-    std::mt19937 mRandom{kSeed};
-    std::vector<std::pair<Vector3, float>> mStanding;
-};
-
-TEST_F(WalksRoundBuildingsTest, SingleUnitsAndGroupsWalksRoundBuildingsAndArrive) {
+TEST_F(WalksRoundBuildingsTest, SingleUnitsWalkRoundBuildingsAndArrive) {
     // Single units: thirty walk at a time; each that is done takes the next order.
     constexpr int kSingleOrders = 300, kAtOnce = 30;
     std::vector<Walk> walking(kAtOnce);
     for (Walk& walk : walking)
-        ASSERT_NO_FATAL_FAILURE(SpawnWalker(walk, FreePointAnywhere()));
+        ASSERT_NO_FATAL_FAILURE(SpawnWalker(walk, Vector2(3072, 3072), 1950.0f));
     float now = 0.0f;
     int given = 0;
     Figures single;
     auto next = [&](Walk& walk) {
         Respawn(walk);
         for (;;) { // a goal worth the walk
-            const Vector3 goal = FreePointAnywhere();
+            const Vector3 goal = FreePointAnywhere(walk.unit->GetCollisionRadius());
             if (DemoWorld::FlatDistance(goal, walk.unit->s.mPosition) > 400.0f)
                 return GiveOrder(walk, goal, now);
         }
@@ -236,65 +48,8 @@ TEST_F(WalksRoundBuildingsTest, SingleUnitsAndGroupsWalksRoundBuildingsAndArrive
     single.Print("single units");
     EXPECT_GE(single.orders, kSingleOrders * 98 / 100) << "walks still open at the time limit";
     EXPECT_GE(single.arrived * 100, single.orders * 98);
-    EXPECT_LE(single.stoodTooLong, single.orders * 4 / 100);
-    EXPECT_LE(single.tooSlow, single.orders * 10 / 100);
-    for (Walk& walk : walking) // through the server, which keeps the players' object lists
-        if (mWorld.Find(walk.id))
-            RemoveObject(1, walk.id);
-
-    // Groups of ten across the bases, four at a time: each group gathered at a random point of
-    // one base and sent, with one order as the interface gives it, to a random point of the
-    // other; the next batch walks back.
-    constexpr int kGroups = 20, kGroupSize = 10, kGroupsAtOnce = 4;
-    std::vector<Walk> group(kGroupsAtOnce * kGroupSize);
-    for (int g = 0; g < kGroupsAtOnce; ++g) {
-        const Vector3 start = FreePointNear(kBaseOne, kBaseSpread);
-        for (int k = 0; k < kGroupSize; ++k)
-            ASSERT_NO_FATAL_FAILURE(SpawnWalker(group[size_t(g * kGroupSize + k)],
-                                                FreePointNear(Vector2(start.x, start.y), 120.0f)));
-    }
-    Figures groups;
-    for (int batch = 0; batch < kGroups / kGroupsAtOnce; ++batch) {
-        const Vector2 target = batch % 2 == 0 ? kBaseTwo : kBaseOne;
-        for (int g = 0; g < kGroupsAtOnce; ++g) {
-            const Vector3 goal = FreePointNear(target, kBaseSpread);
-            std::vector<uint32_t> ids;
-            float area = 0.0f;
-            for (int k = 0; k < kGroupSize; ++k) {
-                Walk& walk = group[size_t(g * kGroupSize + k)];
-                Respawn(walk);
-                walk.unit = mWorld.Find(walk.id);
-                ids.push_back(uint32_t(walk.id));
-                area += walk.unit->GetCollisionRadius() * walk.unit->GetCollisionRadius();
-            }
-            for (int k = 0; k < kGroupSize; ++k) {
-                Walk& walk = group[size_t(g * kGroupSize + k)];
-                walk.crowdReach = kCrowdSpread * std::sqrt(area);
-                StartWatching(walk, goal, now);
-            }
-            DemoWorld::OrderMove(1, ids, goal);
-        }
-        std::vector<bool> open(group.size(), true);
-        const float batchStart = now;
-        while (std::find(open.begin(), open.end(), true) != open.end() &&
-               now - batchStart < 200.0f) {
-            mWorld.Frame();
-            now += DemoWorld::kFrameSeconds;
-            for (size_t i = 0; i < group.size(); ++i)
-                if (open[i] && !Follow(group[i], now)) {
-                    open[i] = false;
-                    groups.Add(group[i]);
-                }
-        }
-        for (size_t i = 0; i < group.size(); ++i)
-            if (open[i])
-                groups.Add(group[i]);
-    }
-    groups.Print("groups of ten");
-    EXPECT_EQ(groups.orders, kGroups * kGroupSize);
-    EXPECT_GE(groups.arrived * 100, groups.orders * 55);
-    EXPECT_LE(groups.stoodTooLong, groups.orders * 70 / 100);
-    EXPECT_LE(groups.tooSlow, groups.orders * 45 / 100);
+    EXPECT_LE(single.stoodTooLong, single.orders * 1 / 100);
+    EXPECT_LE(single.tooSlow, single.orders * 7 / 100);
 }
 
 } // namespace

@@ -1,0 +1,204 @@
+#pragma once
+// The demo's map hosted headless with every building of both armies standing and four more sites
+// put in the road between the bases, seeded, for the walks round buildings: units of random
+// kinds at points free for their width, and what became of each order given them. Counted:
+// how many arrive, how many stand still over 3 s with their order open, and how many take over
+// twice the time their route takes at their top speed.
+
+#include "ai/MoveToPosition.h"
+#include "foundation/Random.h"
+#include "server/ServerFront.h"
+#include "tests/ai/EconomyWorld.h"
+#include "tests/world/WorldTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <random>
+
+namespace walks_round_buildings {
+
+constexpr uint32_t kSeed = 4646;
+constexpr const char* kWalkers[] = {"AAA", "ABA", "BAA", "CAA", "Raider"};
+constexpr float kStillLimit = 3.0f; // seconds without moving while the order is open
+constexpr float kStillSlack = 4.0f; // moving less than this counts as standing
+constexpr float kTimeFactor = 2.0f; // of the route's length at the unit's top speed
+const Vector2 kBaseOne(1650, 1450), kBaseTwo(4400, 1450);
+constexpr float kBaseSpread = 250.0f;
+
+// One order to one unit and what became of it.
+struct Walk {
+    Creature* unit = nullptr; // looked up again by id every frame: a unit may drown or be blown up
+    int32_t id = 0;
+    float topSpeed = 0.0f;
+    Vector3 goal;
+    float orderedAt = 0.0f;
+    float routeLength = -1.0f; // measured once the walk has planned
+    Vector3 stillMark;
+    float stillSince = 0.0f;
+    float longestStill = 0.0f;
+    bool arrived = false;
+    float took = 0.0f;
+    // A unit of a group: it also arrives when its walk ends this near its own spot, the spot
+    // being taken by another (0 for a single unit).
+    float crowdReach = 0.0f;
+};
+
+struct Figures {
+    int orders = 0, arrived = 0, gone = 0, stoodTooLong = 0, tooSlow = 0;
+    float longestStill = 0.0f, worstTimeShare = 0.0f; // took / (route / top speed)
+    void Add(const Walk& walk) {
+        ++orders;
+        gone += walk.unit ? 0 : 1;
+        longestStill = std::max(longestStill, walk.longestStill);
+        stoodTooLong += walk.longestStill > kStillLimit ? 1 : 0;
+        if (!walk.arrived)
+            return;
+        ++arrived;
+        const float ideal = walk.routeLength / walk.topSpeed;
+        const float share = ideal > 0.0f ? walk.took / ideal : 0.0f;
+        worstTimeShare = std::max(worstTimeShare, share);
+        tooSlow += share > kTimeFactor ? 1 : 0;
+    }
+    void Print(const char* what) const {
+        std::printf(
+            "WalksRoundBuildings %s: %d orders, %d arrived (%.1f %%), %d units lost, longest "
+            "still %.2f s, %d stood over %.0f s, worst time %.2f x route at top speed, %d "
+            "over %.0f x\n",
+            what, orders, arrived, 100.0f * float(arrived) / float(std::max(orders, 1)), gone,
+            longestStill, stoodTooLong, kStillLimit, worstTimeShare, tooSlow, kTimeFactor);
+    }
+};
+
+class WalksRoundBuildingsWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Random::Seed(kSeed);
+        ASSERT_TRUE(mWorld.Load()) << mLog.GetText();
+        mWorld.SetPeace(true); // they walk; the fights are the combat tests'
+        const struct {
+            const char* name;
+            Vector3 at;
+        } sites[] = {{"GreenStorage", {2350, 1450, 0}},
+                     {"GCritBld", {2900, 1440, 0}},
+                     {"HiveBld1", {3350, 1420, 0}},
+                     {"GreenStorage", {3800, 1480, 0}}};
+        for (const auto& site : sites) {
+            const GameThing* prototype = mWorld.GetObjects().FindTemplate(String(site.name));
+            ASSERT_NE(SpawnObjectForArmy(1, prototype, &site.at, false), nullptr) << site.name;
+        }
+        mWorld.Run(0.2f);
+        for (const GameThing* object : mWorld.GetObjects().GetAllObjects())
+            if (!(object->ObjectTypeBits & type_bits::kCreature) && object->IsCollidable() &&
+                object->GetCollisionRadius() > 0.0f)
+                mStanding.push_back({object->s.mPosition, object->GetCollisionRadius()});
+    }
+
+    // Open ground a unit of the radius can stand on and walk to: off the obstacle polygons,
+    // clear of every standing object.
+    bool IsFree(const Vector3& p, float unitRadius) const {
+        if (!GetWorldGround().IsPassable(p, std::max(40.0f, unitRadius)))
+            return false;
+        for (const auto& [at, radius] : mStanding)
+            if (DemoWorld::FlatDistance(p, at) < radius + unitRadius + 25.0f)
+                return false;
+        return true;
+    }
+    Vector3 FreePointNear(const Vector2& centre, float spread, float unitRadius) {
+        std::uniform_real_distribution<float> offset(-spread, spread);
+        for (;;) {
+            const Vector3 p(centre.x + offset(mRandom), centre.y + offset(mRandom), 0.0f);
+            if (IsFree(p, unitRadius))
+                return p;
+        }
+    }
+    Vector3 FreePointAnywhere(float unitRadius) {
+        return FreePointNear(Vector2(3072, 3072), 1950.0f, unitRadius);
+    }
+
+    // A unit of a random kind at a point free for it, near the centre.
+    void SpawnWalker(Walk& walk, const Vector2& centre, float spread) {
+        const char* kind = kWalkers[mRandom() % std::size(kWalkers)];
+        const GameThing* prototype = mWorld.GetObjects().FindTemplate(String(kind));
+        ASSERT_NE(prototype, nullptr) << kind;
+        const Vector3 at = FreePointNear(centre, spread, prototype->GetCollisionRadius());
+        walk.unit = mWorld.Spawn(kind, 1, at);
+        ASSERT_NE(walk.unit, nullptr) << kind;
+        walk.id = walk.unit->s.mId;
+        walk.topSpeed = walk.unit->GetMaxSpeed();
+    }
+    // A lost unit is replaced where it was last ordered from.
+    void Respawn(Walk& walk) {
+        if (!mWorld.Find(walk.id))
+            SpawnWalker(walk, Vector2(3072, 3072), 1950.0f);
+    }
+
+    void GiveOrder(Walk& walk, const Vector3& goal, float now) {
+        StartWatching(walk, goal, now);
+        DemoWorld::OrderMove(1, {uint32_t(walk.unit->s.mId)}, goal);
+    }
+    void StartWatching(Walk& walk, const Vector3& goal, float now) {
+        walk.goal = goal;
+        walk.orderedAt = now;
+        walk.routeLength = -1.0f;
+        walk.stillMark = walk.unit->s.mPosition;
+        walk.stillSince = now;
+        walk.longestStill = 0.0f;
+        walk.arrived = false;
+    }
+
+    // One frame's look at a walk; true while its order is open.
+    bool Follow(Walk& walk, float now) {
+        walk.unit = mWorld.Find(walk.id);
+        if (!walk.unit)
+            return false;
+        Creature& unit = *walk.unit;
+        const auto* ai = dynamic_cast<const UnitAI*>(unit.GetAI());
+        const Task* task = ai ? ai->GetCurrentTask() : nullptr;
+        if (walk.routeLength < 0.0f && task && task->GetType() == Task::kMoveToPosition) {
+            const auto& move = static_cast<const MoveToPosition&>(*task);
+            float length = 0.0f;
+            Vector3 at = unit.s.mPosition;
+            for (const Vector3& point : move.GetRoute()) {
+                length += DemoWorld::FlatDistance(at, point);
+                at = point;
+            }
+            walk.routeLength = length;
+        }
+        if (DemoWorld::FlatDistance(unit.s.mPosition, walk.stillMark) > kStillSlack) {
+            walk.stillMark = unit.s.mPosition;
+            walk.stillSince = now;
+        }
+        walk.longestStill = std::max(walk.longestStill, now - walk.stillSince);
+        const float apart = DemoWorld::FlatDistance(unit.s.mPosition, walk.goal);
+        if (apart <= 2.0f * unit.GetCollisionRadius()) {
+            walk.arrived = true;
+            walk.took = now - walk.orderedAt;
+            return false;
+        }
+        // Open while the order waits or its walk is in the list (detours may lead it); what
+        // the unit does once the walk has ended (going home, idling) is its own.
+        bool open = ai && ai->GetOrderCount() > 0;
+        for (const auto& held : ai ? ai->GetTasks() : decltype(ai->GetTasks()){}) {
+            Vector3 goal;
+            open = open ||
+                   (held->GetType() == Task::kMoveToPosition && held->GetTargetPosition(goal) &&
+                    DemoWorld::FlatDistance(goal, walk.goal) < 1.0f);
+        }
+        if (!open && apart <= walk.crowdReach) {
+            walk.arrived = true;
+            walk.took = now - walk.orderedAt;
+        }
+        return open;
+    }
+
+    WorldLogCapture mLog;
+    EconomyWorld mWorld;
+    std::mt19937 mRandom{kSeed};
+    std::vector<std::pair<Vector3, float>> mStanding;
+};
+
+} // namespace walks_round_buildings
