@@ -22,8 +22,8 @@ int32_t CellRange(float low, float high, int32_t side, int32_t& first, int32_t& 
 
 CollisionGrid::CollisionGrid(float extent)
     : mSide(std::clamp(int32_t(std::max(extent, 0.0f)) >> kCellShift, 0, 4096)),
-      mExtent(float(mSide << kCellShift)), mOuter(mSide * mSide),
-      mHeads(2 * (size_t(mOuter) + 1), nullptr) {}
+      mExtent(float(mSide << kCellShift)), mOuter(mSide * mSide), mCells(2 * (size_t(mOuter) + 1)) {
+}
 
 CollisionGrid::~CollisionGrid() {
     Clear();
@@ -31,7 +31,7 @@ CollisionGrid::~CollisionGrid() {
 
 void CollisionGrid::Clear() {
     for (GameThing* object : mFiled) {
-        mHeads[size_t(object->mFiling.cell)] = nullptr;
+        mCells[size_t(object->mFiling.cell)].clear();
         object->mFiling = CollisionFiling();
     }
     mFiled.clear();
@@ -78,24 +78,19 @@ void CollisionGrid::NoteReach(GameThing& object) {
 }
 
 void CollisionGrid::Link(GameThing& object, int32_t cell) {
-    CollisionFiling& filing = object.mFiling;
-    GameThing*& head = mHeads[size_t(cell)];
-    filing.cell = cell;
-    filing.prev = nullptr;
-    filing.next = head;
-    if (head)
-        head->mFiling.prev = &object;
-    head = &object;
+    std::vector<GameThing*>& members = mCells[size_t(cell)];
+    object.mFiling.cell = cell;
+    object.mFiling.place = int32_t(members.size());
+    members.push_back(&object);
 }
 
 void CollisionGrid::Unlink(GameThing& object) {
-    CollisionFiling& filing = object.mFiling;
-    if (filing.prev)
-        filing.prev->mFiling.next = filing.next;
-    else
-        mHeads[size_t(filing.cell)] = filing.next;
-    if (filing.next)
-        filing.next->mFiling.prev = filing.prev;
+    const CollisionFiling& filing = object.mFiling;
+    std::vector<GameThing*>& members = mCells[size_t(filing.cell)];
+    GameThing* last = members.back();
+    members[size_t(filing.place)] = last;
+    last->mFiling.place = filing.place;
+    members.pop_back();
 }
 
 void CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t order,
@@ -139,8 +134,8 @@ void CollisionGrid::Remove(GameThing& object) {
 }
 
 void CollisionGrid::AppendCell(int32_t slot, std::vector<GameThing*>& out) const {
-    for (GameThing* object = mHeads[size_t(slot)]; object; object = object->mFiling.next)
-        out.push_back(object);
+    const std::vector<GameThing*>& members = mCells[size_t(slot)];
+    out.insert(out.end(), members.begin(), members.end());
 }
 
 void CollisionGrid::AppendFiled(int32_t sizes, std::vector<GameThing*>& out) const {

@@ -66,7 +66,7 @@ private:
     void Link(GameThing& object, int32_t cell);
     void Unlink(GameThing& object);
     void AppendCell(int32_t slot, std::vector<GameThing*>& out) const;
-    // The chain head of a cell among the cells of a size.
+    // The list of a cell among the cells of a size.
     int32_t SlotOf(int32_t size, int32_t cell) const { return size * (mOuter + 1) + cell; }
     // Both sizes when `sizes` is 3, else the one of bit 1 << size.
     void GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2,
@@ -76,7 +76,9 @@ private:
     int32_t mSide;  // cells along each axis
     float mExtent;  // the side of the covered square
     int32_t mOuter; // the cell of positions outside it
-    std::vector<GameThing*> mHeads;
+    // Each cell's objects side by side: a search reads them without chasing links through the
+    // objects.
+    std::vector<std::vector<GameThing*>> mCells;
     std::vector<GameThing*> mFiled; // every filed object, in no order
     std::vector<GameThing*> mWide;
     float mReach[2] = {0.0f, 0.0f};
