@@ -233,12 +233,14 @@ void BM_WorldUpdate(benchmark::State& state) {
     state.counters["frames"] = frameCount;
     ReportFrames(state, std::move(frames), "frame");
 }
-// Two seconds a run: the largest world still measures dozens of frames.
+// The same five seconds of game time at every size, so that every run and every size measures
+// the same stretch of the walk and the fights (a run of fixed real time saw 60 s of play at 500
+// and under one at 8,000).
 BENCHMARK(BM_WorldUpdate)
     ->Arg(500)
     ->Arg(2000)
     ->Arg(8000)
-    ->MinTime(2.0)
+    ->Iterations(150)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
