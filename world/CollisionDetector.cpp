@@ -122,7 +122,9 @@ std::vector<GameThing*> CollisionDetector::GetStripObjects(int32_t strip) const 
 
 void CollisionDetector::Rebuild() {
     ReleaseStrips();
-    mGrid.Clear();
+    // Most objects stay filed where the grid has followed them; only what came or went, changed
+    // cell without word or changed size moves in the cells.
+    mGrid.BeginRefiling();
     CollisionPool& pool = CollisionPool::Get();
     int32_t order = 0;
     for (GameThing* object : mObjects.GetAllObjects()) {
@@ -134,9 +136,10 @@ void CollisionDetector::Rebuild() {
         // Every strip it spans, a tall object's middle ones included.
         for (int32_t strip = top; strip >= bottom; --strip)
             pool.Push(mStrips[strip], object);
-        if (!object->mFiling.owner) // listed twice: its first place counts
-            mGrid.File(*object, this, order++, bottom, top);
+        if (mGrid.File(*object, this, order, bottom, top))
+            ++order;
     }
+    mGrid.EndRefiling();
     mValid = true;
 }
 
@@ -202,17 +205,23 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
         }
         mGrid.Watch();
     }
-    mPartners.assign(mNearby.begin(), mNearby.end());
-    const std::vector<GameThing*>& wide = mGrid.GetWide();
-    mPartners.insert(mPartners.end(), wide.begin(), wide.end());
     // Touching needs both |dx| and |dy| below the sum of the radii (the shape tests compare the
     // squared distance with its square).
-    std::erase_if(mPartners, [&](const GameThing* b) {
+    const auto mayTouch = [&](const GameThing* b) {
+        const CollisionFiling& filing = b->mFiling;
+        if (b == &a || filing.topStrip < bottom || filing.bottomStrip > top)
+            return false;
         const float reach = std::fabs(aRadius + b->GetCollisionRadius());
-        return b == &a || b->mFiling.topStrip < bottom || b->mFiling.bottomStrip > top ||
-               !(std::fabs(centre.x - b->mWorldCollisionCenter.x) < reach) ||
-               !(std::fabs(centre.y - b->mWorldCollisionCenter.y) < reach);
-    });
+        return std::fabs(centre.x - b->mWorldCollisionCenter.x) < reach &&
+               std::fabs(centre.y - b->mWorldCollisionCenter.y) < reach;
+    };
+    mPartners.clear();
+    for (GameThing* b : mNearby)
+        if (mayTouch(b))
+            mPartners.push_back(b);
+    for (GameThing* b : mGrid.GetWide())
+        if (mayTouch(b))
+            mPartners.push_back(b);
     std::sort(mPartners.begin(), mPartners.end(), [](const GameThing* x, const GameThing* y) {
         return x->mFiling.order > y->mFiling.order;
     });

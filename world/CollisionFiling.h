@@ -9,13 +9,15 @@ class CollisionDetector;
 class GameThing;
 
 struct CollisionFiling {
-    CollisionDetector* owner = nullptr; // null while not filed
-    int32_t cell = -1;                  // in the grid's cells of its size
-    int32_t place = 0;                  // in the cell's list
+    // What a search for partners reads first.
     int32_t order = 0; // rank in the list of all objects at the rebuild; chains run highest first
-    int32_t index = 0; // place in the detector's list of filed objects
     int32_t bottomStrip = 0;
     int32_t topStrip = -1;
+    int32_t cell = -1;                  // in the grid's cells of its size
+    CollisionDetector* owner = nullptr; // null while not filed
+    int32_t place = 0;                  // in the cell's list
+    int32_t index = 0;                  // place in the detector's list of filed objects
+    uint32_t pass = 0;                  // the refiling that filed it last
     bool wide = false; // reaches farther than the grid's search margin: tried by every collider
     bool big = false;  // reaches farther than the small objects' margin: in the grid's big cells
 };

@@ -93,19 +93,46 @@ void CollisionGrid::Unlink(GameThing& object) {
     members.pop_back();
 }
 
-void CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t order,
+bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t order,
                          int32_t bottomStrip, int32_t topStrip) {
     CollisionFiling& filing = object.mFiling;
+    const bool filed = filing.owner != nullptr;
+    // Listed twice (its first place counts), or another detector's.
+    if (filed && (filing.owner != owner || filing.pass == mPass))
+        return false;
     filing.owner = owner;
     filing.order = order;
-    filing.index = int32_t(mFiled.size());
     filing.bottomStrip = bottomStrip;
     filing.topStrip = topStrip;
     filing.wide = false;
     filing.big = false;
-    mFiled.push_back(&object);
+    filing.pass = mPass;
     NoteReach(object);
-    Link(object, SlotOf(filing.big, CellOf(object)));
+    const int32_t slot = SlotOf(filing.big, CellOf(object));
+    if (!filed) {
+        filing.index = int32_t(mFiled.size());
+        mFiled.push_back(&object);
+        Link(object, slot);
+    } else if (slot != filing.cell) {
+        Unlink(object);
+        Link(object, slot);
+    }
+    return true;
+}
+
+void CollisionGrid::BeginRefiling() {
+    ++mPass;
+    mWide.clear();
+    mReach[kSmall] = mReach[kBig] = 0.0f;
+    mLost = true;
+}
+
+void CollisionGrid::EndRefiling() {
+    for (size_t i = mFiled.size(); i-- > 0;) {
+        GameThing& object = *mFiled[i];
+        if (object.mFiling.pass != mPass)
+            Remove(object);
+    }
 }
 
 void CollisionGrid::Move(GameThing& object) {

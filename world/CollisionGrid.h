@@ -31,7 +31,14 @@ public:
 
     // Forgets every filed object.
     void Clear();
-    void File(GameThing& object, CollisionDetector* owner, int32_t order, int32_t bottomStrip,
+    // Files everything again between the two calls: an object filed again keeps its place in
+    // the cells unless its cell or size changed, and the objects not filed again are let go.
+    // The sizes and reaches are worked out afresh, as if the grid had been cleared.
+    void BeginRefiling();
+    void EndRefiling();
+    // Files the object with its rank and strips, or files it again in a refiling pass; an
+    // object already filed again in this pass stays as it is. Returns whether it was filed.
+    bool File(GameThing& object, CollisionDetector* owner, int32_t order, int32_t bottomStrip,
               int32_t topStrip);
     // Moves a filed object to the cell of its position.
     void Move(GameThing& object);
@@ -82,6 +89,7 @@ private:
     std::vector<GameThing*> mFiled; // every filed object, in no order
     std::vector<GameThing*> mWide;
     float mReach[2] = {0.0f, 0.0f};
+    uint32_t mPass = 0; // of the refiling; filings of the pass carry it
     bool mWatching = false;
     bool mLost = false;
     std::vector<GameThing*> mArrivals;
