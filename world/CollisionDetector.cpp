@@ -22,6 +22,9 @@ namespace {
 // How much wider than needed the collider's surroundings are gathered, so that the pushes of
 // its contacts seldom take it out of them.
 constexpr float kNearbySlack = 16.0f;
+// How much farther than touching a collider's candidates may lie, so that the pushes of its
+// contacts seldom make it pick them again.
+constexpr float kCandidateMargin = 16.0f;
 
 bool HasCollisionBits(const GameThing& object, int32_t bits) {
     return (object.s.mCollisionType & bits) != 0;
@@ -191,7 +194,15 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
         // Whatever else could have come near has moved to another cell since.
         const std::vector<GameThing*>& arrivals = mGrid.GetArrivals();
         mNearby.insert(mNearby.end(), arrivals.begin(), arrivals.end());
-        mGrid.ForgetArrivals();
+        if (CandidatesStillCover(centre, aRadius)) {
+            // Only what moved since can have come within reach.
+            for (GameThing* b : mGrid.GetMovers())
+                if (IsCandidate(*b))
+                    mCandidates.push_back(b);
+        } else {
+            PickCandidates(centre, aRadius);
+        }
+        mGrid.ForgetMoves();
     } else {
         mNearby.clear();
         for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
@@ -204,6 +215,7 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
             mGrid.GatherOfSize(size, area[0], area[1], area[2], area[3], mNearby);
         }
         mGrid.Watch();
+        PickCandidates(centre, aRadius);
     }
     // Touching needs both |dx| and |dy| below the sum of the radii (the shape tests compare the
     // squared distance with its square).
@@ -216,7 +228,7 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
                std::fabs(centre.y - b->mWorldCollisionCenter.y) < reach;
     };
     mPartners.clear();
-    for (GameThing* b : mNearby)
+    for (GameThing* b : mCandidates)
         if (mayTouch(b))
             mPartners.push_back(b);
     for (GameThing* b : mGrid.GetWide())
@@ -226,6 +238,32 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
         return x->mFiling.order > y->mFiling.order;
     });
     mPartners.erase(std::unique(mPartners.begin(), mPartners.end()), mPartners.end());
+}
+
+void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
+    mCandidateCentre = centre;
+    mCandidateRadius = aRadius;
+    mCandidates.clear();
+    for (GameThing* b : mNearby)
+        if (IsCandidate(*b))
+            mCandidates.push_back(b);
+}
+
+bool CollisionDetector::IsCandidate(const GameThing& b) const {
+    // Undefined distances keep the object: the exact test decides.
+    const float reach = std::fabs(mCandidateRadius + b.GetCollisionRadius()) + kCandidateMargin;
+    return !(std::fabs(mCandidateCentre.x - b.mWorldCollisionCenter.x) >= reach ||
+             std::fabs(mCandidateCentre.y - b.mWorldCollisionCenter.y) >= reach);
+}
+
+bool CollisionDetector::CandidatesStillCover(const Vector3& centre, float aRadius) const {
+    // An object left out lay a margin beyond touching the collider as it was then and has not
+    // moved since: while the collider's drift and growth use less than the margin (less a unit
+    // for rounding), it still cannot touch.
+    const float drift = std::max(std::fabs(centre.x - mCandidateCentre.x),
+                                 std::fabs(centre.y - mCandidateCentre.y)) +
+                        std::fabs(aRadius - mCandidateRadius);
+    return drift <= kCandidateMargin - 1.0f;
 }
 
 void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {

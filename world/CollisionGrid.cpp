@@ -43,7 +43,7 @@ void CollisionGrid::Clear() {
 void CollisionGrid::Watch() {
     mWatching = true;
     mLost = false;
-    mArrivals.clear();
+    ForgetMoves();
 }
 
 int32_t CollisionGrid::CellOf(const GameThing& object) const {
@@ -138,6 +138,8 @@ void CollisionGrid::EndRefiling() {
 void CollisionGrid::Move(GameThing& object) {
     CollisionFiling& filing = object.mFiling;
     NoteReach(object);
+    if (mWatching)
+        mMovers.push_back(&object);
     const int32_t slot = SlotOf(filing.big, CellOf(object));
     if (slot == filing.cell)
         return;

@@ -54,11 +54,16 @@ public:
     const std::vector<GameThing*>& GetWide() const { return mWide; }
 
     // A watch tells what changed since it began: the objects that moved to another cell
-    // (arrivals), and whether any object left or everything was filed again (lost).
+    // (arrivals), every object that moved or changed size at all (movers), and whether any
+    // object left or everything was filed again (lost).
     void Watch();
     void StopWatching() { mWatching = false; }
     const std::vector<GameThing*>& GetArrivals() const { return mArrivals; }
-    void ForgetArrivals() { mArrivals.clear(); }
+    const std::vector<GameThing*>& GetMovers() const { return mMovers; }
+    void ForgetMoves() {
+        mArrivals.clear();
+        mMovers.clear();
+    }
     bool LostSinceWatch() const { return mLost; }
     // The farthest any object of the size, not wide, reaches from its position (radius and
     // centre offset).
@@ -93,4 +98,5 @@ private:
     bool mWatching = false;
     bool mLost = false;
     std::vector<GameThing*> mArrivals;
+    std::vector<GameThing*> mMovers;
 };
