@@ -192,12 +192,12 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
     const float aRadius = a.GetCollisionRadius();
     if (again && NearbyStillCovers(centre, aRadius)) {
         // Whatever else could have come near has moved to another cell since.
-        const std::vector<GameThing*>& arrivals = mGrid.GetArrivals();
-        mNearby.insert(mNearby.end(), arrivals.begin(), arrivals.end());
+        for (GameThing* b : mGrid.GetArrivals())
+            mNearby.push_back(CollisionGrid::MemberOf(*b));
         if (CandidatesStillCover(centre, aRadius)) {
             // Only what moved since can have come within reach.
             for (GameThing* b : mGrid.GetMovers())
-                if (IsCandidate(*b))
+                if (IsCandidate(CollisionGrid::MemberOf(*b)))
                     mCandidates.push_back(b);
         } else {
             PickCandidates(centre, aRadius);
@@ -244,16 +244,16 @@ void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
     mCandidateCentre = centre;
     mCandidateRadius = aRadius;
     mCandidates.clear();
-    for (GameThing* b : mNearby)
-        if (IsCandidate(*b))
-            mCandidates.push_back(b);
+    for (const CollisionGrid::Member& b : mNearby)
+        if (IsCandidate(b))
+            mCandidates.push_back(b.object);
 }
 
-bool CollisionDetector::IsCandidate(const GameThing& b) const {
+bool CollisionDetector::IsCandidate(const CollisionGrid::Member& b) const {
     // Undefined distances keep the object: the exact test decides.
-    const float reach = std::fabs(mCandidateRadius + b.GetCollisionRadius()) + kCandidateMargin;
-    return !(std::fabs(mCandidateCentre.x - b.mWorldCollisionCenter.x) >= reach ||
-             std::fabs(mCandidateCentre.y - b.mWorldCollisionCenter.y) >= reach);
+    const float reach = std::fabs(mCandidateRadius + b.radius) + kCandidateMargin;
+    return !(std::fabs(mCandidateCentre.x - b.x) >= reach ||
+             std::fabs(mCandidateCentre.y - b.y) >= reach);
 }
 
 bool CollisionDetector::CandidatesStillCover(const Vector3& centre, float aRadius) const {

@@ -92,7 +92,7 @@ private:
     // The candidates are the objects of the surroundings that lie within a margin of touching
     // the collider as it stood at the pick; the partners are picked from them.
     void PickCandidates(const Vector3& centre, float aRadius);
-    bool IsCandidate(const GameThing& b) const;
+    bool IsCandidate(const CollisionGrid::Member& b) const;
     bool CandidatesStillCover(const Vector3& centre, float aRadius) const;
     bool TestPair(GameThing& a, GameThing& b, float aRadius);
     void ResolveContact(GameThing& a, GameThing& b, const Vector3& normal, float depth);
@@ -112,10 +112,10 @@ private:
     bool mValid = false;
     int32_t mStripCount;
     CollisionGrid mGrid;
-    std::vector<int32_t> mContacted;     // ids the current collider has been resolved against
-    std::vector<GameThing*> mPartners;   // the current collider's
-    std::vector<GameThing*> mNearby;     // what its candidates were picked from
-    std::vector<GameThing*> mCandidates; // what its partners are picked from
+    std::vector<int32_t> mContacted;   // ids the current collider has been resolved against
+    std::vector<GameThing*> mPartners; // the current collider's
+    std::vector<CollisionGrid::Member> mNearby; // what its candidates were picked from
+    std::vector<GameThing*> mCandidates;        // what its partners are picked from
     Vector3 mCandidateCentre = Vector3::Zero(); // the collider's centre and radius at the pick
     float mCandidateRadius = 0.0f;
     float mNearbyArea[2][4] = {};  // where from, for each size: x1, y1, x2, y2

@@ -18,7 +18,28 @@ int32_t CellRange(float low, float high, int32_t side, int32_t& first, int32_t& 
     return last - first + 1;
 }
 
+void Put(std::vector<GameThing*>& out, const CollisionGrid::Member& member) {
+    out.push_back(member.object);
+}
+
+void Put(std::vector<CollisionGrid::Member>& out, const CollisionGrid::Member& member) {
+    out.push_back(member);
+}
+
+void PutObject(std::vector<GameThing*>& out, GameThing* object) {
+    out.push_back(object);
+}
+
+void PutObject(std::vector<CollisionGrid::Member>& out, GameThing* object) {
+    out.push_back(CollisionGrid::MemberOf(*object));
+}
+
 } // namespace
+
+CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object) {
+    return {&object, object.mWorldCollisionCenter.x, object.mWorldCollisionCenter.y,
+            object.GetCollisionRadius()};
+}
 
 CollisionGrid::CollisionGrid(float extent)
     : mSide(std::clamp(int32_t(std::max(extent, 0.0f)) >> kCellShift, 0, 4096)),
@@ -78,18 +99,18 @@ void CollisionGrid::NoteReach(GameThing& object) {
 }
 
 void CollisionGrid::Link(GameThing& object, int32_t cell) {
-    std::vector<GameThing*>& members = mCells[size_t(cell)];
+    std::vector<Member>& members = mCells[size_t(cell)];
     object.mFiling.cell = cell;
     object.mFiling.place = int32_t(members.size());
-    members.push_back(&object);
+    members.push_back(MemberOf(object));
 }
 
 void CollisionGrid::Unlink(GameThing& object) {
     const CollisionFiling& filing = object.mFiling;
-    std::vector<GameThing*>& members = mCells[size_t(filing.cell)];
-    GameThing* last = members.back();
+    std::vector<Member>& members = mCells[size_t(filing.cell)];
+    const Member last = members.back();
     members[size_t(filing.place)] = last;
-    last->mFiling.place = filing.place;
+    last.object->mFiling.place = filing.place;
     members.pop_back();
 }
 
@@ -116,6 +137,8 @@ bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t or
     } else if (slot != filing.cell) {
         Unlink(object);
         Link(object, slot);
+    } else {
+        mCells[size_t(slot)][size_t(filing.place)] = MemberOf(object);
     }
     return true;
 }
@@ -141,8 +164,10 @@ void CollisionGrid::Move(GameThing& object) {
     if (mWatching)
         mMovers.push_back(&object);
     const int32_t slot = SlotOf(filing.big, CellOf(object));
-    if (slot == filing.cell)
+    if (slot == filing.cell) {
+        mCells[size_t(slot)][size_t(filing.place)] = MemberOf(object);
         return;
+    }
     Unlink(object);
     Link(object, slot);
     if (mWatching)
@@ -162,20 +187,18 @@ void CollisionGrid::Remove(GameThing& object) {
     filing = CollisionFiling();
 }
 
-void CollisionGrid::AppendCell(int32_t slot, std::vector<GameThing*>& out) const {
-    const std::vector<GameThing*>& members = mCells[size_t(slot)];
-    out.insert(out.end(), members.begin(), members.end());
+template <typename Out>
+void CollisionGrid::AppendCell(int32_t slot, std::vector<Out>& out) const {
+    for (const Member& member : mCells[size_t(slot)])
+        Put(out, member);
 }
 
-void CollisionGrid::AppendFiled(int32_t sizes, std::vector<GameThing*>& out) const {
-    if (sizes == 3) {
-        out.insert(out.end(), mFiled.begin(), mFiled.end());
-        return;
-    }
+template <typename Out>
+void CollisionGrid::AppendFiled(int32_t sizes, std::vector<Out>& out) const {
     const bool big = sizes == 1 << kBig;
     for (GameThing* object : mFiled)
-        if (object->mFiling.big == big)
-            out.push_back(object);
+        if (sizes == 3 || object->mFiling.big == big)
+            PutObject(out, object);
 }
 
 void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
@@ -184,12 +207,13 @@ void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
 }
 
 void CollisionGrid::GatherOfSize(Size size, float x1, float y1, float x2, float y2,
-                                 std::vector<GameThing*>& out) const {
+                                 std::vector<Member>& out) const {
     GatherSizes(1 << size, x1, y1, x2, y2, out);
 }
 
+template <typename Out>
 void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2,
-                                std::vector<GameThing*>& out) const {
+                                std::vector<Out>& out) const {
     x1 -= kSlack;
     y1 -= kSlack;
     x2 += kSlack;
