@@ -113,6 +113,24 @@ double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// Times a frame on each pass of the benchmark's loop; every 30 frames, untimed, `between` sends
+// the walkers on. Returns the frame times in milliseconds.
+template <typename Between>
+std::vector<double> TimeFrames(benchmark::State& state, DemoWorld& world, Between between) {
+    std::vector<double> frames;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        world.Frame();
+        frames.push_back(Milliseconds(Clock::now() - start));
+        if (frames.size() % 30 == 0) {
+            state.PauseTiming();
+            between();
+            state.ResumeTiming();
+        }
+    }
+    return frames;
+}
+
 // 500 creatures walking; those that arrive are sent on again between timed frames.
 void BM_FiveHundredWalking(benchmark::State& state) {
     auto world = MakeWorld(500);
@@ -124,17 +142,7 @@ void BM_FiveHundredWalking(benchmark::State& state) {
     OrderAway(*world, ids, false);
     world->Run(0.5f);
     const int64_t searchesBefore = world->GetPathSearches();
-    std::vector<double> frames;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        world->Frame();
-        frames.push_back(Milliseconds(Clock::now() - start));
-        if (frames.size() % 30 == 0) {
-            state.PauseTiming();
-            OrderAway(*world, ids, true);
-            state.ResumeTiming();
-        }
-    }
+    std::vector<double> frames = TimeFrames(state, *world, [&] { OrderAway(*world, ids, true); });
     const double gameSeconds = double(frames.size()) * DemoWorld::kFrameSeconds;
     ReportFrames(state, std::move(frames), "frame");
     state.counters["path_searches_per_game_s"] =
@@ -194,7 +202,6 @@ void BM_WorldUpdate(benchmark::State& state) {
     const CollisionDetector& detector = world->GetObjects().GetCollisionDetector();
     const int64_t contactsBefore = detector.GetContactCount();
     const size_t creaturesBefore = world->Creatures().size();
-    std::vector<double> frames;
     double walked = 0.0;
     std::vector<std::pair<int32_t, Vector3>> last;
     const auto measure = [&] {
@@ -206,18 +213,11 @@ void BM_WorldUpdate(benchmark::State& state) {
             last.emplace_back(creature->s.mId, creature->s.mPosition);
     };
     measure();
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        world->Frame();
-        frames.push_back(Milliseconds(Clock::now() - start));
-        if (frames.size() % 30 == 0) {
-            state.PauseTiming();
-            measure();
-            for (int32_t army : {1, 2})
-                OrderAway(*world, walkers, true, army);
-            state.ResumeTiming();
-        }
-    }
+    std::vector<double> frames = TimeFrames(state, *world, [&] {
+        measure();
+        for (int32_t army : {1, 2})
+            OrderAway(*world, walkers, true, army);
+    });
     measure();
     const double frameCount = double(frames.size());
     double total = 0.0;
@@ -233,12 +233,14 @@ void BM_WorldUpdate(benchmark::State& state) {
     state.counters["frames"] = frameCount;
     ReportFrames(state, std::move(frames), "frame");
 }
-// Two seconds a run: the largest world still measures dozens of frames.
+// The same five seconds of game time at every size, so that every run and every size measures
+// the same stretch of the walk and the fights (a run of fixed real time saw 60 s of play at 500
+// and under one at 8,000).
 BENCHMARK(BM_WorldUpdate)
     ->Arg(500)
     ->Arg(2000)
     ->Arg(8000)
-    ->MinTime(2.0)
+    ->Iterations(150)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

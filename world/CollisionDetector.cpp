@@ -22,6 +22,9 @@ namespace {
 // How much wider than needed the collider's surroundings are gathered, so that the pushes of
 // its contacts seldom take it out of them.
 constexpr float kNearbySlack = 16.0f;
+// How much farther than touching a collider's candidates may lie, so that the pushes of its
+// contacts seldom make it pick them again.
+constexpr float kCandidateMargin = 16.0f;
 
 bool HasCollisionBits(const GameThing& object, int32_t bits) {
     return (object.s.mCollisionType & bits) != 0;
@@ -122,7 +125,9 @@ std::vector<GameThing*> CollisionDetector::GetStripObjects(int32_t strip) const 
 
 void CollisionDetector::Rebuild() {
     ReleaseStrips();
-    mGrid.Clear();
+    // Most objects stay filed where the grid has followed them; only what came or went, changed
+    // cell without word or changed size moves in the cells.
+    mGrid.BeginRefiling();
     CollisionPool& pool = CollisionPool::Get();
     int32_t order = 0;
     for (GameThing* object : mObjects.GetAllObjects()) {
@@ -134,9 +139,10 @@ void CollisionDetector::Rebuild() {
         // Every strip it spans, a tall object's middle ones included.
         for (int32_t strip = top; strip >= bottom; --strip)
             pool.Push(mStrips[strip], object);
-        if (!object->mFiling.owner) // listed twice: its first place counts
-            mGrid.File(*object, this, order++, bottom, top);
+        if (mGrid.File(*object, this, order, bottom, top))
+            ++order;
     }
+    mGrid.EndRefiling();
     mValid = true;
 }
 
@@ -186,9 +192,17 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
     const float aRadius = a.GetCollisionRadius();
     if (again && NearbyStillCovers(centre, aRadius)) {
         // Whatever else could have come near has moved to another cell since.
-        const std::vector<GameThing*>& arrivals = mGrid.GetArrivals();
-        mNearby.insert(mNearby.end(), arrivals.begin(), arrivals.end());
-        mGrid.ForgetArrivals();
+        for (GameThing* b : mGrid.GetArrivals())
+            mNearby.push_back(CollisionGrid::MemberOf(*b));
+        if (CandidatesStillCover(centre, aRadius)) {
+            // Only what moved since can have come within reach.
+            for (GameThing* b : mGrid.GetMovers())
+                if (IsCandidate(CollisionGrid::MemberOf(*b)))
+                    mCandidates.push_back(b);
+        } else {
+            PickCandidates(centre, aRadius);
+        }
+        mGrid.ForgetMoves();
     } else {
         mNearby.clear();
         for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
@@ -201,22 +215,55 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
             mGrid.GatherOfSize(size, area[0], area[1], area[2], area[3], mNearby);
         }
         mGrid.Watch();
+        PickCandidates(centre, aRadius);
     }
-    mPartners.assign(mNearby.begin(), mNearby.end());
-    const std::vector<GameThing*>& wide = mGrid.GetWide();
-    mPartners.insert(mPartners.end(), wide.begin(), wide.end());
     // Touching needs both |dx| and |dy| below the sum of the radii (the shape tests compare the
     // squared distance with its square).
-    std::erase_if(mPartners, [&](const GameThing* b) {
+    const auto mayTouch = [&](const GameThing* b) {
+        const CollisionFiling& filing = b->mFiling;
+        if (b == &a || filing.topStrip < bottom || filing.bottomStrip > top)
+            return false;
         const float reach = std::fabs(aRadius + b->GetCollisionRadius());
-        return b == &a || b->mFiling.topStrip < bottom || b->mFiling.bottomStrip > top ||
-               !(std::fabs(centre.x - b->mWorldCollisionCenter.x) < reach) ||
-               !(std::fabs(centre.y - b->mWorldCollisionCenter.y) < reach);
-    });
+        return std::fabs(centre.x - b->mWorldCollisionCenter.x) < reach &&
+               std::fabs(centre.y - b->mWorldCollisionCenter.y) < reach;
+    };
+    mPartners.clear();
+    for (GameThing* b : mCandidates)
+        if (mayTouch(b))
+            mPartners.push_back(b);
+    for (GameThing* b : mGrid.GetWide())
+        if (mayTouch(b))
+            mPartners.push_back(b);
     std::sort(mPartners.begin(), mPartners.end(), [](const GameThing* x, const GameThing* y) {
         return x->mFiling.order > y->mFiling.order;
     });
     mPartners.erase(std::unique(mPartners.begin(), mPartners.end()), mPartners.end());
+}
+
+void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
+    mCandidateCentre = centre;
+    mCandidateRadius = aRadius;
+    mCandidates.clear();
+    for (const CollisionGrid::Member& b : mNearby)
+        if (IsCandidate(b))
+            mCandidates.push_back(b.object);
+}
+
+bool CollisionDetector::IsCandidate(const CollisionGrid::Member& b) const {
+    // Undefined distances keep the object: the exact test decides.
+    const float reach = std::fabs(mCandidateRadius + b.radius) + kCandidateMargin;
+    return !(std::fabs(mCandidateCentre.x - b.x) >= reach ||
+             std::fabs(mCandidateCentre.y - b.y) >= reach);
+}
+
+bool CollisionDetector::CandidatesStillCover(const Vector3& centre, float aRadius) const {
+    // An object left out lay a margin beyond touching the collider as it was then and has not
+    // moved since: while the collider's drift and growth use less than the margin (less a unit
+    // for rounding), it still cannot touch.
+    const float drift = std::max(std::fabs(centre.x - mCandidateCentre.x),
+                                 std::fabs(centre.y - mCandidateCentre.y)) +
+                        std::fabs(aRadius - mCandidateRadius);
+    return drift <= kCandidateMargin - 1.0f;
 }
 
 void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {

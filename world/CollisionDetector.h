@@ -89,6 +89,11 @@ private:
     // area they were gathered from and none left.
     void GatherPartners(GameThing& a, int32_t top, int32_t bottom, bool again);
     bool NearbyStillCovers(const Vector3& centre, float aRadius) const;
+    // The candidates are the objects of the surroundings that lie within a margin of touching
+    // the collider as it stood at the pick; the partners are picked from them.
+    void PickCandidates(const Vector3& centre, float aRadius);
+    bool IsCandidate(const CollisionGrid::Member& b) const;
+    bool CandidatesStillCover(const Vector3& centre, float aRadius) const;
     bool TestPair(GameThing& a, GameThing& b, float aRadius);
     void ResolveContact(GameThing& a, GameThing& b, const Vector3& normal, float depth);
     struct Visit {
@@ -109,9 +114,12 @@ private:
     CollisionGrid mGrid;
     std::vector<int32_t> mContacted;   // ids the current collider has been resolved against
     std::vector<GameThing*> mPartners; // the current collider's
-    std::vector<GameThing*> mNearby;   // what its partners were picked from
-    float mNearbyArea[2][4] = {};      // where from, for each size: x1, y1, x2, y2
-    std::vector<GameThing*> mNear;     // a query's
+    std::vector<CollisionGrid::Member> mNearby; // what its candidates were picked from
+    std::vector<GameThing*> mCandidates;        // what its partners are picked from
+    Vector3 mCandidateCentre = Vector3::Zero(); // the collider's centre and radius at the pick
+    float mCandidateRadius = 0.0f;
+    float mNearbyArea[2][4] = {};  // where from, for each size: x1, y1, x2, y2
+    std::vector<GameThing*> mNear; // a query's
     std::vector<Visit> mVisits;
     int64_t mContacts = 0;
 };

@@ -1,8 +1,7 @@
 #pragma once
-// Where the collision detector keeps an object: its cell of the detector's grid (a chain through
-// the objects themselves, so filing and moving allocate nothing), its strips and its place in
-// the order of the last rebuild. Only the detector writes it; the object tells the detector when
-// it moves and when it goes.
+// Where the collision detector keeps an object: its cell of the detector's grid and its place in
+// that cell's list, its strips and its place in the order of the last rebuild. Only the detector
+// writes it; the object tells the detector when it moves and when it goes.
 
 #include <cstdint>
 
@@ -10,14 +9,15 @@ class CollisionDetector;
 class GameThing;
 
 struct CollisionFiling {
-    CollisionDetector* owner = nullptr; // null while not filed
-    GameThing* prev = nullptr;          // neighbours in the cell's chain
-    GameThing* next = nullptr;
-    int32_t cell = -1; // in the grid's cells of its size
+    // What a search for partners reads first.
     int32_t order = 0; // rank in the list of all objects at the rebuild; chains run highest first
-    int32_t index = 0; // place in the detector's list of filed objects
     int32_t bottomStrip = 0;
     int32_t topStrip = -1;
+    int32_t cell = -1;                  // in the grid's cells of its size
+    CollisionDetector* owner = nullptr; // null while not filed
+    int32_t place = 0;                  // in the cell's list
+    int32_t index = 0;                  // place in the detector's list of filed objects
+    uint32_t pass = 0;                  // the refiling that filed it last
     bool wide = false; // reaches farther than the grid's search margin: tried by every collider
     bool big = false;  // reaches farther than the small objects' margin: in the grid's big cells
 };

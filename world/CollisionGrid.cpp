@@ -18,12 +18,33 @@ int32_t CellRange(float low, float high, int32_t side, int32_t& first, int32_t& 
     return last - first + 1;
 }
 
+void Put(std::vector<GameThing*>& out, const CollisionGrid::Member& member) {
+    out.push_back(member.object);
+}
+
+void Put(std::vector<CollisionGrid::Member>& out, const CollisionGrid::Member& member) {
+    out.push_back(member);
+}
+
+void PutObject(std::vector<GameThing*>& out, GameThing* object) {
+    out.push_back(object);
+}
+
+void PutObject(std::vector<CollisionGrid::Member>& out, GameThing* object) {
+    out.push_back(CollisionGrid::MemberOf(*object));
+}
+
 } // namespace
+
+CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object) {
+    return {&object, object.mWorldCollisionCenter.x, object.mWorldCollisionCenter.y,
+            object.GetCollisionRadius()};
+}
 
 CollisionGrid::CollisionGrid(float extent)
     : mSide(std::clamp(int32_t(std::max(extent, 0.0f)) >> kCellShift, 0, 4096)),
-      mExtent(float(mSide << kCellShift)), mOuter(mSide * mSide),
-      mHeads(2 * (size_t(mOuter) + 1), nullptr) {}
+      mExtent(float(mSide << kCellShift)), mOuter(mSide * mSide), mCells(2 * (size_t(mOuter) + 1)) {
+}
 
 CollisionGrid::~CollisionGrid() {
     Clear();
@@ -31,7 +52,7 @@ CollisionGrid::~CollisionGrid() {
 
 void CollisionGrid::Clear() {
     for (GameThing* object : mFiled) {
-        mHeads[size_t(object->mFiling.cell)] = nullptr;
+        mCells[size_t(object->mFiling.cell)].clear();
         object->mFiling = CollisionFiling();
     }
     mFiled.clear();
@@ -43,7 +64,7 @@ void CollisionGrid::Clear() {
 void CollisionGrid::Watch() {
     mWatching = true;
     mLost = false;
-    mArrivals.clear();
+    ForgetMoves();
 }
 
 int32_t CollisionGrid::CellOf(const GameThing& object) const {
@@ -78,47 +99,75 @@ void CollisionGrid::NoteReach(GameThing& object) {
 }
 
 void CollisionGrid::Link(GameThing& object, int32_t cell) {
-    CollisionFiling& filing = object.mFiling;
-    GameThing*& head = mHeads[size_t(cell)];
-    filing.cell = cell;
-    filing.prev = nullptr;
-    filing.next = head;
-    if (head)
-        head->mFiling.prev = &object;
-    head = &object;
+    std::vector<Member>& members = mCells[size_t(cell)];
+    object.mFiling.cell = cell;
+    object.mFiling.place = int32_t(members.size());
+    members.push_back(MemberOf(object));
 }
 
 void CollisionGrid::Unlink(GameThing& object) {
-    CollisionFiling& filing = object.mFiling;
-    if (filing.prev)
-        filing.prev->mFiling.next = filing.next;
-    else
-        mHeads[size_t(filing.cell)] = filing.next;
-    if (filing.next)
-        filing.next->mFiling.prev = filing.prev;
+    const CollisionFiling& filing = object.mFiling;
+    std::vector<Member>& members = mCells[size_t(filing.cell)];
+    const Member last = members.back();
+    members[size_t(filing.place)] = last;
+    last.object->mFiling.place = filing.place;
+    members.pop_back();
 }
 
-void CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t order,
+bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t order,
                          int32_t bottomStrip, int32_t topStrip) {
     CollisionFiling& filing = object.mFiling;
+    const bool filed = filing.owner != nullptr;
+    // Listed twice (its first place counts), or another detector's.
+    if (filed && (filing.owner != owner || filing.pass == mPass))
+        return false;
     filing.owner = owner;
     filing.order = order;
-    filing.index = int32_t(mFiled.size());
     filing.bottomStrip = bottomStrip;
     filing.topStrip = topStrip;
     filing.wide = false;
     filing.big = false;
-    mFiled.push_back(&object);
+    filing.pass = mPass;
     NoteReach(object);
-    Link(object, SlotOf(filing.big, CellOf(object)));
+    const int32_t slot = SlotOf(filing.big, CellOf(object));
+    if (!filed) {
+        filing.index = int32_t(mFiled.size());
+        mFiled.push_back(&object);
+        Link(object, slot);
+    } else if (slot != filing.cell) {
+        Unlink(object);
+        Link(object, slot);
+    } else {
+        mCells[size_t(slot)][size_t(filing.place)] = MemberOf(object);
+    }
+    return true;
+}
+
+void CollisionGrid::BeginRefiling() {
+    ++mPass;
+    mWide.clear();
+    mReach[kSmall] = mReach[kBig] = 0.0f;
+    mLost = true;
+}
+
+void CollisionGrid::EndRefiling() {
+    for (size_t i = mFiled.size(); i-- > 0;) {
+        GameThing& object = *mFiled[i];
+        if (object.mFiling.pass != mPass)
+            Remove(object);
+    }
 }
 
 void CollisionGrid::Move(GameThing& object) {
     CollisionFiling& filing = object.mFiling;
     NoteReach(object);
+    if (mWatching)
+        mMovers.push_back(&object);
     const int32_t slot = SlotOf(filing.big, CellOf(object));
-    if (slot == filing.cell)
+    if (slot == filing.cell) {
+        mCells[size_t(slot)][size_t(filing.place)] = MemberOf(object);
         return;
+    }
     Unlink(object);
     Link(object, slot);
     if (mWatching)
@@ -138,20 +187,18 @@ void CollisionGrid::Remove(GameThing& object) {
     filing = CollisionFiling();
 }
 
-void CollisionGrid::AppendCell(int32_t slot, std::vector<GameThing*>& out) const {
-    for (GameThing* object = mHeads[size_t(slot)]; object; object = object->mFiling.next)
-        out.push_back(object);
+template <typename Out>
+void CollisionGrid::AppendCell(int32_t slot, std::vector<Out>& out) const {
+    for (const Member& member : mCells[size_t(slot)])
+        Put(out, member);
 }
 
-void CollisionGrid::AppendFiled(int32_t sizes, std::vector<GameThing*>& out) const {
-    if (sizes == 3) {
-        out.insert(out.end(), mFiled.begin(), mFiled.end());
-        return;
-    }
+template <typename Out>
+void CollisionGrid::AppendFiled(int32_t sizes, std::vector<Out>& out) const {
     const bool big = sizes == 1 << kBig;
     for (GameThing* object : mFiled)
-        if (object->mFiling.big == big)
-            out.push_back(object);
+        if (sizes == 3 || object->mFiling.big == big)
+            PutObject(out, object);
 }
 
 void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
@@ -160,12 +207,13 @@ void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
 }
 
 void CollisionGrid::GatherOfSize(Size size, float x1, float y1, float x2, float y2,
-                                 std::vector<GameThing*>& out) const {
+                                 std::vector<Member>& out) const {
     GatherSizes(1 << size, x1, y1, x2, y2, out);
 }
 
+template <typename Out>
 void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2,
-                                std::vector<GameThing*>& out) const {
+                                std::vector<Out>& out) const {
     x1 -= kSlack;
     y1 -= kSlack;
     x2 += kSlack;

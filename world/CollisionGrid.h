@@ -24,6 +24,15 @@ public:
     static constexpr float kSmallReach = 48.0f;
     enum Size : int32_t { kSmall = 0, kBig = 1 };
 
+    // A filed object with its collision centre and radius as they were when it was filed or
+    // last told of a move: both change only with such word, so a search can weigh its members
+    // without reading the objects.
+    struct Member {
+        GameThing* object;
+        float x, y, radius;
+    };
+    static Member MemberOf(GameThing& object);
+
     explicit CollisionGrid(float extent);
     CollisionGrid(const CollisionGrid&) = delete;
     CollisionGrid& operator=(const CollisionGrid&) = delete;
@@ -31,7 +40,14 @@ public:
 
     // Forgets every filed object.
     void Clear();
-    void File(GameThing& object, CollisionDetector* owner, int32_t order, int32_t bottomStrip,
+    // Files everything again between the two calls: an object filed again keeps its place in
+    // the cells unless its cell or size changed, and the objects not filed again are let go.
+    // The sizes and reaches are worked out afresh, as if the grid had been cleared.
+    void BeginRefiling();
+    void EndRefiling();
+    // Files the object with its rank and strips, or files it again in a refiling pass; an
+    // object already filed again in this pass stays as it is. Returns whether it was filed.
+    bool File(GameThing& object, CollisionDetector* owner, int32_t order, int32_t bottomStrip,
               int32_t topStrip);
     // Moves a filed object to the cell of its position.
     void Move(GameThing& object);
@@ -41,17 +57,22 @@ public:
     // (whole cells, a margin for positions changed without word, everything for a rectangle
     // that is huge or not a number).
     void Gather(float x1, float y1, float x2, float y2, std::vector<GameThing*>& out) const;
-    // The same for the objects of one size only.
+    // The same for the objects of one size only, with their centres and radii.
     void GatherOfSize(Size size, float x1, float y1, float x2, float y2,
-                      std::vector<GameThing*>& out) const;
+                      std::vector<Member>& out) const;
     const std::vector<GameThing*>& GetWide() const { return mWide; }
 
     // A watch tells what changed since it began: the objects that moved to another cell
-    // (arrivals), and whether any object left or everything was filed again (lost).
+    // (arrivals), every object that moved or changed size at all (movers), and whether any
+    // object left or everything was filed again (lost).
     void Watch();
     void StopWatching() { mWatching = false; }
     const std::vector<GameThing*>& GetArrivals() const { return mArrivals; }
-    void ForgetArrivals() { mArrivals.clear(); }
+    const std::vector<GameThing*>& GetMovers() const { return mMovers; }
+    void ForgetMoves() {
+        mArrivals.clear();
+        mMovers.clear();
+    }
     bool LostSinceWatch() const { return mLost; }
     // The farthest any object of the size, not wide, reaches from its position (radius and
     // centre offset).
@@ -65,22 +86,29 @@ private:
     void NoteReach(GameThing& object);
     void Link(GameThing& object, int32_t cell);
     void Unlink(GameThing& object);
-    void AppendCell(int32_t slot, std::vector<GameThing*>& out) const;
-    // The chain head of a cell among the cells of a size.
+    template <typename Out>
+    void AppendCell(int32_t slot, std::vector<Out>& out) const;
+    // The list of a cell among the cells of a size.
     int32_t SlotOf(int32_t size, int32_t cell) const { return size * (mOuter + 1) + cell; }
     // Both sizes when `sizes` is 3, else the one of bit 1 << size.
+    template <typename Out>
     void GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2,
-                     std::vector<GameThing*>& out) const;
-    void AppendFiled(int32_t sizes, std::vector<GameThing*>& out) const;
+                     std::vector<Out>& out) const;
+    template <typename Out>
+    void AppendFiled(int32_t sizes, std::vector<Out>& out) const;
 
     int32_t mSide;  // cells along each axis
     float mExtent;  // the side of the covered square
     int32_t mOuter; // the cell of positions outside it
-    std::vector<GameThing*> mHeads;
+    // Each cell's objects side by side: a search reads them without chasing links through the
+    // objects.
+    std::vector<std::vector<Member>> mCells;
     std::vector<GameThing*> mFiled; // every filed object, in no order
     std::vector<GameThing*> mWide;
     float mReach[2] = {0.0f, 0.0f};
+    uint32_t mPass = 0; // of the refiling; filings of the pass carry it
     bool mWatching = false;
     bool mLost = false;
     std::vector<GameThing*> mArrivals;
+    std::vector<GameThing*> mMovers;
 };

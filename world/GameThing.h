@@ -73,13 +73,14 @@ public:
 
     State s;
     Vector3 mWorldCollisionCenter = Vector3::Zero(); // s.mPosition + offset; in the state block
-    String mName;                                    // instance name (an instance's template name)
-    String mParentName;                              // factory class name
-    String mRsrcName;                                // where the visuals come from
+    // The collision detector's, beside the centre its searches read; not copied with the object.
+    CollisionFiling mFiling;
+    String mName;       // instance name (an instance's template name)
+    String mParentName; // factory class name
+    String mRsrcName;   // where the visuals come from
     uint32_t ObjectTypeBits = 0;
     uint32_t mTypeBits2 = 0;
     int32_t mScriptIndex = -1;
-    CollisionFiling mFiling; // the collision detector's; not copied with the object
 
 protected:
     // Tells the collision detector that has filed the object that it stands somewhere new.

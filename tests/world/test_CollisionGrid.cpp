@@ -344,38 +344,43 @@ public:
     Vector3 mTo;
 };
 
-// A contact's message moves a third body from far along the strip to the collider's side: the
-// collider's turn goes on to meet it where it now stands, as a walk of the strip does.
+// A contact's message moves a third body to the collider's side, from far along the strip or
+// from a little beyond touching it in the same cell: the collider's turn goes on to meet it
+// where it now stands, as a walk of the strip does.
 TEST_F(CollisionGridTest, ABodyMovedNearByAContactIsMetInTheSameTurn) {
-    bool metTheMovedOne = false;
-    for (const bool movedFirst : {false, true}) {
-        std::vector<int32_t> heard[2];
-        for (const bool walk : {false, true}) {
-            mObjects.SetCollisionDetector(
-                walk ? std::unique_ptr<CollisionDetector>(new StripWalkDetector(mObjects))
-                     : std::make_unique<CollisionDetector>(mObjects, 65536.0f));
-            Body* far = movedFirst ? AddBody(3, S, {3000, 1000, 0}, 10) : nullptr;
-            Body* a = AddBody(1, S | kMover, {1000, 1000, 0}, 10);
-            auto* pusher = new MovingOnContact;
-            pusher->s.mId = 2;
-            pusher->Shape(S, {1015, 1000, 0}, 10);
-            ASSERT_TRUE(mObjects.AddObject(pusher));
-            if (!far)
-                far = AddBody(3, S, {3000, 1000, 0}, 10);
-            pusher->mMoved = far;
-            pusher->mTo = Vector3(1000, 1012, 0);
-            Detector().Rebuild();
-            Detector().Update();
-            heard[walk] = a->mContacts;
-            for (GameThing* object : {static_cast<GameThing*>(a), static_cast<GameThing*>(pusher),
-                                      static_cast<GameThing*>(far)})
-                mObjects.MarkForRemoval(object);
-            mObjects.Update(0.0f);
+    for (const Vector3 from : {Vector3(3000, 1000, 0), Vector3(1000, 950, 0)}) {
+        bool metTheMovedOne = false;
+        for (const bool movedFirst : {false, true}) {
+            std::vector<int32_t> heard[2];
+            for (const bool walk : {false, true}) {
+                mObjects.SetCollisionDetector(
+                    walk ? std::unique_ptr<CollisionDetector>(new StripWalkDetector(mObjects))
+                         : std::make_unique<CollisionDetector>(mObjects, 65536.0f));
+                Body* moved = movedFirst ? AddBody(3, S, from, 10) : nullptr;
+                Body* a = AddBody(1, S | kMover, {1000, 1000, 0}, 10);
+                auto* pusher = new MovingOnContact;
+                pusher->s.mId = 2;
+                pusher->Shape(S, {1015, 1000, 0}, 10);
+                ASSERT_TRUE(mObjects.AddObject(pusher));
+                if (!moved)
+                    moved = AddBody(3, S, from, 10);
+                pusher->mMoved = moved;
+                pusher->mTo = Vector3(1000, 1012, 0);
+                Detector().Rebuild();
+                Detector().Update();
+                heard[walk] = a->mContacts;
+                for (GameThing* object :
+                     {static_cast<GameThing*>(a), static_cast<GameThing*>(pusher),
+                      static_cast<GameThing*>(moved)})
+                    mObjects.MarkForRemoval(object);
+                mObjects.Update(0.0f);
+            }
+            EXPECT_EQ(heard[0], heard[1])
+                << "moved body filed first: " << movedFirst << ", from y " << from.y;
+            metTheMovedOne |= std::count(heard[0].begin(), heard[0].end(), 3) > 0;
         }
-        EXPECT_EQ(heard[0], heard[1]) << "moved body filed first: " << movedFirst;
-        metTheMovedOne |= std::count(heard[0].begin(), heard[0].end(), 3) > 0;
+        EXPECT_TRUE(metTheMovedOne) << "from y " << from.y;
     }
-    EXPECT_TRUE(metTheMovedOne);
 }
 
 // Objects that go while filed leave the grid with them; a detector that goes first lets go of
