@@ -79,7 +79,7 @@ bool TerrainGround::IsPassable(const Vector3& point, float radius) const {
 
 std::size_t TerrainGround::ClearanceFor(float walkerRadius) {
     std::size_t c = 0;
-    while (c + 1 < kClearanceCount && kWalkerClearances[c] < walkerRadius + kWalkerMargin)
+    while (c + 1 < kClearanceCount && kWidestWalkers[c] < walkerRadius)
         ++c;
     return c;
 }

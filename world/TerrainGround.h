@@ -32,12 +32,14 @@ public:
                   float walkerRadius = 0.0f) const override;
     bool IsPassable(const Vector3& point, float radius) const override;
 
-    // A building's footprint keeps a walker this far beyond its collision radius: the first
-    // of these that holds the walker's radius and a margin (the last for any wider one). Each
-    // has its own footprints, laid over the polygons when a walker of its width first asks for
-    // a route. The margin keeps a walker that cuts a corner off the wall.
-    static constexpr float kWalkerClearances[] = {30.0f, 54.0f, 142.0f};
-    static constexpr float kWalkerMargin = 12.0f;
+    // A building's footprint keeps a walker this far beyond its collision radius, by the
+    // walker's width: the first class whose widest walker is at least as wide (the last for
+    // any wider one). The narrowest serves the common creatures and engineers, whose ways
+    // between a base's buildings it leaves open; the wide ones would walk into the walls by it.
+    // Each class has its own footprints, laid over the polygons when a walker of its width
+    // first asks for a route.
+    static constexpr float kWidestWalkers[] = {30.0f, 48.0f, 1e9f};
+    static constexpr float kWalkerClearances[] = {20.0f, 54.0f, 142.0f};
     static constexpr std::size_t kClearanceCount = std::size(kWalkerClearances);
     static std::size_t ClearanceFor(float walkerRadius);
     // The footprints of the database's buildings as the next route of a walker of the

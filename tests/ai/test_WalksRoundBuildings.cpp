@@ -1,7 +1,7 @@
 // Single units sent between random points free for their width on the demo's map with every
 // building standing, thirty at a time, each that is done taking the next order. A unit arrives
 // within twice its radius of its goal. The figures are printed for the record; the bounds keep
-// them from getting worse: about 99 % arrive, a few stand among the other walkers, and a few
+// them from getting worse: 99 % arrive, but a few stand among the other walkers, and a few
 // are slow.
 
 #include "tests/ai/WalksRoundBuildingsWorld.h"
@@ -47,9 +47,9 @@ TEST_F(WalksRoundBuildingsTest, SingleUnitsWalkRoundBuildingsAndArrive) {
     }
     single.Print("single units");
     EXPECT_GE(single.orders, kSingleOrders * 98 / 100) << "walks still open at the time limit";
-    EXPECT_GE(single.arrived * 100, single.orders * 98);
-    EXPECT_LE(single.stoodTooLong, single.orders * 1 / 100);
-    EXPECT_LE(single.tooSlow, single.orders * 7 / 100);
+    EXPECT_GE(single.arrived * 100, single.orders * 99);
+    EXPECT_LE(single.stoodTooLong, single.orders * 3 / 100);
+    EXPECT_LE(single.tooSlow, single.orders * 4 / 100);
 }
 
 } // namespace

@@ -97,7 +97,7 @@ TEST_F(WalksRoundBuildingsInGroupsTest, GroupsInFormationWalkRoundBuildingsAndAr
     EXPECT_EQ(figures.orders + closed.orders, kGroups * kGroupSize);
     EXPECT_GE(figures.orders, kGroups * kGroupSize / 2);
     EXPECT_GE(figures.arrived * 100, figures.orders * 90);
-    EXPECT_LE(figures.stoodTooLong, figures.orders * 12 / 100);
+    EXPECT_LE(figures.stoodTooLong, figures.orders * 13 / 100);
     EXPECT_LE(figures.tooSlow, figures.orders * 20 / 100);
 }
 
