@@ -9,6 +9,7 @@
 #include "ai/OrderRecord.h"
 #include "ai/SlaveCreatureAI.h"
 #include "foundation/Random.h"
+#include "tests/world/CountingPathSearches.h"
 #include "units/Creature.h"
 #include "units/CreatureKinds.h"
 #include "units/Projectile.h"
@@ -37,15 +38,7 @@ constexpr float kAreaSize = 2000.0f;
 constexpr int32_t kArmySize = 100;
 
 // Flat open ground that counts its path searches.
-class CountingGround : public WorldGround {
-public:
-    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path, bool useSetA,
-                  float walkerRadius = 0.0f) const override {
-        ++mSearches;
-        return WorldGround::FindPath(from, to, path, useSetA, walkerRadius);
-    }
-    mutable int64_t mSearches = 0;
-};
+using CountingGround = CountingPathSearches<WorldGround>;
 
 // A world of its own, installed for the benchmark's length.
 struct Arena {

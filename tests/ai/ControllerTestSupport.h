@@ -4,6 +4,7 @@
 
 #include "ai/MoveToPosition.h"
 #include "ai/SlaveCreatureAI.h"
+#include "tests/world/CountingPathSearches.h"
 #include "tests/world/MoverTestSupport.h"
 #include "units/Creature.h"
 #include "world/WorldSound.h"
@@ -38,15 +39,7 @@ inline std::unique_ptr<Order> MakeOrder(uint32_t kind, const Vector3& point = Ve
 }
 
 // Flat ground that counts the route searches asked of it.
-class CountingPlane : public PlaneGround {
-public:
-    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path, bool useSetA,
-                  float walkerRadius = 0.0f) const override {
-        ++mSearches;
-        return PlaneGround::FindPath(from, to, path, useSetA, walkerRadius);
-    }
-    mutable int mSearches = 0;
-};
+using CountingPlane = CountingPathSearches<PlaneGround>;
 
 class ControllerTest : public MoverFixture {
 protected:

@@ -14,6 +14,7 @@
 #include "server/ServerFront.h"
 #include "server/ServerScriptGame.h"
 #include "terrain/TerrainEngine.h"
+#include "tests/world/CountingPathSearches.h"
 #include "units/CreatureKinds.h"
 #include "units/UnitWorldGame.h"
 #include "world/ObjectDatabase.h"
@@ -31,15 +32,7 @@
 #include <vector>
 
 // The terrain's ground, counting its path searches.
-class CountingGround : public TerrainGround {
-public:
-    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path, bool useSetA,
-                  float walkerRadius = 0.0f) const override {
-        ++mPathSearches;
-        return TerrainGround::FindPath(from, to, path, useSetA, walkerRadius);
-    }
-    mutable int64_t mPathSearches = 0;
-};
+using CountingGround = CountingPathSearches<TerrainGround>;
 
 class DemoWorld {
 public:
@@ -160,7 +153,7 @@ public:
     // Makes every army everyone's friend (a walk without fights), or puts them back at war.
     void SetPeace(bool peace) { mGame.mPeace = peace; }
     TerrainEngine& GetTerrain() { return *mTerrain; }
-    int64_t GetPathSearches() const { return mGround.mPathSearches; }
+    int64_t GetPathSearches() const { return mGround.mSearches; }
     CountingGround& GetGround() { return mGround; }
 
 private:
