@@ -149,16 +149,18 @@ private:
             if (event.words[0] == "screen")
                 return screen == value;
             // A game that is over stops its clock: the wait ends with it instead of hanging.
-            if (event.words[0] == "time")
-                return (value >= 0 && app.mGameTime >= uint32_t(value) * 1000u) ||
+            const auto secondsSince = [&](uint32_t start) {
+                return (value >= 0 && app.mGameTime - start >= uint32_t(value) * 1000u) ||
                        GetGameState() != 0;
+            };
+            if (event.words[0] == "time")
+                return secondsSince(0);
             if (event.words[0] == "for") {
                 if (mWaitStarted != mNext) {
                     mWaitStarted = mNext;
                     mWaitStartTime = app.mGameTime;
                 }
-                return (value >= 0 && app.mGameTime - mWaitStartTime >= uint32_t(value) * 1000u) ||
-                       GetGameState() != 0;
+                return secondsSince(mWaitStartTime);
             }
             if (event.words[0] == "state")
                 return GetGameState() == value;
