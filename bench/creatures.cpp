@@ -3,9 +3,14 @@
 // the map in one frame; and the world update of 500, 2,000 and 8,000 creatures of two armies
 // walking and fighting. The counters give the path searches a second of play, the worst and
 // 99th-percentile frames, and what the frames did. Run from the build folder (the game's data
-// in "game"; QV_GAME_DIR names another).
+// in "game"; QV_GAME_DIR names another). The program works inside the game folder, as the game
+// does, so that the creatures have their models and the bodies those give them; the host looks
+// at the crowd through the game's camera at 640 x 480, so that only the creatures in view are
+// posed, as in play.
 
 #include "ai/SlaveCreatureAI.h"
+#include "common/math/Matrix43.h"
+#include "common/renderer/Renderer.h"
 #include "foundation/Random.h"
 #include "server/ServerFront.h"
 #include "terrain/TerrainEngine.h"
@@ -13,14 +18,20 @@
 #include "units/Creature.h"
 #include "world/CollisionDetector.h"
 #include "world/ObjectDatabase.h"
+#include "world/ObjectTypeBits.h"
+#include "world/VObject.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <numbers>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -62,14 +73,51 @@ Vector3 FarPoint(const Vector3& from) {
     }
 }
 
+// The game reads its models and motions from paths relative to its own folder: the program
+// moves there once, before the first world.
+bool EnterGameFolder() {
+    static const bool entered = [] {
+        const char* folder = std::getenv("QV_GAME_DIR");
+        std::error_code error;
+        std::filesystem::current_path(folder ? folder : "game", error);
+        return !error;
+    }();
+    return entered;
+}
+
+// The camera of the game at 640 x 480 (its field of view, near plane and the far plane that
+// field of view allows), up and behind the point and looking at it, as the player's view of a
+// fight. The terrain culls with it, so the objects out of that view are not posed.
+void LookAt(DemoWorld& world, const Vector3& at) {
+    constexpr float kFieldOfView = std::numbers::pi_v<float> / 4.0f;
+    gRenderer.mFieldOfView = kFieldOfView;
+    gRenderer.mAspect = 640.0f / 480.0f;
+    gRenderer.mAspectFactor = 1.0f;
+    gRenderer.mNearPlane = 1.0f;
+    gRenderer.mFarPlane = std::cos(kFieldOfView / 2.0f) * 1024.0f;
+    TerrainEngine& terrain = world.GetTerrain();
+    const Vector3 target(at.x, at.y, terrain.GetHeight(at.x, at.y));
+    const Vector3 eye = target + Vector3(-300.0f, -300.0f, 560.0f);
+    Matrix43 view;
+    view.LookAt(eye, target, Vector3(0.0f, 0.0f, 1.0f));
+    terrain.SetViewpointMatrix(eye, Matrix44(view));
+    // As a drawn frame of a new view does: the culling then counts, and the ground's heights
+    // follow the levels the view draws.
+    terrain.AdvanceFrameStamp();
+    terrain.SelectAllLevels();
+}
+
 // Creatures of the demo's fighting kinds at open points of the ground, of one army or of two
-// taking turns.
+// taking turns, with the camera over the middle of the ground.
 std::unique_ptr<DemoWorld> MakeWorld(int count, int armies = 1, Ground ground = Ground()) {
     gGround = ground;
-    const char* folder = std::getenv("QV_GAME_DIR");
-    auto world = std::make_unique<DemoWorld>(folder ? folder : "game");
+    if (!EnterGameFolder())
+        return nullptr;
+    auto world = std::make_unique<DemoWorld>(".");
     if (!world->Load())
         return nullptr;
+    const float middle = 0.5f * (ground.low + ground.high);
+    LookAt(*world, Vector3(middle, middle, 0.0f));
     Random::Seed(26);
     for (int i = 0; i < count; ++i)
         world->Spawn(kFighters[i % 5], 1 + i % armies, OpenPoint());
@@ -113,23 +161,59 @@ double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Times a frame on each pass of the benchmark's loop; every 30 frames, untimed, `between` sends
-// the walkers on. Returns the frame times in milliseconds.
-template <typename Between>
-std::vector<double> TimeFrames(benchmark::State& state, DemoWorld& world, Between between) {
+// Times a frame on each pass of the benchmark's loop; after each, untimed, `watch` looks at what
+// it did, and every 30 frames `between` sends the walkers on. Returns the frame times in
+// milliseconds.
+template <typename Between, typename Watch>
+std::vector<double> TimeFrames(benchmark::State& state, DemoWorld& world, Between between,
+                               Watch watch) {
     std::vector<double> frames;
     for (auto _ : state) {
         const auto start = Clock::now();
         world.Frame();
         frames.push_back(Milliseconds(Clock::now() - start));
-        if (frames.size() % 30 == 0) {
-            state.PauseTiming();
+        state.PauseTiming();
+        watch();
+        if (frames.size() % 30 == 0)
             between();
-            state.ResumeTiming();
-        }
+        state.ResumeTiming();
     }
     return frames;
 }
+
+// What the frames did to the objects: how many moved, and how many creatures were in view and
+// posed (their animation playing while in view), summed over the frames watched.
+class FrameWatch {
+public:
+    void operator()(DemoWorld& world) {
+        std::unordered_map<int32_t, Vector3> now;
+        now.reserve(mLast.size());
+        for (const GameThing* object : world.GetObjects().GetAllObjects()) {
+            const Vector3& at = object->s.mPosition;
+            now.emplace(object->s.mId, at);
+            const auto before = mLast.find(object->s.mId);
+            if (before != mLast.end() && !(before->second == at))
+                ++mMoved;
+            if (!(object->ObjectTypeBits & type_bits::kCreature))
+                continue;
+            const auto& creature = static_cast<const VObject&>(*object);
+            mInView += creature.mVisible ? 1 : 0;
+            mPosed += creature.mVisible && creature.mAnimPlaying && creature.GetAnimator() ? 1 : 0;
+        }
+        mLast = std::move(now);
+        ++mFrames;
+    }
+    void Report(benchmark::State& state) const {
+        const double frames = double(std::max<int64_t>(mFrames, 1));
+        state.counters["objects_moved_per_frame"] = double(mMoved) / frames;
+        state.counters["creatures_in_view_per_frame"] = double(mInView) / frames;
+        state.counters["creatures_posed_per_frame"] = double(mPosed) / frames;
+    }
+
+private:
+    std::unordered_map<int32_t, Vector3> mLast;
+    int64_t mMoved = 0, mInView = 0, mPosed = 0, mFrames = 0;
+};
 
 // 500 creatures walking; those that arrive are sent on again between timed frames.
 void BM_FiveHundredWalking(benchmark::State& state) {
@@ -142,7 +226,8 @@ void BM_FiveHundredWalking(benchmark::State& state) {
     OrderAway(*world, ids, false);
     world->Run(0.5f);
     const int64_t searchesBefore = world->GetPathSearches();
-    std::vector<double> frames = TimeFrames(state, *world, [&] { OrderAway(*world, ids, true); });
+    std::vector<double> frames = TimeFrames(
+        state, *world, [&] { OrderAway(*world, ids, true); }, [] {});
     const double gameSeconds = double(frames.size()) * DemoWorld::kFrameSeconds;
     ReportFrames(state, std::move(frames), "frame");
     state.counters["path_searches_per_game_s"] =
@@ -213,11 +298,15 @@ void BM_WorldUpdate(benchmark::State& state) {
             last.emplace_back(creature->s.mId, creature->s.mPosition);
     };
     measure();
-    std::vector<double> frames = TimeFrames(state, *world, [&] {
-        measure();
-        for (int32_t army : {1, 2})
-            OrderAway(*world, walkers, true, army);
-    });
+    FrameWatch watch;
+    std::vector<double> frames = TimeFrames(
+        state, *world,
+        [&] {
+            measure();
+            for (int32_t army : {1, 2})
+                OrderAway(*world, walkers, true, army);
+        },
+        [&] { watch(*world); });
     measure();
     const double frameCount = double(frames.size());
     double total = 0.0;
@@ -231,6 +320,7 @@ void BM_WorldUpdate(benchmark::State& state) {
     state.counters["us_per_creature"] = total * 1000.0 / frameCount / double(creaturesBefore);
     state.counters["ground_side"] = ground.high - ground.low;
     state.counters["frames"] = frameCount;
+    watch.Report(state);
     ReportFrames(state, std::move(frames), "frame");
 }
 // The same five seconds of game time at every size, so that every run and every size measures
