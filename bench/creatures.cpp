@@ -114,6 +114,9 @@ std::unique_ptr<DemoWorld> MakeWorld(int count, int armies = 1, Ground ground = 
     if (!EnterGameFolder())
         return nullptr;
     auto world = std::make_unique<DemoWorld>(".");
+    // The scenario's own creatures draw their first idle motions while it is read: from a
+    // seeded generator, not from the clock's seed or what an earlier world left.
+    Random::Seed(26);
     if (!world->Load())
         return nullptr;
     const float middle = 0.5f * (ground.low + ground.high);
