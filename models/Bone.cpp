@@ -47,6 +47,9 @@ Bone::~Bone() {
 
 Bone* Bone::AddChild(std::unique_ptr<Bone> child) {
     child->mParent = this;
+    const int playing = child->mAnimatedBelow + (child->mAnimated ? 1 : 0);
+    for (Bone* above = this; above; above = above->mParent)
+        above->mAnimatedBelow += playing;
     std::unique_ptr<Bone>* slot = &mChild;
     while (*slot)
         slot = &(*slot)->mNext;

@@ -92,6 +92,7 @@ public:
     void QueueMotionNow(const MotionData* motion, bool loop, float frames, bool lock, float offset,
                         bool noRestart);
     // The tree update from this bone: time is the owner's clock in seconds, fps the rate.
+    // Without evaluation only the bones that play a motion, and those above them, are visited.
     void Update(float time, float fps, const PoseSource& inherited,
                 const PlaybackSettings& settings, bool reset);
     int GetMotionLength() const;
@@ -134,14 +135,16 @@ public:
     float mBlendLength = 0.0f;
     float mBlendProgress = 0.0f;
     std::uint8_t mBlending = 0;
+    std::int32_t mAnimatedBelow = 0; // descendants with mAnimated set
 
 private:
     bool Advance(float time, float fps, const PoseSource& inherited,
-                 const PlaybackSettings& settings, bool reset);
+                 const PlaybackSettings& settings);
+    void UpdateChildren(float time, float fps, const PoseSource& source,
+                        const PlaybackSettings& settings, bool reset);
+    void SetAnimated(bool animated);
     void SetQueued(const MotionData* motion, bool loop, float frames, float offset);
     void PromoteQueued();
-    void EvaluateOwn(float time, float fps, const PoseSource& inherited,
-                     const PlaybackSettings& settings, bool reset);
 
     void BindOne(ModelData* data, const VertexCopyMap* copies, int model);
     void ComputeBounds();

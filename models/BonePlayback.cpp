@@ -18,8 +18,24 @@ float MotionFrames(const MotionData* motion) {
 
 } // namespace
 
+void Bone::SetAnimated(bool animated) {
+    if ((mAnimated != 0) == animated)
+        return;
+    mAnimated = animated ? 1 : 0;
+    for (Bone* above = mParent; above; above = above->mParent)
+        above->mAnimatedBelow += animated ? 1 : -1;
+}
+
 void Bone::SetQueued(const MotionData* motion, bool loop, float frames, float offset) {
-    mAnimated = 1;
+    if (!mAnimated) {
+        // An unposed skeleton's update passes over bones that play nothing, so this bone's own
+        // clock may be stale: it takes the one the whole skeleton last saw.
+        const Bone* root = this;
+        while (root->mParent)
+            root = root->mParent;
+        mLastTime = root->mLastTime;
+        SetAnimated(true);
+    }
     mQueuedLoops = loop ? 1 : 0;
     mBlendProgress = offset;
     mQueuedMotion = motion;
@@ -71,36 +87,36 @@ float Bone::GetMotionTime() const {
 void Bone::Update(float time, float fps, const PoseSource& inherited,
                   const PlaybackSettings& settings, bool reset) {
     if (reset) {
-        mAnimated = 0;
+        SetAnimated(false);
         mBlending = 0;
     }
-    if (mAnimated && Advance(time, fps, inherited, settings, reset))
-        return;
-    if (settings.evaluate)
-        Evaluate(inherited, settings.model, settings.skin, settings.skeletonScale);
-    if (mChild)
-        mChild->Update(time, fps, inherited, settings, reset);
+    if (mAnimated && Advance(time, fps, inherited, settings)) {
+        const float factor =
+            mBlending && mBlendLength > 0.0f ? mBlendProgress / mBlendLength : 0.0f;
+        const PoseSource own{mCurrentMotion, mFrame, mQueuedMotion, mBlendProgress, factor};
+        if (settings.evaluate)
+            Evaluate(own, settings.model, settings.skin, settings.skeletonScale);
+        UpdateChildren(time, fps, own, settings, mLocked != 0);
+    } else {
+        if (settings.evaluate)
+            Evaluate(inherited, settings.model, settings.skin, settings.skeletonScale);
+        UpdateChildren(time, fps, inherited, settings, reset);
+    }
     if (mNext)
         mNext->Update(time, fps, inherited, settings, reset);
     mLastTime = time;
 }
 
-void Bone::EvaluateOwn(float time, float fps, const PoseSource& inherited,
-                       const PlaybackSettings& settings, bool reset) {
-    const float factor = mBlending && mBlendLength > 0.0f ? mBlendProgress / mBlendLength : 0.0f;
-    const PoseSource own{mCurrentMotion, mFrame, mQueuedMotion, mBlendProgress, factor};
-    if (settings.evaluate)
-        Evaluate(own, settings.model, settings.skin, settings.skeletonScale);
-    if (mChild)
-        mChild->Update(time, fps, own, settings, mLocked != 0);
-    if (mNext)
-        mNext->Update(time, fps, inherited, settings, reset);
-    mLastTime = time;
+void Bone::UpdateChildren(float time, float fps, const PoseSource& source,
+                          const PlaybackSettings& settings, bool reset) {
+    // Unposed, only the motion clocks move: a subtree where nothing plays has nothing to do.
+    if (mChild && (settings.evaluate || mAnimatedBelow > 0))
+        mChild->Update(time, fps, source, settings, reset);
 }
 
-// True when the bone was handled with a motion of its own (its children and siblings too).
+// Moves the bone's own motion clock; false when it plays nothing of its own after all.
 bool Bone::Advance(float time, float fps, const PoseSource& inherited,
-                   const PlaybackSettings& settings, bool reset) {
+                   const PlaybackSettings& settings) {
     float dt = std::min(time - mLastTime, kLongestPause) * fps;
     if (settings.backward)
         dt = -dt;
@@ -114,7 +130,6 @@ bool Bone::Advance(float time, float fps, const PoseSource& inherited,
         mFrame = 0.0f;
         mLocked = 0;
         mBlendProgress = 0.0f;
-        EvaluateOwn(time, fps, inherited, settings, reset);
         return true;
     }
     // Each pass either settles the bone or wraps or hands over once; a loop of no frames, or
@@ -171,7 +186,7 @@ bool Bone::Advance(float time, float fps, const PoseSource& inherited,
         }
         if (inherited.motion) {
             // Back under the ancestor's motion.
-            mAnimated = 0;
+            SetAnimated(false);
             mPreviousMotion = mCurrentMotion;
             mCurrentMotion = nullptr;
             mBlending = 0;
@@ -180,6 +195,5 @@ bool Bone::Advance(float time, float fps, const PoseSource& inherited,
         mFrame = std::max(last, 0.0f);
         break;
     }
-    EvaluateOwn(time, fps, inherited, settings, reset);
     return true;
 }

@@ -152,3 +152,107 @@ TEST(BonePlayback, AMotionOfNoFramesNeverLoopsForeverAndALockResetsDescendants) 
     locked.At(0.1f);
     EXPECT_FALSE(locked.child->mAnimated);
 }
+
+namespace {
+
+// frames frames over tracks tracks; track t turns (t + 1) x degrees a frame and the root rises
+// a unit a frame, so that every frame has its own pose.
+MotionData Turning(int frames, int tracks, float degrees) {
+    MotionData motion(tracks, frames);
+    motion.InitRootTrack(frames);
+    for (int t = 0; t < tracks; ++t)
+        motion.InitTrack(t, frames);
+    for (int f = 0; f < frames; ++f) {
+        motion.SetRootKey(f, f, {0, 0, float(f)});
+        for (int t = 0; t < tracks; ++t)
+            motion.SetTrackKey(t, f, f, AboutZ(degrees * float((t + 1) * f)));
+    }
+    return motion;
+}
+
+// A root with an arm and a leg; the arm holds a hand.
+struct Body {
+    Body() {
+        root = std::make_unique<Bone>();
+        root->mTrack = 0;
+        arm = root->AddChild(Limb(1, {10, 0, 0}));
+        hand = arm->AddChild(Limb(2, {5, 0, 0}));
+        leg = root->AddChild(Limb(3, {0, -10, 0}));
+    }
+    static std::unique_ptr<Bone> Limb(int track, const Vector3& at) {
+        auto bone = std::make_unique<Bone>();
+        bone->mTrack = track;
+        bone->mPosition = at;
+        return bone;
+    }
+    std::unique_ptr<Bone> root;
+    Bone* arm = nullptr;
+    Bone* hand = nullptr;
+    Bone* leg = nullptr;
+};
+
+} // namespace
+
+// Out of view only the motion clocks move; the skeleton then takes the pose, and plays on with
+// the motions, of one posed all along: through loops, one-shots that hand a bone back, a locked
+// motion that cancels the limbs' own, and a limb whose cancelled motion is queued again.
+TEST(BonePlayback, AnUnposedSkeletonKeepsTimeAndThenPosesAsOnePosedAllAlong) {
+    const MotionData walk = Turning(9, 4, 3), wave = Turning(5, 4, -7), run = Turning(12, 4, 5);
+    Body posed, unposed;
+    const auto act = [&](Body& body, int step) {
+        switch (step) {
+        case 0:
+            body.root->QueueMotion(&walk, true, 0, 0);
+            break;
+        case 3:
+            body.hand->QueueMotion(&wave, false, 0, 0);
+            break;
+        case 5:
+            body.leg->QueueMotion(&walk, true, 2, 0);
+            break;
+        case 14:
+            body.root->QueueMotionNow(&run, true, 3, true, 0, false);
+            break;
+        case 22:
+            body.root->QueueMotionNow(&walk, true, 2, false, 1, false);
+            break;
+        case 31:
+            body.leg->QueueMotion(&wave, false, 2, 0);
+            break;
+        case 34:
+            body.arm->QueueMotionNow(&run, false, 0, false, 0, false);
+            break;
+        default:
+            break;
+        }
+    };
+    constexpr int kUnposedSteps = 40, kSteps = 60;
+    for (int step = 0; step < kSteps; ++step) {
+        SCOPED_TRACE(step);
+        const float time = 0.073f * float(step);
+        act(posed, step);
+        act(unposed, step);
+        Bone::PlaybackSettings settings;
+        settings.skin = false;
+        posed.root->Update(time, 10.0f, {}, settings, false);
+        settings.evaluate = step >= kUnposedSteps;
+        unposed.root->Update(time, 10.0f, {}, settings, false);
+        const std::pair<Bone*, Bone*> pairs[] = {{posed.root.get(), unposed.root.get()},
+                                                 {posed.arm, unposed.arm},
+                                                 {posed.hand, unposed.hand},
+                                                 {posed.leg, unposed.leg}};
+        for (const auto& [a, b] : pairs) {
+            SCOPED_TRACE(a->mTrack);
+            ASSERT_EQ(a->mAnimated, b->mAnimated);
+            ASSERT_EQ(a->mCurrentMotion, b->mCurrentMotion);
+            ASSERT_EQ(a->mQueuedMotion, b->mQueuedMotion);
+            ASSERT_EQ(a->mFrame, b->mFrame);
+            ASSERT_EQ(a->mBlendProgress, b->mBlendProgress);
+            if (settings.evaluate) {
+                ASSERT_EQ(a->mWorldPosition, b->mWorldPosition);
+                ASSERT_EQ(a->mWorldRotation.z, b->mWorldRotation.z);
+                ASSERT_EQ(a->mWorldRotation.w, b->mWorldRotation.w);
+            }
+        }
+    }
+}

@@ -1,0 +1,120 @@
+// A creature out of view is not posed, but its motions keep time: brought into view it stands
+// in the pose, and has been told of the same trigger frames, as one watched all along.
+
+#include "tests/platform/TempDirectory.h"
+#include "tests/world/VisibleTestSupport.h"
+
+#include "common/renderer/Direct3DLitVertex.h"
+#include "models/DynamicModel.h"
+#include "models/MotionTable.h"
+#include "world/MotionTableAnimator.h"
+#include "world/ObjectMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kWalk = 1, kAttack = 2, kSecondAttack = 3;
+
+// Fights as a crawler does between walks: an attack, then the second attack, then the walk
+// again, recording when it is told of each trigger and each end.
+class Fighter : public VObject {
+public:
+    int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override {
+        const int result = VObject::HandleMessage(id, arg1, arg2);
+        if (id == MsgAnimationTrigger)
+            mHeard.emplace_back(mTick, int32_t(arg1), int32_t(arg2));
+        if (id == MsgAnimationFinished) {
+            mHeard.emplace_back(mTick, mAnimation, 0);
+            if (mAnimation == kAttack)
+                SetAnimation(kSecondAttack, false, false);
+            else
+                SetAnimation(kWalk, true, true);
+        }
+        return result;
+    }
+    int mTick = 0;
+    std::vector<std::tuple<int, int32_t, int32_t>> mHeard;
+};
+
+class AnimationOutOfView : public VisibleFixture {
+protected:
+    void SetUp() override {
+        const fs::path game = fs::absolute("game");
+        mDirectory = std::make_unique<TempDirectory>(true);
+        ASSERT_TRUE(fs::exists(game / "Models" / "motions.dat")) << "run from the build folder";
+        fs::create_directories("Models/Crawler");
+        fs::copy(game / "Models" / "motions.dat", "Models/motions.dat");
+        fs::copy(game / "Models" / "Crawler", "Models/Crawler");
+        mTable = std::make_unique<MotionTable>();
+    }
+
+    Fighter* AddCrawler(int32_t id) {
+        auto* fighter = Add(new Fighter, id, 1);
+        const std::string names[] = {"crawler", "crawler1", "crawler2"};
+        fighter->SetAnimator(
+            MakeMotionTableAnimator(*mTable, "models\\crawler", names, 3, "crawler"));
+        EXPECT_TRUE(fighter->GetAnimator());
+        return fighter;
+    }
+
+    // The skinned positions of the model drawn now.
+    static std::vector<Vector3> Pose(const VObject& object) {
+        ObjectAnimator& animator = *object.GetAnimator();
+        auto* model = static_cast<DynamicModel*>(animator.GetLevelModel(animator.GetLevel()));
+        std::vector<Vector3> pose;
+        for (const auto& copies : model->VertexCopies())
+            if (!copies.empty())
+                pose.emplace_back(copies.front()->x, copies.front()->y, copies.front()->z);
+        return pose;
+    }
+
+    std::unique_ptr<TempDirectory> mDirectory;
+    std::unique_ptr<MotionTable> mTable;
+};
+
+} // namespace
+
+TEST_F(AnimationOutOfView, ComesIntoViewInThePoseAndWithTheTriggersOfOneWatchedAllAlong) {
+    constexpr int kHiddenTicks = 70, kTicks = 110, kAttackTick = 12;
+    constexpr float kTickSeconds = 0.029f; // not a whole number of motion frames
+    Fighter* watched = AddCrawler(1);
+    Fighter* hidden = AddCrawler(2);
+    std::vector<std::vector<Vector3>> watchedPoses;
+    std::vector<int32_t> watchedFrames;
+    for (Fighter* fighter : {watched, hidden}) {
+        SCOPED_TRACE(fighter->s.mId);
+        fighter->SetAnimation(kWalk, true, true);
+        for (int tick = 0; tick < kTicks; ++tick) {
+            const bool inView = fighter == watched || tick >= kHiddenTicks;
+            mGround.mVisiblePoints.clear(); // everything in view
+            if (!inView)
+                mGround.mVisiblePoints.insert({1e6f, 1e6f});
+            if (tick == kAttackTick)
+                fighter->SetAnimation(kAttack, false, false);
+            fighter->mTick = tick;
+            Tick(*fighter, kTickSeconds);
+            ASSERT_EQ(bool(fighter->mVisible), inView);
+            if (fighter == watched) {
+                watchedPoses.push_back(Pose(*fighter));
+                watchedFrames.push_back(fighter->mFrame);
+            } else if (inView) {
+                ASSERT_EQ(Pose(*fighter), watchedPoses[size_t(tick)]) << tick;
+                ASSERT_EQ(fighter->mFrame, watchedFrames[size_t(tick)]) << tick;
+            }
+        }
+    }
+    // Both attacks landed and ended while the hidden one was out of view, and the walk went on.
+    ASSERT_GE(watched->mHeard.size(), 6u);
+    EXPECT_LT(std::get<0>(watched->mHeard[5]), kHiddenTicks);
+    EXPECT_EQ(hidden->mHeard, watched->mHeard);
+    EXPECT_EQ(hidden->mAnimation, watched->mAnimation);
+}
