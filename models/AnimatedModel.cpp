@@ -46,6 +46,43 @@ AnimatedModel::~AnimatedModel() {
     mModels.clear();
 }
 
+std::unique_ptr<AnimatedModel> AnimatedModel::Clone() const {
+    if (!mRoot || !mOwnedData.empty())
+        return nullptr;
+    auto copy = std::make_unique<AnimatedModel>();
+    copy->mModels.resize(mModels.size());
+    copy->mModelCount = mModelCount;
+    copy->mCurrentModel = mCurrentModel;
+    copy->mModelChanged = mModelChanged;
+    copy->mBonesChanged = mBonesChanged;
+    copy->mBoneCount = mBoneCount;
+    copy->mImportScale = mImportScale;
+    copy->mAxisMode = mAxisMode;
+    copy->mMotions = mMotions;
+    copy->mSecondsPerFrame = mSecondsPerFrame;
+    copy->mFramesPerSecond = mFramesPerSecond;
+    copy->mScaleEnabled = mScaleEnabled;
+    copy->mScale = mScale;
+    copy->mStepMode = mStepMode;
+    copy->mForward = mForward;
+    copy->mSkin = mSkin;
+    copy->mEvaluate = mEvaluate;
+    copy->mDefaultSecondsPerFrame = mDefaultSecondsPerFrame;
+    copy->mDefaultFramesPerSecond = mDefaultFramesPerSecond;
+    copy->mModelDataManager = mModelDataManager;
+    copy->mRoot = mRoot->CloneTree(nullptr);
+    copy->EnterBones(copy->mRoot.get());
+    for (std::size_t i = 0; i < mModels.size(); ++i) {
+        if (!mModels[i])
+            continue;
+        auto model = std::make_unique<DynamicModel>();
+        model->Build(mModels[i]->mModelData, nullptr);
+        copy->mRoot->AttachModel(mModels[i]->mModelData, &model->VertexCopies(), int(i));
+        copy->mModels[i] = std::move(model);
+    }
+    return copy;
+}
+
 bool AnimatedModel::ReserveModels(int count) {
     if (!mModels.empty() || count < 1)
         return false;

@@ -33,6 +33,11 @@ public:
     AnimatedModel(const AnimatedModel&) = delete;
     AnimatedModel& operator=(const AnimatedModel&) = delete;
 
+    // A new model of the same files: the skeleton and its links copied, the levels built anew
+    // from the same shared geometry, nothing playing. Null when some geometry is this model's
+    // own (it cannot be shared) or there is no skeleton.
+    std::unique_ptr<AnimatedModel> Clone() const;
+
     // Room for count models; refused when models are already reserved.
     bool ReserveModels(int count);
     void ResetTimeStep();

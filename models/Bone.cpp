@@ -74,6 +74,34 @@ Bone* Bone::Find(const char* name) {
     return nullptr;
 }
 
+std::unique_ptr<Bone> Bone::CloneTree(Bone* parent) const {
+    std::unique_ptr<Bone> head;
+    std::unique_ptr<Bone>* slot = &head;
+    for (const Bone* bone = this; bone; bone = bone->GetNext()) {
+        auto copy = std::make_unique<Bone>();
+        copy->mParent = parent;
+        copy->mPosition = bone->mPosition;
+        copy->mRotation = bone->mRotation;
+        copy->mTransform = bone->mTransform;
+        copy->mWorldPosition = bone->mWorldPosition;
+        copy->mAnimRotation = bone->mAnimRotation;
+        copy->mWorldRotation = bone->mWorldRotation;
+        copy->mName = bone->mName;
+        copy->mTrack = bone->mTrack;
+        copy->mOverrideRotation = bone->mOverrideRotation;
+        copy->mOverrideWeight = bone->mOverrideWeight;
+        copy->mLinks = bone->mLinks;
+        copy->mScaleOverride = bone->mScaleOverride;
+        copy->mScaleValue = bone->mScaleValue;
+        copy->mBounds = bone->mBounds;
+        if (bone->mChild)
+            copy->mChild = bone->mChild->CloneTree(copy.get());
+        *slot = std::move(copy);
+        slot = &(*slot)->mNext;
+    }
+    return head;
+}
+
 bool Bone::AllocateModelLinks(int count) {
     if (count < 1 || !mLinks.empty())
         return false;

@@ -62,6 +62,11 @@ public:
     int CountTree() const;
     Bone* Find(const char* name);
 
+    // A copy of this bone, its descendants and its following siblings under parent: their
+    // shape, bind pose, bounds and model links (pointing at the same models' copies until
+    // attached anew), with nothing playing.
+    std::unique_ptr<Bone> CloneTree(Bone* parent) const;
+
     // Once per tree: count empty links on this bone, its siblings and all their descendants.
     bool AllocateModelLinks(int count);
     bool AddVertex(int vertex, int model);

@@ -8,8 +8,12 @@
 
 namespace {
 
+std::string Text(const String& text) {
+    return text.GetText() ? text.GetText() : "";
+}
+
 std::string Lowered(const String& text) {
-    std::string lowered(text.GetText() ? text.GetText() : "");
+    std::string lowered = Text(text);
     for (char& c : lowered)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return lowered;
@@ -24,6 +28,7 @@ MotionTable::MotionTable(const char* listFile)
 }
 
 MotionTable::~MotionTable() {
+    mPrototypes.clear();
     DeleteMotions();
 }
 
@@ -46,6 +51,7 @@ void MotionTable::DeleteMotions() {
 }
 
 void MotionTable::Reload() {
+    mPrototypes.clear();
     DeleteMotions();
     mRecords = MotionList();
     mLoadedObjects.clear();
@@ -58,6 +64,23 @@ AnimatedModel* MotionTable::CreateModel(const String& directory, const String* f
     if (!files || count < 1)
         return nullptr;
     const std::string object = Lowered(name);
+    std::string key = Text(directory) + '|' + object + '|' + (mReducedDetail ? "1" : "0");
+    for (int i = 0; i < count; ++i)
+        key += '|' + Text(files[i]);
+    if (const auto known = mPrototypes.find(key); known != mPrototypes.end())
+        return known->second->Clone().release();
+    AnimatedModel* model = ReadModel(directory, files, object, count);
+    if (!model)
+        return nullptr;
+    std::unique_ptr<AnimatedModel> copy = model->Clone();
+    if (!copy)
+        return model; // geometry of its own: every model of these files is read
+    mPrototypes[key].reset(model);
+    return copy.release();
+}
+
+AnimatedModel* MotionTable::ReadModel(const String& directory, const String* files,
+                                      const std::string& object, int count) {
     auto model = std::make_unique<AnimatedModel>();
     model->mMotions = mMotions.get();
     model->mModelDataManager = mModelDataManager.get();

@@ -8,6 +8,7 @@
 #include "foundation/String.h"
 #include "models/MotionList.h"
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -34,7 +35,8 @@ public:
 
     // The model of the object `name` from count level-of-detail files (without extension) in
     // directory; null, with nothing kept, when a model or a motion does not load or the list
-    // has no line for the object.
+    // has no line for the object. The files are read once: later models of the same files are
+    // copies of the first (each with its own skeleton and skinned levels).
     AnimatedModel* CreateModel(const String& directory, const String* files, const String& name,
                                int count);
     bool GetMotionName(const char* name, int id, String& motion) const;
@@ -46,6 +48,8 @@ public:
 
 private:
     void DeleteMotions();
+    AnimatedModel* ReadModel(const String& directory, const String* files,
+                             const std::string& object, int count);
 
     std::string mListFile;
     MotionList mRecords;
@@ -53,6 +57,9 @@ private:
     std::unique_ptr<ModelDataManager> mModelDataManager;
     std::set<std::string> mLoadedObjects;
     bool mReducedDetail = false;
+    // The first model made of each set of files, never handed out; it shares the manager's
+    // geometry, so it goes before the manager.
+    std::map<std::string, std::unique_ptr<AnimatedModel>> mPrototypes;
 };
 
 // The program's motion table, made on first use.

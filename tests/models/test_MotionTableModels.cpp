@@ -1,0 +1,123 @@
+// The motion table reads an object's files once: every later model of them is a copy that
+// poses as the model read from the files, and each model keeps its own skeleton and skin.
+
+#include "tests/platform/TempDirectory.h"
+
+#include "common/renderer/Direct3DLitVertex.h"
+#include "models/AnimatedModel.h"
+#include "models/Bone.h"
+#include "models/DynamicModel.h"
+#include "models/MotionData.h"
+#include "models/MotionTable.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The crawler's files and the motion list copied from the game folder into a scratch folder that
+// is the working directory, as the game finds them.
+class MotionTableModels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path game = fs::absolute("game");
+        mDirectory = std::make_unique<TempDirectory>(true);
+        ASSERT_TRUE(fs::exists(game / "Models" / "motions.dat")) << "run from the build folder";
+        fs::create_directories("Models/Crawler");
+        fs::copy(game / "Models" / "motions.dat", "Models/motions.dat");
+        fs::copy(game / "Models" / "Crawler", "Models/Crawler");
+        mTable = std::make_unique<MotionTable>();
+    }
+
+    std::unique_ptr<AnimatedModel> Crawler() {
+        return std::unique_ptr<AnimatedModel>(
+            mTable->CreateModel("models\\crawler\\", kFiles, "crawler", 3));
+    }
+
+    // The crawler read from its files alone, with no table.
+    static std::unique_ptr<AnimatedModel> ReadCrawler() {
+        auto model = std::make_unique<AnimatedModel>();
+        EXPECT_TRUE(model->ReserveModels(3));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(model->LoadModel("models\\crawler\\", Filename(kFiles[i].GetText()), i));
+        model->SelectModel(0);
+        return model;
+    }
+
+    // Plays the motion from the start at the clock on the whole skeleton.
+    void Play(AnimatedModel& model, const char* motion, float clock) {
+        model.Animate(clock);
+        model.GetRoot()->QueueMotionNow(mTable->FindMotion(motion), true, 0, false, 0, false);
+    }
+
+    static std::vector<Vector3> Pose(const AnimatedModel& model) {
+        std::vector<Vector3> pose;
+        for (const auto& copies : model.GetCurrentModel()->VertexCopies())
+            for (const Direct3DLitVertex* vertex : copies)
+                pose.emplace_back(vertex->x, vertex->y, vertex->z);
+        return pose;
+    }
+
+    static inline const String kFiles[] = {"crawler", "crawler1", "crawler2"};
+    std::unique_ptr<TempDirectory> mDirectory;
+    std::unique_ptr<MotionTable> mTable;
+};
+
+} // namespace
+
+TEST_F(MotionTableModels, AModelMadeAgainPosesAsTheModelReadFromItsFiles) {
+    auto first = Crawler();
+    auto again = Crawler();
+    auto read = ReadCrawler();
+    ASSERT_TRUE(first && again && read);
+    ASSERT_EQ(again->mBoneCount, read->mBoneCount);
+    for (int level = 0; level < 3; ++level) {
+        SCOPED_TRACE(level);
+        for (AnimatedModel* model : {first.get(), again.get(), read.get()}) {
+            model->SelectModel(level);
+            Play(*model, "crawler_walk", float(level));
+        }
+        EXPECT_EQ(Pose(*again), Pose(*read)) << "before the motion";
+        for (float clock : {0.1f, 0.37f, 1.9f}) {
+            for (AnimatedModel* model : {first.get(), again.get(), read.get()})
+                model->Animate(float(level) + clock);
+            const std::vector<Vector3> pose = Pose(*read);
+            ASSERT_FALSE(pose.empty());
+            EXPECT_EQ(Pose(*first), pose) << clock;
+            EXPECT_EQ(Pose(*again), pose) << clock;
+        }
+    }
+}
+
+TEST_F(MotionTableModels, ModelsOfOneKindKeepTheirOwnSkeletonAndSkin) {
+    auto walker = Crawler();
+    auto biter = Crawler();
+    ASSERT_TRUE(walker && biter);
+    const std::vector<Vector3> rest = Pose(*biter);
+    Play(*walker, "crawler_walk", 0.0f);
+    walker->Animate(0.2f);
+    walker->Animate(0.4f);
+    EXPECT_NE(Pose(*walker), rest);
+    EXPECT_EQ(Pose(*biter), rest) << "the walk moved another model's skin";
+    EXPECT_EQ(biter->GetRoot()->mCurrentMotion, nullptr);
+    walker->SetBoneScale(Vector3(2, 2, 2), walker->GetRoot()->mName, true);
+
+    const float walked = walker->GetMotionTime("");
+    Play(*biter, "crawler_attack", 0.0f);
+    biter->Animate(0.2f); // the attack starts here
+    biter->Animate(0.4f);
+    EXPECT_NEAR(biter->GetMotionTime(""), 0.2f * biter->mFramesPerSecond, 0.01f);
+    EXPECT_EQ(walker->GetMotionTime(""), walked) << "another model's clock";
+    EXPECT_EQ(biter->GetRoot()->mScaleOverride, 0) << "another model's scale";
+    // A model made after the others played is made at rest, as the first was.
+    auto late = Crawler();
+    ASSERT_TRUE(late);
+    EXPECT_EQ(Pose(*late), rest);
+    EXPECT_EQ(late->GetRoot()->mCurrentMotion, nullptr);
+    EXPECT_EQ(late->GetRoot()->mScaleOverride, 0);
+}
