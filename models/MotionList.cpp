@@ -48,7 +48,7 @@ void MotionList::Read(std::istream& stream) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (!SplitFields(line, fields)) {
-            gDebugger << "motion list line dropped: " << line.substr(0, 80) << '\n' << std::flush;
+            LogLine(("motion list line dropped: " + line.substr(0, 80)).c_str());
             continue;
         }
         MotionListRecord record{fields[0], fields[1],         Number(fields[2]),

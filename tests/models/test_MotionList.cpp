@@ -1,12 +1,21 @@
 // The motion list: which motions an object loads and which plays each numbered action.
 
 #include "models/MotionList.h"
+#include "platform/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
+
+std::vector<std::string> gLogged;
+
+void Record(const char* text) {
+    gLogged.emplace_back(text);
+}
 
 MotionList ListOf(const std::string& text) {
     std::istringstream in(text);
@@ -71,4 +80,15 @@ TEST(MotionList, RefusesLongFieldsAndAMissingFileLeavesItEmpty) {
     MotionList missing;
     EXPECT_FALSE(missing.Read("no/such/motions.dat"));
     EXPECT_TRUE(missing.IsEmpty());
+}
+
+// Each dropped line is its own whole record in the log, out at once, not held until the next.
+TEST(MotionList, EachDroppedLineIsLoggedAtOnce) {
+    gLogged.clear();
+    platform::SetDebugOutputSink(Record);
+    ListOf("crawler,Models\\Crawler,4,crawler_idle,0,0\nfirst broken\nsecond broken\n");
+    platform::SetDebugOutputSink(nullptr);
+    const std::vector<std::string> expected = {"motion list line dropped: first broken\n",
+                                               "motion list line dropped: second broken\n"};
+    EXPECT_EQ(gLogged, expected);
 }
