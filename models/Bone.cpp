@@ -35,6 +35,21 @@ Vector3 Scaled(const Vector3& v, const Vector3& s) {
     return {v.x * s.x, v.y * s.y, v.z * s.z};
 }
 
+void LayOutTargets(BoneModelLink& link) {
+    link.targets.clear();
+    link.targetCounts.assign(link.vertexIndices.size(), 0);
+    if (!link.copies)
+        return;
+    for (std::size_t k = 0; k < link.vertexIndices.size(); ++k) {
+        const std::size_t v = std::size_t(link.vertexIndices[k]);
+        if (v >= link.copies->size())
+            continue;
+        const std::vector<Direct3DLitVertex*>& copies = (*link.copies)[v];
+        link.targets.insert(link.targets.end(), copies.begin(), copies.end());
+        link.targetCounts[k] = std::uint32_t(copies.size());
+    }
+}
+
 } // namespace
 
 Bone::~Bone() {
@@ -91,6 +106,11 @@ std::unique_ptr<Bone> Bone::CloneTree(Bone* parent) const {
         copy->mOverrideRotation = bone->mOverrideRotation;
         copy->mOverrideWeight = bone->mOverrideWeight;
         copy->mLinks = bone->mLinks;
+        for (BoneModelLink& link : copy->mLinks) { // the copy skins nothing until attached
+            link.copies = nullptr;
+            link.targets.clear();
+            link.targetCounts.clear();
+        }
         copy->mScaleOverride = bone->mScaleOverride;
         copy->mScaleValue = bone->mScaleValue;
         copy->mBounds = bone->mBounds;
@@ -147,6 +167,7 @@ void Bone::BindOne(ModelData* data, const VertexCopyMap* copies, int model) {
             v >= 0 && v < vertexCount ? data->mPositions.GetData()[v] : mWorldPosition;
         link.offsets.push_back(Rotated(inverse, position - mWorldPosition));
     }
+    LayOutTargets(link);
     if (mChild)
         mChild->Bind(data, copies, model);
     if (model == 0)
@@ -187,8 +208,10 @@ void Bone::ComputeBounds() {
 void Bone::AttachModel(ModelData* data, const VertexCopyMap* copies, int model) {
     for (Bone* bone = this; bone; bone = bone->GetNext()) {
         if (model >= 0 && model < int(bone->mLinks.size())) {
-            bone->mLinks[std::size_t(model)].modelData = data;
-            bone->mLinks[std::size_t(model)].copies = copies;
+            BoneModelLink& link = bone->mLinks[std::size_t(model)];
+            link.modelData = data;
+            link.copies = copies;
+            LayOutTargets(link);
         }
         if (bone->mChild)
             bone->mChild->AttachModel(data, copies, model);
@@ -252,17 +275,19 @@ void Bone::Evaluate(const PoseSource& source, int model, bool skin, const Vector
         return;
     // One set of rotation factors per bone, then a few multiplies per vertex.
     const RotationFactors factors = ComputeRotationFactorsOrIdentity(mWorldRotation);
-    const std::size_t copyCount = link.copies->size();
-    for (std::size_t k = 0; k < link.offsets.size(); ++k) {
-        const std::size_t v = std::size_t(link.vertexIndices[k]);
-        if (v >= copyCount)
+    Direct3DLitVertex* const* target = link.targets.data();
+    const std::size_t count = std::min(link.offsets.size(), link.targetCounts.size());
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t copies = link.targetCounts[k];
+        if (copies == 0)
             continue;
         Vector3 p;
         RotateWithFactors(factors, scaled ? Scaled(link.offsets[k], vertexScale) : link.offsets[k],
                           p);
         p += mWorldPosition;
-        for (Direct3DLitVertex* vertex : (*link.copies)[v])
-            vertex->SetPosition(p.x, p.y, p.z);
+        for (std::uint32_t n = 0; n < copies; ++n)
+            target[n]->SetPosition(p.x, p.y, p.z);
+        target += copies;
     }
 }
 
@@ -419,6 +444,7 @@ bool Bone::ReadLinksWalk(std::istream& stream, int model, int vertexCount) {
             if (!binary::GetValue(stream, offset))
                 return false;
         }
+        LayOutTargets(link);
     }
     return (!mNext || mNext->ReadLinksWalk(stream, model, vertexCount)) &&
            (!mChild || mChild->ReadLinksWalk(stream, model, vertexCount));

@@ -33,6 +33,10 @@ struct BoneModelLink {
     const VertexCopyMap* copies = nullptr; // the model's lit copies of each position
     std::vector<int> vertexIndices;
     std::vector<Vector3> offsets;
+    // The lit copies of each vertex in one flat run, laid out when the copies are attached:
+    // posing writes through them without a visit to each vertex's own list.
+    std::vector<Direct3DLitVertex*> targets;
+    std::vector<std::uint32_t> targetCounts; // per vertex, in the order of vertexIndices
 };
 
 // What a pose is evaluated from: a motion at a frame, optionally fading into a queued one.
