@@ -9,6 +9,7 @@
 // posed, as in play.
 
 #include "ai/SlaveCreatureAI.h"
+#include "bench/GameFolder.h"
 #include "common/math/Matrix43.h"
 #include "common/renderer/Renderer.h"
 #include "foundation/Random.h"
@@ -26,8 +27,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -71,18 +70,6 @@ Vector3 FarPoint(const Vector3& from) {
         if (DemoWorld::FlatDistance(p, from) > least)
             return p;
     }
-}
-
-// The game reads its models and motions from paths relative to its own folder: the program
-// moves there once, before the first world.
-bool EnterGameFolder() {
-    static const bool entered = [] {
-        const char* folder = std::getenv("QV_GAME_DIR");
-        std::error_code error;
-        std::filesystem::current_path(folder ? folder : "game", error);
-        return !error;
-    }();
-    return entered;
 }
 
 // The camera of the game at 640 x 480 (its field of view, near plane and the far plane that

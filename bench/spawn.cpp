@@ -5,6 +5,7 @@
 // give the creatures made and how many of them have their animated model. Run from the build
 // folder (the game's data in "game"; QV_GAME_DIR names another).
 
+#include "bench/GameFolder.h"
 #include "foundation/Random.h"
 #include "tests/ai/DemoWorld.h"
 #include "units/Creature.h"
@@ -12,23 +13,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 namespace {
 
 constexpr const char* kKinds[] = {"AAA", "ABA", "BAA", "CAA", "Raider"};
-
-bool EnterGameFolder() {
-    static const bool entered = [] {
-        const char* folder = std::getenv("QV_GAME_DIR");
-        std::error_code error;
-        std::filesystem::current_path(folder ? folder : "game", error);
-        return !error;
-    }();
-    return entered;
-}
 
 // A point on the open ground in the south-west of the demo map.
 Vector3 OpenPoint() {

@@ -1,7 +1,7 @@
 // The motion table reads an object's files once: every later model of them is a copy that
 // poses as the model read from the files, and each model keeps its own skeleton and skin.
 
-#include "tests/platform/TempDirectory.h"
+#include "tests/models/GameModelFolders.h"
 
 #include "common/renderer/Direct3DLitVertex.h"
 #include "models/AnimatedModel.h"
@@ -12,25 +12,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// The crawler's files and the motion list copied from the game folder into a scratch folder that
-// is the working directory, as the game finds them.
+// The crawler's files and the motion list in the working folder, as the game finds them.
 class MotionTableModels : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path game = fs::absolute("game");
-        mDirectory = std::make_unique<TempDirectory>(true);
-        ASSERT_TRUE(fs::exists(game / "Models" / "motions.dat")) << "run from the build folder";
-        fs::create_directories("Models/Crawler");
-        fs::copy(game / "Models" / "motions.dat", "Models/motions.dat");
-        fs::copy(game / "Models" / "Crawler", "Models/Crawler");
+        ASSERT_TRUE(EnterGameModelFolders(mDirectory, {"Crawler"}));
         mTable = std::make_unique<MotionTable>();
     }
 

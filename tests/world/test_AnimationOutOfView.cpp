@@ -1,7 +1,7 @@
 // A creature out of view is not posed, but its motions keep time: brought into view it stands
 // in the pose, and has been told of the same trigger frames, as one watched all along.
 
-#include "tests/platform/TempDirectory.h"
+#include "tests/models/GameModelFolders.h"
 #include "tests/world/VisibleTestSupport.h"
 
 #include "common/renderer/Direct3DLitVertex.h"
@@ -12,13 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -48,12 +45,7 @@ public:
 class AnimationOutOfView : public VisibleFixture {
 protected:
     void SetUp() override {
-        const fs::path game = fs::absolute("game");
-        mDirectory = std::make_unique<TempDirectory>(true);
-        ASSERT_TRUE(fs::exists(game / "Models" / "motions.dat")) << "run from the build folder";
-        fs::create_directories("Models/Crawler");
-        fs::copy(game / "Models" / "motions.dat", "Models/motions.dat");
-        fs::copy(game / "Models" / "Crawler", "Models/Crawler");
+        ASSERT_TRUE(EnterGameModelFolders(mDirectory, {"Crawler"}));
         mTable = std::make_unique<MotionTable>();
     }
 

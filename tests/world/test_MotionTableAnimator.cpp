@@ -2,7 +2,7 @@
 // with their length and trigger frames, levels of detail, posing only when asked to update, and
 // no animator when the table cannot build the model.
 
-#include "tests/platform/TempDirectory.h"
+#include "tests/models/GameModelFolders.h"
 
 #include "common/renderer/Direct3DLitVertex.h"
 #include "models/DynamicModel.h"
@@ -12,11 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,12 +22,7 @@ namespace {
 class MotionTableAnimatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path game = fs::absolute("game");
-        mDirectory = std::make_unique<TempDirectory>(true);
-        ASSERT_TRUE(fs::exists(game / "Models" / "motions.dat")) << "run from the build folder";
-        fs::create_directories("Models/Crawler");
-        fs::copy(game / "Models" / "motions.dat", "Models/motions.dat");
-        fs::copy(game / "Models" / "Crawler", "Models/Crawler");
+        ASSERT_TRUE(EnterGameModelFolders(mDirectory, {"Crawler"}));
         mTable = std::make_unique<MotionTable>();
     }
 
