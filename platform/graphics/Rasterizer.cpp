@@ -60,13 +60,12 @@ public:
         stepError_ = rowStep - stepX_ * denominator_;
     }
     std::int64_t X() const { return x_; }
+    // Branch-free: whether the error wraps is as good as random from row to row.
     void Step() {
-        x_ += stepX_;
         error_ -= stepError_;
-        if (error_ < 0) {
-            ++x_;
-            error_ += denominator_;
-        }
+        const std::int64_t wrapped = error_ >> 63; // all ones when negative
+        x_ += stepX_ - wrapped;
+        error_ += wrapped & denominator_;
     }
 
 private:
@@ -171,7 +170,9 @@ void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const Screen
     Attributes(c, A2);
     g.x0 = x0;
     g.y0 = y0;
-    for (int k = 0; k < shader_.UsedAttributes(); ++k) {
+    const std::uint8_t* used = shader_.UsedAttributes();
+    for (int i = 0; i < shader_.UsedAttributeCount(); ++i) {
+        const int k = used[i];
         const float d1 = A1[k] - A0[k], d2 = A2[k] - A0[k];
         g.base[k] = A0[k];
         g.dx[k] = (d1 * y2 - d2 * y1) * invArea;

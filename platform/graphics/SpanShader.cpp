@@ -324,10 +324,28 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
                     : KernelPicker<ScalarKernel>::PickUntextured(func, depthWrite, state.fog);
     }
 
-    // Attributes are ordered so that those a draw needs come first.
-    usedAttributes_ = state.fog        ? Gradients::Count
-                      : state.specular ? Gradients::Fog
-                                       : Gradients::Sr;
+    // Untextured draws need no perspective: colours, fog and depth are linear on screen. The
+    // fused kernels read no alpha.
+    usedCount_ = 0;
+    auto use = [&](Gradients::Attribute k) { used_[usedCount_++] = static_cast<std::uint8_t>(k); };
+    use(Gradients::Z);
+    if (textured) {
+        use(Gradients::Rhw);
+        use(Gradients::Uw);
+        use(Gradients::Vw);
+    }
+    use(Gradients::R);
+    use(Gradients::G);
+    use(Gradients::B);
+    if (!fast_)
+        use(Gradients::A);
+    if (state.specular) {
+        use(Gradients::Sr);
+        use(Gradients::Sg);
+        use(Gradients::Sb);
+    }
+    if (state.fog)
+        use(Gradients::Fog);
 
     fogR_ = static_cast<std::uint16_t>((state.fogColor >> 16) & 0xFF);
     fogG_ = static_cast<std::uint16_t>((state.fogColor >> 8) & 0xFF);
@@ -415,10 +433,11 @@ struct Segment {
 };
 
 void SpanShader::BeginTriangle(const Gradients& g) {
-    affine_ = g.dx[Gradients::Rhw] == 0.0f && g.dy[Gradients::Rhw] == 0.0f;
+    const bool textured = fetchMag_ != nullptr;
+    affine_ = !textured || (g.dx[Gradients::Rhw] == 0.0f && g.dy[Gradients::Rhw] == 0.0f);
     if (!affine_)
         return;
-    invW_ = 1.0f / std::max(g.base[Gradients::Rhw], 1e-20f);
+    invW_ = textured ? 1.0f / std::max(g.base[Gradients::Rhw], 1e-20f) : 1.0f;
     if (!fast_)
         return;
     // Everything but the start values is the same for every span of the triangle.
@@ -429,11 +448,11 @@ void SpanShader::BeginTriangle(const Gradients& g) {
     f.dg = static_cast<std::int32_t>(g.dx[Gradients::G] * kColorScale);
     f.db = static_cast<std::int32_t>(g.dx[Gradients::B] * kColorScale);
     f.dfog = state_.fog ? static_cast<std::int32_t>(g.dx[Gradients::Fog] * kColorScale) : 0;
+    if (!textured)
+        return;
     const float stepU = g.dx[Gradients::Uw] * invW_, stepV = g.dx[Gradients::Vw] * invW_;
     f.du = ToFraction(stepU);
     f.dv = ToFraction(stepV);
-    if (!fetchMag_)
-        return; // untextured
     int level = 0;
     if (mipmapped_) // the level is the same all over a triangle without perspective
         level = std::max(0, SelectLevel(g, 0.0f, 0.0f, 0.0f, stepU, 0.0f, stepV));
@@ -464,8 +483,10 @@ void SpanShader::ShadeAffine(const Gradients& g, int y, int x0, int x1) {
     start(Gradients::B, 255.0f, kColorScale, f.b, f.db);
     if (state_.fog)
         start(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
-    f.u = ToFraction(at(Gradients::Uw) * invW_);
-    f.v = ToFraction(at(Gradients::Vw) * invW_);
+    if (fetchMag_) {
+        f.u = ToFraction(at(Gradients::Uw) * invW_);
+        f.v = ToFraction(at(Gradients::Vw) * invW_);
+    }
     f.n = n;
     std::uint16_t* color = target_.color + static_cast<std::ptrdiff_t>(y) * target_.colorPitch;
     f.color = color + x0;
@@ -484,8 +505,10 @@ void SpanShader::ShadeAffine(const Gradients& g, int y, int x0, int x1) {
 void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
     const float fy = static_cast<float>(y) + 0.5f - g.y0;
     float rowBase[Gradients::Count];
-    for (int k = 0; k < usedAttributes_; ++k)
+    for (int i = 0; i < usedCount_; ++i) {
+        const int k = used_[i];
         rowBase[k] = g.base[k] + g.dy[k] * fy;
+    }
     auto at = [&](int k, float fx) { return rowBase[k] + g.dx[k] * fx; };
 
     FastChunk f = chunkTemplate_;
@@ -553,8 +576,10 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
     }
     const float fy = static_cast<float>(y) + 0.5f - g.y0;
     float rowBase[Gradients::Count];
-    for (int k = 0; k < usedAttributes_; ++k)
+    for (int i = 0; i < usedCount_; ++i) {
+        const int k = used_[i];
         rowBase[k] = g.base[k] + g.dy[k] * fy;
+    }
     auto at = [&](int k, float fx) { return rowBase[k] + g.dx[k] * fx; };
 
     Row row;

@@ -25,8 +25,9 @@ public:
     void Configure(const RenderTarget& target, const RasterState& state);
     // Once per triangle, before its spans.
     void BeginTriangle(const Gradients& g);
-    // How many of the attributes (in Gradients' order) the draw reads.
-    int UsedAttributes() const { return usedAttributes_; }
+    // The attributes the draw reads, in Gradients' order; the others' gradients may stay unset.
+    const std::uint8_t* UsedAttributes() const { return used_; }
+    int UsedAttributeCount() const { return usedCount_; }
     // Shades pixels x0..x1-1 of row y (already inside the scissor).
     void Shade(const Gradients& g, int y, int x0, int x1);
 
@@ -76,8 +77,9 @@ private:
     WriteFn write_ = nullptr;
     FastFn fast_ = nullptr;
     bool mipmapped_ = false;
-    int usedAttributes_ = Gradients::Count;
-    bool affine_ = false; // texture coordinates need no perspective correction
+    std::uint8_t used_[Gradients::Count] = {};
+    int usedCount_ = 0;
+    bool affine_ = false; // nothing needs perspective correction
     float invW_ = 1;      // 1 / rhw of an affine triangle
     FastChunk affineChunk_{};
     FastChunk chunkTemplate_{}; // what every chunk of a draw shares
