@@ -523,6 +523,35 @@ constexpr int LaneBit(int k) {
 }
 constexpr int kKernelLanes =
     LaneBit(Gradients::Z) | LaneBit(Gradients::R) | LaneBit(Gradients::G) | LaneBit(Gradients::B);
+
+// RampOver for every attribute of a chunk at once, from the row's values and the gradients;
+// only depth, colours and fog are meaningful (the others ramp on their own bounds).
+void RampsOver(const float* rowBase, const float* dx, float fx, float fxEnd, int n,
+               std::int32_t* start, std::int32_t* step) {
+#if defined(__SSE2__)
+    const __m128 first = _mm_set1_ps(fx), last = _mm_set1_ps(fxEnd);
+    const __m128 reciprocal = _mm_set1_ps(kReciprocal.value[n - 1]), zero = _mm_setzero_ps();
+    for (int k = 0; k < Gradients::Count; k += 4) {
+        const __m128 base = _mm_load_ps(rowBase + k), slope = _mm_load_ps(dx + k);
+        const __m128 hi = _mm_load_ps(kLanes.hi + k), scale = _mm_load_ps(kLanes.scale + k);
+        // As std::clamp: min(hi, v) keeps a NaN, and so does max(lo, v).
+        auto clamp = [&](__m128 v) { return _mm_max_ps(zero, _mm_min_ps(hi, v)); };
+        const __m128 a = _mm_mul_ps(clamp(_mm_add_ps(base, _mm_mul_ps(slope, first))), scale);
+        const __m128 b = _mm_mul_ps(clamp(_mm_add_ps(base, _mm_mul_ps(slope, last))), scale);
+        _mm_store_si128(reinterpret_cast<__m128i*>(start + k), _mm_cvttps_epi32(a));
+        _mm_store_si128(reinterpret_cast<__m128i*>(step + k),
+                        _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(b, a), reciprocal)));
+    }
+#else
+    for (int k = 0; k < Gradients::Count; ++k) {
+        const Ramped r = RampOver(rowBase[k] + dx[k] * fx, rowBase[k] + dx[k] * fxEnd, 0.0f,
+                                  kLanes.hi[k], kLanes.scale[k], n);
+        start[k] = r.start;
+        step[k] = r.step;
+    }
+#endif
+}
+
 } // namespace
 
 // The start values of depth, colour and fog when every one of them stays in its range over the
@@ -581,11 +610,9 @@ void SpanShader::ShadeSpans(const Gradients& g, const Span* spans, int count) {
 // at both ends of each chunk, as in the general pipeline, and each chunk costs one division.
 void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
     const float fy = static_cast<float>(y) + 0.5f - g.y0;
-    float rowBase[Gradients::Count];
-    for (int i = 0; i < usedCount_; ++i) {
-        const int k = used_[i];
+    alignas(16) float rowBase[Gradients::Count];
+    for (int k = 0; k < Gradients::Count; ++k)
         rowBase[k] = g.base[k] + g.dy[k] * fy;
-    }
     auto at = [&](int k, float fx) { return rowBase[k] + g.dx[k] * fx; };
 
     FastChunk f = chunkTemplate_;
@@ -607,12 +634,13 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
         const int n = std::min(kChunk, x1 - x);
         const float fx = static_cast<float>(x) + 0.5f - g.x0;
         const float fxEnd = fx + static_cast<float>(n - 1);
-        auto ramp = [&](int k, float hi, float scale, std::int32_t& start, std::int32_t& step) {
-            const Ramped r = RampOver(at(k, fx), at(k, fxEnd), 0.0f, hi, scale, n);
-            start = r.start;
-            step = r.step;
+        alignas(16) std::int32_t start[Gradients::Count], step[Gradients::Count];
+        RampsOver(rowBase, g.dx, fx, fxEnd, n, start, step);
+        auto ramp = [&](int k, std::int32_t& value, std::int32_t& delta) {
+            value = start[k];
+            delta = step[k];
         };
-        ramp(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
+        ramp(Gradients::Z, f.z, f.dz);
         if (textured) {
             const float u0 = nextU, v0 = nextV;
             const float fxNext = fx + static_cast<float>(n);
@@ -630,11 +658,11 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
             f.du = ToFraction(stepU);
             f.dv = ToFraction(stepV);
         }
-        ramp(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
-        ramp(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
-        ramp(Gradients::B, 255.0f, kColorScale, f.b, f.db);
+        ramp(Gradients::R, f.r, f.dr);
+        ramp(Gradients::G, f.g, f.dg);
+        ramp(Gradients::B, f.b, f.db);
         if (state_.fog)
-            ramp(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
+            ramp(Gradients::Fog, f.fog, f.dfog);
         f.n = n;
         f.room = end - x;
         f.color = color + x;
