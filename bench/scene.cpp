@@ -2,8 +2,10 @@
 // 640 x 480 window on the 16-bit device, two armies of 100 demo creatures fight in front of the
 // camera, and each timed iteration is one whole picture as the program draws it (terrain, sky,
 // shadows, animated models, effects, the interface over it, and the presentation). The world
-// steps between the timed pictures, as the main loop runs it. Counters give the median and the
-// worst picture and what a picture drew: triangles, pixels, creatures in view, quadrants built.
+// steps between the timed pictures, as the main loop runs it; the fight is seeded, so every run
+// draws the same pictures. Counters give the median and the worst picture (and the median of the
+// thread's processor time) and what a picture drew: triangles, pixels, creatures in view,
+// quadrants built.
 // Run from the build folder (the game's data in "game").
 
 #include "app/Application.h"
@@ -11,6 +13,7 @@
 #include "app/MainLoop.h"
 #include "app/WinMain.h"
 #include "common/renderer/Renderer.h"
+#include "foundation/Random.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 #include "platform/Ticks.h"
@@ -31,6 +34,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -45,6 +49,14 @@ const Vector3 kBattle(2300.0f, 1600.0f, 0.0f);
 const Vector3 kCameraBack(-300.0f, -300.0f, 560.0f);
 
 void IgnoreBox(const char*, const char*) {}
+
+// The thread's own processor time: unlike the wall clock, it leaves out the time the machine
+// gave to others.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // Where each creature of the scene stands: rows across the ground inside the view, wider with
 // the distance, army 1 in the near half and army 2 facing it in the far half.
@@ -147,7 +159,7 @@ void BM_SceneWith200Creatures(benchmark::State& state) {
     SetMainMenuBackdropPacing(false);
 
     using Clock = std::chrono::steady_clock;
-    std::vector<double> pictures;
+    std::vector<double> pictures, cpuPictures;
     double triangles = 0, pixels = 0, inView = 0, quadrants = 0;
     int frames = 0;
     Army army;
@@ -173,9 +185,11 @@ void BM_SceneWith200Creatures(benchmark::State& state) {
         platform::raster::RasterStats& stats = gRenderer.mDevice->Stats();
         const platform::raster::RasterStats before = stats;
         const uint32_t builtBefore = app.mTerrain ? app.mTerrain->GetQuadrantBuildCount() : 0;
+        const double cpuStart = ThreadSeconds();
         const auto start = Clock::now();
         gRenderer.Render();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        cpuPictures.push_back((ThreadSeconds() - cpuStart) * 1000.0);
         state.SetIterationTime(seconds);
         pictures.push_back(seconds * 1000.0);
         triangles += double(stats.triangles - before.triangles);
@@ -187,6 +201,8 @@ void BM_SceneWith200Creatures(benchmark::State& state) {
         screenHeight = app.GetScreenHeight();
         hardware = gRenderer.IsHardwareDevice();
     });
+    // The same fight every run, so that runs and programs compare.
+    Random::Seed(50);
     const int exitCode = WinMain("window kav=first.kav");
     SetMainLoopHook(nullptr);
     SetMainMenuBackdropPacing(true);
@@ -201,6 +217,8 @@ void BM_SceneWith200Creatures(benchmark::State& state) {
     std::sort(pictures.begin(), pictures.end());
     state.counters["median_ms"] = pictures[pictures.size() / 2];
     state.counters["worst_ms"] = pictures.back();
+    std::sort(cpuPictures.begin(), cpuPictures.end());
+    state.counters["cpu_median_ms"] = cpuPictures[cpuPictures.size() / 2];
     state.counters["triangles"] = triangles / n;
     state.counters["pixels"] = pixels / n;
     state.counters["creatures_in_view"] = inView / n;

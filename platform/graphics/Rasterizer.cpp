@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace platform::raster {
@@ -60,13 +63,12 @@ public:
         stepError_ = rowStep - stepX_ * denominator_;
     }
     std::int64_t X() const { return x_; }
+    // Branch-free: whether the error wraps is as good as random from row to row.
     void Step() {
-        x_ += stepX_;
         error_ -= stepError_;
-        if (error_ < 0) {
-            ++x_;
-            error_ += denominator_;
-        }
+        const std::int64_t wrapped = error_ >> 63; // all ones when negative
+        x_ += stepX_ - wrapped;
+        error_ += wrapped & denominator_;
     }
 
 private:
@@ -86,6 +88,13 @@ void Attributes(const ScreenVertex& v, float out[Gradients::Count]) {
     out[Gradients::Sg] = v.sg;
     out[Gradients::Sb] = v.sb;
     out[Gradients::Fog] = v.fog;
+}
+
+// The attributes lie in the vertex in Gradients' order from z on.
+static_assert(std::is_standard_layout_v<ScreenVertex> && offsetof(ScreenVertex, z) == 8 &&
+              offsetof(ScreenVertex, fog) == 8 + sizeof(float) * (Gradients::Count - 1));
+const float* AttributesOf(const ScreenVertex& v) {
+    return reinterpret_cast<const float*>(&v) + 2;
 }
 
 ScreenVertex WithColors(ScreenVertex v, const ScreenVertex& from) {
@@ -165,18 +174,35 @@ void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const Screen
     const float x2 = static_cast<float>(X[2]) / kSub - x0,
                 y2 = static_cast<float>(Y[2]) / kSub - y0;
     const float invArea = 1.0f / (x1 * y2 - x2 * y1);
+    g.x0 = x0;
+    g.y0 = y0;
+    // Every attribute, whether the draw reads it or not: four at a time costs less than
+    // choosing.
+#if defined(__SSE2__)
+    const __m128 ix1 = _mm_set1_ps(x1), iy1 = _mm_set1_ps(y1), ix2 = _mm_set1_ps(x2),
+                 iy2 = _mm_set1_ps(y2), inv = _mm_set1_ps(invArea);
+    for (int k = 0; k < Gradients::Count; k += 4) {
+        const __m128 a0 = _mm_loadu_ps(AttributesOf(a) + k);
+        const __m128 d1 = _mm_sub_ps(_mm_loadu_ps(AttributesOf(b) + k), a0);
+        const __m128 d2 = _mm_sub_ps(_mm_loadu_ps(AttributesOf(c) + k), a0);
+        _mm_store_ps(g.base + k, a0);
+        _mm_store_ps(g.dx + k,
+                     _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d1, iy2), _mm_mul_ps(d2, iy1)), inv));
+        _mm_store_ps(g.dy + k,
+                     _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d2, ix1), _mm_mul_ps(d1, ix2)), inv));
+    }
+#else
     float A0[Gradients::Count], A1[Gradients::Count], A2[Gradients::Count];
     Attributes(a, A0);
     Attributes(b, A1);
     Attributes(c, A2);
-    g.x0 = x0;
-    g.y0 = y0;
-    for (int k = 0; k < shader_.UsedAttributes(); ++k) {
+    for (int k = 0; k < Gradients::Count; ++k) {
         const float d1 = A1[k] - A0[k], d2 = A2[k] - A0[k];
         g.base[k] = A0[k];
         g.dx[k] = (d1 * y2 - d2 * y1) * invArea;
         g.dy[k] = (d2 * x1 - d1 * x2) * invArea;
     }
+#endif
     shader_.BeginTriangle(g);
 
     // Order by y: top t, middle m, bottom b.
@@ -207,6 +233,10 @@ void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const Screen
     else
         shortEdge.Start(X[m], Y[m], X[bo], Y[bo], first);
 
+    // Spans go to the shader in batches, so that its set-up is paid once for most triangles.
+    constexpr int kBatch = 32;
+    SpanShader::Span spans[kBatch];
+    int batched = 0;
     for (std::int64_t row = first; row < last; ++row) {
         if (onUpper && row >= rowMid) {
             onUpper = false;
@@ -218,12 +248,18 @@ void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const Screen
         right = std::min<std::int64_t>(right, sc.right);
         if (left < right) {
             stats_.pixels += static_cast<std::uint64_t>(right - left);
-            shader_.Shade(g, static_cast<int>(row), static_cast<int>(left),
-                          static_cast<int>(right));
+            spans[batched++] = {static_cast<int>(row), static_cast<int>(left),
+                                static_cast<int>(right)};
+            if (batched == kBatch) {
+                shader_.ShadeSpans(g, spans, batched);
+                batched = 0;
+            }
         }
         longEdge.Step();
         shortEdge.Step();
     }
+    if (batched)
+        shader_.ShadeSpans(g, spans, batched);
 }
 
 void Rasterizer::ShadePixel(const ScreenVertex& v, int x, int y) {

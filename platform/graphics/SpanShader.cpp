@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::raster {
 
 namespace {
@@ -324,10 +328,28 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
                     : KernelPicker<ScalarKernel>::PickUntextured(func, depthWrite, state.fog);
     }
 
-    // Attributes are ordered so that those a draw needs come first.
-    usedAttributes_ = state.fog        ? Gradients::Count
-                      : state.specular ? Gradients::Fog
-                                       : Gradients::Sr;
+    // Untextured draws need no perspective: colours, fog and depth are linear on screen. The
+    // fused kernels read no alpha.
+    usedCount_ = 0;
+    auto use = [&](Gradients::Attribute k) { used_[usedCount_++] = static_cast<std::uint8_t>(k); };
+    use(Gradients::Z);
+    if (textured) {
+        use(Gradients::Rhw);
+        use(Gradients::Uw);
+        use(Gradients::Vw);
+    }
+    use(Gradients::R);
+    use(Gradients::G);
+    use(Gradients::B);
+    if (!fast_)
+        use(Gradients::A);
+    if (state.specular) {
+        use(Gradients::Sr);
+        use(Gradients::Sg);
+        use(Gradients::Sb);
+    }
+    if (state.fog)
+        use(Gradients::Fog);
 
     fogR_ = static_cast<std::uint16_t>((state.fogColor >> 16) & 0xFF);
     fogG_ = static_cast<std::uint16_t>((state.fogColor >> 8) & 0xFF);
@@ -415,10 +437,11 @@ struct Segment {
 };
 
 void SpanShader::BeginTriangle(const Gradients& g) {
-    affine_ = g.dx[Gradients::Rhw] == 0.0f && g.dy[Gradients::Rhw] == 0.0f;
+    const bool textured = fetchMag_ != nullptr;
+    affine_ = !textured || (g.dx[Gradients::Rhw] == 0.0f && g.dy[Gradients::Rhw] == 0.0f);
     if (!affine_)
         return;
-    invW_ = 1.0f / std::max(g.base[Gradients::Rhw], 1e-20f);
+    invW_ = textured ? 1.0f / std::max(g.base[Gradients::Rhw], 1e-20f) : 1.0f;
     if (!fast_)
         return;
     // Everything but the start values is the same for every span of the triangle.
@@ -429,62 +452,166 @@ void SpanShader::BeginTriangle(const Gradients& g) {
     f.dg = static_cast<std::int32_t>(g.dx[Gradients::G] * kColorScale);
     f.db = static_cast<std::int32_t>(g.dx[Gradients::B] * kColorScale);
     f.dfog = state_.fog ? static_cast<std::int32_t>(g.dx[Gradients::Fog] * kColorScale) : 0;
+    if (!textured)
+        return;
     const float stepU = g.dx[Gradients::Uw] * invW_, stepV = g.dx[Gradients::Vw] * invW_;
     f.du = ToFraction(stepU);
     f.dv = ToFraction(stepV);
-    if (!fetchMag_)
-        return; // untextured
     int level = 0;
     if (mipmapped_) // the level is the same all over a triangle without perspective
         level = std::max(0, SelectLevel(g, 0.0f, 0.0f, 0.0f, stepU, 0.0f, stepV));
     f.texture = &state_.texture->levels[level];
 }
 
-// The fused kernel over a whole span of a triangle without perspective: start values only, the
+// The fused kernel over whole spans of a triangle without perspective: start values only, the
 // steps were set up with the triangle. Gives the same ramps as the general set-up.
-void SpanShader::ShadeAffine(const Gradients& g, int y, int x0, int x1) {
-    const float fy = static_cast<float>(y) + 0.5f - g.y0;
-    const float fx = static_cast<float>(x0) + 0.5f - g.x0;
-    const int n = x1 - x0;
-    auto at = [&](int k) { return (g.base[k] + g.dy[k] * fy) + g.dx[k] * fx; };
-    FastChunk f = affineChunk_;
-    auto start = [&](int k, float hi, float scale, std::int32_t& value, std::int32_t& step) {
-        const float first = at(k), last = first + g.dx[k] * static_cast<float>(n - 1);
-        if (first >= 0.0f && first <= hi && last >= 0.0f && last <= hi) {
-            value = static_cast<std::int32_t>(first * scale);
-        } else {
-            const Ramped r = RampAlong(first, g.dx[k], 0.0f, hi, scale, n);
-            value = r.start;
-            step = r.step;
+void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
+    const bool textured = fetchMag_ != nullptr;
+    const std::ptrdiff_t room =
+        target_.depth ? std::min(target_.colorPitch, target_.depthPitch) : target_.colorPitch;
+    for (const Span* span = spans; span != spans + count; ++span) {
+        const float fy = static_cast<float>(span->y) + 0.5f - g.y0;
+        const float fx = static_cast<float>(span->x0) + 0.5f - g.x0;
+        const int n = span->x1 - span->x0;
+        auto at = [&](int k) { return (g.base[k] + g.dy[k] * fy) + g.dx[k] * fx; };
+        FastChunk f = affineChunk_;
+        if (!StartsInRange(g, fy, fx, n, f)) {
+            auto start = [&](int k, float hi, float scale, std::int32_t& value,
+                             std::int32_t& step) {
+                const Ramped r = RampAlong(at(k), g.dx[k], 0.0f, hi, scale, n);
+                value = r.start;
+                step = r.step;
+            };
+            start(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
+            start(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
+            start(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
+            start(Gradients::B, 255.0f, kColorScale, f.b, f.db);
+            if (state_.fog)
+                start(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
         }
-    };
-    start(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
-    start(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
-    start(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
-    start(Gradients::B, 255.0f, kColorScale, f.b, f.db);
-    if (state_.fog)
-        start(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
-    f.u = ToFraction(at(Gradients::Uw) * invW_);
-    f.v = ToFraction(at(Gradients::Vw) * invW_);
-    f.n = n;
-    std::uint16_t* color = target_.color + static_cast<std::ptrdiff_t>(y) * target_.colorPitch;
-    f.color = color + x0;
-    f.room = target_.colorPitch - x0;
-    if (target_.depth) {
-        f.depth = target_.depth + static_cast<std::ptrdiff_t>(y) * target_.depthPitch + x0;
-        f.room = std::min(target_.colorPitch, target_.depthPitch) - x0;
-    } else {
-        f.depth = nullptr;
+        if (textured) {
+            f.u = ToFraction(at(Gradients::Uw) * invW_);
+            f.v = ToFraction(at(Gradients::Vw) * invW_);
+        }
+        f.n = n;
+        f.color =
+            target_.color + static_cast<std::ptrdiff_t>(span->y) * target_.colorPitch + span->x0;
+        f.depth = target_.depth
+                      ? target_.depth + static_cast<std::ptrdiff_t>(span->y) * target_.depthPitch +
+                            span->x0
+                      : nullptr;
+        f.room = static_cast<int>(room - span->x0);
+        fast_(f);
     }
-    fast_(f);
+}
+
+namespace {
+// Per attribute in Gradients' order: whether a fused kernel reads its start (fog only when
+// fogging), its upper bound and its fixed-point scale.
+struct Lanes12 {
+    alignas(16) float hi[Gradients::Count], scale[Gradients::Count];
+    constexpr Lanes12() : hi(), scale() {
+        for (int k = 0; k < Gradients::Count; ++k) {
+            hi[k] = k == Gradients::Z ? 1.0f : 255.0f;
+            scale[k] = k == Gradients::Z ? kZScale : kColorScale;
+        }
+    }
+};
+constexpr Lanes12 kLanes;
+constexpr int LaneBit(int k) {
+    return 1 << k;
+}
+constexpr int kKernelLanes =
+    LaneBit(Gradients::Z) | LaneBit(Gradients::R) | LaneBit(Gradients::G) | LaneBit(Gradients::B);
+
+// RampOver for every attribute of a chunk at once, from the row's values and the gradients;
+// only depth, colours and fog are meaningful (the others ramp on their own bounds).
+void RampsOver(const float* rowBase, const float* dx, float fx, float fxEnd, int n,
+               std::int32_t* start, std::int32_t* step) {
+#if defined(__SSE2__)
+    const __m128 first = _mm_set1_ps(fx), last = _mm_set1_ps(fxEnd);
+    const __m128 reciprocal = _mm_set1_ps(kReciprocal.value[n - 1]), zero = _mm_setzero_ps();
+    for (int k = 0; k < Gradients::Count; k += 4) {
+        const __m128 base = _mm_load_ps(rowBase + k), slope = _mm_load_ps(dx + k);
+        const __m128 hi = _mm_load_ps(kLanes.hi + k), scale = _mm_load_ps(kLanes.scale + k);
+        // As std::clamp: min(hi, v) keeps a NaN, and so does max(lo, v).
+        auto clamp = [&](__m128 v) { return _mm_max_ps(zero, _mm_min_ps(hi, v)); };
+        const __m128 a = _mm_mul_ps(clamp(_mm_add_ps(base, _mm_mul_ps(slope, first))), scale);
+        const __m128 b = _mm_mul_ps(clamp(_mm_add_ps(base, _mm_mul_ps(slope, last))), scale);
+        _mm_store_si128(reinterpret_cast<__m128i*>(start + k), _mm_cvttps_epi32(a));
+        _mm_store_si128(reinterpret_cast<__m128i*>(step + k),
+                        _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(b, a), reciprocal)));
+    }
+#else
+    for (int k = 0; k < Gradients::Count; ++k) {
+        const Ramped r = RampOver(rowBase[k] + dx[k] * fx, rowBase[k] + dx[k] * fxEnd, 0.0f,
+                                  kLanes.hi[k], kLanes.scale[k], n);
+        start[k] = r.start;
+        step[k] = r.step;
+    }
+#endif
+}
+
+} // namespace
+
+// The start values of depth, colour and fog when every one of them stays in its range over the
+// span (the common case): the triangle's steps hold. False, with nothing set, otherwise.
+bool SpanShader::StartsInRange(const Gradients& g, float fy, float fx, int n, FastChunk& f) const {
+    const int checked = kKernelLanes | (state_.fog ? LaneBit(Gradients::Fog) : 0);
+    alignas(16) std::int32_t value[Gradients::Count];
+#if defined(__SSE2__)
+    const __m128 y = _mm_set1_ps(fy), x = _mm_set1_ps(fx);
+    const __m128 span = _mm_set1_ps(static_cast<float>(n - 1)), zero = _mm_setzero_ps();
+    int inRange = 0;
+    for (int k = 0; k < Gradients::Count; k += 4) {
+        const __m128 dx = _mm_load_ps(g.dx + k), hi = _mm_load_ps(kLanes.hi + k);
+        const __m128 first =
+            _mm_add_ps(_mm_add_ps(_mm_load_ps(g.base + k), _mm_mul_ps(_mm_load_ps(g.dy + k), y)),
+                       _mm_mul_ps(dx, x));
+        const __m128 last = _mm_add_ps(first, _mm_mul_ps(dx, span));
+        const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(first, zero), _mm_cmple_ps(first, hi)),
+                                     _mm_and_ps(_mm_cmpge_ps(last, zero), _mm_cmple_ps(last, hi)));
+        inRange |= _mm_movemask_ps(ok) << k;
+        _mm_store_si128(reinterpret_cast<__m128i*>(value + k),
+                        _mm_cvttps_epi32(_mm_mul_ps(first, _mm_load_ps(kLanes.scale + k))));
+    }
+    if ((inRange & checked) != checked)
+        return false;
+#else
+    for (int k = 0; k < Gradients::Count; ++k) {
+        if (!(checked & LaneBit(k)))
+            continue;
+        const float first = (g.base[k] + g.dy[k] * fy) + g.dx[k] * fx;
+        const float last = first + g.dx[k] * static_cast<float>(n - 1);
+        if (!(first >= 0.0f && first <= kLanes.hi[k] && last >= 0.0f && last <= kLanes.hi[k]))
+            return false;
+        value[k] = static_cast<std::int32_t>(first * kLanes.scale[k]);
+    }
+#endif
+    f.z = value[Gradients::Z];
+    f.r = value[Gradients::R];
+    f.g = value[Gradients::G];
+    f.b = value[Gradients::B];
+    if (state_.fog)
+        f.fog = value[Gradients::Fog];
+    return true;
+}
+
+void SpanShader::ShadeSpans(const Gradients& g, const Span* spans, int count) {
+    if (fast_ && affine_) {
+        ShadeAffine(g, spans, count);
+        return;
+    }
+    for (const Span* span = spans; span != spans + count; ++span)
+        Shade(g, span->y, span->x0, span->x1);
 }
 
 // The fused kernel over the chunks of a span with perspective: the texture coordinates are exact
 // at both ends of each chunk, as in the general pipeline, and each chunk costs one division.
 void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
     const float fy = static_cast<float>(y) + 0.5f - g.y0;
-    float rowBase[Gradients::Count];
-    for (int k = 0; k < usedAttributes_; ++k)
+    alignas(16) float rowBase[Gradients::Count];
+    for (int k = 0; k < Gradients::Count; ++k)
         rowBase[k] = g.base[k] + g.dy[k] * fy;
     auto at = [&](int k, float fx) { return rowBase[k] + g.dx[k] * fx; };
 
@@ -507,12 +634,13 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
         const int n = std::min(kChunk, x1 - x);
         const float fx = static_cast<float>(x) + 0.5f - g.x0;
         const float fxEnd = fx + static_cast<float>(n - 1);
-        auto ramp = [&](int k, float hi, float scale, std::int32_t& start, std::int32_t& step) {
-            const Ramped r = RampOver(at(k, fx), at(k, fxEnd), 0.0f, hi, scale, n);
-            start = r.start;
-            step = r.step;
+        alignas(16) std::int32_t start[Gradients::Count], step[Gradients::Count];
+        RampsOver(rowBase, g.dx, fx, fxEnd, n, start, step);
+        auto ramp = [&](int k, std::int32_t& value, std::int32_t& delta) {
+            value = start[k];
+            delta = step[k];
         };
-        ramp(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
+        ramp(Gradients::Z, f.z, f.dz);
         if (textured) {
             const float u0 = nextU, v0 = nextV;
             const float fxNext = fx + static_cast<float>(n);
@@ -530,11 +658,11 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
             f.du = ToFraction(stepU);
             f.dv = ToFraction(stepV);
         }
-        ramp(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
-        ramp(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
-        ramp(Gradients::B, 255.0f, kColorScale, f.b, f.db);
+        ramp(Gradients::R, f.r, f.dr);
+        ramp(Gradients::G, f.g, f.dg);
+        ramp(Gradients::B, f.b, f.db);
         if (state_.fog)
-            ramp(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
+            ramp(Gradients::Fog, f.fog, f.dfog);
         f.n = n;
         f.room = end - x;
         f.color = color + x;
@@ -545,16 +673,19 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
 
 [[gnu::flatten]] void SpanShader::Shade(const Gradients& g, int y, int x0, int x1) {
     if (fast_) {
-        if (affine_)
-            ShadeAffine(g, y, x0, x1);
-        else
+        if (affine_) {
+            const Span span{y, x0, x1};
+            ShadeAffine(g, &span, 1);
+        } else
             ShadePerspective(g, y, x0, x1);
         return;
     }
     const float fy = static_cast<float>(y) + 0.5f - g.y0;
     float rowBase[Gradients::Count];
-    for (int k = 0; k < usedAttributes_; ++k)
+    for (int i = 0; i < usedCount_; ++i) {
+        const int k = used_[i];
         rowBase[k] = g.base[k] + g.dy[k] * fy;
+    }
     auto at = [&](int k, float fx) { return rowBase[k] + g.dx[k] * fx; };
 
     Row row;

@@ -12,9 +12,9 @@ namespace platform::raster {
 struct Gradients {
     float x0 = 0, y0 = 0;
     enum Attribute { Z, Rhw, Uw, Vw, R, G, B, A, Sr, Sg, Sb, Fog, Count };
-    float base[Count] = {};
-    float dx[Count] = {};
-    float dy[Count] = {};
+    alignas(16) float base[Count] = {};
+    alignas(16) float dx[Count] = {};
+    alignas(16) float dy[Count] = {};
 };
 
 struct Chunk;
@@ -25,10 +25,13 @@ public:
     void Configure(const RenderTarget& target, const RasterState& state);
     // Once per triangle, before its spans.
     void BeginTriangle(const Gradients& g);
-    // How many of the attributes (in Gradients' order) the draw reads.
-    int UsedAttributes() const { return usedAttributes_; }
     // Shades pixels x0..x1-1 of row y (already inside the scissor).
     void Shade(const Gradients& g, int y, int x0, int x1);
+    // The same for several spans of one triangle, top to bottom.
+    struct Span {
+        int y, x0, x1;
+    };
+    void ShadeSpans(const Gradients& g, const Span* spans, int count);
 
     using ZTestFn = bool (*)(Chunk&, const std::uint16_t* zrow, std::int32_t z, std::int32_t dz);
     using FetchFn = void (*)(Chunk&, const TextureLevel&, std::uint32_t u, std::uint32_t du,
@@ -60,7 +63,8 @@ private:
         std::uint16_t* depth;
         std::int32_t end;
     };
-    void ShadeAffine(const Gradients& g, int y, int x0, int x1);
+    void ShadeAffine(const Gradients& g, const Span* spans, int count);
+    bool StartsInRange(const Gradients& g, float fy, float fx, int n, FastChunk& f) const;
     void ShadePerspective(const Gradients& g, int y, int x0, int x1);
     void Emit(const Segment& s, const Row& row, int x);
     void ShadeChunk(const Segment& s, int offset, int n, const Row& row, int x);
@@ -76,8 +80,9 @@ private:
     WriteFn write_ = nullptr;
     FastFn fast_ = nullptr;
     bool mipmapped_ = false;
-    int usedAttributes_ = Gradients::Count;
-    bool affine_ = false; // texture coordinates need no perspective correction
+    std::uint8_t used_[Gradients::Count] = {};
+    int usedCount_ = 0;
+    bool affine_ = false; // nothing needs perspective correction
     float invW_ = 1;      // 1 / rhw of an affine triangle
     FastChunk affineChunk_{};
     FastChunk chunkTemplate_{}; // what every chunk of a draw shares
