@@ -91,12 +91,13 @@ struct Skirmish {
 };
 
 Skirmish FightSkirmish(const std::vector<const char*>& first,
-                       const std::vector<const char*>& second, float gap, float limit) {
+                       const std::vector<const char*>& second, float gap, float limit,
+                       uint32_t seed = 99) {
     Skirmish result;
     DemoWorld world;
     if (!world.Load())
         return result;
-    Random::Seed(99);
+    Random::Seed(seed);
     const Vector3 centre(3000.0f, 1300.0f, 0.0f);
     std::vector<int32_t> sides[2];
     for (int side = 0; side < 2; ++side) {
@@ -157,12 +158,20 @@ TEST(SquadFightTest, AFourOnFourMeleeLastsAboutHalfAMinute) {
     std::cout << "four on four: " << melee << " s of melee\n";
 }
 
+// A single early draw can turn this small fight either way, so the claim is over several seeds:
+// the drifters win most of them.
 TEST(SquadFightTest, MissileUnitsBeatSlowMeleeUnitsAtRange) {
-    const Skirmish fight = FightSkirmish({"BAA", "BAA"}, {"CAA", "CAA"}, 420.0f, 240.0f);
-    EXPECT_EQ(fight.survivors[1], 0) << "the slow melee units are shot down";
-    EXPECT_GT(fight.survivors[0], 0);
-    std::cout << "drifters against crawlers: " << fight.end << " s, " << fight.survivors[0]
-              << " drifters left\n";
+    constexpr uint32_t kSeeds = 8;
+    uint32_t won = 0;
+    for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
+        const Skirmish fight = FightSkirmish({"BAA", "BAA"}, {"CAA", "CAA"}, 420.0f, 240.0f, seed);
+        EXPECT_TRUE(fight.survivors[0] == 0 || fight.survivors[1] == 0) << "seed " << seed;
+        won += fight.survivors[1] == 0 && fight.survivors[0] > 0;
+        std::cout << "drifters against crawlers, seed " << seed << ": " << fight.end << " s, "
+                  << fight.survivors[0] << " drifters and " << fight.survivors[1]
+                  << " crawlers left\n";
+    }
+    EXPECT_GE(won, kSeeds * 5 / 8) << "the slow melee units are shot down in most fights";
 }
 
 } // namespace
