@@ -33,17 +33,6 @@ int CountAlive(DemoWorld& world, const int32_t (&squad)[N]) {
     return alive;
 }
 
-template <std::size_t N, std::size_t M>
-void SendAt(int32_t player, const int32_t (&squad)[N], const int32_t (&enemies)[M]) {
-    for (std::size_t i = 0; i < N; ++i) {
-        Order order;
-        order.mKind = order_kind::kAttack;
-        order.mTargetId = enemies[i % M];
-        const uint32_t id = uint32_t(squad[i]);
-        SetUnitOrder(player, &id, 1, &order);
-    }
-}
-
 Battle Fight(uint32_t seed) {
     Battle battle;
     DemoWorld world;
@@ -51,8 +40,8 @@ Battle Fight(uint32_t seed) {
         return battle;
     battle.loaded = true;
     Random::Seed(seed);
-    SendAt(1, kFirstSquad, kSecondSquad);
-    SendAt(2, kSecondSquad, kFirstSquad);
+    DemoWorld::OrderAttacks(1, kFirstSquad, kSecondSquad);
+    DemoWorld::OrderAttacks(2, kSecondSquad, kFirstSquad);
     battle.seconds = world.Run(kBattleLimit, [&] {
         return CountAlive(world, kFirstSquad) > 0 && CountAlive(world, kSecondSquad) > 0;
     });

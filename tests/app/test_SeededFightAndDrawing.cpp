@@ -49,17 +49,6 @@ private:
     Spectre mCamera;
 };
 
-template <std::size_t N>
-void SendAt(int32_t player, const int32_t (&squad)[N], const int32_t* enemies, std::size_t count) {
-    for (std::size_t i = 0; i < N; ++i) {
-        Order order;
-        order.mKind = order_kind::kAttack;
-        order.mTargetId = enemies[i % count];
-        const uint32_t id = uint32_t(squad[i]);
-        SetUnitOrder(player, &id, 1, &order);
-    }
-}
-
 int64_t TotalHealth(DemoWorld& world) {
     int64_t total = 0;
     for (const Creature* unit : world.Creatures())
@@ -80,8 +69,8 @@ Outcome Fight(uint32_t seed, bool busyPresentation) {
     BusyPresentation presentation;
     const int64_t health = TotalHealth(world);
     Random::Seed(seed);
-    SendAt(1, kFirstSquad, kSecondSquad, std::size(kSecondSquad));
-    SendAt(2, kSecondSquad, kFirstSquad, std::size(kFirstSquad));
+    DemoWorld::OrderAttacks(1, kFirstSquad, kSecondSquad);
+    DemoWorld::OrderAttacks(2, kSecondSquad, kFirstSquad);
     int frame = 0;
     world.Run(kFightSeconds, [&] {
         if (busyPresentation)
