@@ -34,8 +34,9 @@ public:
     }
     void Frame(TerrainEngine& terrain, int frame) {
         mFountain.Update(DemoWorld::kFrameSeconds);
-        if (terrain.GetWaterBody(0))
-            terrain.UpdateWater();
+        if (!terrain.GetWaterBody(0))
+            terrain.BuildWater();
+        terrain.UpdateWater();
         // The frame rate and what is in view change how often these draw.
         for (int step = 0; step <= frame % 7; ++step) {
             mCamera.StopFollowing();
@@ -95,7 +96,7 @@ TEST(SeededFightAndDrawing, TheFightIsTheSameWhateverThePresentationDraws) {
     WorldLogCapture log;
     const Outcome quiet = Fight(1234, false);
     ASSERT_FALSE(quiet.record.empty()) << log.GetText();
-    ASSERT_TRUE(quiet.blowsStruck);
+    ASSERT_TRUE(quiet.blowsStruck) << quiet.record;
     EXPECT_EQ(Fight(1234, true).record, quiet.record);
 }
 
