@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 namespace {
@@ -50,11 +51,21 @@ private:
     Spectre mCamera;
 };
 
-int64_t TotalHealth(DemoWorld& world) {
-    int64_t total = 0;
+std::map<int32_t, int32_t> HealthById(DemoWorld& world) {
+    std::map<int32_t, int32_t> health;
     for (const Creature* unit : world.Creatures())
-        total += unit->vs.mCurHitPoints;
-    return total;
+        health[unit->s.mId] = unit->vs.mCurHitPoints;
+    return health;
+}
+
+// Whether any creature lost health or fell between the two counts.
+bool AnyHurt(const std::map<int32_t, int32_t>& before, const std::map<int32_t, int32_t>& after) {
+    for (const auto& [id, health] : before) {
+        const auto it = after.find(id);
+        if (it == after.end() || it->second < health)
+            return true;
+    }
+    return false;
 }
 
 struct Outcome {
@@ -68,7 +79,7 @@ Outcome Fight(uint32_t seed, bool busyPresentation) {
     if (!world.Load())
         return outcome;
     BusyPresentation presentation;
-    const int64_t health = TotalHealth(world);
+    const std::map<int32_t, int32_t> health = HealthById(world);
     Random::Seed(seed);
     DemoWorld::OrderAttacks(1, kFirstSquad, kSecondSquad);
     DemoWorld::OrderAttacks(2, kSecondSquad, kFirstSquad);
@@ -79,7 +90,7 @@ Outcome Fight(uint32_t seed, bool busyPresentation) {
         ++frame;
         return true;
     });
-    outcome.blowsStruck = TotalHealth(world) < health;
+    outcome.blowsStruck = AnyHurt(health, HealthById(world));
     std::string& record = outcome.record;
     for (const Creature* unit : world.Creatures()) {
         char line[160];
