@@ -58,7 +58,7 @@ public:
 
     // Full fountains: every slot alive for the whole run.
     std::vector<std::unique_ptr<SpriteFountain>> MakeFountains() {
-        Random::Seed(1u);
+        gPresentationRandom.Seed(1u);
         std::vector<std::unique_ptr<SpriteFountain>> fountains;
         for (int i = 0; i < kFountains; ++i) {
             auto fountain = std::make_unique<SpriteFountain>();

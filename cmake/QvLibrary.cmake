@@ -133,7 +133,10 @@ set(QV_TESTS_OWN_PROCESS
     test_ai:BuildingDemoTest.TowersTurnAndFireAtUnitsOnTheWesternApproach
     test_app:ConsoleTest.GetCamReportsElevationOrientationAndPosition
     test_app:DemoFountainWalk.TheFountainCyclesAndASavedGameTakesItsSpellUpWithTheTimeLeft
-    test_app:RendererStart.WhenNothingStartsTheErrorIsKeptForTheScreens)
+    test_app:RendererStart.WhenNothingStartsTheErrorIsKeptForTheScreens
+    # A demo world hosted after a run of the real program in the same process does not start
+    # from the scenario's own state.
+    test_app:SeededFightAndDrawing.TheFightIsTheSameWhateverThePresentationDraws)
 # The campaign's missions won through keys and clicks: each its own entry, so that the fight
 # starts from the same state however the shards fall.
 foreach(mission TellmarMissionWonAtTheFortAndTheCampaignMovesOnToTheMarsh

@@ -6,48 +6,36 @@
 
 namespace {
 
-// A linear congruential generator whose high bits give the 15-bit value.
-uint32_t gState = 1;
-uint32_t gSeed = 1;
-
 // The float nearest 1/32767.
 constexpr float kUnitScale = std::bit_cast<float>(0x38000100u);
 
+// Constant-initialised, so it is ready before any other file's static objects draw from it.
+constinit RandomStream gShared;
+
 } // namespace
 
-Random gRandom;
-
-Random::Random() {
-    // The tick count starts near 0 with the process, so it would repeat every run.
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    Seed(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+void RandomStream::Seed(uint32_t seed) {
+    mSeed = seed;
+    mState = seed;
 }
 
-void Random::Seed(uint32_t seed) {
-    gSeed = seed;
-    gState = seed;
+int RandomStream::Next() {
+    // The high bits give the 15-bit value.
+    mState = mState * 214013u + 2531011u;
+    return static_cast<int>((mState >> 16) & kMax);
 }
 
-uint32_t Random::GetSeed() {
-    return gSeed;
-}
-
-int Random::Next() {
-    gState = gState * 214013u + 2531011u;
-    return static_cast<int>((gState >> 16) & kMax);
-}
-
-float Random::Unit() {
+float RandomStream::Unit() {
     return static_cast<float>(Next()) * kUnitScale;
 }
 
-float Random::Range(float a, float b) {
+float RandomStream::Range(float a, float b) {
     if (a > b)
         std::swap(a, b);
     return a + Unit() * (b - a);
 }
 
-int Random::Range(int a, int b) {
+int RandomStream::Range(int a, int b) {
     if (a > b)
         std::swap(a, b);
     // In 64 bits, so the widest int span cannot overflow.
@@ -55,10 +43,55 @@ int Random::Range(int a, int b) {
     return static_cast<int>(a + Next() % span);
 }
 
-bool Random::Bool() {
+bool RandomStream::Bool() {
     return (Next() & 1) != 0;
 }
 
-float Random::Around(float centre, float spread) {
+float RandomStream::Around(float centre, float spread) {
     return centre + spread * (2.0f * Unit() - 1.0f);
+}
+
+constinit RandomStream gPresentationRandom;
+
+Random gRandom;
+
+Random::Random() {
+    // The tick count starts near 0 with the process, so it would repeat every run.
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto seed =
+        static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    Seed(seed);
+    gPresentationRandom.Seed(seed);
+}
+
+void Random::Seed(uint32_t seed) {
+    gShared.Seed(seed);
+}
+
+uint32_t Random::GetSeed() {
+    return gShared.GetSeed();
+}
+
+int Random::Next() {
+    return gShared.Next();
+}
+
+float Random::Unit() {
+    return gShared.Unit();
+}
+
+float Random::Range(float a, float b) {
+    return gShared.Range(a, b);
+}
+
+int Random::Range(int a, int b) {
+    return gShared.Range(a, b);
+}
+
+bool Random::Bool() {
+    return gShared.Bool();
+}
+
+float Random::Around(float centre, float spread) {
+    return gShared.Around(centre, spread);
 }

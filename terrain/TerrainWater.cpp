@@ -14,7 +14,7 @@ namespace {
 constexpr int kTileCells[3] = {8, 4, 2};
 
 float Random01() {
-    return Random::Range(0.0f, 1.0f);
+    return gPresentationRandom.Range(0.0f, 1.0f);
 }
 
 } // namespace

@@ -39,7 +39,8 @@ bool Spectre::AutoGate(uint32_t now) {
         mAutoMode = 1;
     }
     if (mAutoMode && (mAutoDeadline == 0 || platform::TickReached(now, mAutoDeadline))) {
-        mAutoDeadline = now + uint32_t(Random::Next() % 3) * 1000 + uint32_t(mAutoInterval);
+        mAutoDeadline =
+            now + uint32_t(gPresentationRandom.Next() % 3) * 1000 + uint32_t(mAutoInterval);
         AutoStep();
     }
     return true;
@@ -150,7 +151,7 @@ void Spectre::AutoStep() {
     // The viewpoint never follows itself: alone in the list it counts as nothing to show.
     if (count == 1 && objects && !objects->empty() && objects->front() == this)
         count = 0;
-    const float r = Random::Unit();
+    const float r = gPresentationRandom.Unit();
     if (count < 1 || !objects || objects->empty()) {
         StopFollowing();
         CameraForward();
@@ -177,9 +178,9 @@ void Spectre::AutoStep() {
         }
         GameThing* chosen = other;
         if (creatureCount > 0)
-            chosen = creatures[Random::Range(0, creatureCount - 1)];
+            chosen = creatures[gPresentationRandom.Range(0, creatureCount - 1)];
         else if (buildingCount > 0)
-            chosen = buildings[Random::Range(0, buildingCount - 1)];
+            chosen = buildings[gPresentationRandom.Range(0, buildingCount - 1)];
         if (!chosen)
             return;
         FollowObject(chosen->s.mId);

@@ -2,6 +2,7 @@
 
 #include "common/renderer/ImageStream.h"
 #include "foundation/Buffer.h"
+#include "foundation/Random.h"
 #include "foundation/String.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
@@ -9,15 +10,13 @@
 
 #include <bit>
 #include <istream>
-#include <random>
 
 namespace {
 
-// Ambience draws from a generator of its own: when it plays depends on the real clock, and the
-// shared generator must give the game the same sequence however the sounds fell.
+// Ambience draws from the presentation's generator: when it plays depends on the real clock, and
+// the shared generator must give the game the same sequence however the sounds fell.
 float AmbienceUnit() {
-    static std::minstd_rand generator(0x5eed);
-    return float(generator() - generator.min()) / float(generator.max() - generator.min());
+    return gPresentationRandom.Unit();
 }
 
 } // namespace

@@ -13,8 +13,8 @@ void PerpendicularBasis(const Vector3& axis, Vector3& first, Vector3& second) {
 // The z axis tilted about x and spun about z, then turned onto the axis: written in a basis
 // across the axis, so that an untilted direction is the axis itself, exactly.
 Vector3 RandomConeDirection(float halfAngle, const Vector3& axis) {
-    const float tilt = Random::Around(0.0f, halfAngle);
-    const float spin = Random::Around(0.0f, 2.0f * std::numbers::pi_v<float>);
+    const float tilt = gPresentationRandom.Around(0.0f, halfAngle);
+    const float spin = gPresentationRandom.Around(0.0f, 2.0f * std::numbers::pi_v<float>);
     const Vector3 along = axis.LengthSquared() > 0.0f ? Normalized(axis) : UnitZ;
     Vector3 first, second;
     PerpendicularBasis(along, first, second);

@@ -19,9 +19,9 @@ bool CylindricalParticleFountain::Setup(std::uint32_t flags, std::int32_t count,
 }
 
 void CylindricalParticleFountain::EmitParticle(int index) {
-    const float along = Random::Around(0.0f, Distance(mSecondEnd, mFirstEnd));
-    const float across = Random::Around(0.0f, mRadius);
-    const float spin = Random::Around(0.0f, 2.0f * std::numbers::pi_v<float>);
+    const float along = gPresentationRandom.Around(0.0f, Distance(mSecondEnd, mFirstEnd));
+    const float across = gPresentationRandom.Around(0.0f, mRadius);
+    const float spin = gPresentationRandom.Around(0.0f, 2.0f * std::numbers::pi_v<float>);
     Vector3 e, f;
     PerpendicularBasis(mAxis, e, f);
     const Vector3 position =

@@ -88,7 +88,7 @@ void ParticleFountain::Update(float elapsedSeconds) {
 }
 
 float ParticleFountain::DrawSpeed() const {
-    return Random::Around(mSpeed, mSpeedSpread);
+    return gPresentationRandom.Around(mSpeed, mSpeedSpread);
 }
 
 void ParticleFountain::FinishEmission(int index, const Vector3& position, const Vector3& velocity) {

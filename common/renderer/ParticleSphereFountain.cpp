@@ -23,9 +23,9 @@ bool ParticleSphere::Setup(std::uint32_t flags, std::int32_t count, std::int32_t
 void ParticleSphere::EmitParticle(int index) {
     const Vector3 away = Normalized(mCentre - mAwayPoint);
     const float facing = std::atan2(away.y, away.x);
-    const float elevation = Random::Range(0.0f, kPi / 2);
-    const float side = Random::Bool() ? -0.5f : 0.5f;
-    const float azimuth = Random::Around(kPi * side, kPi * 0.1f) + facing;
+    const float elevation = gPresentationRandom.Range(0.0f, kPi / 2);
+    const float side = gPresentationRandom.Bool() ? -0.5f : 0.5f;
+    const float azimuth = gPresentationRandom.Around(kPi * side, kPi * 0.1f) + facing;
     const float across = mRadius * std::cos(elevation);
     const Vector3 position =
         mCentre + Vector3(across * std::cos(azimuth), across * std::sin(azimuth),

@@ -31,7 +31,7 @@ void ParticleStream::SetPath(std::int32_t pointCount, const Vector3* points) {
 
 void ParticleStream::EmitParticle(int index) {
     mDistances[index] = 0.0f;
-    mSpeeds[index] = Random::Around(mStreamSpeed, mStreamSpeed * 0.1f);
+    mSpeeds[index] = gPresentationRandom.Around(mStreamSpeed, mStreamSpeed * 0.1f);
     const Vector3 start = mPointCount > 0 ? mPoints[0] : ZeroVector;
     FinishEmission(index, start, ZeroVector);
 }

@@ -25,8 +25,8 @@ bool SphericalParticleFountain::Setup(std::uint32_t flags, std::int32_t count, s
 }
 
 void SphericalParticleFountain::EmitParticle(int index) {
-    const float latitude = Random::Around(0.0f, kPi / 2);
-    const float longitude = Random::Around(0.0f, kPi);
+    const float latitude = gPresentationRandom.Around(0.0f, kPi / 2);
+    const float longitude = gPresentationRandom.Around(0.0f, kPi);
     const float across = mRadius * std::cos(latitude);
     const Vector3 offset(mScale.x * across * std::cos(longitude),
                          mScale.y * across * std::sin(longitude),
@@ -51,7 +51,7 @@ bool RadialParticleFountain::SetupRadial(std::uint32_t flags, std::int32_t count
 }
 
 void RadialParticleFountain::EmitParticle(int index) {
-    const float angle = Random::Around(0.0f, kPi);
+    const float angle = gPresentationRandom.Around(0.0f, kPi);
     const Vector3 offset(mScale.x * mRingRadius * std::cos(angle),
                          mScale.y * mRingRadius * std::sin(angle), 0.0f);
     const Vector3 velocity = mBaseVelocity + DrawSpeed() * Normalized(offset);

@@ -145,6 +145,19 @@ public:
         SetUnitOrder(player, ids.data(), int32_t(ids.size()), &order);
     }
 
+    // Orders each of the squad to attack one of the enemies, in turn, through the server front.
+    template <std::size_t N, std::size_t M>
+    static void OrderAttacks(int32_t player, const int32_t (&squad)[N],
+                             const int32_t (&enemies)[M]) {
+        for (std::size_t i = 0; i < N; ++i) {
+            Order order;
+            order.mKind = order_kind::kAttack;
+            order.mTargetId = enemies[i % M];
+            const uint32_t id = uint32_t(squad[i]);
+            SetUnitOrder(player, &id, 1, &order);
+        }
+    }
+
     static float FlatDistance(const Vector3& a, const Vector3& b) {
         return std::hypot(a.x - b.x, a.y - b.y);
     }

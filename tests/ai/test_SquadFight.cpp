@@ -33,17 +33,6 @@ int CountAlive(DemoWorld& world, const int32_t (&squad)[N]) {
     return alive;
 }
 
-template <std::size_t N, std::size_t M>
-void SendAt(int32_t player, const int32_t (&squad)[N], const int32_t (&enemies)[M]) {
-    for (std::size_t i = 0; i < N; ++i) {
-        Order order;
-        order.mKind = order_kind::kAttack;
-        order.mTargetId = enemies[i % M];
-        const uint32_t id = uint32_t(squad[i]);
-        SetUnitOrder(player, &id, 1, &order);
-    }
-}
-
 Battle Fight(uint32_t seed) {
     Battle battle;
     DemoWorld world;
@@ -51,8 +40,8 @@ Battle Fight(uint32_t seed) {
         return battle;
     battle.loaded = true;
     Random::Seed(seed);
-    SendAt(1, kFirstSquad, kSecondSquad);
-    SendAt(2, kSecondSquad, kFirstSquad);
+    DemoWorld::OrderAttacks(1, kFirstSquad, kSecondSquad);
+    DemoWorld::OrderAttacks(2, kSecondSquad, kFirstSquad);
     battle.seconds = world.Run(kBattleLimit, [&] {
         return CountAlive(world, kFirstSquad) > 0 && CountAlive(world, kSecondSquad) > 0;
     });
@@ -91,12 +80,13 @@ struct Skirmish {
 };
 
 Skirmish FightSkirmish(const std::vector<const char*>& first,
-                       const std::vector<const char*>& second, float gap, float limit) {
+                       const std::vector<const char*>& second, float gap, float limit,
+                       uint32_t seed = 99) {
     Skirmish result;
     DemoWorld world;
     if (!world.Load())
         return result;
-    Random::Seed(99);
+    Random::Seed(seed);
     const Vector3 centre(3000.0f, 1300.0f, 0.0f);
     std::vector<int32_t> sides[2];
     for (int side = 0; side < 2; ++side) {
@@ -157,12 +147,20 @@ TEST(SquadFightTest, AFourOnFourMeleeLastsAboutHalfAMinute) {
     std::cout << "four on four: " << melee << " s of melee\n";
 }
 
+// A single early draw can turn this small fight either way, so the claim is over several seeds:
+// the drifters win most of them.
 TEST(SquadFightTest, MissileUnitsBeatSlowMeleeUnitsAtRange) {
-    const Skirmish fight = FightSkirmish({"BAA", "BAA"}, {"CAA", "CAA"}, 420.0f, 240.0f);
-    EXPECT_EQ(fight.survivors[1], 0) << "the slow melee units are shot down";
-    EXPECT_GT(fight.survivors[0], 0);
-    std::cout << "drifters against crawlers: " << fight.end << " s, " << fight.survivors[0]
-              << " drifters left\n";
+    constexpr uint32_t kSeeds = 8;
+    uint32_t won = 0;
+    for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
+        const Skirmish fight = FightSkirmish({"BAA", "BAA"}, {"CAA", "CAA"}, 420.0f, 240.0f, seed);
+        EXPECT_TRUE(fight.survivors[0] == 0 || fight.survivors[1] == 0) << "seed " << seed;
+        won += fight.survivors[1] == 0 && fight.survivors[0] > 0;
+        std::cout << "drifters against crawlers, seed " << seed << ": " << fight.end << " s, "
+                  << fight.survivors[0] << " drifters and " << fight.survivors[1]
+                  << " crawlers left\n";
+    }
+    EXPECT_GE(won, kSeeds * 5 / 8) << "the slow melee units are shot down in most fights";
 }
 
 } // namespace

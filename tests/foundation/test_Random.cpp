@@ -85,4 +85,42 @@ TEST(Random, FloatRangeAroundAndBool) {
     EXPECT_EQ(Random::Around(4.5f, 0.0f), 4.5f);
 }
 
+TEST(Random, AStreamOfItsOwnGivesTheSharedSequenceForTheSameSeed) {
+    Random::Seed(4242);
+    const std::vector<int> shared = Draw(100);
+    RandomStream own(4242);
+    EXPECT_EQ(own.GetSeed(), 4242u);
+    std::vector<int> values;
+    for (int i = 0; i < 100; ++i)
+        values.push_back(own.Next());
+    EXPECT_EQ(values, shared);
+}
+
+// What only shows may draw any number of values between two of the game's draws.
+TEST(Random, ThePresentationsDrawsLeaveTheSharedSequenceAlone) {
+    Random::Seed(77);
+    const std::vector<int> undisturbed = Draw(20);
+    Random::Seed(77);
+    std::vector<int> disturbed;
+    for (int i = 0; i < 20; ++i) {
+        for (int j = 0; j < i * 7; ++j) {
+            gPresentationRandom.Next();
+            gPresentationRandom.Around(0.0f, 1.0f);
+            gPresentationRandom.Range(0, 5);
+        }
+        disturbed.push_back(Random::Next());
+    }
+    EXPECT_EQ(disturbed, undisturbed);
+    EXPECT_EQ(Random::GetSeed(), 77u);
+}
+
+TEST(Random, SeedingTheSharedStreamLeavesThePresentationsAlone) {
+    gPresentationRandom.Seed(5);
+    const int first = gPresentationRandom.Next();
+    gPresentationRandom.Seed(5);
+    Random::Seed(123);
+    EXPECT_EQ(gPresentationRandom.Next(), first);
+    EXPECT_EQ(gPresentationRandom.GetSeed(), 5u);
+}
+
 } // namespace

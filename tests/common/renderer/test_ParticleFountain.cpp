@@ -31,10 +31,10 @@ std::vector<Vector3> AlivePositions(const ParticleFountain& fountain) {
     return positions;
 }
 
-// Emits every particle of the pool at once; each test seeds the shared generator.
+// Emits every particle of the pool at once; each test seeds the presentation's generator.
 class FountainTest : public ::testing::Test {
 protected:
-    void SetUp() override { Random::Seed(20240917u); }
+    void SetUp() override { gPresentationRandom.Seed(20240917u); }
 };
 
 // A one-shot cone of 10 particles living 1 s.
@@ -380,7 +380,7 @@ class SpriteFountainTest : public RendererTest {
 protected:
     void SetUp() override {
         RendererTest::SetUp();
-        Random::Seed(7u);
+        gPresentationRandom.Seed(7u);
         ASSERT_TRUE(StartWindowed());
         gRenderer.SetWorldMatrix(Matrix44());
         mSprite.mMaterial = &mMaterial;
