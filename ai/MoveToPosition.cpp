@@ -7,6 +7,8 @@
 #include "world/ObjectTypeBits.h"
 #include "world/WorldGame.h"
 
+#include <cmath>
+
 namespace {
 
 // Longest route a record may carry: far beyond any path search's, small enough to refuse junk.
@@ -54,6 +56,7 @@ void MoveToPosition::RequestRoute(const Vector3& destination, bool withPath) {
     }
     mRoute.clear();
     mPlannedTime = GetTaskClock();
+    mLeastWayLeft = -1.0f; // a new route is measured anew; its time runs on
     if (!GetWorldGround().FindPath(actor->s.mPosition, destination, mRoute, true,
                                    actor->GetCollisionRadius()) ||
         mRoute.empty()) {
@@ -116,6 +119,10 @@ int MoveToPosition::Update() {
     }
     if (IsAborted())
         return kAborted;
+    // Before the blocking: a unit held in place steps round its blocker again each time its
+    // walk resumes, and its walk must still see that it gets nowhere.
+    if (!CheckProgress(*actor))
+        return kFailed;
     if (mBlockerId) {
         CheckBlocking(*actor);
         if (!HasStarted()) // it stepped aside: the detours run first
@@ -127,11 +134,44 @@ int MoveToPosition::Update() {
     }
     if (mWaypointReached)
         return TakeNextWaypoint(*actor);
-    return CheckProgress(*actor) ? kRunning : kFailed;
+    return kRunning;
+}
+
+float MoveToPosition::WayLeft(const Actor& actor) const {
+    if (mWaypoint >= mRoute.size())
+        return std::sqrt(FlatDistanceSquared(actor.s.mPosition, mDestination));
+    float left = std::sqrt(FlatDistanceSquared(actor.s.mPosition, mRoute[mWaypoint]));
+    for (std::size_t i = mWaypoint + 1; i < mRoute.size(); ++i)
+        left += std::sqrt(FlatDistanceSquared(mRoute[i - 1], mRoute[i]));
+    return left;
+}
+
+bool MoveToPosition::CheckWayLeft(const Actor& actor, uint32_t now) {
+    const float left = WayLeft(actor);
+    if (mLeastWayLeftTime == 0)
+        mLeastWayLeftTime = now ? now : 1;
+    if (mLeastWayLeft < 0.0f || left < mLeastWayLeft - kProgressSlack) {
+        if (mLeastWayLeft >= 0.0f)
+            mLeastWayLeftTime = now ? now : 1, mLongStallPlans = 0;
+        mLeastWayLeft = left;
+        return true;
+    }
+    if (now - mLeastWayLeftTime <= kLongStallMs)
+        return true;
+    if (mLongStallPlans >= kStallPlans)
+        return false;
+    ++mLongStallPlans;
+    // The route search knows the buildings, where the detours that led here may not.
+    ForgetBlocking();
+    RequestRoute(mDestination, true);
+    mLeastWayLeftTime = now ? now : 1;
+    return !IsAborted();
 }
 
 bool MoveToPosition::CheckProgress(const Actor& actor) {
     const uint32_t now = GetTaskClock();
+    if (mUsePath && !CheckWayLeft(actor, now))
+        return false;
     if (mProgressTime == 0 && mMarked) // back from a suspension: its time does not count
         mProgressTime = now - mStalledMs ? now - mStalledMs : 1;
     if (!mMarked ||

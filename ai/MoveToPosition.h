@@ -21,6 +21,10 @@ public:
     static constexpr float kProgressSlack = 8.0f;
     static constexpr uint32_t kStallMs = 2500; // after kBlockedMs: a held unit steps round first
     static constexpr uint32_t kStallPlans = 2;
+    // A walk whose way left has not shrunk for kLongStallMs, whatever the unit did meanwhile
+    // (detours that lead it to and fro), plans its route again; after kStallPlans such plans it
+    // fails. Longer than the stall above, which it leaves to act first on a unit held still.
+    static constexpr uint32_t kLongStallMs = 8000;
 
     MoveToPosition();
     MoveToPosition(int32_t unitId, const Vector3& destination, bool usePath);
@@ -62,6 +66,11 @@ private:
     void ForgetBlocking() { mBlockStartTime = 0, mBlockerId = 0; }
     // Plans again, or fails the walk, when the unit has made no progress for a while.
     bool CheckProgress(const Actor& actor);
+    bool CheckWayLeft(const Actor& actor, uint32_t now);
+    float WayLeft(const Actor& actor) const;
+    // A detour point moved off the buildings as the walker's routes keep off them, outward
+    // from the blocker; false when no such point lies near.
+    bool OpenDetourPoint(const Actor& actor, const GameThing& blocker, Vector3& point) const;
 
     uint32_t mLastContactTime = 0;
     Vector3 mBlockPosition = Vector3::Zero();
@@ -84,4 +93,7 @@ private:
     uint8_t mMarked = 0;
     uint32_t mPlannedTime = 0;
     uint32_t mStallPlans = 0;
+    float mLeastWayLeft = -1.0f; // below 0: not measured since the last plan
+    uint32_t mLeastWayLeftTime = 0;
+    uint32_t mLongStallPlans = 0;
 };

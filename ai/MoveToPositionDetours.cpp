@@ -123,13 +123,34 @@ bool MoveToPosition::AttackBlocker(const Actor& actor, const GameThing& blocker)
     return true;
 }
 
+bool MoveToPosition::OpenDetourPoint(const Actor& actor, const GameThing& blocker,
+                                     Vector3& point) const {
+    const WorldGround& ground = GetWorldGround();
+    const float ru = actor.GetCollisionRadius();
+    const Vector3 out = point - blocker.s.mPosition;
+    for (float stretch : {1.0f, 1.5f, 2.0f}) {
+        const Vector3 tried = blocker.s.mPosition + out * stretch;
+        if (ground.IsOpenFor(tried, ru)) {
+            point = tried;
+            return true;
+        }
+    }
+    return false;
+}
+
 void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {
     UnitAI& owner = *GetOwner();
     const Vector3 away = actor.s.mPosition - blocker.s.mPosition;
     const Vector3 d = Direction(away);
     const Vector3 side = Direction(Vector3(away.y, -away.x, 0.0f)); // away × up
     const float rb = blocker.GetCollisionRadius(), ru = actor.GetCollisionRadius();
-    auto detour = [&](const Vector3& point) {
+    // A detour between two buildings would wedge the unit there: it keeps off them by the
+    // margin its routes keep, or is left out.
+    int pushed = 0;
+    auto detour = [&](Vector3 point) {
+        if (!OpenDetourPoint(actor, blocker, point))
+            return;
+        ++pushed;
         owner.PushTaskFront(std::make_unique<MoveToPosition>(mUnitId, point, false));
     };
     detour(blocker.s.mPosition + side * (rb + ru));
@@ -143,4 +164,9 @@ void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {
         detour(back + side * (rb + ru));
     }
     ++owner.mDetourCount;
+    // No way round that keeps off the buildings: the route search knows them.
+    if (pushed == 0 && mUsePath && GetTaskClock() - mPlannedTime >= kBlockedMs) {
+        ForgetBlocking();
+        RequestRoute(mDestination, true);
+    }
 }

@@ -8,6 +8,7 @@ namespace {
 
 constexpr float kGap = 3.0f;
 constexpr float kBlockSpacing = 2.4f;
+constexpr int kMostPerRing = 64; // far out, open ground is looked for more coarsely
 
 // Counter-clockwise about the up axis, seen from above.
 Vector3 Turned(float x, float y, float angle) {
@@ -35,7 +36,69 @@ std::vector<float> AlternatingLine(const std::vector<float>& radii) {
     return xs;
 }
 
+float FlatDistanceSquared(const Vector3& a, const Vector3& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+// Whether unit i at the point keeps clear of the settled places of the others.
+bool ClearOfOthers(const std::vector<Vector3>& places, const std::vector<float>& radii,
+                   const std::vector<bool>& settled, size_t i, const Vector3& point) {
+    for (size_t j = 0; j < places.size(); ++j) {
+        const float apart = radii[i] + radii[j] + kGap;
+        if (j != i && settled[j] && FlatDistanceSquared(point, places[j]) < apart * apart)
+            return false;
+    }
+    return true;
+}
+
+// The open point nearest the place on the rings round it, one unit size apart.
+bool FindOpenPlace(const std::vector<Vector3>& places, const std::vector<float>& radii,
+                   const std::vector<bool>& settled, size_t i, const Vector3& target,
+                   const OpenGroundTest& isOpen, Vector3& found) {
+    const float step = std::max(radii[i] + kGap, 16.0f);
+    for (float ring = step; ring <= kOpenPlaceReach; ring += step) {
+        const int count = std::clamp(int(std::ceil(2.0f * std::numbers::pi_v<float> * ring / step)),
+                                     8, kMostPerRing);
+        float nearest = -1.0f;
+        for (int k = 0; k < count; ++k) {
+            const float angle = 2.0f * std::numbers::pi_v<float> * float(k) / float(count);
+            const Vector3 point =
+                places[i] + Vector3(std::cos(angle) * ring, std::sin(angle) * ring, 0.0f);
+            const float toTarget = FlatDistanceSquared(point, target);
+            if ((nearest < 0.0f || toTarget < nearest) && isOpen(point, radii[i]) &&
+                ClearOfOthers(places, radii, settled, i, point))
+                found = point, nearest = toTarget;
+        }
+        if (nearest >= 0.0f)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+std::vector<Vector3> PlaceFormationOnGround(int32_t kind, const std::vector<float>& radii,
+                                            float yaw, const Vector3& target,
+                                            const OpenGroundTest& isOpen) {
+    std::vector<Vector3> places = LayOutFormation(kind, radii, yaw);
+    if (places.size() != radii.size())
+        return places;
+    std::vector<bool> settled(places.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+        places[i] = target + places[i];
+        settled[i] = isOpen(places[i], radii[i]);
+    }
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (settled[i])
+            continue;
+        Vector3 open;
+        if (FindOpenPlace(places, radii, settled, i, target, isOpen, open))
+            places[i] = open;
+        settled[i] = true;
+    }
+    return places;
+}
 
 std::vector<Vector3> LayOutFormation(int32_t kind, const std::vector<float>& radii, float yaw) {
     const size_t n = radii.size();

@@ -5,6 +5,7 @@
 #include "common/math/Vector3.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 enum FormationKind : int32_t {
@@ -22,3 +23,17 @@ constexpr int32_t kMaxBlockSide = 15;
 // heading about the up axis. Empty when the kind cannot place so many units (a block of more
 // than 225); an unknown kind puts every unit on the point.
 std::vector<Vector3> LayOutFormation(int32_t kind, const std::vector<float>& radii, float yaw);
+
+// Whether a unit of the radius can stand at the point and walk there.
+using OpenGroundTest = std::function<bool(const Vector3& point, float radius)>;
+
+// How far round its place a unit's place on closed ground looks for open ground.
+constexpr float kOpenPlaceReach = 1600.0f;
+
+// The formation's places round the target point, as LayOutFormation lays them out; a place
+// where its unit cannot stand (a building, a cliff, off the map) moves to the nearest open
+// point within kOpenPlaceReach that keeps clear of the other places, nearest the target point
+// of those equally near. A place with no open point within reach stays.
+std::vector<Vector3> PlaceFormationOnGround(int32_t kind, const std::vector<float>& radii,
+                                            float yaw, const Vector3& target,
+                                            const OpenGroundTest& isOpen);

@@ -127,12 +127,22 @@ void GameIntf::PlaceFormation(const std::vector<int32_t>& ids, int32_t kind, con
         if (forward.x != 0.0f || forward.y != 0.0f)
             yaw = std::atan2(forward.y, forward.x);
     }
-    const std::vector<Vector3> places = LayOutFormation(kind, radii, yaw);
+    // A place on a building, a cliff or off the map moves to open ground beside it: a unit
+    // sent there would walk into the wall and stand.
+    const float worldSize = mHost.GetWorldSize();
+    InterfaceWorld& world = GetInterfaceWorld();
+    const auto isOpen = [&](const Vector3& at, float radius) {
+        const bool onMap =
+            worldSize <= 0.0f || (at.x >= radius && at.y >= radius && at.x <= worldSize - radius &&
+                                  at.y <= worldSize - radius);
+        return onMap && world.IsOpenFor(at, radius);
+    };
+    const std::vector<Vector3> places = PlaceFormationOnGround(kind, radii, yaw, point, isOpen);
     if (places.size() != units.size())
         return; // too many for the formation: nobody moves
     for (size_t i = 0; i < units.size(); ++i) {
         Order own = order;
-        own.mPoint = point + places[i];
+        own.mPoint = places[i];
         OrderUnitToObject(own, units[i]);
     }
 }

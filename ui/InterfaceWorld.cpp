@@ -46,6 +46,9 @@ public:
         return GetWorldGround().LineOfSight(from, to, hit);
     }
     float GetGroundHeight(float x, float y) override { return GetWorldGround().GetHeight(x, y); }
+    bool IsOpenFor(const Vector3& point, float radius) override {
+        return GetWorldGround().IsOpenFor(point, radius);
+    }
     float GetWaterLevel() override { return GetWorldGround().GetWaterLevel(); }
     void ForEachObjectNear(const Vector3& point, const Visit& visit) override {
         ObjectDatabase* objects = GetWorldGame().GetObjects();

@@ -60,6 +60,11 @@ public:
     virtual bool CanPlaceTemplateAt(int32_t index, const Vector3& point) {
         return (void)index, (void)point, false;
     }
+    // Whether a unit of the radius can stand at the point and walk there (the ground's
+    // obstacles and the buildings, as its routes keep off them).
+    virtual bool IsOpenFor(const Vector3& point, float radius) {
+        return (void)point, (void)radius, true;
+    }
     // Whether a fountain stands within the radius of the point.
     virtual bool IsFountainWithin(const Vector3& point, float radius) {
         return (void)point, (void)radius, false;

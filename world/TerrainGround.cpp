@@ -5,6 +5,8 @@
 #include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
 
+#include <algorithm>
+
 float TerrainGround::GetFileHeight(float x, float y) const {
     return mEngine ? mEngine->GetFileHeight(x, y) : WorldGround::GetFileHeight(x, y);
 }
@@ -75,6 +77,23 @@ bool TerrainGround::IsPassable(const Vector3& point, float radius) const {
     if (!mEngine)
         return WorldGround::IsPassable(point, radius);
     return mEngine->IsPassable(point, radius, true);
+}
+
+bool TerrainGround::IsOpenFor(const Vector3& point, float walkerRadius) const {
+    if (!IsPassable(point, walkerRadius))
+        return false;
+    if (!mRoundBuildings)
+        return true;
+    // The narrowest class's margin is less than its widest walkers: they must not touch.
+    const float beyondMargin =
+        std::max(0.0f, walkerRadius - kWalkerClearances[ClearanceFor(walkerRadius)]);
+    for (const Footprint& footprint : GetFootprints(walkerRadius)) {
+        const float dx = point.x - footprint.centre.x, dy = point.y - footprint.centre.y;
+        const float reach = footprint.radius + beyondMargin;
+        if (dx * dx + dy * dy < reach * reach)
+            return false;
+    }
+    return true;
 }
 
 std::size_t TerrainGround::ClearanceFor(float walkerRadius) {

@@ -31,6 +31,7 @@ public:
     bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path, bool useSetA,
                   float walkerRadius = 0.0f) const override;
     bool IsPassable(const Vector3& point, float radius) const override;
+    bool IsOpenFor(const Vector3& point, float walkerRadius) const override;
 
     // A building's footprint keeps a walker this far beyond its collision radius, by the
     // walker's width: the first class whose widest walker is at least as wide (the last for

@@ -47,6 +47,11 @@ public:
     virtual bool IsPassable(const Vector3& point, float radius) const {
         return (void)point, (void)radius, true;
     }
+    // Whether a walker of the radius may stand at the point and its routes lead there: passable,
+    // and off the buildings by the margin its routes keep from them.
+    virtual bool IsOpenFor(const Vector3& point, float walkerRadius) const {
+        return IsPassable(point, walkerRadius);
+    }
     // A route round the obstacle set A (useSetA) or B, ending at `to`, for a walker of the
     // radius (0: the narrowest); open ground goes straight there. False when there is no route.
     virtual bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,

@@ -166,4 +166,69 @@ TEST_F(DetourTest, RoomBesideTheUnitTakesTheShortDetour) {
     EXPECT_EQ(TargetOf(*ai.GetTasks()[1]), Vector3(527.0f, 525.0f, 0.0f));
 }
 
+// The plane, but for a disc that no walker may stand on (a building and the margin routes keep
+// from it), and counting route searches.
+class PlaneWithAFootprint : public CountingPlane {
+public:
+    bool IsOpenFor(const Vector3& point, float) const override {
+        return DistanceSquared(point, mCentre) >= mRadius * mRadius;
+    }
+    Vector3 mCentre;
+    float mRadius = 0.0f;
+};
+
+TEST_F(DetourTest, DetoursKeepOffTheBuildingsOrTheWalkPlansAgain) {
+    // Held by a friend at (512, 500), the unit at (500, 500) backs off to p4 (498.5, 510) and
+    // p3 (498.5, 500), then goes round it by p1 (512, 510); p1 moves outward from the blocker,
+    // by half or all its distance again, off a building's footprint.
+    const struct {
+        const char* what;
+        Vector3 footprint;
+        float radius;
+        const char* list;
+        Vector3 round; // where the last detour goes
+        int searches;  // after the walk's own first
+    } cases[] = {
+        {"open ground", Vector3(0, 0, 0), 0.0f, "detour,detour,detour,walk", {512, 510, 0}, 0},
+        {"a footprint on the way round",
+         Vector3(512, 511, 0),
+         8.0f,
+         "detour,detour,detour,walk",
+         {512, 520, 0},
+         0},
+        {"footprints everywhere: the route search knows them",
+         Vector3(500, 500, 0),
+         1e4f,
+         "walk",
+         {},
+         1},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        // Each case in its own row, the footprint with it.
+        const Vector3 row(0, float(id) * 300.0f, 0);
+        PlaneWithAFootprint ground;
+        ground.mCentre = c.footprint + row;
+        ground.mRadius = c.radius;
+        SetWorldGround(&ground);
+        const Vector3 at = Vector3(500, 500, 0) + row;
+        Creature* unit = AddCreature(id++, 1, at);
+        Creature* blocker = AddCreature(id++, 1, at + Vector3(12, 0, 0));
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        ai.Update(0.01f);
+        ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, at + Vector3(600, 0, 0), true));
+        ai.Update(0.01f);
+        ground.mSearches = 0;
+        unit->HandleMessage(MsgCollision, blocker->s.mId, 0);
+        sNow += MoveToPosition::kBlockedMs + 1;
+        ai.Update(0.01f);
+        EXPECT_EQ(Describe(ai), c.list) << c.what;
+        if (ai.GetTasks().size() == 4) {
+            EXPECT_EQ(TargetOf(*ai.GetTasks()[2]), c.round + row) << c.what;
+        }
+        EXPECT_EQ(ground.mSearches, c.searches) << c.what;
+        SetWorldGround(nullptr);
+    }
+}
+
 } // namespace

@@ -56,4 +56,29 @@ TEST_F(StalledWalkTest, AWalkThatGetsNowherePlansAgainThenFails) {
     }
 }
 
+TEST_F(StalledWalkTest, AWalkLedToAndFroWithoutGettingCloserPlansAgainThenFails) {
+    // Detours round a blocker lead the unit 40 aside and back each second: it moves all the
+    // time, but its way left never shrinks.
+    constexpr uint32_t kStep = 50, kLong = MoveToPosition::kLongStallMs;
+    const Vector3 start(100, 200, 0);
+    Creature* unit = AddCreature(1, 1, start);
+    MoveToPosition walk(unit->s.mId, start + Vector3(800, 0, 0), true);
+    walk.SetOwner(&ControllerOf(*unit));
+    mCounting.mSearches = 0;
+    uint32_t failedAt = 0;
+    for (uint32_t t = kStep; t <= 4 * kLong && !failedAt; t += kStep) {
+        sNow += kStep;
+        const float phase = float(t % 2000) / 1000.0f;
+        unit->SetPosition(start + Vector3(0, 40.0f * (phase < 1.0f ? phase : 2.0f - phase), 0));
+        if (walk.Update() == Task::kFailed)
+            failedAt = t;
+        if (t == kLong) {
+            EXPECT_EQ(mCounting.mSearches, 1) << "still on its first route";
+        }
+    }
+    EXPECT_EQ(mCounting.mSearches, 3) << "its first route and two more plans";
+    EXPECT_GT(failedAt, 3 * kLong);
+    EXPECT_LE(failedAt, 3 * kLong + 4 * kStep);
+}
+
 } // namespace

@@ -56,6 +56,9 @@ public:
     bool IsHiddenByGround(const Vector3&, const Vector3& to) override {
         return mHidden && mHidden(to);
     }
+    bool IsOpenFor(const Vector3& point, float radius) override {
+        return !mClosed || !mClosed(point, radius);
+    }
     float GetGroundHeight(float, float) override { return mGroundHeight; }
     float GetWaterLevel() override { return mWaterLevel; }
     void ForEachObjectNear(const Vector3&, const Visit& visit) override {
@@ -120,6 +123,7 @@ public:
     std::map<int32_t, GameThing*> mSpectres;
     std::vector<SightQuery> mSightQueries;
     std::function<bool(const Vector3&)> mHidden;
+    std::function<bool(const Vector3&, float)> mClosed; // where no unit of the radius may stand
     float mGroundHeight = 0.0f, mWaterLevel = -1e30f;
     std::vector<int32_t> mFiledTwice; // ids the cell walk meets once more before the rest
     std::map<std::pair<int32_t, int32_t>, uint32_t> mAlliances;

@@ -112,4 +112,66 @@ TEST_F(FormationOrderTest, BuildingsTakeNoPlaceAndTooBigABlockMovesNobody) {
     EXPECT_EQ(mWorld.mOrders.size(), 225u);
 }
 
+TEST_F(FormationOrderTest, PlacesOnClosedGroundMoveToTheNearestOpenPoint) {
+    // Five units of radius 2 in a column (7 apart); a building of radius 20 stands on the third
+    // unit's place, or the column reaches past the map's edge, or no ground is open.
+    Vector3 building; // on the third unit's place as laid out
+    const auto onBuilding = [&](const Vector3& p, float radius) {
+        return Distance(p, building) < 20.0f + radius;
+    };
+    const struct {
+        const char* what;
+        Vector3 point;
+        std::function<bool(const Vector3&, float)> closed;
+        float worldSize;
+    } cases[] = {
+        {"a place on a building moves beside it", Vector3(100, 100, 5), onBuilding, 6144.0f},
+        {"places past the map's edge move onto the map", Vector3(10, 100, 5), nullptr, 6144.0f},
+        {"without open ground within reach the places stay", Vector3(100, 100, 5),
+         [](const Vector3&, float) { return true; }, 6144.0f},
+    };
+    for (int32_t id = 10; id < 15; ++id)
+        Unit(id, 1, 0, 0);
+    Order order;
+    order.mKind = order_kind::kMove;
+    for (const auto& c : cases) {
+        // The places as laid out, all ground open and no edge.
+        mWorld.mOrders.clear();
+        mWorld.mClosed = nullptr;
+        mHost.mWorldSize = 0.0f;
+        mIntf.PlaceFormation({10, 11, 12, 13, 14}, kFormationColumn, c.point, order);
+        ASSERT_EQ(mWorld.mOrders.size(), 5u) << c.what;
+        std::vector<Vector3> laidOutPlaces;
+        for (const auto& sent : mWorld.mOrders)
+            laidOutPlaces.push_back(sent.order.mPoint);
+
+        building = laidOutPlaces[2];
+        mWorld.mOrders.clear();
+        mWorld.mClosed = c.closed;
+        mHost.mWorldSize = c.worldSize;
+        mIntf.PlaceFormation({10, 11, 12, 13, 14}, kFormationColumn, c.point, order);
+        ASSERT_EQ(mWorld.mOrders.size(), 5u) << c.what;
+        const bool nowhereOpen = c.closed && c.closed(Vector3(-1e4f, -1e4f, 0), 2.0f);
+        for (size_t i = 0; i < 5; ++i) {
+            const Vector3& laidOut = laidOutPlaces[i];
+            const Vector3& sent = mWorld.mOrders[i].order.mPoint;
+            if (nowhereOpen) {
+                EXPECT_NEAR(Distance(sent, laidOut), 0.0f, 1e-3f) << c.what << " unit " << i;
+                continue;
+            }
+            EXPECT_TRUE(!c.closed || !c.closed(sent, 2.0f)) << c.what << " unit " << i;
+            EXPECT_GE(sent.x, 2.0f) << c.what << " unit " << i;
+            const bool wasOpen = (!c.closed || !c.closed(laidOut, 2.0f)) && laidOut.x >= 2.0f;
+            if (wasOpen)
+                EXPECT_NEAR(Distance(sent, laidOut), 0.0f, 1e-3f) << c.what << " unit " << i;
+            else
+                EXPECT_LE(Distance(sent, laidOut), 40.0f)
+                    << c.what << " unit " << i << ": the nearest open ground";
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_GE(Distance(sent, mWorld.mOrders[j].order.mPoint), 7.0f - 1e-3f)
+                    << c.what << ": units " << j << " and " << i << " apart";
+        }
+    }
+}
+
 } // namespace
