@@ -101,15 +101,17 @@ std::string HostsConquest() {
                          "\n"
                          "0 await count GCritBld 1\n"
                          "0 await for 40\n" +
-                         OrderStriders(10) + "0 await count ABA 12\n";
+                         OrderStriders(8) + "0 await count ABA 10\n";
     for (const Assault& assault : kAssaults) {
         const std::string gather = OnTheBigMap(assault.gatherX, assault.gatherY);
         script += OrderStriders(6);
-        script += "0 key ctrl+w\n0 click " + gather + "\n0 await for 60\n" +
-                  "0 key ctrl+w\n0 click " + gather + "\n0 await for 30\n";
+        script += "0 key ctrl+w\n0 click " + gather + "\n0 await for 45\n" +
+                  "0 key ctrl+w\n0 click " + gather + "\n0 await for 15\n";
         script += "0 await fewer ABA 1 " + std::to_string(assault.army) + "\n";
-        for (int strike = 0; strike < 8; ++strike)
-            script += std::string(strike ? "0 await for 30\n" : "") + "0 key ctrl+w\n0 click " +
+        // The strike is ordered again for the stragglers; a hive that fell before the last
+        // order leaves it a walk to its ground.
+        for (int strike = 0; strike < 3; ++strike)
+            script += std::string(strike ? "0 await for 20\n" : "") + "0 key ctrl+w\n0 click " +
                       OnTheBigMap(assault.hiveX, assault.hiveY) + "\n";
         script += "0 await gone " + std::to_string(assault.hive) + "\n";
     }
@@ -275,17 +277,9 @@ TEST_F(NetworkMap, NetworkMapPlayedByFourArmiesToTheHostsVictory) {
 TEST_F(NetworkMap, NetworkMapPlayedToTheHostsVictoryByTheArmyItRaised) {
     ASSERT_TRUE(
         StartHost([](int army) { return army == 1 ? HostsConquest() : kDefendingClientScript; }));
-    // One after the other, so that each client is the army the host's march is written for.
-    for (size_t i = 1; i < mFolders.size(); ++i) {
+    // The march takes the corners in turn whichever client plays which army.
+    for (size_t i = 1; i < mFolders.size(); ++i)
         SpawnClient(i);
-        ASSERT_TRUE(AwaitDigest(
-            mFolders[i],
-            [&](const std::string& text) {
-                return ValueOf(text, "player") == std::to_string(i + 1);
-            },
-            kDeadlineMs))
-            << kNames[i] << " joins as army " << i + 1;
-    }
     for (size_t i = 0; i < mFolders.size(); ++i)
         EXPECT_TRUE(AwaitScreen(mFolders[i], "23", kDeadlineMs)) << kNames[i] << " plays";
 
