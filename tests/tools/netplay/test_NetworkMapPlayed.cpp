@@ -116,8 +116,11 @@ std::string HostsConquest() {
         script += "0 await gone " + std::to_string(assault.hive) + "\n";
     }
     // Clicks left over when the last hive fell may have moved the victory scene on: Left goes
-    // from the scene to the statistics and does nothing there.
-    return script + "0 await state 1\n0 key left\n0 await screen 33\n0 await file leave\n0 quit\n";
+    // from the scene to the statistics and does nothing there. The scene takes no input in its
+    // first moments, so the key comes a while after the victory, and again in case it came too
+    // soon.
+    return script + "0 await state 1\n1000 key left\n1000 key left\n0 await screen 33\n" +
+           "0 await file leave\n0 quit\n";
 }
 
 // A client's player joins and gives no orders: its units defend its corner by themselves.
