@@ -154,6 +154,11 @@ foreach(seed 0 1 2 3 4)
         test_app:Seeds/DemoWonThroughTheInterface.FromTheDefaultStart/${seed})
 endforeach()
 
+# The four-army game on the network map won by a fight: a long game, run as its own entry so
+# that it runs beside the rest of its program.
+list(APPEND QV_TESTS_OWN_PROCESS
+    test_tools_netplay:NetworkMap.NetworkMapPlayedToTheHostsVictoryByTheArmyItRaised)
+
 function(qv_add_test_shards target)
     set(tests 0)
     foreach(source ${ARGN})

@@ -11,8 +11,10 @@
 #include "tests/tools/kavtool/GameWithoutModels.h"
 #include "tests/tools/kavtool/ScriptHost.h"
 #include "tests/world/WorldTestSupport.h"
+#include "units/AnimaPlant.h"
 #include "units/Building.h"
 #include "units/CreatureKinds.h"
+#include "world/Fountain.h"
 #include "world/ObjectFactory.h"
 #include "world/ObjectTypeBits.h"
 #include "world/ScenarioFile.h"
@@ -39,6 +41,12 @@ const Map kMarsh{"game/Campaign/", "Mission02.kav", "Mission02.bmp", 80.0f};
 const Map kSprings{"game/Scenarios/", "Four_Springs.kav", "Four_Springs.bmp", 50.0f};
 const Map kDemo{"game/Scenarios/", "Vorlanx.kav", "Vorlanx.bmp", 50.0f};
 
+// The classes an army's creatures and buildings are made of, registered only while a test reads
+// a map with them.
+const char* const kArmyClasses[] = {"Creature", "Crawler",       "Strider",    "Floater",
+                                    "Building", "HiveBld",       "AnimaPlant", "StorageBldg",
+                                    "Fence",    "RadarBuilding", "GunTower",   "Mine"};
+
 class MapScenarioTest : public WorldFixture {
 protected:
     MapScenarioTest() {
@@ -53,6 +61,16 @@ protected:
         mContext.scenarioFolder = map.folder;
         mContext.terrainFolder = "game/Terrain/";
         return ReadScenarioFile(map.kav, &mObjects, mTerrain, &mScript, true, true, mContext);
+    }
+    // Read with the army classes, so that creatures and buildings know their costs.
+    int ReadWithArmies(const Map& map) {
+        mObjects.DeleteAllObjects();
+        RegisterCreatureClasses();
+        RegisterBuildingClasses();
+        const int read = Read(map);
+        for (const char* name : kArmyClasses)
+            SetClassMaker(name, nullptr);
+        return read;
     }
     ScenarioScript& Script() { return dynamic_cast<ScenarioScript&>(*mScript); }
     std::vector<GameThing*> Named(const char* name) const {
@@ -72,6 +90,10 @@ protected:
     WorldLogCapture mLog;
     GameWithoutModels mGame;
 };
+
+float Distance(const GameThing& a, const GameThing& b) {
+    return std::hypot(a.s.mPosition.x - b.s.mPosition.x, a.s.mPosition.y - b.s.mPosition.y);
+}
 
 // As a razed object goes: its death rule is queued and the host removes it.
 void Raze(ScriptHost& host, ScenarioScript& script, ObjectDatabase& objects, int32_t id) {
@@ -117,21 +139,12 @@ TEST_F(MapScenarioTest, EachMapReadsWholeOnItsOwnGround) {
     }
 }
 
-// Every creature and building class of the maps and the demo has a picture of its own, made by the build at
-// both screen sizes, so each row of the unit lists shows what the unit is.
+// Every creature and building class of the maps and the demo has a picture of its own, made by the
+// build at both screen sizes, so each row of the unit lists shows what the unit is.
 TEST_F(MapScenarioTest, EveryArmyClassHasItsOwnPictureAtBothSizes) {
-    const char* const classes[] = {"Creature", "Crawler",       "Strider",    "Floater",
-                                   "Building", "HiveBld",       "AnimaPlant", "StorageBldg",
-                                   "Fence",    "RadarBuilding", "GunTower",   "Mine"};
     for (const Map& map : {kTellmar, kMarsh, kSprings, kDemo}) {
         SCOPED_TRACE(map.kav);
-        mObjects.DeleteAllObjects();
-        RegisterCreatureClasses();
-        RegisterBuildingClasses();
-        const int read = Read(map);
-        for (const char* name : classes)
-            SetClassMaker(name, nullptr);
-        ASSERT_EQ(read, 1) << mLog.GetText();
+        ASSERT_EQ(ReadWithArmies(map), 1) << mLog.GetText();
         std::map<std::string, std::string> classOfPicture;
         for (int32_t i = 0; i < mObjects.GetTemplateCount(); ++i) {
             const GameThing* unit = mObjects.GetTemplateAt(i);
@@ -253,6 +266,53 @@ TEST_F(MapScenarioTest, TheNetworkMapsFourStartsAreAlike) {
         }
         EXPECT_EQ(fountains, 3) << "a fountain cluster by hive " << hive->s.mId;
         EXPECT_EQ(runes, 2) << "runes by hive " << hive->s.mId;
+    }
+}
+
+// On the network map an army can make what it is offered from the start: the halls make
+// fighters, and every kind of anima that anything on offer costs (a class available to the
+// players, a rune's cast) flows from the army's own fountains, with a plant of its own already
+// drawing green and blue.
+TEST_F(MapScenarioTest, EachNetworkMapCornerYieldsTheAnimaItsArmySpends) {
+    ASSERT_EQ(ReadWithArmies(kSprings), 1) << mLog.GetText();
+    for (const char* fighter : {"ABA", "CAA"}) {
+        const GameThing* found = mObjects.FindTemplate(String(fighter));
+        ASSERT_NE(found, nullptr) << fighter;
+        EXPECT_TRUE(found->s.mbAvailable) << fighter << " is made by a hall";
+    }
+    std::set<int> spent;
+    for (int32_t i = 0; i < mObjects.GetTemplateCount(); ++i) {
+        const auto* offered = dynamic_cast<const VObject*>(mObjects.GetTemplateAt(i));
+        if (offered && (offered->s.mbAvailable || (offered->ObjectTypeBits & type_bits::kRune)))
+            for (int kind = 0; kind < 3; ++kind)
+                if (offered->GetRequiredAnima(kind) > 0.0f)
+                    spent.insert(kind);
+    }
+    EXPECT_EQ(spent, (std::set<int>{0, 1, 2}));
+
+    const std::vector<GameThing*> fountains = Named("GreenFountain");
+    const std::vector<GameThing*> hives = Named("HiveBld1");
+    ASSERT_EQ(hives.size(), 4u);
+    for (const GameThing* hive : hives) {
+        std::set<int> given, drawn;
+        for (const GameThing* object : fountains)
+            if (Distance(*object, *hive) < 500.0f)
+                given.insert(int(dynamic_cast<const Fountain&>(*object).mSprayColour));
+        for (const GameThing* object : Named("AnimaPlant")) {
+            if (object->s.mPlayerId != hive->s.mPlayerId)
+                continue;
+            const auto nearest = std::min_element(
+                fountains.begin(), fountains.end(), [&](const GameThing* a, const GameThing* b) {
+                    return Distance(*a, *object) < Distance(*b, *object);
+                });
+            ASSERT_NE(nearest, fountains.end());
+            EXPECT_LT(Distance(**nearest, *object),
+                      dynamic_cast<const AnimaPlant&>(*object).mTapRadius)
+                << object->s.mId;
+            drawn.insert(int(dynamic_cast<const Fountain&>(**nearest).mSprayColour));
+        }
+        EXPECT_EQ(given, spent) << "the fountains by hive " << hive->s.mId;
+        EXPECT_EQ(drawn, (std::set<int>{0, 1})) << "the plants of army " << hive->s.mPlayerId;
     }
 }
 

@@ -1,10 +1,10 @@
 // Four-army network games on the network map in the real program, as four processes on
 // loopback: the host opens "Four Springs" under the hive rule, three clients join it by address
 // and every machine plays on the map's own ground. In one the clients leave the game one after
-// the other; in the other the clients' players draw their units back from their hives and the
-// host's player razes the hives with its striders. Either
-// way the hive rule leaves the host the last army standing: it wins, and says so. Every step
-// waits for what the processes report in their digests (app/ScriptedRun.h).
+// the other; in the other the host's player raises an army and razes the other hives, fighting
+// the clients' units on the way. Either way the hive rule leaves the host the last army
+// standing: it wins, and says so. Every step waits for what the processes report in their
+// digests (app/ScriptedRun.h).
 
 #include "platform/Ticks.h"
 #include "tests/app/BigMapClicks.h"
@@ -12,11 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,83 +45,88 @@ const char* const kClientScript = "0 await screen 23\n"
                                   "0 await file leave\n"
                                   "0 quit\n";
 
-// The armies' hives, by army (1 to 4), each corner the first turned about the middle, and
-// each army's two striders (its two engineers have the ids two lower).
-struct Corner {
-    int32_t hive;
-    float x, y;
-    int32_t striders[2];
-};
-constexpr Corner kCorners[] = {{11, 1700, 1700, {19, 20}},
-                               {31, 4444, 1700, {39, 40}},
-                               {51, 4444, 4444, {59, 60}},
-                               {71, 1700, 4444, {79, 80}}};
-
-// Where a client's player draws its units back to, behind the hive and out of its sight:
-// the first corner's (1100, 1100), near the big map's edge, turned like the corner.
-std::string BehindTheHive(int army) {
-    float x = 1100.0f, y = 1100.0f;
-    for (int turn = 1; turn < army; ++turn) {
-        const float nx = 6144.0f - y, ny = x;
-        x = nx, y = ny;
-    }
-    return OnTheBigMap(x, y);
+// The command bar's buttons under the big map: seven a row, the second row under the first.
+std::string BarButton(int index) {
+    return std::to_string(211 + 37 * (index % 7)) + " " + std::to_string(362 + 37 * (index / 7));
 }
 
-// The host's player sends the warriors at each hive in turn, the next once it has fallen. The
-// clicks on the big map come again every so often of game time: a hive in the fog is first only
-// ground to go to, and an order to attack once the striders have seen it.
-std::string HostsMarch() {
-    std::string script = "0 key m\n";
-    for (int army = 2; army <= 4; ++army) {
-        const Corner& corner = kCorners[army - 1];
-        for (int click = 0; click < 6; ++click)
-            script += std::string(click ? "0 await for 45\n" : "") + "0 key ctrl+w\n0 click " +
-                      OnTheBigMap(corner.x, corner.y) + "\n";
-        script += "0 await gone " + std::to_string(corner.hive) + "\n";
-    }
+// The host's order of battle: each client's corner in turn, round the map. The army gathers on
+// ground before the hive on the side it comes from, so that the units stand idle there and
+// fight the corner's defenders as they see them; it strikes at the hive only once the corner's
+// striders are dead, since units busy with an order do not turn on whoever hits them.
+struct Assault {
+    int army;
+    int32_t hive;
+    float hiveX, hiveY;
+    float gatherX, gatherY;
+};
+constexpr Assault kAssaults[] = {{2, 31, 4444, 1700, 4200, 1750},
+                                 {3, 51, 4444, 4444, 4400, 4200},
+                                 {4, 71, 1700, 4444, 1950, 4400}};
+
+// The clients' striders, which the host's army has to fight its way through.
+constexpr int32_t kDefenders[] = {39, 40, 59, 60, 79, 80};
+
+// Where the host's engineers raise the green hall, by its hive.
+const float kHallX = 1950.0f, kHallY = 1400.0f;
+
+// The hall picked on the big map and that many striders ordered from its second button.
+std::string OrderStriders(int count) {
+    std::string script = "0 click " + OnTheBigMap(kHallX, kHallY) + "\n";
+    for (int strider = 0; strider < count; ++strider)
+        script += "300 click " + BarButton(1) + "\n";
     return script;
 }
 
-// The host waits for the test's word before it marches; from then its clock is stepped and its
-// random numbers start from a set seed, so that the march goes the same way on any machine. A
-// client's player draws all its units back (Ctrl+A): engineers left at a hive heal themselves and
-// wear the attackers down.
-std::string FightScript(int army) {
-    const std::string end = "0 await file leave\n0 quit\n";
-    if (army == 1)
-        return "0 await screen 22\n"
-               "0 await players 4\n"
-               "500 key enter\n"
-               "0 await screen 23\n"
-               "0 await file go\n"
-               "0 clock 300\n"
-               "0 seed 51\n" +
-               HostsMarch() + end;
-    std::string script = "0 await screen 23\n0 key m\n";
-    for (int order = 0; order < 2; ++order)
-        script += "500 key ctrl+a\n0 click " + BehindTheHive(army) + "\n";
-    return script + end;
+// The host's player wins the game as a player would, on the big map from the default start:
+// its engineers raise a green hall (Ctrl+E, the build menu's fifth button, a click on the
+// site), the hall makes striders from the anima the corner's plants draw, and every warrior
+// (Ctrl+W) marches on each client's corner in turn, fights its defenders and razes its hive,
+// with more striders ordered for each march. From the start the host's clock is stepped and its
+// random numbers start from a set seed, and the clients give no orders: the host's world plays
+// the same on any machine.
+std::string HostsConquest() {
+    const std::string hall = OnTheBigMap(kHallX, kHallY);
+    std::string script = "0 await screen 22\n"
+                         "0 await players 4\n"
+                         "500 key enter\n"
+                         "0 await screen 23\n"
+                         "0 clock 300\n"
+                         "0 seed 51\n"
+                         "0 key m\n"
+                         "0 key ctrl+e\n"
+                         "300 key b\n"
+                         "300 click " +
+                         BarButton(4) + "\n300 click " + hall +
+                         "\n"
+                         "0 await count GCritBld 1\n"
+                         "0 await for 40\n" +
+                         OrderStriders(8) + "0 await count ABA 10\n";
+    for (const Assault& assault : kAssaults) {
+        const std::string gather = OnTheBigMap(assault.gatherX, assault.gatherY);
+        script += OrderStriders(6);
+        script += "0 key ctrl+w\n0 click " + gather + "\n0 await for 45\n" +
+                  "0 key ctrl+w\n0 click " + gather + "\n0 await for 15\n";
+        script += "0 await fewer ABA 1 " + std::to_string(assault.army) + "\n";
+        // The strike is ordered again for the stragglers; a hive that fell before the last
+        // order leaves it a walk to its ground.
+        for (int strike = 0; strike < 3; ++strike)
+            script += std::string(strike ? "0 await for 20\n" : "") + "0 key ctrl+w\n0 click " +
+                      OnTheBigMap(assault.hiveX, assault.hiveY) + "\n";
+        script += "0 await gone " + std::to_string(assault.hive) + "\n";
+    }
+    // Clicks left over when the last hive fell may have moved the victory scene on: Left goes
+    // from the scene to the statistics and does nothing there. The scene takes no input in its
+    // first moments, so the key comes a while after the victory, and again in case it came too
+    // soon.
+    return script + "0 await state 1\n1000 key left\n1000 key left\n0 await screen 33\n" +
+           "0 await file leave\n0 quit\n";
 }
 
-// True when the army's striders and engineers stand at least that far from its hive.
-bool StridersAway(const std::string& digest, const Corner& corner, float distance) {
-    int away = 0;
-    std::istringstream lines(digest);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string word;
-        int32_t id = 0, owner = 0;
-        float x = 0.0f, y = 0.0f;
-        if (!(words >> word >> id >> owner >> x >> y) || word != "object")
-            continue;
-        const bool unit = id == corner.striders[0] || id == corner.striders[1] ||
-                          id == corner.striders[0] - 2 || id == corner.striders[1] - 2;
-        if (unit && std::hypot(x - corner.x, y - corner.y) >= distance)
-            ++away;
-    }
-    return away == 4;
-}
+// A client's player joins and gives no orders: its units defend its corner by themselves.
+const char* const kDefendingClientScript = "0 await screen 23\n"
+                                           "0 await file leave\n"
+                                           "0 quit\n";
 
 // The runtime folder beside the test program, with the program built into it.
 fs::path GameFolder() {
@@ -272,41 +275,26 @@ TEST_F(NetworkMap, NetworkMapPlayedByFourArmiesToTheHostsVictory) {
     EXPECT_EQ(ValueOf(Digest(mFolders[0]), "state"), "1") << "the host won";
 }
 
-// Disabled: drawn back behind their hives, the clients' idle units still meet the host's two
-// striders at a hive and fight what they see, and the two then fall; whether they meet depends
-// on where the striders' walk round the hive takes them, not on the script.
-TEST_F(NetworkMap, DISABLED_NetworkMapPlayedToTheHostsVictoryByRazingTheOtherHives) {
-    ASSERT_TRUE(StartHost(FightScript));
-    // One after the other, so that each client is the army its orders are written for.
-    for (size_t i = 1; i < mFolders.size(); ++i) {
+// The host's army, grown in play, fights through each client's defenders and razes their
+// hives: every client sees its defeat, the host its victory.
+TEST_F(NetworkMap, NetworkMapPlayedToTheHostsVictoryByTheArmyItRaised) {
+    ASSERT_TRUE(
+        StartHost([](int army) { return army == 1 ? HostsConquest() : kDefendingClientScript; }));
+    // The march takes the corners in turn whichever client plays which army.
+    for (size_t i = 1; i < mFolders.size(); ++i)
         SpawnClient(i);
-        ASSERT_TRUE(AwaitDigest(
-            mFolders[i],
-            [&](const std::string& text) {
-                return ValueOf(text, "player") == std::to_string(i + 1);
-            },
-            kDeadlineMs))
-            << kNames[i] << " joins as army " << i + 1;
-    }
     for (size_t i = 0; i < mFolders.size(); ++i)
         EXPECT_TRUE(AwaitScreen(mFolders[i], "23", kDeadlineMs)) << kNames[i] << " plays";
 
-    // The clients' units are out of the way before the host's march.
-    for (size_t i = 1; i < mFolders.size(); ++i)
-        EXPECT_TRUE(AwaitDigest(
-            mFolders[0],
-            [&](const std::string& text) { return StridersAway(text, kCorners[i], 550.0f); },
-            kDeadlineMs))
-            << kNames[i] << "'s units drew back";
-    Release(mFolders[0], "go");
-
-    // Each hive falls to the host's striders: every client sees its defeat, the host its
-    // victory.
     for (size_t i = 1; i < mFolders.size(); ++i)
         EXPECT_TRUE(Passes(mFolders[i], "state", "2")) << kNames[i] << " lost";
     EXPECT_TRUE(Passes(mFolders[0], "state", "1")) << "the host won";
-    EXPECT_TRUE(Passes(mFolders[0], "screen", "37")) << "the host shows its victory";
+    EXPECT_TRUE(Passes(mFolders[0], "screen", "33")) << "the host's statistics after its victory";
     const std::string hostDigest = Digest(mFolders[0]);
     EXPECT_TRUE(Contains(hostDigest, "object 11 ")) << "the host's hive still stands\n"
                                                     << hostDigest;
+    EXPECT_TRUE(Contains(hostDigest, " 1 GCritBld health")) << "the hall it raised";
+    for (int32_t defender : kDefenders)
+        EXPECT_FALSE(Contains(hostDigest, "object " + std::to_string(defender) + " "))
+            << "the defender " << defender << " fell in the fight";
 }
