@@ -268,13 +268,13 @@ void UnitAI::Mirror(MirrorCode code, const Task* task, uint32_t serial) const {
         Buffer measure(uint16_t(65535));
         task->Save(measure);
         if (measure.HasFailed()) {
-            gDebugger << "Task " << task->GetSerial() << " too long to send\n" << std::flush;
+            LogPieces("Task ", task->GetSerial(), " too long to send");
             return;
         }
         size = 1 + 4 + 1 + measure.GetOffset();
     }
     if (size > 65535) {
-        gDebugger << "Task change of unit " << mUnitId << " too long to send\n" << std::flush;
+        LogPieces("Task change of unit ", mUnitId, " too long to send");
         return;
     }
     auto message = std::make_unique<Buffer>(uint16_t(size));

@@ -123,7 +123,7 @@ bool WriteDigest(const std::string& digestFile, int32_t screen) {
     const std::string temporary = digestFile + ".tmp";
     std::ofstream(temporary) << DescribeRun(screen);
     if (std::rename(temporary.c_str(), digestFile.c_str()) != 0) {
-        gDebugger << "Scripted run: cannot write " << digestFile << '\n' << std::flush;
+        LogPieces("Scripted run: cannot write ", digestFile);
         return false;
     }
     return true;

@@ -51,3 +51,11 @@ extern Debugger gDebugger;
 
 // Writes one whole record: gDebugger << text << '\n' << std::flush; gDebugger.Flush().
 void LogLine(const char* text);
+
+// One whole record from its pieces, written at once so that it is neither held back nor joined
+// to the next record.
+template <typename... Pieces>
+void LogPieces(const Pieces&... pieces) {
+    (gDebugger << ... << pieces) << '\n' << std::flush;
+    gDebugger.Flush();
+}

@@ -1,7 +1,7 @@
 #include "foundation/SaveGameFile.h"
 
+#include "foundation/Debugger.h"
 #include "foundation/SaveGameBytes.h"
-#include "foundation/SaveGameLog.h"
 #include "platform/FileSystem.h"
 
 #include <cerrno>
@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kTemporarySuffix = ".tmp";
 
 void LogFileError(const std::string& name, std::string_view what) {
-    LogSaveRecord(name, ": ", what);
+    LogPieces(name, ": ", what);
 }
 
 } // namespace

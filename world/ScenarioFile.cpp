@@ -87,9 +87,7 @@ bool ReadElevationSection(std::istream& file, std::unique_ptr<TerrainEngine>& te
         return false;
     }
     if (cellsPerRow != cellsPerColumn || cellsPerRow == 0 || cellsPerRow > kMaxCellsPerSide) {
-        gDebugger << "*** bad terrain size in cells: " << cellsPerRow << " x " << cellsPerColumn
-                  << '\n'
-                  << std::flush;
+        LogPieces("*** bad terrain size in cells: ", cellsPerRow, " x ", cellsPerColumn);
         return false;
     }
     std::uint32_t recordCount = 0;
@@ -97,7 +95,7 @@ bool ReadElevationSection(std::istream& file, std::unique_ptr<TerrainEngine>& te
         return false;
     if (recordCount > kMaxTextureRecords ||
         !HasBytesLeft(file, std::int64_t(recordCount) * (32 + 388))) {
-        gDebugger << "*** bad terrain texture record count: " << recordCount << '\n' << std::flush;
+        LogPieces("*** bad terrain texture record count: ", recordCount);
         return false;
     }
     std::vector<TerrainTextureRecord> records(recordCount);
@@ -136,10 +134,8 @@ bool ReadElevationSection(std::istream& file, std::unique_ptr<TerrainEngine>& te
         return false;
     const Atlas* atlas = terrain->GetAtlas();
     if (!atlas || std::uint32_t(atlas->GetCellsPerSide()) != cellsPerRow) {
-        gDebugger << "*** the scenario gives the terrain " << cellsPerRow
-                  << " cells a side, the terrain file has "
-                  << (atlas ? atlas->GetCellsPerSide() : 0) << '\n'
-                  << std::flush;
+        LogPieces("*** the scenario gives the terrain ", cellsPerRow,
+                  " cells a side, the terrain file has ", atlas ? atlas->GetCellsPerSide() : 0);
         return false;
     }
     Progress(0, 0.75f);

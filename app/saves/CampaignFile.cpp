@@ -1,6 +1,6 @@
 #include "app/saves/CampaignFile.h"
 
-#include "foundation/SaveGameLog.h"
+#include "foundation/Debugger.h"
 #include "platform/FileSystem.h"
 
 #include <cstdio>
@@ -25,7 +25,7 @@ bool ReadLine(std::FILE* file, std::string& line) {
 }
 
 CampaignLookup NoMission(std::string_view campaignFile, int32_t mission, const char* why) {
-    LogSaveRecord("Campaign ", campaignFile, " has no mission ", mission, ": ", why);
+    LogPieces("Campaign ", campaignFile, " has no mission ", mission, ": ", why);
     return CampaignLookup::NoSuchMission;
 }
 
@@ -35,7 +35,7 @@ CampaignLookup FindCampaignScenario(std::string_view campaignFile, int32_t missi
                                     std::string& scenarioFile) {
     std::FILE* file = platform::OpenFile(campaignFile, "rb");
     if (!file) {
-        LogSaveRecord("Cannot open the campaign file ", campaignFile);
+        LogPieces("Cannot open the campaign file ", campaignFile);
         return CampaignLookup::CannotOpen;
     }
     if (mission < 0) {

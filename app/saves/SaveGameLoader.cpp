@@ -1,7 +1,7 @@
 #include "app/saves/SaveGameLoader.h"
 
+#include "foundation/Debugger.h"
 #include "foundation/SaveGameFile.h"
-#include "foundation/SaveGameLog.h"
 
 #include <string>
 
@@ -10,7 +10,7 @@ namespace {
 // Opens a save file and reads past its version word, which must be ours.
 bool OpenSaveGame(SaveGameFile& file, std::string_view fileName) {
     if (!file.OpenForReading(fileName)) {
-        LogSaveRecord("Cannot open the saved game ", fileName);
+        LogPieces("Cannot open the saved game ", fileName);
         return false;
     }
     uint32_t version = 0;
@@ -71,7 +71,7 @@ bool LoadSaveGame(std::string_view fileName, SaveGameSections& sections, SavedGa
         !RunSaveSection(file, sections, &SaveGameSections::LoadInterfaceState, "game interface"))
         return false;
     if (const uint64_t extra = file.GetRemaining()) {
-        LogSaveRecord(fileName, ": ", extra, " bytes after the last section are ignored");
+        LogPieces(fileName, ": ", extra, " bytes after the last section are ignored");
     }
     game = loaded;
     return true;

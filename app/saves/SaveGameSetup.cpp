@@ -1,7 +1,7 @@
 #include "app/saves/SaveGameSetup.h"
 
+#include "foundation/Debugger.h"
 #include "foundation/SaveGameBytes.h"
-#include "foundation/SaveGameLog.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ bool DecodeSaveSetup(const SaveSetupBlock& block, GameSetup& setup) {
     const uint8_t* bytes = block.data();
     const int32_t startingAnima = LoadLeI32(bytes + kStartingAnima);
     if (startingAnima < 0 || startingAnima >= GameSetup::kStartingAnimaChoices) {
-        LogSaveRecord("Saved game set-up has an unknown starting anima choice ", startingAnima);
+        LogPieces("Saved game set-up has an unknown starting anima choice ", startingAnima);
         return false;
     }
     LoadText(block, kScenarioFile, setup.scenarioFile);

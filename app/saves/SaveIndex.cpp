@@ -1,8 +1,8 @@
 #include "app/saves/SaveIndex.h"
 
+#include "foundation/Debugger.h"
 #include "foundation/SaveGameBytes.h"
 #include "foundation/SaveGameFile.h"
-#include "foundation/SaveGameLog.h"
 #include "foundation/String.h"
 #include "platform/FileSystem.h"
 
@@ -45,7 +45,7 @@ void DecodeEntry(const uint8_t* bytes, SaveIndexEntry& entry) {
 }
 
 void LogSlot(const char* what, int32_t slot, int32_t subSlot, const std::string& detail = {}) {
-    LogSaveRecord(what, " slot ", slot, ", sub-slot ", subSlot, detail);
+    LogPieces(what, " slot ", slot, ", sub-slot ", subSlot, detail);
 }
 
 // The complete new index, waiting to replace the old one; while it exists the save it belongs
@@ -88,14 +88,14 @@ void SaveIndex::FinishInterruptedSave() const {
         const std::string temporary = directory + found.name;
         const std::string target = temporary.substr(0, temporary.size() - kTemporarySuffix.size());
         if (decided && platform::RenameFile(temporary, target)) {
-            LogSaveRecord("Finished the interrupted save of ", target);
+            LogPieces("Finished the interrupted save of ", target);
         } else {
             platform::DeleteFile(temporary);
-            LogSaveRecord("Dropped the unfinished save ", temporary);
+            LogPieces("Dropped the unfinished save ", temporary);
         }
     }
     if (decided && !platform::RenameFile(kDecidedIndexName, kFileName))
-        LogSaveRecord("Cannot put the index ", kDecidedIndexName, " in place of ", kFileName);
+        LogPieces("Cannot put the index ", kDecidedIndexName, " in place of ", kFileName);
     platform::DeleteFile(std::string(kFileName) + std::string(kTemporarySuffix));
 }
 
@@ -105,7 +105,7 @@ bool SaveIndex::Load() {
     mLoaded = 0;
     SaveGameFile file;
     if (!file.OpenForReading(kFileName)) {
-        LogSaveRecord("No save index ", kFileName, ": every save slot is empty");
+        LogPieces("No save index ", kFileName, ": every save slot is empty");
         return false;
     }
     uint32_t version = 0;
@@ -203,7 +203,7 @@ bool SaveIndex::WriteFiles(int32_t slot, int32_t subSlot, const Entries& entries
     // The decision: from here on the save is finished, now or by the next Load.
     const std::string decidedFrom = index.GetTemporaryName();
     if (!platform::RenameFile(decidedFrom, kDecidedIndexName)) {
-        LogSaveRecord(kDecidedIndexName, ": cannot write it");
+        LogPieces(kDecidedIndexName, ": cannot write it");
         return failed();
     }
     index.Abandon(); // its temporary file is now the decided index

@@ -115,4 +115,16 @@ TEST(GlobalDebugger, LogLineWritesOneWholeRecord) {
     EXPECT_EQ(gDebugOutput, (std::vector<std::string>{"Initializing InputHandler\n"}));
 }
 
+TEST(GlobalDebugger, LogPiecesWritesOneWholeRecordAtOnce) {
+    gDebugOutput.clear();
+    platform::SetDebugOutputSink(RecordDebugOutput);
+    LogPieces("Task change of unit ", 42, " too long to send");
+    const std::vector<std::string> beforeTheNextRecord = gDebugOutput;
+    LogLine("next");
+    platform::SetDebugOutputSink(nullptr);
+    EXPECT_EQ(beforeTheNextRecord,
+              (std::vector<std::string>{"Task change of unit 42 too long to send\n"}));
+    EXPECT_EQ(gDebugOutput.size(), 2u);
+}
+
 } // namespace
