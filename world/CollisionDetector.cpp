@@ -194,17 +194,11 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
         // Whatever else could have come near has moved to another cell since.
         for (GameThing* b : mGrid.GetArrivals())
             mNearby.push_back(CollisionGrid::MemberOf(*b));
-        if (CandidatesStillCover(centre, aRadius)) {
-            // Only what moved since can have come within reach.
-            for (GameThing* b : mGrid.GetMovers())
-                if (IsCandidate(CollisionGrid::MemberOf(*b)))
-                    mCandidates.push_back(b);
-        } else {
-            PickCandidates(centre, aRadius);
-        }
+        FollowMovers(!CandidatesStillCover(centre, aRadius), centre, aRadius);
         mGrid.ForgetMoves();
     } else {
         mNearby.clear();
+        mMovedSinceGather.clear();
         for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
             const float wider = std::fabs(aRadius) + mGrid.GetReach(size) + kNearbySlack;
             float* area = mNearbyArea[size];
@@ -218,26 +212,65 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
         PickCandidates(centre, aRadius);
     }
     // Touching needs both |dx| and |dy| below the sum of the radii (the shape tests compare the
-    // squared distance with its square).
-    const auto mayTouch = [&](const GameThing* b) {
-        const CollisionFiling& filing = b->mFiling;
-        if (b == &a || filing.topStrip < bottom || filing.bottomStrip > top)
+    // squared distance with its square). The copies are up to date, so no object is read.
+    const auto mayTouch = [&](const CollisionGrid::Member& b) {
+        if (b.object == &a || b.topStrip < bottom || b.bottomStrip > top)
             return false;
-        const float reach = std::fabs(aRadius + b->GetCollisionRadius());
-        return std::fabs(centre.x - b->mWorldCollisionCenter.x) < reach &&
-               std::fabs(centre.y - b->mWorldCollisionCenter.y) < reach;
+        const float reach = std::fabs(aRadius + b.radius);
+        return std::fabs(centre.x - b.x) < reach && std::fabs(centre.y - b.y) < reach;
     };
     mPartners.clear();
-    for (GameThing* b : mCandidates)
+    for (const CollisionGrid::Member& b : mCandidates)
         if (mayTouch(b))
             mPartners.push_back(b);
-    for (GameThing* b : mGrid.GetWide())
-        if (mayTouch(b))
-            mPartners.push_back(b);
-    std::sort(mPartners.begin(), mPartners.end(), [](const GameThing* x, const GameThing* y) {
-        return x->mFiling.order > y->mFiling.order;
-    });
-    mPartners.erase(std::unique(mPartners.begin(), mPartners.end()), mPartners.end());
+    for (GameThing* b : mGrid.GetWide()) {
+        const CollisionGrid::Member member = CollisionGrid::MemberOf(*b);
+        if (mayTouch(member))
+            mPartners.push_back(member);
+    }
+    // Ranks are one to an object: the copies of one object end up side by side.
+    std::sort(mPartners.begin(), mPartners.end(),
+              [](const CollisionGrid::Member& x, const CollisionGrid::Member& y) {
+                  return x.order > y.order;
+              });
+    mPartners.erase(std::unique(mPartners.begin(), mPartners.end(),
+                                [](const CollisionGrid::Member& x, const CollisionGrid::Member& y) {
+                                    return x.object == y.object;
+                                }),
+                    mPartners.end());
+}
+
+namespace {
+
+// Writes the fresh copy over every copy of its object; returns whether there was one.
+bool Renew(std::vector<CollisionGrid::Member>& members, const CollisionGrid::Member& fresh) {
+    bool found = false;
+    for (CollisionGrid::Member& member : members)
+        if (member.object == fresh.object) {
+            member = fresh;
+            found = true;
+        }
+    return found;
+}
+
+} // namespace
+
+void CollisionDetector::FollowMovers(bool pick, const Vector3& centre, float aRadius) {
+    const std::vector<GameThing*>& movers = mGrid.GetMovers();
+    mMovedSinceGather.insert(mMovedSinceGather.end(), movers.begin(), movers.end());
+    if (pick) {
+        // The surroundings' copies of everything moved since the gather, then a fresh pick.
+        for (GameThing* b : mMovedSinceGather)
+            Renew(mNearby, CollisionGrid::MemberOf(*b));
+        PickCandidates(centre, aRadius);
+        return;
+    }
+    // Only what moved since can have come within reach.
+    for (GameThing* b : movers) {
+        const CollisionGrid::Member fresh = CollisionGrid::MemberOf(*b);
+        if (!Renew(mCandidates, fresh) && IsCandidate(fresh))
+            mCandidates.push_back(fresh);
+    }
 }
 
 void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
@@ -246,7 +279,7 @@ void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
     mCandidates.clear();
     for (const CollisionGrid::Member& b : mNearby)
         if (IsCandidate(b))
-            mCandidates.push_back(b.object);
+            mCandidates.push_back(b);
 }
 
 bool CollisionDetector::IsCandidate(const CollisionGrid::Member& b) const {
@@ -275,14 +308,15 @@ void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {
         // Within the strip, only ranks below this: after a contact the walk goes on from there.
         int32_t below = std::numeric_limits<int32_t>::max();
         for (size_t i = 0; i < mPartners.size() && a.s.mbActive; ++i) {
-            GameThing* b = mPartners[i];
-            const CollisionFiling& filing = b->mFiling;
-            if (filing.order >= below || strip < filing.bottomStrip || strip > filing.topStrip)
+            const CollisionGrid::Member& b = mPartners[i];
+            if (b.order >= below || strip < b.bottomStrip || strip > b.topStrip)
                 continue;
-            if (!TestPair(a, *b, aRadius))
+            GameThing& partner = *b.object;
+            if (!TestPair(a, partner, aRadius))
                 continue;
-            // The parties have moved and may have changed: look around A again.
-            below = filing.order;
+            // The parties have moved and may have changed (a handler may even have had the
+            // table filed again): look around A again.
+            below = partner.mFiling.order;
             aRadius = a.GetCollisionRadius();
             GatherPartners(a, top, bottom, true);
             i = size_t(-1);

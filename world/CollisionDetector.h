@@ -94,6 +94,9 @@ private:
     void PickCandidates(const Vector3& centre, float aRadius);
     bool IsCandidate(const CollisionGrid::Member& b) const;
     bool CandidatesStillCover(const Vector3& centre, float aRadius) const;
+    // Brings the copies of what moved since the gather up to date; with `pick`, picks the
+    // candidates afresh, else adds the movers that came within the margin.
+    void FollowMovers(bool pick, const Vector3& centre, float aRadius);
     bool TestPair(GameThing& a, GameThing& b, float aRadius);
     void ResolveContact(GameThing& a, GameThing& b, const Vector3& normal, float depth);
     struct Visit {
@@ -112,10 +115,11 @@ private:
     bool mValid = false;
     int32_t mStripCount;
     CollisionGrid mGrid;
-    std::vector<int32_t> mContacted;   // ids the current collider has been resolved against
-    std::vector<GameThing*> mPartners; // the current collider's
-    std::vector<CollisionGrid::Member> mNearby; // what its candidates were picked from
-    std::vector<GameThing*> mCandidates;        // what its partners are picked from
+    std::vector<int32_t> mContacted; // ids the current collider has been resolved against
+    std::vector<CollisionGrid::Member> mPartners;   // the current collider's
+    std::vector<CollisionGrid::Member> mNearby;     // what its candidates were picked from
+    std::vector<CollisionGrid::Member> mCandidates; // what its partners are picked from
+    std::vector<GameThing*> mMovedSinceGather;
     Vector3 mCandidateCentre = Vector3::Zero(); // the collider's centre and radius at the pick
     float mCandidateRadius = 0.0f;
     float mNearbyArea[2][4] = {};  // where from, for each size: x1, y1, x2, y2

@@ -37,8 +37,14 @@ void PutObject(std::vector<CollisionGrid::Member>& out, GameThing* object) {
 } // namespace
 
 CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object) {
-    return {&object, object.mWorldCollisionCenter.x, object.mWorldCollisionCenter.y,
-            object.GetCollisionRadius()};
+    const CollisionFiling& filing = object.mFiling;
+    return {&object,
+            object.mWorldCollisionCenter.x,
+            object.mWorldCollisionCenter.y,
+            object.GetCollisionRadius(),
+            filing.order,
+            filing.bottomStrip,
+            filing.topStrip};
 }
 
 CollisionGrid::CollisionGrid(float extent)

@@ -330,25 +330,32 @@ TEST_F(CollisionGridTest, AnswersAndContactsMatchAWalkOfTheStripsOnRandomWorlds)
     }
 }
 
-// A body that, on its first contact, puts another body down at a point.
+// A body that, on its first contact, puts other bodies down at their points.
 class MovingOnContact : public Body {
 public:
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override {
-        if (id == MsgCollision && mMoved) {
-            mMoved->SetPosition(mTo);
-            mMoved = nullptr;
+        if (id == MsgCollision) {
+            for (const auto& [body, to] : mMoves)
+                body->SetPosition(to);
+            mMoves.clear();
         }
         return Body::HandleMessage(id, arg1, arg2);
     }
-    Body* mMoved = nullptr;
-    Vector3 mTo;
+    std::vector<std::pair<Body*, Vector3>> mMoves;
 };
 
 // A contact's message moves a third body to the collider's side, from far along the strip or
-// from a little beyond touching it in the same cell: the collider's turn goes on to meet it
-// where it now stands, as a walk of the strip does.
+// from a little beyond touching it in the same cell, or from farther in the same cell while the
+// collider is moved on enough to look for its partners anew: the collider's turn goes on to meet
+// it where it now stands, as a walk of the strip does.
 TEST_F(CollisionGridTest, ABodyMovedNearByAContactIsMetInTheSameTurn) {
-    for (const Vector3 from : {Vector3(3000, 1000, 0), Vector3(1000, 950, 0)}) {
+    const Vector3 collider(1000, 1000, 0);
+    struct Case {
+        Vector3 from, to, colliderTo;
+    };
+    for (const Case& c : {Case{{3000, 1000, 0}, {1000, 1012, 0}, collider},
+                          Case{{1000, 950, 0}, {1000, 1012, 0}, collider},
+                          Case{{900, 1000, 0}, {966, 1000, 0}, {984.5f, 1000, 0}}}) {
         bool metTheMovedOne = false;
         for (const bool movedFirst : {false, true}) {
             std::vector<int32_t> heard[2];
@@ -356,16 +363,17 @@ TEST_F(CollisionGridTest, ABodyMovedNearByAContactIsMetInTheSameTurn) {
                 mObjects.SetCollisionDetector(
                     walk ? std::unique_ptr<CollisionDetector>(new StripWalkDetector(mObjects))
                          : std::make_unique<CollisionDetector>(mObjects, 65536.0f));
-                Body* moved = movedFirst ? AddBody(3, S, from, 10) : nullptr;
-                Body* a = AddBody(1, S | kMover, {1000, 1000, 0}, 10);
+                Body* moved = movedFirst ? AddBody(3, S, c.from, 10) : nullptr;
+                Body* a = AddBody(1, S | kMover, collider, 10);
                 auto* pusher = new MovingOnContact;
                 pusher->s.mId = 2;
                 pusher->Shape(S, {1015, 1000, 0}, 10);
                 ASSERT_TRUE(mObjects.AddObject(pusher));
                 if (!moved)
-                    moved = AddBody(3, S, from, 10);
-                pusher->mMoved = moved;
-                pusher->mTo = Vector3(1000, 1012, 0);
+                    moved = AddBody(3, S, c.from, 10);
+                pusher->mMoves = {{moved, c.to}};
+                if (c.colliderTo != collider)
+                    pusher->mMoves.emplace_back(a, c.colliderTo);
                 Detector().Rebuild();
                 Detector().Update();
                 heard[walk] = a->mContacts;
@@ -375,11 +383,11 @@ TEST_F(CollisionGridTest, ABodyMovedNearByAContactIsMetInTheSameTurn) {
                     mObjects.MarkForRemoval(object);
                 mObjects.Update(0.0f);
             }
-            EXPECT_EQ(heard[0], heard[1])
-                << "moved body filed first: " << movedFirst << ", from y " << from.y;
+            EXPECT_EQ(heard[0], heard[1]) << "moved body filed first: " << movedFirst << ", from "
+                                          << c.from.x << ", " << c.from.y;
             metTheMovedOne |= std::count(heard[0].begin(), heard[0].end(), 3) > 0;
         }
-        EXPECT_TRUE(metTheMovedOne) << "from y " << from.y;
+        EXPECT_TRUE(metTheMovedOne) << "from " << c.from.x << ", " << c.from.y;
     }
 }
 
