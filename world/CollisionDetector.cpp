@@ -79,14 +79,23 @@ CollisionDetector::CollisionDetector(ObjectDatabase& objects, float extent)
     : mObjects(objects), mStripCount(std::max(int32_t(extent * (1.0f / 256.0f)), 0)),
       mGrid(float(mStripCount) * 256.0f) {
     CollisionPool::Get(); // made ready on first use
-    mStrips = std::make_unique<uint32_t[]>(size_t(mStripCount));
-    std::fill_n(mStrips.get(), mStripCount, CollisionPool::kEnd);
+    mStrips.resize(size_t(mStripCount));
     gDebugger << "Initialized collision detector. Hash table size : " << mStripCount << '\n';
     gDebugger.Flush();
 }
 
 CollisionDetector::~CollisionDetector() {
-    ReleaseStrips();
+    ForgetAll();
+}
+
+void CollisionDetector::ForgetAll() {
+    for (GameThing* object : mRechecks)
+        object->mFiling.recheck = -1;
+    mRechecks.clear();
+    mArrivals.clear();
+    for (GameThing* object : mObjects.GetAllObjects())
+        if (object->mFiling.tracker == this)
+            object->mFiling.tracker = nullptr;
 }
 
 int32_t CollisionDetector::StripOf(float coordinate) {
@@ -99,12 +108,6 @@ int32_t CollisionDetector::StripOf(float coordinate) {
     return RoundToInt(coordinate) >> kStripShift;
 }
 
-void CollisionDetector::ReleaseStrips() {
-    CollisionPool& pool = CollisionPool::Get();
-    for (int32_t strip = 0; strip < mStripCount; ++strip)
-        pool.Release(mStrips[strip]);
-}
-
 bool CollisionDetector::GetStripSpan(const GameThing& object, int32_t& top, int32_t& bottom) const {
     const float centre = object.mWorldCollisionCenter.y;
     const float radius = object.GetCollisionRadius();
@@ -113,37 +116,130 @@ bool CollisionDetector::GetStripSpan(const GameThing& object, int32_t& top, int3
     return bottom <= top;
 }
 
+bool CollisionDetector::IsFileable(const GameThing& object, int32_t& top, int32_t& bottom) const {
+    return object.IsCollidable() && !IsSpectre(object) && GetStripSpan(object, top, bottom);
+}
+
 std::vector<GameThing*> CollisionDetector::GetStripObjects(int32_t strip) const {
-    std::vector<GameThing*> objects;
     if (!IsValidStrip(strip))
-        return objects;
-    const CollisionPool& pool = CollisionPool::Get();
-    for (uint32_t i = mStrips[strip]; i != CollisionPool::kEnd; i = pool[i].next)
-        objects.push_back(pool[i].object);
-    return objects;
+        return {};
+    if (!mStripsCurrent) {
+        for (std::vector<GameThing*>& objects : mStrips)
+            objects.clear();
+        // Every strip an object spans, a tall object's middle ones included.
+        for (GameThing* object : mGrid.GetFiled())
+            for (int32_t s = object->mFiling.bottomStrip; s <= object->mFiling.topStrip; ++s)
+                mStrips[size_t(s)].push_back(object);
+        for (std::vector<GameThing*>& objects : mStrips)
+            std::sort(objects.begin(), objects.end(), [](const GameThing* x, const GameThing* y) {
+                return x->mFiling.order > y->mFiling.order;
+            });
+        mStripsCurrent = true;
+    }
+    return mStrips[size_t(strip)];
 }
 
 void CollisionDetector::Rebuild() {
-    ReleaseStrips();
     // Most objects stay filed where the grid has followed them; only what came or went, changed
     // cell without word or changed size moves in the cells.
+    for (GameThing* object : mRechecks)
+        object->mFiling.recheck = -1;
+    mRechecks.clear();
+    mArrivals.clear();
     mGrid.BeginRefiling();
-    CollisionPool& pool = CollisionPool::Get();
     int32_t order = 0;
     for (GameThing* object : mObjects.GetAllObjects()) {
-        if (!object->IsCollidable() || IsSpectre(*object))
-            continue;
+        object->mFiling.tracker = this;
         int32_t top = 0, bottom = 0;
-        if (!GetStripSpan(*object, top, bottom))
-            continue;
-        // Every strip it spans, a tall object's middle ones included.
-        for (int32_t strip = top; strip >= bottom; --strip)
-            pool.Push(mStrips[strip], object);
-        if (mGrid.File(*object, this, order, bottom, top))
+        if (IsFileable(*object, top, bottom) && mGrid.File(*object, this, order, bottom, top))
             ++order;
     }
     mGrid.EndRefiling();
+    mNewestOrder = 0;
+    mStripsCurrent = false;
     mValid = true;
+    mChanged = false;
+}
+
+void CollisionDetector::BringUpToDate() {
+    if (!mValid)
+        Rebuild();
+    else if (mChanged)
+        Refresh();
+}
+
+void CollisionDetector::Refresh() {
+    mChanged = false;
+    mStripsCurrent = false;
+    mGrid.NoteLost(); // ranks, strips and members may change under a collider's gathering
+    // The list of all objects runs newest first: each newcomer ranks below all before it.
+    for (GameThing* object : mArrivals) {
+        int32_t top = 0, bottom = 0;
+        if (IsFileable(*object, top, bottom) &&
+            mGrid.File(*object, this, mNewestOrder - 1, bottom, top))
+            --mNewestOrder;
+    }
+    mArrivals.clear();
+    bool rankUnknown = false;
+    for (GameThing* object : mRechecks) {
+        CollisionFiling& filing = object->mFiling;
+        filing.recheck = -1;
+        int32_t top = 0, bottom = 0;
+        const bool fileable = IsFileable(*object, top, bottom);
+        if (filing.owner == this) {
+            if (!fileable)
+                Unfile(*object);
+            else if (top != filing.topStrip || bottom != filing.bottomStrip)
+                mGrid.Restrip(*object, bottom, top);
+        } else if (fileable && !filing.owner) {
+            // Its rank among the others is its place in the list, which only a walk tells.
+            rankUnknown = true;
+        }
+    }
+    mRechecks.clear();
+    if (rankUnknown)
+        Rebuild();
+}
+
+void CollisionDetector::NoteArrival(GameThing& object) {
+    mChanged = true;
+    if (object.mFiling.tracker && object.mFiling.tracker != this)
+        object.mFiling.tracker->Forget(object);
+    object.mFiling.tracker = this;
+    mArrivals.push_back(&object);
+}
+
+void CollisionDetector::NoteDeparture(GameThing& object) {
+    mChanged = true;
+    if (object.mFiling.tracker == this)
+        Forget(object);
+}
+
+void CollisionDetector::Forget(GameThing& object) {
+    Unlist(object);
+    mArrivals.erase(std::remove(mArrivals.begin(), mArrivals.end(), &object), mArrivals.end());
+    if (object.mFiling.owner == this)
+        Unfile(object);
+    object.mFiling.tracker = nullptr;
+}
+
+void CollisionDetector::Recheck(GameThing& object) {
+    CollisionFiling& filing = object.mFiling;
+    if (filing.recheck >= 0)
+        return;
+    filing.recheck = int32_t(mRechecks.size());
+    mRechecks.push_back(&object);
+}
+
+void CollisionDetector::Unlist(GameThing& object) {
+    CollisionFiling& filing = object.mFiling;
+    if (filing.recheck < 0)
+        return;
+    GameThing* last = mRechecks.back();
+    mRechecks[size_t(filing.recheck)] = last;
+    last->mFiling.recheck = filing.recheck;
+    mRechecks.pop_back();
+    filing.recheck = -1;
 }
 
 void CollisionDetector::Refile(GameThing& object) {
@@ -152,11 +248,11 @@ void CollisionDetector::Refile(GameThing& object) {
 
 void CollisionDetector::Unfile(GameThing& object) {
     mGrid.Remove(object);
+    mStripsCurrent = false;
 }
 
 void CollisionDetector::Update() {
-    if (!mValid) // objects came or went since the table was built
-        Rebuild();
+    BringUpToDate();
     const WorldGround& ground = GetWorldGround();
     const ObjectList& colliders = mObjects.GetColliders();
     for (GameThing* a = colliders.GetHead(); a; a = colliders.GetNext(a)) {
@@ -386,8 +482,7 @@ CollisionDetector::VisitStrips(int32_t first, int32_t last, float x1, float y1, 
 
 bool CollisionDetector::GetRadiusStrips(const Vector3& point, float r, int32_t& first,
                                         int32_t& last) {
-    if (!mValid)
-        Rebuild();
+    BringUpToDate();
     const int32_t centre = StripOf(point.y);
     if (!IsValidStrip(centre))
         return false;
@@ -411,8 +506,7 @@ bool CollisionDetector::CollectInRadius(CollisionHits& hits, const Vector3& poin
 }
 
 bool CollisionDetector::CollectInRect(CollisionHits& hits, float x1, float y1, float x2, float y2) {
-    if (!mValid) // a stale table may hold objects that are gone
-        Rebuild();
+    BringUpToDate(); // a table not brought up to date may hold objects that are gone
     int32_t last = StripOf(y2);
     if (!IsValidStrip(last))
         last = mStripCount - 1;

@@ -52,6 +52,10 @@ public:
               int32_t topStrip);
     // Moves a filed object to the cell of its position.
     void Move(GameThing& object);
+    // Gives a filed object new strips.
+    void Restrip(GameThing& object, int32_t bottomStrip, int32_t topStrip);
+    // What was gathered may no longer hold: a watch sees it as lost.
+    void NoteLost() { mLost = true; }
     void Remove(GameThing& object);
 
     // Appends each filed object whose position may lie in the rectangle, once; a superset

@@ -330,6 +330,89 @@ TEST_F(CollisionGridTest, AnswersAndContactsMatchAWalkOfTheStripsOnRandomWorlds)
     }
 }
 
+// Every strip's objects in chain order, as ids.
+std::vector<std::vector<int32_t>> StripContents(const CollisionDetector& detector) {
+    std::vector<std::vector<int32_t>> strips;
+    for (int32_t strip = 0; strip < detector.GetStripCount(); ++strip) {
+        std::vector<int32_t> ids;
+        for (const GameThing* object : detector.GetStripObjects(strip))
+            ids.push_back(object->s.mId);
+        strips.push_back(std::move(ids));
+    }
+    return strips;
+}
+
+// Objects come and go, move, and stop or start being collidable (by their flags, their spooky
+// time running out, or a new one) between the queries: a table brought up to date after a coming
+// holds what a whole rebuild files, in the same strips and order.
+TEST_F(CollisionGridTest, ATableBroughtUpToDateFilesWhatAWholeRebuildWould) {
+    for (uint32_t seed : {5u, 77u}) {
+        SCOPED_TRACE(testing::Message() << "world " << seed);
+        World world;
+        Populate(world, mGame, seed);
+        CollisionDetector& detector = world.objects.GetCollisionDetector();
+        detector.Rebuild();
+        int32_t nextId = 1000;
+        for (uint32_t round = 0; round < 12; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            Wander(world, seed * 100 + round);
+            Random::Seed(seed * 1000 + round);
+            for (int change = 0; change < 40; ++change) {
+                LoggingBody* body =
+                    world.bodies[size_t(Random::Range(0, int32_t(world.bodies.size()) - 1))];
+                switch (Random::Range(0, 5)) {
+                case 0: // flips its collidability by its flags
+                    body->SetFlagsWord(body->GetFlagsWord() ^
+                                       uint32_t(collision_bits::kCollidable));
+                    break;
+                case 1:
+                    body->SetSpookyTime(Random::Range(0, 1) ? 0.2f : -1.0f);
+                    break;
+                case 2: { // a spooky time may run out
+                    float seconds = 0.3f;
+                    body->HandleMessage(MsgTick, reinterpret_cast<intptr_t>(&seconds), 0);
+                    break;
+                }
+                case 3: { // a newcomer, collidable or not, somewhere
+                    auto* newcomer = new LoggingBody(&world.heard);
+                    newcomer->s.mId = ++nextId;
+                    newcomer->Shape(Random::Range(0, 3) ? S | kMover : C,
+                                    {Coordinate(), Coordinate(), 0}, Radius());
+                    ASSERT_TRUE(world.objects.AddObject(newcomer));
+                    world.bodies.push_back(newcomer);
+                    break;
+                }
+                case 4: // goes
+                    if (world.bodies.size() > 50) {
+                        world.objects.MarkForRemoval(body);
+                        world.objects.Update(0.0f);
+                        std::erase(world.bodies, body);
+                    }
+                    break;
+                default:
+                    body->SetPosition({Coordinate(), Coordinate(), 0});
+                    break;
+                }
+                if (Random::Range(0, 3) == 0) { // a query brings the table up to date
+                    CollisionHits hits;
+                    detector.CollectInRadius(hits, {800, 800, 0}, 100);
+                }
+            }
+            // Only a coming or going has the next query bring the table up to date.
+            auto* newcomer = new LoggingBody(&world.heard);
+            newcomer->s.mId = ++nextId;
+            newcomer->Shape(S, {Coordinate(), Coordinate(), 0}, Radius());
+            ASSERT_TRUE(world.objects.AddObject(newcomer));
+            world.bodies.push_back(newcomer);
+            CollisionHits hits;
+            detector.CollectInRadius(hits, {800, 800, 0}, 100);
+            const std::vector<std::vector<int32_t>> broughtUpToDate = StripContents(detector);
+            detector.Rebuild();
+            ASSERT_EQ(broughtUpToDate, StripContents(detector));
+        }
+    }
+}
+
 // A body that, on its first contact, puts other bodies down at their points.
 class MovingOnContact : public Body {
 public:
