@@ -155,6 +155,7 @@ void CollisionDetector::Rebuild() {
             ++order;
     }
     mGrid.EndRefiling();
+    ++mRebuilds;
     mNewestOrder = 0;
     mStripsCurrent = false;
     mValid = true;
@@ -169,6 +170,7 @@ void CollisionDetector::BringUpToDate() {
 }
 
 void CollisionDetector::Refresh() {
+    ++mRefreshes;
     mChanged = false;
     mStripsCurrent = false;
     mGrid.NoteLost(); // ranks, strips and members may change under a collider's gathering
@@ -307,13 +309,15 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
         mGrid.Watch();
         PickCandidates(centre, aRadius);
     }
-    // Touching needs both |dx| and |dy| below the sum of the radii (the shape tests compare the
-    // squared distance with its square). The copies are up to date, so no object is read.
+    // Every shape test needs the squared distance across the ground below the square of the sum
+    // of the radii, worked out as here. The copies are up to date, so no object is read.
     const auto mayTouch = [&](const CollisionGrid::Member& b) {
         if (b.object == &a || b.topStrip < bottom || b.bottomStrip > top)
             return false;
-        const float reach = std::fabs(aRadius + b.radius);
-        return std::fabs(centre.x - b.x) < reach && std::fabs(centre.y - b.y) < reach;
+        const float reach = aRadius + b.radius;
+        const float dx = centre.x - b.x, dy = centre.y - b.y;
+        return std::fabs(dx) < std::fabs(reach) && std::fabs(dy) < std::fabs(reach) &&
+               dx * dx + dy * dy < reach * reach;
     };
     mPartners.clear();
     for (const CollisionGrid::Member& b : mCandidates)

@@ -50,6 +50,9 @@ public:
     void NoteDeparture(GameThing& object);
     // The contacts the passes have answered so far (each pair once).
     int64_t GetContactCount() const { return mContacts; }
+    // How often the table was rebuilt whole, and brought up to date without, so far.
+    int64_t GetRebuildCount() const { return mRebuilds; }
+    int64_t GetRefreshCount() const { return mRefreshes; }
 
     int32_t GetStripCount() const { return mStripCount; }
     // The strip of a coordinate; may lie outside 0 .. count - 1.
@@ -148,4 +151,5 @@ private:
     std::vector<GameThing*> mNear; // a query's
     std::vector<Visit> mVisits;
     int64_t mContacts = 0;
+    int64_t mRebuilds = 0, mRefreshes = 0;
 };
