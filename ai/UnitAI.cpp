@@ -218,6 +218,7 @@ void UnitAI::PushTaskFront(std::unique_ptr<Task> task) {
         current->Suspend();
     task->SetOwner(this);
     mTasks.push_front(std::move(task));
+    NoteCurrentTask();
     Mirror(kPushedFront, mTasks.front().get(), 0);
 }
 
@@ -226,18 +227,24 @@ void UnitAI::QueueTask(std::unique_ptr<Task> task) {
         return;
     task->SetOwner(this);
     mTasks.push_back(std::move(task));
+    NoteCurrentTask();
     Mirror(kQueued, mTasks.back().get(), 0);
 }
 
 void UnitAI::RemoveTask(uint32_t serial) {
     auto it = std::find_if(mTasks.begin(), mTasks.end(),
                            [serial](const auto& task) { return task->GetSerial() == serial; });
-    if (it != mTasks.end())
+    if (it != mTasks.end()) {
+        if (it == mTasks.begin())
+            mCurrentTask = nullptr; // not left pointing at a task being destroyed
         mTasks.erase(it);
+    }
+    NoteCurrentTask();
     Mirror(kRemoved, nullptr, serial);
 }
 
 void UnitAI::ClearTasks() {
+    mCurrentTask = nullptr;
     mTasks.clear();
     Mirror(kCleared, nullptr, 0);
 }

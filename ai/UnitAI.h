@@ -66,7 +66,7 @@ public:
 
     int32_t GetUnitId() const { return mUnitId; }
     GameThing* GetUnit() const;
-    Task* GetCurrentTask() const { return mTasks.empty() ? nullptr : mTasks.front().get(); }
+    Task* GetCurrentTask() const { return mCurrentTask; }
     const std::deque<std::unique_ptr<Task>>& GetTasks() const { return mTasks; }
     std::size_t GetOrderCount() const { return mOrders.size(); }
     const std::deque<std::unique_ptr<Order>>& GetOrders() const { return mOrders; }
@@ -89,12 +89,17 @@ public:
     static void SetMirrorSender(MirrorSender sender);
 
 protected:
+    // The front of mTasks, kept beside the object's start: every event the unit hears asks for
+    // it, most of them collisions, and a walk into the task list would cost a cache miss each.
+    Task* mCurrentTask = nullptr;
+
     std::unique_ptr<Order> TakeOldestOrder();
     // Alarms the listeners and, when idle, strikes back; true when it struck back.
     bool ReactToAttack(int32_t attackerId);
     // Sends the change to the unit's owner when this machine decides a networked game and the
     // unit is not the local player's; `task` is written for codes 0 and 1, `serial` for 2.
     void Mirror(MirrorCode code, const Task* task, uint32_t serial) const;
+    void NoteCurrentTask() { mCurrentTask = mTasks.empty() ? nullptr : mTasks.front().get(); }
 
     float mThinkCountdown = kThinkInterval;
     uint8_t mThinkNow = 1;

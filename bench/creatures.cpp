@@ -276,6 +276,8 @@ void BM_WorldUpdate(benchmark::State& state) {
     world->Run(0.5f); // the routes are planned
     const CollisionDetector& detector = world->GetObjects().GetCollisionDetector();
     const int64_t contactsBefore = detector.GetContactCount();
+    const int64_t rebuildsBefore = detector.GetRebuildCount();
+    const int64_t refreshesBefore = detector.GetRefreshCount();
     const size_t creaturesBefore = world->Creatures().size();
     double walked = 0.0;
     std::vector<std::pair<int32_t, Vector3>> last;
@@ -307,6 +309,12 @@ void BM_WorldUpdate(benchmark::State& state) {
     state.counters["contacts_per_frame"] =
         double(detector.GetContactCount() - contactsBefore) / frameCount;
     state.counters["distance_walked_per_frame"] = walked / frameCount;
+    // The collision table: rebuilt whole (once a frame at the end of the host's update), and
+    // brought up to date after comings and goings.
+    state.counters["whole_rebuilds_per_frame"] =
+        double(detector.GetRebuildCount() - rebuildsBefore) / frameCount;
+    state.counters["tables_brought_up_to_date_per_frame"] =
+        double(detector.GetRefreshCount() - refreshesBefore) / frameCount;
     state.counters["us_per_creature"] = total * 1000.0 / frameCount / double(creaturesBefore);
     state.counters["ground_side"] = ground.high - ground.low;
     state.counters["frames"] = frameCount;

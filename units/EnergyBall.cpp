@@ -41,6 +41,7 @@ void CircleOfDeath::Step(Projectile& shot, float seconds) {
         if (shot.s.mDuration <= 0.0f) {
             shot.s.mDuration = kFallSeconds;
             shot.s.mCollisionType = 0;
+            shot.NoteCollidabilityChanged();
         }
         velocity.z -= kFallAcceleration * seconds;
     }

@@ -79,14 +79,23 @@ CollisionDetector::CollisionDetector(ObjectDatabase& objects, float extent)
     : mObjects(objects), mStripCount(std::max(int32_t(extent * (1.0f / 256.0f)), 0)),
       mGrid(float(mStripCount) * 256.0f) {
     CollisionPool::Get(); // made ready on first use
-    mStrips = std::make_unique<uint32_t[]>(size_t(mStripCount));
-    std::fill_n(mStrips.get(), mStripCount, CollisionPool::kEnd);
+    mStrips.resize(size_t(mStripCount));
     gDebugger << "Initialized collision detector. Hash table size : " << mStripCount << '\n';
     gDebugger.Flush();
 }
 
 CollisionDetector::~CollisionDetector() {
-    ReleaseStrips();
+    ForgetAll();
+}
+
+void CollisionDetector::ForgetAll() {
+    for (GameThing* object : mRechecks)
+        object->mFiling.recheck = -1;
+    mRechecks.clear();
+    mArrivals.clear();
+    for (GameThing* object : mObjects.GetAllObjects())
+        if (object->mFiling.tracker == this)
+            object->mFiling.tracker = nullptr;
 }
 
 int32_t CollisionDetector::StripOf(float coordinate) {
@@ -99,12 +108,6 @@ int32_t CollisionDetector::StripOf(float coordinate) {
     return RoundToInt(coordinate) >> kStripShift;
 }
 
-void CollisionDetector::ReleaseStrips() {
-    CollisionPool& pool = CollisionPool::Get();
-    for (int32_t strip = 0; strip < mStripCount; ++strip)
-        pool.Release(mStrips[strip]);
-}
-
 bool CollisionDetector::GetStripSpan(const GameThing& object, int32_t& top, int32_t& bottom) const {
     const float centre = object.mWorldCollisionCenter.y;
     const float radius = object.GetCollisionRadius();
@@ -113,37 +116,132 @@ bool CollisionDetector::GetStripSpan(const GameThing& object, int32_t& top, int3
     return bottom <= top;
 }
 
+bool CollisionDetector::IsFileable(const GameThing& object, int32_t& top, int32_t& bottom) const {
+    return object.IsCollidable() && !IsSpectre(object) && GetStripSpan(object, top, bottom);
+}
+
 std::vector<GameThing*> CollisionDetector::GetStripObjects(int32_t strip) const {
-    std::vector<GameThing*> objects;
     if (!IsValidStrip(strip))
-        return objects;
-    const CollisionPool& pool = CollisionPool::Get();
-    for (uint32_t i = mStrips[strip]; i != CollisionPool::kEnd; i = pool[i].next)
-        objects.push_back(pool[i].object);
-    return objects;
+        return {};
+    if (!mStripsCurrent) {
+        for (std::vector<GameThing*>& objects : mStrips)
+            objects.clear();
+        // Every strip an object spans, a tall object's middle ones included.
+        for (GameThing* object : mGrid.GetFiled())
+            for (int32_t s = object->mFiling.bottomStrip; s <= object->mFiling.topStrip; ++s)
+                mStrips[size_t(s)].push_back(object);
+        for (std::vector<GameThing*>& objects : mStrips)
+            std::sort(objects.begin(), objects.end(), [](const GameThing* x, const GameThing* y) {
+                return x->mFiling.order > y->mFiling.order;
+            });
+        mStripsCurrent = true;
+    }
+    return mStrips[size_t(strip)];
 }
 
 void CollisionDetector::Rebuild() {
-    ReleaseStrips();
     // Most objects stay filed where the grid has followed them; only what came or went, changed
     // cell without word or changed size moves in the cells.
+    for (GameThing* object : mRechecks)
+        object->mFiling.recheck = -1;
+    mRechecks.clear();
+    mArrivals.clear();
     mGrid.BeginRefiling();
-    CollisionPool& pool = CollisionPool::Get();
     int32_t order = 0;
     for (GameThing* object : mObjects.GetAllObjects()) {
-        if (!object->IsCollidable() || IsSpectre(*object))
-            continue;
+        object->mFiling.tracker = this;
         int32_t top = 0, bottom = 0;
-        if (!GetStripSpan(*object, top, bottom))
-            continue;
-        // Every strip it spans, a tall object's middle ones included.
-        for (int32_t strip = top; strip >= bottom; --strip)
-            pool.Push(mStrips[strip], object);
-        if (mGrid.File(*object, this, order, bottom, top))
+        if (IsFileable(*object, top, bottom) && mGrid.File(*object, this, order, bottom, top))
             ++order;
     }
     mGrid.EndRefiling();
+    ++mRebuilds;
+    mNewestOrder = 0;
+    mStripsCurrent = false;
     mValid = true;
+    mChanged = false;
+}
+
+void CollisionDetector::BringUpToDate() {
+    if (!mValid)
+        Rebuild();
+    else if (mChanged)
+        Refresh();
+}
+
+void CollisionDetector::Refresh() {
+    ++mRefreshes;
+    mChanged = false;
+    mStripsCurrent = false;
+    mGrid.NoteLost(); // ranks, strips and members may change under a collider's gathering
+    // The list of all objects runs newest first: each newcomer ranks below all before it.
+    for (GameThing* object : mArrivals) {
+        int32_t top = 0, bottom = 0;
+        if (IsFileable(*object, top, bottom) &&
+            mGrid.File(*object, this, mNewestOrder - 1, bottom, top))
+            --mNewestOrder;
+    }
+    mArrivals.clear();
+    bool rankUnknown = false;
+    for (GameThing* object : mRechecks) {
+        CollisionFiling& filing = object->mFiling;
+        filing.recheck = -1;
+        int32_t top = 0, bottom = 0;
+        const bool fileable = IsFileable(*object, top, bottom);
+        if (filing.owner == this) {
+            if (!fileable)
+                Unfile(*object);
+            else if (top != filing.topStrip || bottom != filing.bottomStrip)
+                mGrid.Restrip(*object, bottom, top);
+        } else if (fileable && !filing.owner) {
+            // Its rank among the others is its place in the list, which only a walk tells.
+            rankUnknown = true;
+        }
+    }
+    mRechecks.clear();
+    if (rankUnknown)
+        Rebuild();
+}
+
+void CollisionDetector::NoteArrival(GameThing& object) {
+    mChanged = true;
+    if (object.mFiling.tracker && object.mFiling.tracker != this)
+        object.mFiling.tracker->Forget(object);
+    object.mFiling.tracker = this;
+    mArrivals.push_back(&object);
+}
+
+void CollisionDetector::NoteDeparture(GameThing& object) {
+    mChanged = true;
+    if (object.mFiling.tracker == this)
+        Forget(object);
+}
+
+void CollisionDetector::Forget(GameThing& object) {
+    Unlist(object);
+    mArrivals.erase(std::remove(mArrivals.begin(), mArrivals.end(), &object), mArrivals.end());
+    if (object.mFiling.owner == this)
+        Unfile(object);
+    object.mFiling.tracker = nullptr;
+}
+
+void CollisionDetector::Recheck(GameThing& object) {
+    CollisionFiling& filing = object.mFiling;
+    if (filing.recheck >= 0)
+        return;
+    filing.recheck = int32_t(mRechecks.size());
+    mRechecks.push_back(&object);
+}
+
+void CollisionDetector::Unlist(GameThing& object) {
+    CollisionFiling& filing = object.mFiling;
+    if (filing.recheck < 0)
+        return;
+    GameThing* last = mRechecks.back();
+    mRechecks[size_t(filing.recheck)] = last;
+    last->mFiling.recheck = filing.recheck;
+    mRechecks.pop_back();
+    filing.recheck = -1;
 }
 
 void CollisionDetector::Refile(GameThing& object) {
@@ -152,11 +250,11 @@ void CollisionDetector::Refile(GameThing& object) {
 
 void CollisionDetector::Unfile(GameThing& object) {
     mGrid.Remove(object);
+    mStripsCurrent = false;
 }
 
 void CollisionDetector::Update() {
-    if (!mValid) // objects came or went since the table was built
-        Rebuild();
+    BringUpToDate();
     const WorldGround& ground = GetWorldGround();
     const ObjectList& colliders = mObjects.GetColliders();
     for (GameThing* a = colliders.GetHead(); a; a = colliders.GetNext(a)) {
@@ -194,17 +292,11 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
         // Whatever else could have come near has moved to another cell since.
         for (GameThing* b : mGrid.GetArrivals())
             mNearby.push_back(CollisionGrid::MemberOf(*b));
-        if (CandidatesStillCover(centre, aRadius)) {
-            // Only what moved since can have come within reach.
-            for (GameThing* b : mGrid.GetMovers())
-                if (IsCandidate(CollisionGrid::MemberOf(*b)))
-                    mCandidates.push_back(b);
-        } else {
-            PickCandidates(centre, aRadius);
-        }
+        FollowMovers(!CandidatesStillCover(centre, aRadius), centre, aRadius);
         mGrid.ForgetMoves();
     } else {
         mNearby.clear();
+        mMovedSinceGather.clear();
         for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
             const float wider = std::fabs(aRadius) + mGrid.GetReach(size) + kNearbySlack;
             float* area = mNearbyArea[size];
@@ -217,27 +309,68 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
         mGrid.Watch();
         PickCandidates(centre, aRadius);
     }
-    // Touching needs both |dx| and |dy| below the sum of the radii (the shape tests compare the
-    // squared distance with its square).
-    const auto mayTouch = [&](const GameThing* b) {
-        const CollisionFiling& filing = b->mFiling;
-        if (b == &a || filing.topStrip < bottom || filing.bottomStrip > top)
+    // Every shape test needs the squared distance across the ground below the square of the sum
+    // of the radii, worked out as here. The copies are up to date, so no object is read.
+    const auto mayTouch = [&](const CollisionGrid::Member& b) {
+        if (b.object == &a || b.topStrip < bottom || b.bottomStrip > top)
             return false;
-        const float reach = std::fabs(aRadius + b->GetCollisionRadius());
-        return std::fabs(centre.x - b->mWorldCollisionCenter.x) < reach &&
-               std::fabs(centre.y - b->mWorldCollisionCenter.y) < reach;
+        const float reach = aRadius + b.radius;
+        const float dx = centre.x - b.x, dy = centre.y - b.y;
+        return std::fabs(dx) < std::fabs(reach) && std::fabs(dy) < std::fabs(reach) &&
+               dx * dx + dy * dy < reach * reach;
     };
     mPartners.clear();
-    for (GameThing* b : mCandidates)
+    for (const CollisionGrid::Member& b : mCandidates)
         if (mayTouch(b))
             mPartners.push_back(b);
-    for (GameThing* b : mGrid.GetWide())
-        if (mayTouch(b))
-            mPartners.push_back(b);
-    std::sort(mPartners.begin(), mPartners.end(), [](const GameThing* x, const GameThing* y) {
-        return x->mFiling.order > y->mFiling.order;
-    });
-    mPartners.erase(std::unique(mPartners.begin(), mPartners.end()), mPartners.end());
+    for (GameThing* b : mGrid.GetWide()) {
+        const CollisionGrid::Member member = CollisionGrid::MemberOf(*b);
+        if (mayTouch(member))
+            mPartners.push_back(member);
+    }
+    // Ranks are one to an object: the copies of one object end up side by side.
+    std::sort(mPartners.begin(), mPartners.end(),
+              [](const CollisionGrid::Member& x, const CollisionGrid::Member& y) {
+                  return x.order > y.order;
+              });
+    mPartners.erase(std::unique(mPartners.begin(), mPartners.end(),
+                                [](const CollisionGrid::Member& x, const CollisionGrid::Member& y) {
+                                    return x.object == y.object;
+                                }),
+                    mPartners.end());
+}
+
+namespace {
+
+// Writes the fresh copy over every copy of its object; returns whether there was one.
+bool Renew(std::vector<CollisionGrid::Member>& members, const CollisionGrid::Member& fresh) {
+    bool found = false;
+    for (CollisionGrid::Member& member : members)
+        if (member.object == fresh.object) {
+            member = fresh;
+            found = true;
+        }
+    return found;
+}
+
+} // namespace
+
+void CollisionDetector::FollowMovers(bool pick, const Vector3& centre, float aRadius) {
+    const std::vector<GameThing*>& movers = mGrid.GetMovers();
+    mMovedSinceGather.insert(mMovedSinceGather.end(), movers.begin(), movers.end());
+    if (pick) {
+        // The surroundings' copies of everything moved since the gather, then a fresh pick.
+        for (GameThing* b : mMovedSinceGather)
+            Renew(mNearby, CollisionGrid::MemberOf(*b));
+        PickCandidates(centre, aRadius);
+        return;
+    }
+    // Only what moved since can have come within reach.
+    for (GameThing* b : movers) {
+        const CollisionGrid::Member fresh = CollisionGrid::MemberOf(*b);
+        if (!Renew(mCandidates, fresh) && IsCandidate(fresh))
+            mCandidates.push_back(fresh);
+    }
 }
 
 void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
@@ -246,7 +379,7 @@ void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
     mCandidates.clear();
     for (const CollisionGrid::Member& b : mNearby)
         if (IsCandidate(b))
-            mCandidates.push_back(b.object);
+            mCandidates.push_back(b);
 }
 
 bool CollisionDetector::IsCandidate(const CollisionGrid::Member& b) const {
@@ -275,14 +408,15 @@ void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {
         // Within the strip, only ranks below this: after a contact the walk goes on from there.
         int32_t below = std::numeric_limits<int32_t>::max();
         for (size_t i = 0; i < mPartners.size() && a.s.mbActive; ++i) {
-            GameThing* b = mPartners[i];
-            const CollisionFiling& filing = b->mFiling;
-            if (filing.order >= below || strip < filing.bottomStrip || strip > filing.topStrip)
+            const CollisionGrid::Member& b = mPartners[i];
+            if (b.order >= below || strip < b.bottomStrip || strip > b.topStrip)
                 continue;
-            if (!TestPair(a, *b, aRadius))
+            GameThing& partner = *b.object;
+            if (!TestPair(a, partner, aRadius))
                 continue;
-            // The parties have moved and may have changed: look around A again.
-            below = filing.order;
+            // The parties have moved and may have changed (a handler may even have had the
+            // table filed again): look around A again.
+            below = partner.mFiling.order;
             aRadius = a.GetCollisionRadius();
             GatherPartners(a, top, bottom, true);
             i = size_t(-1);
@@ -352,8 +486,7 @@ CollisionDetector::VisitStrips(int32_t first, int32_t last, float x1, float y1, 
 
 bool CollisionDetector::GetRadiusStrips(const Vector3& point, float r, int32_t& first,
                                         int32_t& last) {
-    if (!mValid)
-        Rebuild();
+    BringUpToDate();
     const int32_t centre = StripOf(point.y);
     if (!IsValidStrip(centre))
         return false;
@@ -377,8 +510,7 @@ bool CollisionDetector::CollectInRadius(CollisionHits& hits, const Vector3& poin
 }
 
 bool CollisionDetector::CollectInRect(CollisionHits& hits, float x1, float y1, float x2, float y2) {
-    if (!mValid) // a stale table may hold objects that are gone
-        Rebuild();
+    BringUpToDate(); // a table not brought up to date may hold objects that are gone
     int32_t last = StripOf(y2);
     if (!IsValidStrip(last))
         last = mStripCount - 1;

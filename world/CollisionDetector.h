@@ -5,8 +5,11 @@
 // the objects of its strips, the response, and message 75 to both parties; the ground test) and
 // answers the area queries of the rest of the game.
 //
-// The table is valid from a rebuild until it is marked stale; the database marks it stale when
-// objects come or go, and the queries and the pass rebuild a stale table before they use it.
+// The table is valid from a rebuild until objects come or go; the queries and the pass then bring
+// it up to date before they use it, as a whole rebuild would: the objects that came are filed,
+// those that went are let go, and the strips and filing of every object that moved or may have
+// changed its collidability since are worked out again. Only a table marked stale, or an object
+// of the world that became fit to be filed after it came, takes a whole rebuild.
 //
 // The strips say which objects a pass or a query takes and in what order; a grid of cells, kept
 // up to date as objects move, finds them near the point without walking the whole strip.
@@ -38,9 +41,18 @@ public:
     // The collision pass.
     virtual void Update();
     virtual void MarkStale() { mValid = false; }
-    bool IsValid() const { return mValid; }
+    // Whether the table may be used as it stands.
+    bool IsValid() const { return mValid && !mChanged; }
+    // Rebuilds a stale table, or brings a valid one up to date with the comings and goings.
+    void BringUpToDate();
+    // The object came into the detector's world, or left it.
+    void NoteArrival(GameThing& object);
+    void NoteDeparture(GameThing& object);
     // The contacts the passes have answered so far (each pair once).
     int64_t GetContactCount() const { return mContacts; }
+    // How often the table was rebuilt whole, and brought up to date without, so far.
+    int64_t GetRebuildCount() const { return mRebuilds; }
+    int64_t GetRefreshCount() const { return mRefreshes; }
 
     int32_t GetStripCount() const { return mStripCount; }
     // The strip of a coordinate; may lie outside 0 .. count - 1.
@@ -76,6 +88,15 @@ private:
 
     void Refile(GameThing& object);
     void Unfile(GameThing& object);
+    // Lists the object to be looked at again when the table is next brought up to date.
+    void Recheck(GameThing& object);
+    void Unlist(GameThing& object);
+    // The object leaves the world or is destroyed.
+    void Forget(GameThing& object);
+    void Refresh();
+    // Whether a rebuild would file the object, and in which strips.
+    bool IsFileable(const GameThing& object, int32_t& top, int32_t& bottom) const;
+    void ForgetAll();
     // The valid strips the object's sphere spans, top first: from top down to bottom. False when
     // none is valid.
     bool GetStripSpan(const GameThing& object, int32_t& top, int32_t& bottom) const;
@@ -94,6 +115,9 @@ private:
     void PickCandidates(const Vector3& centre, float aRadius);
     bool IsCandidate(const CollisionGrid::Member& b) const;
     bool CandidatesStillCover(const Vector3& centre, float aRadius) const;
+    // Brings the copies of what moved since the gather up to date; with `pick`, picks the
+    // candidates afresh, else adds the movers that came within the margin.
+    void FollowMovers(bool pick, const Vector3& centre, float aRadius);
     bool TestPair(GameThing& a, GameThing& b, float aRadius);
     void ResolveContact(GameThing& a, GameThing& b, const Vector3& normal, float depth);
     struct Visit {
@@ -105,21 +129,27 @@ private:
     template <typename Accept>
     const std::vector<Visit>& VisitStrips(int32_t first, int32_t last, float x1, float y1, float x2,
                                           float y2, Accept accept);
-    void ReleaseStrips();
-
     ObjectDatabase& mObjects;
-    std::unique_ptr<uint32_t[]> mStrips; // chain heads
+    // Each strip's objects, highest rank first; made when asked for after the filing changed.
+    mutable std::vector<std::vector<GameThing*>> mStrips;
+    mutable bool mStripsCurrent = false;
     bool mValid = false;
+    bool mChanged = false; // objects came or went since the table was brought up to date
+    std::vector<GameThing*> mRechecks; // moved or changed since
+    std::vector<GameThing*> mArrivals; // came since, oldest first
+    int32_t mNewestOrder = 0;          // the rank the newest filed object holds
     int32_t mStripCount;
     CollisionGrid mGrid;
-    std::vector<int32_t> mContacted;   // ids the current collider has been resolved against
-    std::vector<GameThing*> mPartners; // the current collider's
-    std::vector<CollisionGrid::Member> mNearby; // what its candidates were picked from
-    std::vector<GameThing*> mCandidates;        // what its partners are picked from
+    std::vector<int32_t> mContacted; // ids the current collider has been resolved against
+    std::vector<CollisionGrid::Member> mPartners;   // the current collider's
+    std::vector<CollisionGrid::Member> mNearby;     // what its candidates were picked from
+    std::vector<CollisionGrid::Member> mCandidates; // what its partners are picked from
+    std::vector<GameThing*> mMovedSinceGather;
     Vector3 mCandidateCentre = Vector3::Zero(); // the collider's centre and radius at the pick
     float mCandidateRadius = 0.0f;
     float mNearbyArea[2][4] = {};  // where from, for each size: x1, y1, x2, y2
     std::vector<GameThing*> mNear; // a query's
     std::vector<Visit> mVisits;
     int64_t mContacts = 0;
+    int64_t mRebuilds = 0, mRefreshes = 0;
 };

@@ -37,8 +37,14 @@ void PutObject(std::vector<CollisionGrid::Member>& out, GameThing* object) {
 } // namespace
 
 CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object) {
-    return {&object, object.mWorldCollisionCenter.x, object.mWorldCollisionCenter.y,
-            object.GetCollisionRadius()};
+    const CollisionFiling& filing = object.mFiling;
+    return {&object,
+            object.mWorldCollisionCenter.x,
+            object.mWorldCollisionCenter.y,
+            object.GetCollisionRadius(),
+            filing.order,
+            filing.bottomStrip,
+            filing.topStrip};
 }
 
 CollisionGrid::CollisionGrid(float extent)
@@ -174,6 +180,13 @@ void CollisionGrid::Move(GameThing& object) {
         mArrivals.push_back(&object);
 }
 
+void CollisionGrid::Restrip(GameThing& object, int32_t bottomStrip, int32_t topStrip) {
+    CollisionFiling& filing = object.mFiling;
+    filing.bottomStrip = bottomStrip;
+    filing.topStrip = topStrip;
+    mCells[size_t(filing.cell)][size_t(filing.place)] = MemberOf(object);
+}
+
 void CollisionGrid::Remove(GameThing& object) {
     mLost = true;
     CollisionFiling& filing = object.mFiling;
@@ -184,7 +197,11 @@ void CollisionGrid::Remove(GameThing& object) {
     mFiled.pop_back();
     if (filing.wide)
         mWide.erase(std::remove(mWide.begin(), mWide.end(), &object), mWide.end());
-    filing = CollisionFiling();
+    // The detector of its world still follows it.
+    CollisionFiling unfiled;
+    unfiled.tracker = filing.tracker;
+    unfiled.recheck = filing.recheck;
+    filing = unfiled;
 }
 
 template <typename Out>

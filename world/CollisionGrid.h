@@ -25,11 +25,12 @@ public:
     enum Size : int32_t { kSmall = 0, kBig = 1 };
 
     // A filed object with its collision centre and radius as they were when it was filed or
-    // last told of a move: both change only with such word, so a search can weigh its members
-    // without reading the objects.
+    // last told of a move (both change only with such word), and its rank and strips from its
+    // filing: a search can weigh and order its members without reading the objects.
     struct Member {
         GameThing* object;
         float x, y, radius;
+        int32_t order, bottomStrip, topStrip;
     };
     static Member MemberOf(GameThing& object);
 
@@ -51,6 +52,10 @@ public:
               int32_t topStrip);
     // Moves a filed object to the cell of its position.
     void Move(GameThing& object);
+    // Gives a filed object new strips.
+    void Restrip(GameThing& object, int32_t bottomStrip, int32_t topStrip);
+    // What was gathered may no longer hold: a watch sees it as lost.
+    void NoteLost() { mLost = true; }
     void Remove(GameThing& object);
 
     // Appends each filed object whose position may lie in the rectangle, once; a superset

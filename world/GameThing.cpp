@@ -50,12 +50,22 @@ GameThing::GameThing(const GameThing& other)
 }
 
 GameThing::~GameThing() {
+    if (mFiling.tracker)
+        mFiling.tracker->Forget(*this);
     if (mFiling.owner)
         mFiling.owner->Unfile(*this);
 }
 
 void GameThing::RefileMoved() {
-    mFiling.owner->Refile(*this);
+    if (mFiling.owner)
+        mFiling.owner->Refile(*this);
+    if (mFiling.tracker)
+        mFiling.tracker->Recheck(*this);
+}
+
+void GameThing::NoteCollidabilityChanged() {
+    if (mFiling.tracker)
+        mFiling.tracker->Recheck(*this);
 }
 
 GameThing* GameThing::Clone() const {
@@ -111,6 +121,7 @@ uint32_t GameThing::GetFlagsWord() const {
 void GameThing::SetFlagsWord(uint32_t flags) {
     // The low 13 bits are a signed field: bit 12 is the sign.
     s.mCollisionType = int32_t(flags << 19) >> 19;
+    NoteCollidabilityChanged();
     s.mbActive = (flags & kActiveBit) ? -1 : 0;
     s.mbTargetable = (flags & kTargetableBit) ? 1 : 0;
     s.mbAvailable = (flags & kAvailableBit) ? 1 : 0;
@@ -176,6 +187,7 @@ int GameThing::ReadScenarioRecord(std::istream& file) {
         !ReadRecordVector(file, s.mPosition) || !ReadI32(file, collisionType))
         return 0;
     s.mCollisionType = int32_t(uint32_t(collisionType) << 19) >> 19;
+    NoteCollidabilityChanged();
     if (!ReadRecordF32(file, s.mCollisionRadius) || !ReadRecordVector(file, s.mCollisionCenter) ||
         !ReadI32(file, rsrcType))
         return 0;

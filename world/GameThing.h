@@ -67,6 +67,10 @@ public:
     int32_t GetTriggerId(int slot) const;
     bool HasTriggerIds() const { return mTriggerIds != nullptr; }
 
+    // Tells the collision detector that the object may have become collidable or stopped being
+    // so (its collision type or what else IsCollidable weighs has changed).
+    void NoteCollidabilityChanged();
+
     // The flags word as stored: collision type in bits 0-12, then active, targetable, available.
     uint32_t GetFlagsWord() const;
     void SetFlagsWord(uint32_t flags);
@@ -83,9 +87,10 @@ public:
     int32_t mScriptIndex = -1;
 
 protected:
-    // Tells the collision detector that has filed the object that it stands somewhere new.
+    // Tells the collision detectors that have filed the object or keep its world that it stands
+    // somewhere new.
     void NoteMoved() {
-        if (mFiling.owner)
+        if (mFiling.owner || mFiling.tracker)
             RefileMoved();
     }
     // The pieces of the protocol that subclasses extend; each returns HandleMessage's result.

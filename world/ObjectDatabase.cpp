@@ -64,7 +64,8 @@ void ObjectDatabase::DeleteAllObjects() {
 bool ObjectDatabase::AddObject(GameThing* object) {
     if (!mIdHash.Insert(object))
         return false;
-    MarkCollisionsStale();
+    if (mCollisionDetector)
+        mCollisionDetector->NoteArrival(*object);
     NoteComingOrGoing(*object);
     mCellGrid.Insert(mTerrain->WorldToQuadrant(object->s.mPosition.x),
                      mTerrain->WorldToQuadrant(object->s.mPosition.y), object->s.mId);
@@ -105,13 +106,6 @@ void ObjectDatabase::PurgeRemoved(bool sendRemovedMessage) {
     }
 }
 
-// The detector's strips hold the objects themselves: once one comes or goes they must be filed
-// again before anyone walks them.
-void ObjectDatabase::MarkCollisionsStale() {
-    if (mCollisionDetector)
-        mCollisionDetector->MarkStale();
-}
-
 uint32_t ObjectDatabase::GetStructureRevision() {
     return gStructureRevision;
 }
@@ -120,7 +114,8 @@ bool ObjectDatabase::Unlink(GameThing* object) {
     if (object == mWalkNext)
         mWalkNext = mIdHash.GetAll().GetNext(object);
     const bool wasHere = mIdHash.Remove(object);
-    MarkCollisionsStale();
+    if (mCollisionDetector)
+        mCollisionDetector->NoteDeparture(*object);
     if (wasHere)
         NoteComingOrGoing(*object);
     mVisibleObjects.Remove(object);

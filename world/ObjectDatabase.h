@@ -133,7 +133,6 @@ public:
     static uint32_t GetStructureRevision();
 
 private:
-    void MarkCollisionsStale();
     // Takes the object out of the hash and every list; false when it was not registered.
     bool Unlink(GameThing* object);
     // Takes a read or loaded object in; refuses (logs and deletes) a repeated id.

@@ -126,6 +126,7 @@ void Rune::CollideWhenFree() {
         s.mCollisionType &= ~collision_bits::kCollidable;
     else if (s.mCollisionType & kShapes)
         s.mCollisionType |= collision_bits::kCollidable;
+    NoteCollidabilityChanged();
 }
 
 void Rune::SetCarrier(GameThing* carrier) {

@@ -57,8 +57,7 @@ SeenAs HowSeen(const GameThing& object, int32_t localPlayer, const WorldGame& ga
 
 void CollectSeenByAny(CollisionDetector& detector, std::vector<int32_t>& others,
                       std::vector<int32_t>& creatures, const std::vector<SightCircle>& lookers) {
-    if (!detector.IsValid())
-        detector.Rebuild();
+    detector.BringUpToDate();
     const int32_t count = detector.GetStripCount();
     // Each looker goes to every strip its own query would walk; a strip's lookers by x.
     std::vector<std::vector<StripLooker>> byStrip(size_t(std::max(count, 0)));

@@ -261,6 +261,7 @@ void VObject::ReadRecord(Buffer& buffer, bool saved) {
         for (float* countdown :
              {&mCloakTime, &mInvulnerableTime, &mSpookyTime, &mImmobileTime, &mDrownTime})
             buffer.ReadF32(*countdown);
+        NoteCollidabilityChanged();
     }
     buffer.ReadF32(vs.mHeading);
     ReadVector(buffer, vs.mScale);
@@ -453,7 +454,10 @@ void VObject::UpdateTick(float elapsedSeconds) {
     UpkeepDecal();
     StepAnimation(elapsedSeconds);
     mInvulnerableTime -= elapsedSeconds;
+    const bool spooky = mSpookyTime > 0.0f;
     mSpookyTime -= elapsedSeconds;
+    if (spooky != (mSpookyTime > 0.0f)) // collidable again, or not yet
+        NoteCollidabilityChanged();
     mCloakTime -= elapsedSeconds;
     mImmobileTime -= elapsedSeconds;
 }

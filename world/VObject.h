@@ -88,7 +88,10 @@ public:
     virtual void DrawShadow();
 
     void SetInvulnerableTime(float seconds) { mInvulnerableTime = seconds; }
-    void SetSpookyTime(float seconds) { mSpookyTime = seconds; }
+    void SetSpookyTime(float seconds) {
+        mSpookyTime = seconds;
+        NoteCollidabilityChanged();
+    }
     void SetCloakTime(float seconds) { mCloakTime = seconds; }
     void SetImmobileTime(float seconds) { mImmobileTime = seconds; }
     void ScaleResistances(float factor);

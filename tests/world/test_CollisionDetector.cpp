@@ -175,9 +175,10 @@ TEST_F(CollisionDetectorTest, ThePoolGrowsInsteadOfLeavingObjectsOut) {
         AddBody(i, S, {float(i % 100) * 50.0f, 100.0f + float(i % 7), 0}, 1);
     Detector().Rebuild();
     EXPECT_EQ(Detector().GetStripObjects(0).size(), size_t(kCount));
-    EXPECT_EQ(pool.GetInUse(), before + kCount);
-    EXPECT_GE(pool.GetHighWaterMark(), before + kCount);
+    // A query's hits take an entry each.
     EXPECT_EQ(InRadius({2500, 100, 0}, 1e6f).size(), size_t(kCount));
+    EXPECT_GE(pool.GetHighWaterMark(), before + kCount);
+    EXPECT_EQ(pool.GetInUse(), before);
 }
 
 TEST_F(CollisionDetectorTest, RadiusQueriesIncludeTheEdgeAndSeeEachObjectOnce) {

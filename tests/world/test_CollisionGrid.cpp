@@ -330,25 +330,115 @@ TEST_F(CollisionGridTest, AnswersAndContactsMatchAWalkOfTheStripsOnRandomWorlds)
     }
 }
 
-// A body that, on its first contact, puts another body down at a point.
+// Every strip's objects in chain order, as ids.
+std::vector<std::vector<int32_t>> StripContents(const CollisionDetector& detector) {
+    std::vector<std::vector<int32_t>> strips;
+    for (int32_t strip = 0; strip < detector.GetStripCount(); ++strip) {
+        std::vector<int32_t> ids;
+        for (const GameThing* object : detector.GetStripObjects(strip))
+            ids.push_back(object->s.mId);
+        strips.push_back(std::move(ids));
+    }
+    return strips;
+}
+
+// Objects come and go, move, and stop or start being collidable (by their flags, their spooky
+// time running out, or a new one) between the queries: a table brought up to date after a coming
+// holds what a whole rebuild files, in the same strips and order.
+TEST_F(CollisionGridTest, ATableBroughtUpToDateFilesWhatAWholeRebuildWould) {
+    for (uint32_t seed : {5u, 77u}) {
+        SCOPED_TRACE(testing::Message() << "world " << seed);
+        World world;
+        Populate(world, mGame, seed);
+        CollisionDetector& detector = world.objects.GetCollisionDetector();
+        detector.Rebuild();
+        int32_t nextId = 1000;
+        for (uint32_t round = 0; round < 12; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            Wander(world, seed * 100 + round);
+            Random::Seed(seed * 1000 + round);
+            for (int change = 0; change < 40; ++change) {
+                LoggingBody* body =
+                    world.bodies[size_t(Random::Range(0, int32_t(world.bodies.size()) - 1))];
+                switch (Random::Range(0, 5)) {
+                case 0: // flips its collidability by its flags
+                    body->SetFlagsWord(body->GetFlagsWord() ^
+                                       uint32_t(collision_bits::kCollidable));
+                    break;
+                case 1:
+                    body->SetSpookyTime(Random::Range(0, 1) ? 0.2f : -1.0f);
+                    break;
+                case 2: { // a spooky time may run out
+                    float seconds = 0.3f;
+                    body->HandleMessage(MsgTick, reinterpret_cast<intptr_t>(&seconds), 0);
+                    break;
+                }
+                case 3: { // a newcomer, collidable or not, somewhere
+                    auto* newcomer = new LoggingBody(&world.heard);
+                    newcomer->s.mId = ++nextId;
+                    newcomer->Shape(Random::Range(0, 3) ? S | kMover : C,
+                                    {Coordinate(), Coordinate(), 0}, Radius());
+                    ASSERT_TRUE(world.objects.AddObject(newcomer));
+                    world.bodies.push_back(newcomer);
+                    break;
+                }
+                case 4: // goes
+                    if (world.bodies.size() > 50) {
+                        world.objects.MarkForRemoval(body);
+                        world.objects.Update(0.0f);
+                        std::erase(world.bodies, body);
+                    }
+                    break;
+                default:
+                    body->SetPosition({Coordinate(), Coordinate(), 0});
+                    break;
+                }
+                if (Random::Range(0, 3) == 0) { // a query brings the table up to date
+                    CollisionHits hits;
+                    detector.CollectInRadius(hits, {800, 800, 0}, 100);
+                }
+            }
+            // Only a coming or going has the next query bring the table up to date.
+            auto* newcomer = new LoggingBody(&world.heard);
+            newcomer->s.mId = ++nextId;
+            newcomer->Shape(S, {Coordinate(), Coordinate(), 0}, Radius());
+            ASSERT_TRUE(world.objects.AddObject(newcomer));
+            world.bodies.push_back(newcomer);
+            CollisionHits hits;
+            detector.CollectInRadius(hits, {800, 800, 0}, 100);
+            const std::vector<std::vector<int32_t>> broughtUpToDate = StripContents(detector);
+            detector.Rebuild();
+            ASSERT_EQ(broughtUpToDate, StripContents(detector));
+        }
+    }
+}
+
+// A body that, on its first contact, puts other bodies down at their points.
 class MovingOnContact : public Body {
 public:
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override {
-        if (id == MsgCollision && mMoved) {
-            mMoved->SetPosition(mTo);
-            mMoved = nullptr;
+        if (id == MsgCollision) {
+            for (const auto& [body, to] : mMoves)
+                body->SetPosition(to);
+            mMoves.clear();
         }
         return Body::HandleMessage(id, arg1, arg2);
     }
-    Body* mMoved = nullptr;
-    Vector3 mTo;
+    std::vector<std::pair<Body*, Vector3>> mMoves;
 };
 
 // A contact's message moves a third body to the collider's side, from far along the strip or
-// from a little beyond touching it in the same cell: the collider's turn goes on to meet it
-// where it now stands, as a walk of the strip does.
+// from a little beyond touching it in the same cell, or from farther in the same cell while the
+// collider is moved on enough to look for its partners anew: the collider's turn goes on to meet
+// it where it now stands, as a walk of the strip does.
 TEST_F(CollisionGridTest, ABodyMovedNearByAContactIsMetInTheSameTurn) {
-    for (const Vector3 from : {Vector3(3000, 1000, 0), Vector3(1000, 950, 0)}) {
+    const Vector3 collider(1000, 1000, 0);
+    struct Case {
+        Vector3 from, to, colliderTo;
+    };
+    for (const Case& c : {Case{{3000, 1000, 0}, {1000, 1012, 0}, collider},
+                          Case{{1000, 950, 0}, {1000, 1012, 0}, collider},
+                          Case{{900, 1000, 0}, {966, 1000, 0}, {984.5f, 1000, 0}}}) {
         bool metTheMovedOne = false;
         for (const bool movedFirst : {false, true}) {
             std::vector<int32_t> heard[2];
@@ -356,16 +446,17 @@ TEST_F(CollisionGridTest, ABodyMovedNearByAContactIsMetInTheSameTurn) {
                 mObjects.SetCollisionDetector(
                     walk ? std::unique_ptr<CollisionDetector>(new StripWalkDetector(mObjects))
                          : std::make_unique<CollisionDetector>(mObjects, 65536.0f));
-                Body* moved = movedFirst ? AddBody(3, S, from, 10) : nullptr;
-                Body* a = AddBody(1, S | kMover, {1000, 1000, 0}, 10);
+                Body* moved = movedFirst ? AddBody(3, S, c.from, 10) : nullptr;
+                Body* a = AddBody(1, S | kMover, collider, 10);
                 auto* pusher = new MovingOnContact;
                 pusher->s.mId = 2;
                 pusher->Shape(S, {1015, 1000, 0}, 10);
                 ASSERT_TRUE(mObjects.AddObject(pusher));
                 if (!moved)
-                    moved = AddBody(3, S, from, 10);
-                pusher->mMoved = moved;
-                pusher->mTo = Vector3(1000, 1012, 0);
+                    moved = AddBody(3, S, c.from, 10);
+                pusher->mMoves = {{moved, c.to}};
+                if (c.colliderTo != collider)
+                    pusher->mMoves.emplace_back(a, c.colliderTo);
                 Detector().Rebuild();
                 Detector().Update();
                 heard[walk] = a->mContacts;
@@ -375,11 +466,11 @@ TEST_F(CollisionGridTest, ABodyMovedNearByAContactIsMetInTheSameTurn) {
                     mObjects.MarkForRemoval(object);
                 mObjects.Update(0.0f);
             }
-            EXPECT_EQ(heard[0], heard[1])
-                << "moved body filed first: " << movedFirst << ", from y " << from.y;
+            EXPECT_EQ(heard[0], heard[1]) << "moved body filed first: " << movedFirst << ", from "
+                                          << c.from.x << ", " << c.from.y;
             metTheMovedOne |= std::count(heard[0].begin(), heard[0].end(), 3) > 0;
         }
-        EXPECT_TRUE(metTheMovedOne) << "from y " << from.y;
+        EXPECT_TRUE(metTheMovedOne) << "from " << c.from.x << ", " << c.from.y;
     }
 }
 
