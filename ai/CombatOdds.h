@@ -24,11 +24,6 @@ float ResistanceFactor(const GameThing& object, int32_t damageType);
 // kNoRoute when there is none.
 constexpr float kNoRoute = 99999997952.0f;
 float PathDistance(const Vector3& from, const Vector3& to);
-// The squared distance in the ground plane.
-inline float GroundDistanceSquared(const Vector3& a, const Vector3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
 // How near a melee fighter walks before it strikes: inside its reach, with room to turn.
 float MeleeApproachDistance(const Creature& unit, const GameThing& target);
 // Where a shooter at `unit` walks to fire at `target` with the range it has.

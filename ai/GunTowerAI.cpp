@@ -20,11 +20,6 @@ GameThing* FindObject(int32_t id) {
     return id && objects ? objects->Find(id) : nullptr;
 }
 
-float GroundDistanceSquared(const Vector3& a, const Vector3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
-
 bool IsCreature(const GameThing& object) {
     return (object.ObjectTypeBits & type_bits::kCreature) != 0;
 }

@@ -14,11 +14,6 @@ namespace {
 // Longest route a record may carry: far beyond any path search's, small enough to refuse junk.
 constexpr uint32_t kMaxRoutePoints = 4096;
 
-float FlatDistanceSquared(const Vector3& a, const Vector3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
-
 } // namespace
 
 MoveToPosition::MoveToPosition() : Task(kMoveToPosition, 0) {}
@@ -71,7 +66,7 @@ bool MoveToPosition::IsSharpWaypoint(const std::vector<Vector3>& route, std::siz
     if (index + 1 >= route.size())
         return true;
     const Vector3& point = route[index];
-    if (FlatDistanceSquared(unit, point) <= 0.01f)
+    if (GroundDistanceSquared(unit, point) <= 0.01f)
         return false;
     const float legX = route[index + 1].x - point.x, legY = route[index + 1].y - point.y;
     return legX * (point.x - unit.x) + legY * (point.y - unit.y) < 0.0f;
@@ -90,7 +85,7 @@ void MoveToPosition::DriveToWaypoint(Actor& actor) {
 }
 
 bool MoveToPosition::HasArrived(const Actor& actor) const {
-    return FlatDistanceSquared(actor.s.mPosition, mDestination) <= mArrivalRadius * mArrivalRadius;
+    return GroundDistanceSquared(actor.s.mPosition, mDestination) <= mArrivalRadius * mArrivalRadius;
 }
 
 int MoveToPosition::TakeNextWaypoint(Actor& actor) {
@@ -139,10 +134,10 @@ int MoveToPosition::Update() {
 
 float MoveToPosition::WayLeft(const Actor& actor) const {
     if (mWaypoint >= mRoute.size())
-        return std::sqrt(FlatDistanceSquared(actor.s.mPosition, mDestination));
-    float left = std::sqrt(FlatDistanceSquared(actor.s.mPosition, mRoute[mWaypoint]));
+        return std::sqrt(GroundDistanceSquared(actor.s.mPosition, mDestination));
+    float left = std::sqrt(GroundDistanceSquared(actor.s.mPosition, mRoute[mWaypoint]));
     for (std::size_t i = mWaypoint + 1; i < mRoute.size(); ++i)
-        left += std::sqrt(FlatDistanceSquared(mRoute[i - 1], mRoute[i]));
+        left += std::sqrt(GroundDistanceSquared(mRoute[i - 1], mRoute[i]));
     return left;
 }
 
@@ -175,7 +170,7 @@ bool MoveToPosition::CheckProgress(const Actor& actor) {
     if (mProgressTime == 0 && mMarked) // back from a suspension: its time does not count
         mProgressTime = now - mStalledMs ? now - mStalledMs : 1;
     if (!mMarked ||
-        FlatDistanceSquared(actor.s.mPosition, mProgressMark) > kProgressSlack * kProgressSlack) {
+        GroundDistanceSquared(actor.s.mPosition, mProgressMark) > kProgressSlack * kProgressSlack) {
         mProgressMark = actor.s.mPosition;
         mProgressTime = now ? now : 1;
         mStallPlans = 0;

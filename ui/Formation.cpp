@@ -36,17 +36,12 @@ std::vector<float> AlternatingLine(const std::vector<float>& radii) {
     return xs;
 }
 
-float FlatDistanceSquared(const Vector3& a, const Vector3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
-
 // Whether unit i at the point keeps clear of the settled places of the others.
 bool ClearOfOthers(const std::vector<Vector3>& places, const std::vector<float>& radii,
                    const std::vector<bool>& settled, size_t i, const Vector3& point) {
     for (size_t j = 0; j < places.size(); ++j) {
         const float apart = radii[i] + radii[j] + kGap;
-        if (j != i && settled[j] && FlatDistanceSquared(point, places[j]) < apart * apart)
+        if (j != i && settled[j] && GroundDistanceSquared(point, places[j]) < apart * apart)
             return false;
     }
     return true;
@@ -65,7 +60,7 @@ bool FindOpenPlace(const std::vector<Vector3>& places, const std::vector<float>&
             const float angle = 2.0f * std::numbers::pi_v<float> * float(k) / float(count);
             const Vector3 point =
                 places[i] + Vector3(std::cos(angle) * ring, std::sin(angle) * ring, 0.0f);
-            const float toTarget = FlatDistanceSquared(point, target);
+            const float toTarget = GroundDistanceSquared(point, target);
             if ((nearest < 0.0f || toTarget < nearest) && isOpen(point, radii[i]) &&
                 ClearOfOthers(places, radii, settled, i, point))
                 found = point, nearest = toTarget;

@@ -58,11 +58,6 @@ bool IsAcidCreature(const String& name) {
     return name == "ACA" || name == "ACB" || name == "ACC";
 }
 
-float GroundDistanceSquared(const Vector3& a, const Vector3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
-
 } // namespace
 
 bool Creature::sGoreAlways = false;

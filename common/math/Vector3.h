@@ -123,6 +123,11 @@ inline float DistanceSquared(const Vector3& a, const Vector3& b) {
 inline float Distance(const Vector3& a, const Vector3& b) {
     return (a - b).Length();
 }
+// The squared distance in the ground plane (x and y).
+inline float GroundDistanceSquared(const Vector3& a, const Vector3& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
 
 inline std::ostream& operator<<(std::ostream& stream, const Vector3& v) {
     return Vector3::WriteText(stream, v);
