@@ -85,7 +85,8 @@ void MoveToPosition::DriveToWaypoint(Actor& actor) {
 }
 
 bool MoveToPosition::HasArrived(const Actor& actor) const {
-    return GroundDistanceSquared(actor.s.mPosition, mDestination) <= mArrivalRadius * mArrivalRadius;
+    return GroundDistanceSquared(actor.s.mPosition, mDestination) <=
+           mArrivalRadius * mArrivalRadius;
 }
 
 int MoveToPosition::TakeNextWaypoint(Actor& actor) {
