@@ -37,7 +37,7 @@ constexpr SlaveCreatureAI::OrderRule kRules[kOrderKinds] = {
     {Placement::kQueue, false}, // 18 hold position
 };
 
-SlaveCreatureAI::OrderTaskMaker gMakers[kOrderKinds] = {};
+SlaveCreatureAI::OrderTaskMaker gOrderMakers[kOrderKinds] = {};
 
 bool IsEngineer(const GameThing* unit) {
     return unit && (unit->ObjectTypeBits & type_bits::kCreature) &&
@@ -52,7 +52,7 @@ SlaveCreatureAI::OrderRule SlaveCreatureAI::RuleFor(int32_t kind) {
 
 void SlaveCreatureAI::RegisterOrderTask(int32_t kind, OrderTaskMaker maker) {
     if (kind >= 0 && kind < kOrderKinds)
-        gMakers[kind] = maker;
+        gOrderMakers[kind] = maker;
 }
 
 float SlaveCreatureAI::GetScatterDistance() const {
@@ -68,11 +68,11 @@ void SlaveCreatureAI::Execute(const Order& order) {
         return;
     }
     const OrderRule rule = RuleFor(order.mKind);
-    if (rule.placement == Placement::kNone || !gMakers[order.mKind])
+    if (rule.placement == Placement::kNone || !gOrderMakers[order.mKind])
         return;
     if (rule.engineerOnly && !IsEngineer(GetUnit()))
         return;
-    std::unique_ptr<Task> task = gMakers[order.mKind](*this, order);
+    std::unique_ptr<Task> task = gOrderMakers[order.mKind](*this, order);
     if (rule.placement == Placement::kFront)
         PushTaskFront(std::move(task));
     else

@@ -51,7 +51,7 @@ function(qv_unity_declared_name line out)
         set(name ${CMAKE_MATCH_1})
     elseif(line MATCHES "\\( *\\* *([A-Za-z_][A-Za-z0-9_]*)")
         set(name ${CMAKE_MATCH_1})
-    elseif(line MATCHES "^([^(=@{]*[^:A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_]*) *([(=@{]|$)")
+    elseif(line MATCHES "^([^(=@{]*[^:A-Za-z0-9_(=@{])([A-Za-z_][A-Za-z0-9_]*) *([(=@{]|$)")
         set(name ${CMAKE_MATCH_2})
     endif()
     if(name MATCHES "^([A-Z0-9_]+|operator|static_assert|const|override|final)$"
