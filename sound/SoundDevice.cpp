@@ -10,8 +10,10 @@ using namespace platform::audio;
 namespace {
 
 void CopyBounded(char (&target)[SoundDevice::kPathSize], const char* text) {
-    std::strncpy(target, text ? text : "", SoundDevice::kPathSize - 1);
-    target[SoundDevice::kPathSize - 1] = '\0';
+    const char* source = text ? text : "";
+    const size_t length = strnlen(source, SoundDevice::kPathSize - 1);
+    std::memcpy(target, source, length);
+    target[length] = '\0';
 }
 
 String LowerCased(const char* text) {
