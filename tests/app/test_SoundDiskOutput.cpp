@@ -68,6 +68,11 @@ int PlayClickThroughDiskDriver(const std::string& root) {
 TEST(SoundDiskOutput, AMenuClickReachesTheAudioOutput) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDirectory root;
-    EXPECT_EXIT(std::exit(PlayClickThroughDiskDriver(root.Path())), testing::ExitedWithCode(kHeard),
-                "");
+    EXPECT_EXIT(
+        {
+            const int heard = PlayClickThroughDiskDriver(root.Path());
+            root.Remove();
+            std::exit(heard);
+        },
+        testing::ExitedWithCode(kHeard), "");
 }

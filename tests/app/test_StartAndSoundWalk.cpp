@@ -107,8 +107,13 @@ TEST_F(StartAndSoundWalk, AClickOnAMenuItemIsHeardAtTheAudioOutput) {
     // SDL's disk driver writes what the game plays into a file. The run goes apart, so that
     // the driver choice stays with it.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(ClickAndListen(mDir.Path() + "/output.raw")), testing::ExitedWithCode(0),
-                "");
+    EXPECT_EXIT(
+        {
+            const int heard = ClickAndListen(mDir.Path() + "/output.raw");
+            mDir.Remove();
+            std::exit(heard);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

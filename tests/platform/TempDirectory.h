@@ -18,11 +18,17 @@ public:
             std::filesystem::current_path(mPath);
         }
     }
-    ~TempDirectory() {
+    ~TempDirectory() { Remove(); }
+
+    // For a death test's child, which leaves by std::exit and so never runs the destructor.
+    void Remove() {
         if (!mPrevious.empty())
             std::filesystem::current_path(mPrevious);
+        mPrevious.clear();
         std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
+        if (!mPath.empty())
+            std::filesystem::remove_all(mPath, ignored);
+        mPath.clear();
     }
     TempDirectory(const TempDirectory&) = delete;
     TempDirectory& operator=(const TempDirectory&) = delete;
