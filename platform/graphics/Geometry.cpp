@@ -288,11 +288,15 @@ void VertexPipeline::Triangle(raster::Rasterizer& r, std::uint32_t a, std::uint3
     if ((ca & cb & cc) || ((ca | cb | cc) & kInvalid))
         return; // wholly outside one plane or one edge of the viewport, or not a number
     const std::uint32_t crossing = (ca | cb | cc) & kClipMask;
-    // Flat shading takes the colours of the triangle's first vertex, wherever it ends up.
+    // Flat shading takes the colours of the triangle's first vertex, wherever it ends up; they
+    // are copied only for it.
     raster::ScreenVertex colors;
-    std::memcpy(static_cast<void*>(&colors), Source(flat), sizeof colors);
+    const bool flatShade = r.ShadesFlat();
+    if (flatShade)
+        std::memcpy(static_cast<void*>(&colors), Source(flat), sizeof colors);
     if (!crossing) {
-        r.Triangle(Projected(a), Projected(b), Projected(c), colors);
+        const raster::ScreenVertex& first = Projected(a);
+        r.Triangle(first, Projected(b), Projected(c), flatShade ? colors : first);
         return;
     }
     float poly[kMaxPolygon][kFloats];
@@ -310,7 +314,7 @@ void VertexPipeline::Triangle(raster::Rasterizer& r, std::uint32_t a, std::uint3
             s[i] = Project(poly[i]);
     }
     for (int i = 1; i + 1 < n; ++i)
-        r.Triangle(s[0], s[i], s[i + 1], colors);
+        r.Triangle(s[0], s[i], s[i + 1], flatShade ? colors : s[0]);
 }
 
 void VertexPipeline::Line(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b) {
