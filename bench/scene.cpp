@@ -5,7 +5,8 @@
 // steps between the timed pictures, as the main loop runs it; the fight is seeded, so every run
 // draws the same pictures. Counters give the median and the worst picture (and the median of the
 // thread's processor time) and what a picture drew: triangles, pixels, creatures in view,
-// quadrants built.
+// quadrants built. With QV_SCENE_PICTURES set to a folder, five of the pictures are kept there
+// ("scene1.bmp" to "scene5.bmp"), to compare what two programs draw.
 // Run from the build folder (the game's data in "game").
 
 #include "app/Application.h"
@@ -33,9 +34,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -49,6 +52,17 @@ const Vector3 kBattle(2300.0f, 1600.0f, 0.0f);
 const Vector3 kCameraBack(-300.0f, -300.0f, 560.0f);
 
 void IgnoreBox(const char*, const char*) {}
+
+// Keeps pictures 10, 40, 70, 100 and 130 of a run in the folder named by QV_SCENE_PICTURES.
+void KeepPicture(int picture) {
+    const char* folder = std::getenv("QV_SCENE_PICTURES");
+    if (!folder || picture % 30 != 10)
+        return;
+    const std::string file =
+        std::string(folder) + "/scene" + std::to_string(picture / 30 + 1) + ".bmp";
+    if (!gRenderer.SaveScreenshot(String(file.c_str())))
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+}
 
 // The thread's own processor time: unlike the wall clock, it leaves out the time the machine
 // gave to others.
@@ -190,6 +204,7 @@ void BM_SceneWith200Creatures(benchmark::State& state) {
         gRenderer.Render();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         cpuPictures.push_back((ThreadSeconds() - cpuStart) * 1000.0);
+        KeepPicture(int(pictures.size()));
         state.SetIterationTime(seconds);
         pictures.push_back(seconds * 1000.0);
         triangles += double(stats.triangles - before.triangles);

@@ -170,6 +170,12 @@ void StaticModel::BuildMeshes(ModelData* model, Material* material, int start, F
 bool StaticModel::Render(uint32_t, uint32_t passes) {
     gRenderer.mBindTextureWithMaterial = mTextured;
     RenderStates& states = gRenderer.mRenderStates;
+    // A model's surfaces are closed and wound counter-clockwise seen from outside, so its far
+    // sides are culled whatever the caller left (the terrain leaves culling off): half the
+    // triangles, and on a 16-bit depth buffer a thin part's far side can no longer tie with
+    // its near side and show through. Two-sided materials turn culling off for their meshes.
+    const RenderStateCull callerCull = states.mCull;
+    states.SetCull(CullClockwise);
     if ((passes & kOpaquePass) && !mOpaqueMeshes.empty()) {
         if (mColorKeyed) {
             states.Push(kMaskColorKey);
@@ -198,6 +204,7 @@ bool StaticModel::Render(uint32_t, uint32_t passes) {
         if (push)
             states.Pop();
     }
+    states.SetCull(callerCull);
     return true;
 }
 

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 static_assert(sizeof(raster::ScreenVertex) == sizeof(float) * VertexPipeline::kFloats);
@@ -84,9 +88,47 @@ void VertexPipeline::Setup(const Matrix4& world, const Matrix4& view, const Matr
                                  {0, 1, 0, -(vp.clipY - clipH)},
                                  {0, -1, 0, vp.clipY}};
     std::memcpy(reject_, rejects, sizeof rejects);
+
+    // Bits 0-5 the clip planes, bit 6 w below its least, bits 7-10 the viewport's edges, and
+    // a twelfth lane that is never negative.
+    lanes_ = OutcodeLanes{};
+    auto lane = [&](int k, const float* plane, float c) {
+        lanes_.x[k] = plane[0];
+        lanes_.y[k] = plane[1];
+        lanes_.z[k] = plane[2];
+        lanes_.w[k] = plane[3];
+        lanes_.c[k] = c;
+    };
+    for (int p = 0; p < 6; ++p)
+        lane(p, planes_[p], 0.0f);
+    const float wAxis[4] = {0, 0, 0, 1};
+    lane(6, wAxis, -kMinW); // w - kMinW < 0 exactly when w < kMinW
+    for (int p = 0; p < 4; ++p)
+        lane(int(kRejectShift) + p, reject_[p], 0.0f);
+    static_assert(kRejectShift == 7 && kClipPlanes == 7);
 }
 
 std::uint32_t VertexPipeline::ClipOutcode(const float* f) const {
+#if defined(__SSE2__)
+    // v - v is 0 for a finite number and NaN otherwise.
+    const __m128 xyzw = _mm_loadu_ps(f);
+    const __m128 uv = _mm_set_ps(0.0f, 0.0f, f[5], f[4]);
+    if (_mm_movemask_ps(_mm_cmpunord_ps(_mm_sub_ps(xyzw, xyzw), _mm_sub_ps(uv, uv))))
+        return kInvalid;
+    const __m128 x = _mm_set1_ps(f[0]), y = _mm_set1_ps(f[1]), z = _mm_set1_ps(f[2]),
+                 w = _mm_set1_ps(f[3]), zero = _mm_setzero_ps();
+    std::uint32_t code = 0;
+    for (int k = 0; k < 12; k += 4) {
+        // Summed in the order PlaneDistance sums, so that both give the same signs.
+        __m128 d = _mm_add_ps(_mm_mul_ps(_mm_load_ps(lanes_.x + k), x),
+                              _mm_mul_ps(_mm_load_ps(lanes_.y + k), y));
+        d = _mm_add_ps(d, _mm_mul_ps(_mm_load_ps(lanes_.z + k), z));
+        d = _mm_add_ps(d, _mm_mul_ps(_mm_load_ps(lanes_.w + k), w));
+        d = _mm_add_ps(d, _mm_load_ps(lanes_.c + k));
+        code |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_cmplt_ps(d, zero))) << k;
+    }
+    return code;
+#else
     if (!AllFinite(f, 6))
         return kInvalid;
     std::uint32_t code = 0;
@@ -99,6 +141,7 @@ std::uint32_t VertexPipeline::ClipOutcode(const float* f) const {
         if (PlaneDistance(reject_[p], f, false) < 0)
             code |= 1u << (kRejectShift + p);
     return code;
+#endif
 }
 
 std::uint32_t VertexPipeline::ScreenOutcode(const raster::ScreenVertex& v) const {
@@ -115,14 +158,25 @@ std::uint32_t VertexPipeline::ScreenOutcode(const raster::ScreenVertex& v) const
 void VertexPipeline::LoadLit(const LVertex* vertices, std::uint32_t count) {
     transformed_ = false;
     clip_.resize(count);
-    projected_.assign(count, 0);
     screen_.resize(count);
     const Matrix4& m = wvp_;
+#if defined(__SSE2__)
+    const __m128 row0 = _mm_loadu_ps(m.m[0]), row1 = _mm_loadu_ps(m.m[1]),
+                 row2 = _mm_loadu_ps(m.m[2]), row3 = _mm_loadu_ps(m.m[3]);
+#endif
     for (std::uint32_t i = 0; i < count; ++i) {
         const LVertex& v = vertices[i];
         float* f = clip_[i].f;
+#if defined(__SSE2__)
+        // Summed in the same order as one column at a time.
+        __m128 p =
+            _mm_add_ps(_mm_mul_ps(_mm_set1_ps(v.x), row0), _mm_mul_ps(_mm_set1_ps(v.y), row1));
+        p = _mm_add_ps(p, _mm_mul_ps(_mm_set1_ps(v.z), row2));
+        _mm_storeu_ps(f, _mm_add_ps(p, row3));
+#else
         for (int c = 0; c < 4; ++c)
             f[c] = v.x * m.m[0][c] + v.y * m.m[1][c] + v.z * m.m[2][c] + m.m[3][c];
+#endif
         f[4] = v.tu;
         f[5] = v.tv;
         UnpackColor(v.color, f + 6);
@@ -145,7 +199,10 @@ void VertexPipeline::LoadLit(const LVertex* vertices, std::uint32_t count) {
             fog = std::clamp(keep, 0.0f, 1.0f) * 255.0f;
         }
         f[13] = fog;
-        clip_[i].outcode = ClipOutcode(f);
+        const std::uint32_t outcode = ClipOutcode(f);
+        clip_[i].outcode = outcode;
+        if (!(outcode & (kClipMask | kInvalid)))
+            screen_[i] = Project(f);
     }
 }
 
@@ -153,7 +210,6 @@ void VertexPipeline::LoadTransformed(const TLVertex* vertices, std::uint32_t cou
     transformed_ = true;
     clip_.resize(count);
     screen_.resize(count);
-    projected_.assign(count, 1);
     for (std::uint32_t i = 0; i < count; ++i) {
         const TLVertex& v = vertices[i];
         raster::ScreenVertex& s = screen_[i];
@@ -189,14 +245,6 @@ raster::ScreenVertex VertexPipeline::Project(const float* f) const {
     s.vw = f[5] * rhw;
     std::memcpy(&s.r, f + 6, 8 * sizeof(float));
     return s;
-}
-
-const raster::ScreenVertex& VertexPipeline::Projected(std::uint32_t i) {
-    if (!projected_[i]) {
-        screen_[i] = Project(clip_[i].f);
-        projected_[i] = 1;
-    }
-    return screen_[i];
 }
 
 int VertexPipeline::ClipPolygon(float (*poly)[kFloats], int count, std::uint32_t planes,
@@ -240,11 +288,15 @@ void VertexPipeline::Triangle(raster::Rasterizer& r, std::uint32_t a, std::uint3
     if ((ca & cb & cc) || ((ca | cb | cc) & kInvalid))
         return; // wholly outside one plane or one edge of the viewport, or not a number
     const std::uint32_t crossing = (ca | cb | cc) & kClipMask;
-    // Flat shading takes the colours of the triangle's first vertex, wherever it ends up.
+    // Flat shading takes the colours of the triangle's first vertex, wherever it ends up; they
+    // are copied only for it.
     raster::ScreenVertex colors;
-    std::memcpy(static_cast<void*>(&colors), Source(flat), sizeof colors);
+    const bool flatShade = r.ShadesFlat();
+    if (flatShade)
+        std::memcpy(static_cast<void*>(&colors), Source(flat), sizeof colors);
     if (!crossing) {
-        r.Triangle(Projected(a), Projected(b), Projected(c), colors);
+        const raster::ScreenVertex& first = Projected(a);
+        r.Triangle(first, Projected(b), Projected(c), flatShade ? colors : first);
         return;
     }
     float poly[kMaxPolygon][kFloats];
@@ -262,7 +314,7 @@ void VertexPipeline::Triangle(raster::Rasterizer& r, std::uint32_t a, std::uint3
             s[i] = Project(poly[i]);
     }
     for (int i = 1; i + 1 < n; ++i)
-        r.Triangle(s[0], s[i], s[i + 1], colors);
+        r.Triangle(s[0], s[i], s[i + 1], flatShade ? colors : s[0]);
 }
 
 void VertexPipeline::Line(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b) {

@@ -48,7 +48,8 @@ private:
     const float* Source(std::uint32_t i) const {
         return transformed_ ? reinterpret_cast<const float*>(&screen_[i]) : clip_[i].f;
     }
-    const raster::ScreenVertex& Projected(std::uint32_t i);
+    // Every vertex inside the clip planes is projected as it is loaded.
+    const raster::ScreenVertex& Projected(std::uint32_t i) const { return screen_[i]; }
     raster::ScreenVertex Project(const float* f) const;
     std::uint32_t ClipOutcode(const float* f) const;
     std::uint32_t ScreenOutcode(const raster::ScreenVertex& v) const;
@@ -62,9 +63,13 @@ private:
     float sxScale_ = 1, sxOffset_ = 0, syScale_ = 1, syOffset_ = 0, zScale_ = 1, zOffset_ = 0;
     float planes_[6][4] = {}; // guard band and near/far, homogeneous
     float reject_[4][4] = {}; // the viewport's own edges
+    // The outcode's planes side by side, one lane each in the outcode's bit order, for testing
+    // a vertex against four at a time: distance = x*X + y*Y + z*Z + w*W + C.
+    struct OutcodeLanes {
+        alignas(16) float x[12], y[12], z[12], w[12], c[12];
+    } lanes_{};
     std::vector<ClipVertex> clip_;
     std::vector<raster::ScreenVertex> screen_;
-    std::vector<std::uint8_t> projected_;
 };
 
 } // namespace platform

@@ -26,6 +26,8 @@ public:
     void Point(const ScreenVertex& v);
 
     RasterStats& Stats() { return stats_; }
+    // Whether Triangle reads the colours of `flat`.
+    bool ShadesFlat() const { return state_.shade == D3DSHADE_FLAT; }
 
 private:
     void Fill(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);

@@ -444,6 +444,16 @@ void SpanShader::BeginTriangle(const Gradients& g) {
     invW_ = textured ? 1.0f / std::max(g.base[Gradients::Rhw], 1e-20f) : 1.0f;
     if (!fast_)
         return;
+    KernelPlanes& planes = kernelPlanes_;
+    for (int lane = 0; lane < 4; ++lane) {
+        const int k = lane == 0 ? int(Gradients::Z) : Gradients::R + lane - 1;
+        planes.base[lane] = g.base[k];
+        planes.dx[lane] = g.dx[k];
+        planes.dy[lane] = g.dy[k];
+    }
+    planes.fogBase = g.base[Gradients::Fog];
+    planes.fogDx = g.dx[Gradients::Fog];
+    planes.fogDy = g.dy[Gradients::Fog];
     // Everything but the start values is the same for every span of the triangle.
     FastChunk& f = affineChunk_;
     f = chunkTemplate_;
@@ -474,40 +484,44 @@ void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
         const float fx = static_cast<float>(span->x0) + 0.5f - g.x0;
         const int n = span->x1 - span->x0;
         auto at = [&](int k) { return (g.base[k] + g.dy[k] * fy) + g.dx[k] * fx; };
+        auto run = [&](FastChunk& f) {
+            if (textured) {
+                f.u = ToFraction(at(Gradients::Uw) * invW_);
+                f.v = ToFraction(at(Gradients::Vw) * invW_);
+            }
+            f.n = n;
+            f.color = target_.color + static_cast<std::ptrdiff_t>(span->y) * target_.colorPitch +
+                      span->x0;
+            f.depth = target_.depth
+                          ? target_.depth +
+                                static_cast<std::ptrdiff_t>(span->y) * target_.depthPitch + span->x0
+                          : nullptr;
+            f.room = static_cast<int>(room - span->x0);
+            fast_(f);
+        };
+        // The triangle's steps hold for most spans; the others get steps of their own.
+        if (StartsInRange(fy, fx, n, affineChunk_)) {
+            run(affineChunk_);
+            continue;
+        }
         FastChunk f = affineChunk_;
-        if (!StartsInRange(g, fy, fx, n, f)) {
-            auto start = [&](int k, float hi, float scale, std::int32_t& value,
-                             std::int32_t& step) {
-                const Ramped r = RampAlong(at(k), g.dx[k], 0.0f, hi, scale, n);
-                value = r.start;
-                step = r.step;
-            };
-            start(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
-            start(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
-            start(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
-            start(Gradients::B, 255.0f, kColorScale, f.b, f.db);
-            if (state_.fog)
-                start(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
-        }
-        if (textured) {
-            f.u = ToFraction(at(Gradients::Uw) * invW_);
-            f.v = ToFraction(at(Gradients::Vw) * invW_);
-        }
-        f.n = n;
-        f.color =
-            target_.color + static_cast<std::ptrdiff_t>(span->y) * target_.colorPitch + span->x0;
-        f.depth = target_.depth
-                      ? target_.depth + static_cast<std::ptrdiff_t>(span->y) * target_.depthPitch +
-                            span->x0
-                      : nullptr;
-        f.room = static_cast<int>(room - span->x0);
-        fast_(f);
+        auto start = [&](int k, float hi, float scale, std::int32_t& value, std::int32_t& step) {
+            const Ramped r = RampAlong(at(k), g.dx[k], 0.0f, hi, scale, n);
+            value = r.start;
+            step = r.step;
+        };
+        start(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
+        start(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
+        start(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
+        start(Gradients::B, 255.0f, kColorScale, f.b, f.db);
+        if (state_.fog)
+            start(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
+        run(f);
     }
 }
 
 namespace {
-// Per attribute in Gradients' order: whether a fused kernel reads its start (fog only when
-// fogging), its upper bound and its fixed-point scale.
+// Per attribute in Gradients' order: its upper bound and its fixed-point scale.
 struct Lanes12 {
     alignas(16) float hi[Gradients::Count], scale[Gradients::Count];
     constexpr Lanes12() : hi(), scale() {
@@ -518,11 +532,6 @@ struct Lanes12 {
     }
 };
 constexpr Lanes12 kLanes;
-constexpr int LaneBit(int k) {
-    return 1 << k;
-}
-constexpr int kKernelLanes =
-    LaneBit(Gradients::Z) | LaneBit(Gradients::R) | LaneBit(Gradients::G) | LaneBit(Gradients::B);
 
 // RampOver for every attribute of a chunk at once, from the row's values and the gradients;
 // only depth, colours and fog are meaningful (the others ramp on their own bounds).
@@ -555,45 +564,50 @@ void RampsOver(const float* rowBase, const float* dx, float fx, float fxEnd, int
 } // namespace
 
 // The start values of depth, colour and fog when every one of them stays in its range over the
-// span (the common case): the triangle's steps hold. False, with nothing set, otherwise.
-bool SpanShader::StartsInRange(const Gradients& g, float fy, float fx, int n, FastChunk& f) const {
-    const int checked = kKernelLanes | (state_.fog ? LaneBit(Gradients::Fog) : 0);
-    alignas(16) std::int32_t value[Gradients::Count];
-#if defined(__SSE2__)
-    const __m128 y = _mm_set1_ps(fy), x = _mm_set1_ps(fx);
-    const __m128 span = _mm_set1_ps(static_cast<float>(n - 1)), zero = _mm_setzero_ps();
-    int inRange = 0;
-    for (int k = 0; k < Gradients::Count; k += 4) {
-        const __m128 dx = _mm_load_ps(g.dx + k), hi = _mm_load_ps(kLanes.hi + k);
-        const __m128 first =
-            _mm_add_ps(_mm_add_ps(_mm_load_ps(g.base + k), _mm_mul_ps(_mm_load_ps(g.dy + k), y)),
-                       _mm_mul_ps(dx, x));
-        const __m128 last = _mm_add_ps(first, _mm_mul_ps(dx, span));
-        const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(first, zero), _mm_cmple_ps(first, hi)),
-                                     _mm_and_ps(_mm_cmpge_ps(last, zero), _mm_cmple_ps(last, hi)));
-        inRange |= _mm_movemask_ps(ok) << k;
-        _mm_store_si128(reinterpret_cast<__m128i*>(value + k),
-                        _mm_cvttps_epi32(_mm_mul_ps(first, _mm_load_ps(kLanes.scale + k))));
-    }
-    if ((inRange & checked) != checked)
-        return false;
-#else
-    for (int k = 0; k < Gradients::Count; ++k) {
-        if (!(checked & LaneBit(k)))
-            continue;
-        const float first = (g.base[k] + g.dy[k] * fy) + g.dx[k] * fx;
-        const float last = first + g.dx[k] * static_cast<float>(n - 1);
-        if (!(first >= 0.0f && first <= kLanes.hi[k] && last >= 0.0f && last <= kLanes.hi[k]))
+// span (the common case): the triangle's steps hold. False, with nothing set, otherwise. Each
+// value is summed as the general set-up sums it, (base + dy*y) + dx*x.
+bool SpanShader::StartsInRange(float fy, float fx, int n, FastChunk& f) const {
+    const KernelPlanes& p = kernelPlanes_;
+    const float span = static_cast<float>(n - 1);
+    std::int32_t fog = 0;
+    if (state_.fog) {
+        const float first = (p.fogBase + p.fogDy * fy) + p.fogDx * fx;
+        const float last = first + p.fogDx * span;
+        if (!(first >= 0.0f && first <= 255.0f && last >= 0.0f && last <= 255.0f))
             return false;
-        value[k] = static_cast<std::int32_t>(first * kLanes.scale[k]);
+        fog = static_cast<std::int32_t>(first * kColorScale);
+    }
+#if defined(__SSE2__)
+    const __m128 dx = _mm_load_ps(p.dx), zero = _mm_setzero_ps();
+    const __m128 hi = _mm_setr_ps(1.0f, 255.0f, 255.0f, 255.0f);
+    const __m128 first =
+        _mm_add_ps(_mm_add_ps(_mm_load_ps(p.base), _mm_mul_ps(_mm_load_ps(p.dy), _mm_set1_ps(fy))),
+                   _mm_mul_ps(dx, _mm_set1_ps(fx)));
+    const __m128 last = _mm_add_ps(first, _mm_mul_ps(dx, _mm_set1_ps(span)));
+    const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(first, zero), _mm_cmple_ps(first, hi)),
+                                 _mm_and_ps(_mm_cmpge_ps(last, zero), _mm_cmple_ps(last, hi)));
+    if (_mm_movemask_ps(ok) != 0xF)
+        return false;
+    alignas(16) std::int32_t value[4];
+    const __m128 scale = _mm_setr_ps(kZScale, kColorScale, kColorScale, kColorScale);
+    _mm_store_si128(reinterpret_cast<__m128i*>(value), _mm_cvttps_epi32(_mm_mul_ps(first, scale)));
+#else
+    std::int32_t value[4];
+    for (int lane = 0; lane < 4; ++lane) {
+        const float hi = lane == 0 ? 1.0f : 255.0f;
+        const float first = (p.base[lane] + p.dy[lane] * fy) + p.dx[lane] * fx;
+        const float last = first + p.dx[lane] * span;
+        if (!(first >= 0.0f && first <= hi && last >= 0.0f && last <= hi))
+            return false;
+        value[lane] = static_cast<std::int32_t>(first * (lane == 0 ? kZScale : kColorScale));
     }
 #endif
-    f.z = value[Gradients::Z];
-    f.r = value[Gradients::R];
-    f.g = value[Gradients::G];
-    f.b = value[Gradients::B];
+    f.z = value[0];
+    f.r = value[1];
+    f.g = value[2];
+    f.b = value[3];
     if (state_.fog)
-        f.fog = value[Gradients::Fog];
+        f.fog = fog;
     return true;
 }
 

@@ -64,7 +64,7 @@ private:
         std::int32_t end;
     };
     void ShadeAffine(const Gradients& g, const Span* spans, int count);
-    bool StartsInRange(const Gradients& g, float fy, float fx, int n, FastChunk& f) const;
+    bool StartsInRange(float fy, float fx, int n, FastChunk& f) const;
     void ShadePerspective(const Gradients& g, int y, int x0, int x1);
     void Emit(const Segment& s, const Row& row, int x);
     void ShadeChunk(const Segment& s, int offset, int n, const Row& row, int x);
@@ -84,6 +84,12 @@ private:
     int usedCount_ = 0;
     bool affine_ = false; // nothing needs perspective correction
     float invW_ = 1;      // 1 / rhw of an affine triangle
+    // The planes of what a fused kernel starts from, depth and colours side by side, then fog:
+    // gathered once per triangle so that each span's starts take one vector.
+    struct KernelPlanes {
+        alignas(16) float base[4], dx[4], dy[4];
+        float fogBase, fogDx, fogDy;
+    } kernelPlanes_{};
     FastChunk affineChunk_{};
     FastChunk chunkTemplate_{}; // what every chunk of a draw shares
 

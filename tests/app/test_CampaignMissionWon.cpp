@@ -9,9 +9,13 @@
 #include "server/ServerFront.h"
 #include "tests/app/BigMapClicks.h"
 #include "tests/app/SteppedClockWalk.h"
+#include "ui/GameIntf.h"
+#include "ui/MapKnowledge.h"
 
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +82,8 @@ protected:
                 const int32_t screen = screens ? screens->GetCurrentScreen() : 0;
                 if (!wonAt && screen == ScreenManager::kVictoryScene)
                     wonAt = gApplication.mGameTime;
+                if (!wonAt && screen == ScreenManager::kLoadedGame)
+                    NoteTheMapsAndTheChoice();
                 // What the statistics page counts for the player's army.
                 const PlayerStats* stats = GetPlayerStats(1);
                 if (mRazed < 0 && stats && screen == ScreenManager::kVictoryStats)
@@ -97,6 +103,22 @@ protected:
             lines.push_back(line);
         return lines;
     }
+    // Until the first mission is won: what the maps have drawn (the map kind of every object
+    // they remembered) and every lone unit the player chose.
+    void NoteTheMapsAndTheChoice() {
+        GameIntf* intf = gApplication.mGameIntf;
+        MapKnowledge* knowledge = intf ? intf->GetMapKnowledge() : nullptr;
+        if (!knowledge)
+            return;
+        for (const auto& [id, seen] : knowledge->GetRemembered())
+            mOnTheMaps.emplace(id, seen.mapKind);
+        if (intf->mSelection.size() == 1)
+            mChosenAlone.insert(intf->mSelection.front());
+    }
+    bool OnTheMapsAsAStructure(int32_t id) const {
+        const auto found = mOnTheMaps.find(id);
+        return found != mOnTheMaps.end() && found->second == kStructureMapKind;
+    }
     static bool Has(const std::vector<std::string>& lines, const std::string& prefix) {
         for (const std::string& line : lines)
             if (line.rfind(prefix, 0) == 0)
@@ -111,6 +133,9 @@ protected:
 
     int mExitCode = -1;
     int32_t mRazed = -1; // buildings razed, as the statistics page had them
+    static constexpr uint32_t kStructureMapKind = 1;
+    std::map<int32_t, uint32_t> mOnTheMaps;
+    std::set<int32_t> mChosenAlone;
 };
 
 } // namespace
@@ -148,7 +173,9 @@ TEST_F(CampaignMission, TellmarMissionWonAtTheFortAndTheCampaignMovesOnToTheMars
     EXPECT_FALSE(mHitLimit) << "the mission was not won in time";
     EXPECT_EQ(mExitCode, kExitNormal);
     EXPECT_EQ(SavedCampaignState(), 0) << "the won first mission is what the campaign goes on from";
-    EXPECT_EQ(mRazed, 1) << "the fort is a building razed";
+    EXPECT_EQ(mRazed, 2) << "the tower on the way and the fort are buildings razed";
+    EXPECT_TRUE(OnTheMapsAsAStructure(61)) << "the enemy's tower, once the army saw it";
+    EXPECT_TRUE(OnTheMapsAsAStructure(60)) << "the fort";
     // The second mission's ground: its four towers on their islands.
     for (const char* tower : {"object 44 2 ", "object 45 2 ", "object 46 2 ", "object 47 2 "})
         EXPECT_TRUE(Has(digest, tower)) << tower;
@@ -193,4 +220,29 @@ TEST_F(CampaignMission, DrownedFountainsMissionWonByFloatersAndTheCampaignEnds) 
     EXPECT_EQ(SavedCampaignState(), 1);
     EXPECT_EQ(mRazed, 4) << "the four towers are buildings razed";
     EXPECT_TRUE(Has(digest, "screen 6")) << "no third mission to continue with";
+}
+
+// Tellmar's buildings are on its maps from the start, the player's own even beyond the river, and
+// a click on one on the big map chooses it: the brood hall by the hive, then a plant in the anima
+// fields.
+TEST_F(CampaignMission, TellmarsBuildingsShowOnItsMapsAndAreChosenThere) {
+    const std::string script = kSteppedClock + IntoTheMission(false) +
+                               "0 key m\n"
+                               "0 click " +
+                               OnTheBigMap(1400, 1720) +
+                               "\n"
+                               "0 await digest selected 14\n"
+                               "0 shot tellmar_bigmap_hall_chosen.bmp\n"
+                               "0 click " +
+                               OnTheBigMap(3650, 1920) +
+                               "\n"
+                               "0 await digest selected 43\n"
+                               "0 shot tellmar_bigmap_plant_chosen.bmp\n";
+    Play(script, 600);
+    EXPECT_FALSE(mHitLimit) << "a click on a building on the big map did not choose it";
+    EXPECT_EQ(mExitCode, kExitNormal);
+    EXPECT_EQ(mChosenAlone, (std::set<int32_t>{14, 43}));
+    // The hive, its plant, hall and store, and the plants beyond the river.
+    for (int32_t id : {10, 12, 14, 15, 43, 44})
+        EXPECT_TRUE(OnTheMapsAsAStructure(id)) << id;
 }

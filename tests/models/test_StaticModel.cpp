@@ -111,6 +111,28 @@ TEST_F(StaticModelTest, TwoSidedFacesAreDoubledOnlyOnTheSoftwareDevice) {
     }
 }
 
+// Models are drawn with their far sides culled, whatever the caller left (the terrain leaves
+// culling off), and the caller's cull mode is back afterwards.
+TEST_F(StaticModelTest, ModelsCullTheirFarSidesAndRestoreTheCallersCullMode) {
+    const struct Case {
+        RenderStateCull caller;
+        uint32_t restored;
+    } cases[] = {{CullNone, D3DCULL_NONE}, {CullCounterClockwise, D3DCULL_CCW}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.caller));
+        ModelData model;
+        MakeTriangles(model, 2, MakeMaterial(255, false));
+        StaticModel built;
+        ASSERT_TRUE(built.Build(&model, nullptr));
+        gRenderer.mRenderStates.SetCull(c.caller);
+        mRecorder.Clear();
+        built.Render(0, Model::kAllPasses);
+        EXPECT_EQ(StateAtDraw(D3DRENDERSTATE_CULLMODE, 0), D3DCULL_CW);
+        EXPECT_EQ(mRecorder.LastRenderState(D3DRENDERSTATE_CULLMODE), c.restored);
+        EXPECT_EQ(gRenderer.mRenderStates.mCull, c.caller);
+    }
+}
+
 TEST_F(StaticModelTest, SharedPositionsWithOtherAttributesMakeTwoVertices) {
     ModelData model;
     MakeTwoTriangles(model);

@@ -164,6 +164,39 @@ TEST_F(MapScenarioTest, EveryArmyClassHasItsOwnPictureAtBothSizes) {
     }
 }
 
+// Every building of the maps and the demo, placed or offered to build, is a structure: drawn on
+// the mini-map and the big map, picked there and counted among the razings. Mines alone stay
+// hidden, as traps.
+TEST_F(MapScenarioTest, EveryBuildingOfEachMapShowsOnItsMaps) {
+    const auto isShownBuilding = [](const GameThing& object) {
+        return (object.ObjectTypeBits & type_bits::kBuilding) &&
+               !(object.ObjectTypeBits & type_bits::kMine);
+    };
+    const auto kindOf = [](const GameThing& object) {
+        return dynamic_cast<const VObject&>(object).vs.mKillClass;
+    };
+    for (const Map& map : {kTellmar, kMarsh, kSprings, kDemo}) {
+        SCOPED_TRACE(map.kav);
+        ASSERT_EQ(ReadWithArmies(map), 1) << mLog.GetText();
+        int32_t offered = 0, placed = 0;
+        for (int32_t i = 0; i < mObjects.GetTemplateCount(); ++i) {
+            const GameThing& building = *mObjects.GetTemplateAt(i);
+            if (!isShownBuilding(building))
+                continue;
+            offered += building.s.mbAvailable ? 1 : 0;
+            EXPECT_EQ(kindOf(building), 1) << building.mName.GetText();
+        }
+        for (const GameThing* building : mObjects.GetAllObjects()) {
+            if (!isShownBuilding(*building))
+                continue;
+            ++placed;
+            EXPECT_EQ(kindOf(*building), 1) << building->mName.GetText() << " " << building->s.mId;
+        }
+        EXPECT_GE(offered, 5) << "a hive, a plant, a store, two halls and a tower to build";
+        EXPECT_GE(placed, 4);
+    }
+}
+
 // Tellmar: the river between the hive and the anima fields is too deep to wade but at the ford,
 // where the walkers' routes go; the fort stands at the ridge's foot.
 TEST_F(MapScenarioTest, TellmarHasItsRiverFordRidgeAndFort) {
