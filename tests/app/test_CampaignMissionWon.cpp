@@ -246,3 +246,28 @@ TEST_F(CampaignMission, TellmarsBuildingsShowOnItsMapsAndAreChosenThere) {
     for (int32_t id : {10, 12, 14, 15, 43, 44})
         EXPECT_TRUE(OnTheMapsAsAStructure(id)) << id;
 }
+
+// Tellmar's briefing bids the player breed striders: from the default start the plants beyond
+// the river gather the green anima, the home plant the blue, and the hall, chosen on the big
+// map, breeds a strider with its bar's button once both are there.
+TEST_F(CampaignMission, TellmarsHallBreedsAStriderFromWhatThePlantsGather) {
+    const std::string script = kSteppedClock + IntoTheMission(false) +
+                               "0 key m\n"
+                               "0 click " +
+                               OnTheBigMap(1400, 1720) +
+                               "\n"
+                               "0 await digest selected 14\n"
+                               "0 await anima 0 60\n"
+                               "0 await anima 1 20\n"
+                               "0 shot tellmar_hall_to_breed.bmp\n"
+                               "300 click 248 362\n"
+                               "0 await count ABA 5\n"
+                               "0 shot tellmar_strider_bred.bmp\n";
+    const std::vector<std::string> digest = Play(script, 900);
+    EXPECT_FALSE(mHitLimit) << "no strider was bred";
+    EXPECT_EQ(mExitCode, kExitNormal);
+    int32_t striders = 0;
+    for (const std::string& line : digest)
+        striders += line.find(" 1 ABA health") != std::string::npos;
+    EXPECT_EQ(striders, 5) << "the four of the start and the one bred";
+}
