@@ -246,3 +246,40 @@ TEST_F(CampaignMission, TellmarsBuildingsShowOnItsMapsAndAreChosenThere) {
     for (int32_t id : {10, 12, 14, 15, 43, 44})
         EXPECT_TRUE(OnTheMapsAsAStructure(id)) << id;
 }
+
+// The hall breeds in each mission from the default start: its plants gather the green anima and
+// the blue a strider costs, and the hall, chosen on the big map, breeds one with its bar's
+// button once both are there (Tellmar's briefing bids the player breed striders).
+TEST_F(CampaignMission, EachMissionsHallBreedsAStriderFromWhatThePlantsGather) {
+    struct Mission {
+        const char* name;
+        bool continuing; // the second mission, after the first was won
+        float hallX, hallY;
+        int32_t striders; // at the start
+    };
+    for (const Mission& mission :
+         {Mission{"tellmar", false, 1400, 1720, 4}, Mission{"marsh", true, 3350, 4750, 3}}) {
+        SCOPED_TRACE(mission.name);
+        if (mission.continuing) {
+            ASSERT_TRUE(WriteCampaignState(mDir.Path() + "/" + kCampaignStateFileName, 0));
+        }
+        const std::string name = mission.name;
+        const std::string script =
+            kSteppedClock + IntoTheMission(mission.continuing) + "0 key m\n0 click " +
+            OnTheBigMap(mission.hallX, mission.hallY) +
+            "\n"
+            "0 await digest selected 14\n"
+            "0 await anima 0 60\n"
+            "0 await anima 1 20\n"
+            "0 shot " +
+            name + "_hall_to_breed.bmp\n300 click 248 362\n0 await count ABA " +
+            std::to_string(mission.striders + 1) + "\n0 shot " + name + "_strider_bred.bmp\n";
+        const std::vector<std::string> digest = Play(script, 900);
+        EXPECT_FALSE(mHitLimit) << "no strider was bred";
+        EXPECT_EQ(mExitCode, kExitNormal);
+        int32_t striders = 0;
+        for (const std::string& line : digest)
+            striders += line.find(" 1 ABA health") != std::string::npos;
+        EXPECT_EQ(striders, mission.striders + 1) << "those of the start and the one bred";
+    }
+}

@@ -47,6 +47,10 @@ const char* const kArmyClasses[] = {"Creature", "Crawler",       "Strider",    "
                                     "Building", "HiveBld",       "AnimaPlant", "StorageBldg",
                                     "Fence",    "RadarBuilding", "GunTower",   "Mine"};
 
+float Distance(const GameThing& a, const GameThing& b) {
+    return std::hypot(a.s.mPosition.x - b.s.mPosition.x, a.s.mPosition.y - b.s.mPosition.y);
+}
+
 class MapScenarioTest : public WorldFixture {
 protected:
     MapScenarioTest() {
@@ -73,6 +77,40 @@ protected:
         return read;
     }
     ScenarioScript& Script() { return dynamic_cast<ScenarioScript&>(*mScript); }
+    // The anima kinds that anything on offer costs: a class available to the players, a rune's
+    // cast.
+    std::set<int> KindsSpentOnWhatIsOffered() const {
+        std::set<int> spent;
+        for (int32_t i = 0; i < mObjects.GetTemplateCount(); ++i) {
+            const auto* offered = dynamic_cast<const VObject*>(mObjects.GetTemplateAt(i));
+            if (offered && (offered->s.mbAvailable || (offered->ObjectTypeBits & type_bits::kRune)))
+                for (int kind = 0; kind < 3; ++kind)
+                    if (offered->GetRequiredAnima(kind) > 0.0f)
+                        spent.insert(kind);
+        }
+        return spent;
+    }
+    // The kinds the army's placed plants draw: each taps the nearest fountain, which must be
+    // within its reach.
+    std::set<int> KindsDrawnByThePlantsOf(int32_t player) const {
+        const std::vector<GameThing*> fountains = Named("GreenFountain");
+        std::set<int> drawn;
+        for (const GameThing* plant : Named("AnimaPlant")) {
+            if (plant->s.mPlayerId != player)
+                continue;
+            const auto nearest = std::min_element(
+                fountains.begin(), fountains.end(), [&](const GameThing* a, const GameThing* b) {
+                    return Distance(*a, *plant) < Distance(*b, *plant);
+                });
+            if (nearest == fountains.end())
+                break;
+            EXPECT_LT(Distance(**nearest, *plant),
+                      dynamic_cast<const AnimaPlant&>(*plant).mTapRadius)
+                << plant->s.mId;
+            drawn.insert(int(dynamic_cast<const Fountain&>(**nearest).mSprayColour));
+        }
+        return drawn;
+    }
     std::vector<GameThing*> Named(const char* name) const {
         std::vector<GameThing*> found;
         for (GameThing* object : mObjects.GetAllObjects())
@@ -90,10 +128,6 @@ protected:
     WorldLogCapture mLog;
     GameWithoutModels mGame;
 };
-
-float Distance(const GameThing& a, const GameThing& b) {
-    return std::hypot(a.s.mPosition.x - b.s.mPosition.x, a.s.mPosition.y - b.s.mPosition.y);
-}
 
 // As a razed object goes: its death rule is queued and the host removes it.
 void Raze(ScriptHost& host, ScenarioScript& script, ObjectDatabase& objects, int32_t id) {
@@ -313,39 +347,53 @@ TEST_F(MapScenarioTest, EachNetworkMapCornerYieldsTheAnimaItsArmySpends) {
         ASSERT_NE(found, nullptr) << fighter;
         EXPECT_TRUE(found->s.mbAvailable) << fighter << " is made by a hall";
     }
-    std::set<int> spent;
-    for (int32_t i = 0; i < mObjects.GetTemplateCount(); ++i) {
-        const auto* offered = dynamic_cast<const VObject*>(mObjects.GetTemplateAt(i));
-        if (offered && (offered->s.mbAvailable || (offered->ObjectTypeBits & type_bits::kRune)))
-            for (int kind = 0; kind < 3; ++kind)
-                if (offered->GetRequiredAnima(kind) > 0.0f)
-                    spent.insert(kind);
-    }
+    const std::set<int> spent = KindsSpentOnWhatIsOffered();
     EXPECT_EQ(spent, (std::set<int>{0, 1, 2}));
 
-    const std::vector<GameThing*> fountains = Named("GreenFountain");
     const std::vector<GameThing*> hives = Named("HiveBld1");
     ASSERT_EQ(hives.size(), 4u);
     for (const GameThing* hive : hives) {
-        std::set<int> given, drawn;
-        for (const GameThing* object : fountains)
+        std::set<int> given;
+        for (const GameThing* object : Named("GreenFountain"))
             if (Distance(*object, *hive) < 500.0f)
                 given.insert(int(dynamic_cast<const Fountain&>(*object).mSprayColour));
-        for (const GameThing* object : Named("AnimaPlant")) {
-            if (object->s.mPlayerId != hive->s.mPlayerId)
-                continue;
-            const auto nearest = std::min_element(
-                fountains.begin(), fountains.end(), [&](const GameThing* a, const GameThing* b) {
-                    return Distance(*a, *object) < Distance(*b, *object);
-                });
-            ASSERT_NE(nearest, fountains.end());
-            EXPECT_LT(Distance(**nearest, *object),
-                      dynamic_cast<const AnimaPlant&>(*object).mTapRadius)
-                << object->s.mId;
-            drawn.insert(int(dynamic_cast<const Fountain&>(**nearest).mSprayColour));
-        }
         EXPECT_EQ(given, spent) << "the fountains by hive " << hive->s.mId;
-        EXPECT_EQ(drawn, (std::set<int>{0, 1})) << "the plants of army " << hive->s.mPlayerId;
+        EXPECT_EQ(KindsDrawnByThePlantsOf(hive->s.mPlayerId), (std::set<int>{0, 1}))
+            << "the plants of army " << hive->s.mPlayerId;
+    }
+}
+
+// In each campaign mission the player breeds: the green hall it holds makes striders, the
+// plants it holds already draw every kind the engineers and the striders cost, and every kind
+// that anything on offer costs flows from some fountain on the map.
+TEST_F(MapScenarioTest, EachMissionsPlantsYieldWhatItsArmySpendsAndItsHallBreedsStriders) {
+    for (const Map& map : {kTellmar, kMarsh}) {
+        SCOPED_TRACE(map.kav);
+        ASSERT_EQ(ReadWithArmies(map), 1) << mLog.GetText();
+        const auto* strider = dynamic_cast<const VObject*>(mObjects.FindTemplate(String("ABA")));
+        ASSERT_NE(strider, nullptr);
+        EXPECT_TRUE(strider->s.mbAvailable) << "the green hall breeds striders";
+        const std::vector<GameThing*> halls = Named("GCritBld");
+        EXPECT_TRUE(std::any_of(halls.begin(), halls.end(),
+                                [](const GameThing* hall) { return hall->s.mPlayerId == 1; }));
+
+        std::set<int> bred;
+        for (const char* name : {"AAA", "ABA"}) {
+            const auto* unit = dynamic_cast<const VObject*>(mObjects.FindTemplate(String(name)));
+            ASSERT_NE(unit, nullptr) << name;
+            for (int kind = 0; kind < 3; ++kind)
+                if (unit->GetRequiredAnima(kind) > 0.0f)
+                    bred.insert(kind);
+        }
+        EXPECT_EQ(bred, (std::set<int>{0, 1}));
+        const std::set<int> drawn = KindsDrawnByThePlantsOf(1);
+        EXPECT_TRUE(std::includes(drawn.begin(), drawn.end(), bred.begin(), bred.end()))
+            << drawn.size() << " kinds drawn from the start";
+
+        std::set<int> given;
+        for (const GameThing* fountain : Named("GreenFountain"))
+            given.insert(int(dynamic_cast<const Fountain&>(*fountain).mSprayColour));
+        EXPECT_EQ(given, KindsSpentOnWhatIsOffered());
     }
 }
 
