@@ -33,6 +33,7 @@ Actor* MoveToPosition::GetActor() const {
 bool MoveToPosition::Start() {
     Task::Start();
     RequestRoute(mDestination, mUsePath != 0);
+    mResumedRoute = 1;
     return !IsAborted();
 }
 
@@ -50,6 +51,7 @@ void MoveToPosition::RequestRoute(const Vector3& destination, bool withPath) {
         return;
     }
     mRoute.clear();
+    mResumedRoute = 0;
     mPlannedTime = GetTaskClock();
     mLeastWayLeft = -1.0f; // a new route is measured anew; its time runs on
     if (!GetWorldGround().FindPath(actor->s.mPosition, destination, mRoute, true,
@@ -146,7 +148,11 @@ bool MoveToPosition::CheckWayLeft(const Actor& actor, uint32_t now) {
     const float left = WayLeft(actor);
     if (mLeastWayLeftTime == 0)
         mLeastWayLeftTime = now ? now : 1;
-    if (mLeastWayLeft < 0.0f || left < mLeastWayLeft - kProgressSlack) {
+    // The route planned as the walk resumes is measured anew, its clock running on: a walk that
+    // resumes only between detours must still see that it gets nowhere.
+    if (mLeastWayLeft < 0.0f && mResumedRoute) {
+        mLeastWayLeft = left;
+    } else if (mLeastWayLeft < 0.0f || left < mLeastWayLeft - kProgressSlack) {
         if (mLeastWayLeft >= 0.0f)
             mLeastWayLeftTime = now ? now : 1, mLongStallPlans = 0;
         mLeastWayLeft = left;

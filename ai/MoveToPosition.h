@@ -96,4 +96,5 @@ private:
     float mLeastWayLeft = -1.0f; // below 0: not measured since the last plan
     uint32_t mLeastWayLeftTime = 0;
     uint32_t mLongStallPlans = 0;
+    uint8_t mResumedRoute = 0; // the route was planned as the walk (re)started
 };

@@ -8,6 +8,7 @@
 #include "ai/MissileAttack.h"
 #include "tests/ai/ControllerTestSupport.h"
 #include "tests/units/CombatTestSupport.h"
+#include "units/ShotClasses.h"
 
 #include <functional>
 
@@ -61,7 +62,13 @@ protected:
         SetWorldGround(&mRoutes);
         RegisterProjectileClasses();
     }
-    ~CombatTaskTest() override { SetClassMaker("Projectile", nullptr); }
+    // The next test finds the classes and the ground as they were before this one.
+    ~CombatTaskTest() override {
+        SetClassMaker("Projectile", nullptr);
+        SetClassMaker("BuildingProj", nullptr);
+        UnregisterShotClasses();
+        SetWorldGround(nullptr);
+    }
 
     // A creature with its controller, armed as asked, taking damage at the highest rate.
     Creature* AddFighter(int32_t id, int32_t player, const Vector3& at, const FighterSpec& f = {}) {

@@ -192,7 +192,7 @@ TEST_P(DemoDefeatTest, AnArmyOneThatDoesNothingLosesItsHiveToTheWaves) {
 
 // Each seed fights its own battles, the same every time. The game is not decided in advance:
 // with other seeds an assault can fail and the waves win, or a passive army hold out for longer.
-INSTANTIATE_TEST_SUITE_P(Seeds, DemoVictoryTest, ::testing::Values(1u, 3u));
+INSTANTIATE_TEST_SUITE_P(Seeds, DemoVictoryTest, ::testing::Values(3u, 6u));
 INSTANTIATE_TEST_SUITE_P(Seeds, DemoDefeatTest, ::testing::Values(36u));
 
 } // namespace

@@ -81,4 +81,25 @@ TEST_F(StalledWalkTest, AWalkLedToAndFroWithoutGettingCloserPlansAgainThenFails)
     EXPECT_LE(failedAt, 3 * kLong + 4 * kStep);
 }
 
+TEST_F(StalledWalkTest, AWalkResumedAfterEachDetourStillSeesThatItGetsNowhere) {
+    // Detours run the whole time: the walk is current for one step a second, between them,
+    // and plans its route again each time it resumes. The unit stands wedged.
+    constexpr uint32_t kStep = 50, kLong = MoveToPosition::kLongStallMs;
+    const Vector3 start(100, 200, 0);
+    Creature* unit = AddCreature(1, 1, start);
+    MoveToPosition walk(unit->s.mId, start + Vector3(800, 0, 0), true);
+    walk.SetOwner(&ControllerOf(*unit));
+    uint32_t failedAt = 0;
+    for (uint32_t t = kStep; t <= 6 * kLong && !failedAt; t += kStep) {
+        sNow += kStep;
+        if (t % 1000 != 0)
+            continue;
+        if (walk.Update() == Task::kFailed)
+            failedAt = t;
+        walk.Suspend();
+    }
+    EXPECT_GT(failedAt, 3 * kLong) << "two more plans first";
+    EXPECT_LE(failedAt, 3 * (kLong + 1000) + 1000) << "counted a second at a time";
+}
+
 } // namespace
