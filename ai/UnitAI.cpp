@@ -88,8 +88,16 @@ int UnitAI::HandleEvent(const EventMsg& event) {
     if (event.GetType() == EventMsg::kAttacked && event.mObject != mUnitId &&
         ReactToAttack(event.mObject))
         return 1;
-    Task* task = GetCurrentTask();
+    Task* task = event.GetType() == EventMsg::kCollision ? CollisionTaker() : GetCurrentTask();
     return task ? task->HandleEvent(event) : 0;
+}
+
+Task* UnitAI::CollisionTaker() {
+    if (!mCollisionTakerKnown) {
+        mCollisionTaker = mCurrentTask ? mCurrentTask->CollisionTaker() : nullptr;
+        mCollisionTakerKnown = true;
+    }
+    return mCollisionTaker;
 }
 
 bool UnitAI::ReactToAttack(int32_t attackerId) {
@@ -236,7 +244,7 @@ void UnitAI::RemoveTask(uint32_t serial) {
                            [serial](const auto& task) { return task->GetSerial() == serial; });
     if (it != mTasks.end()) {
         if (it == mTasks.begin())
-            mCurrentTask = nullptr; // not left pointing at a task being destroyed
+            mCurrentTask = nullptr, mCollisionTakerKnown = false; // not left on a dying task
         mTasks.erase(it);
     }
     NoteCurrentTask();
@@ -245,6 +253,7 @@ void UnitAI::RemoveTask(uint32_t serial) {
 
 void UnitAI::ClearTasks() {
     mCurrentTask = nullptr;
+    mCollisionTakerKnown = false;
     mTasks.clear();
     Mirror(kCleared, nullptr, 0);
 }
