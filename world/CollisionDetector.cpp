@@ -148,12 +148,12 @@ void CollisionDetector::Rebuild() {
     mArrivals.clear();
     mGrid.BeginRefiling();
     int32_t order = 0;
-    for (GameThing* object : mObjects.GetAllObjects()) {
+    mObjects.ForEachObject([&](GameThing* object) {
         object->mFiling.tracker = this;
         int32_t top = 0, bottom = 0;
         if (IsFileable(*object, top, bottom) && mGrid.File(*object, this, order, bottom, top))
             ++order;
-    }
+    });
     mGrid.EndRefiling();
     ++mRebuilds;
     mNewestOrder = 0;
@@ -258,6 +258,9 @@ void CollisionDetector::Update() {
     const WorldGround& ground = GetWorldGround();
     const ObjectList& colliders = mObjects.GetColliders();
     for (GameThing* a = colliders.GetHead(); a; a = colliders.GetNext(a)) {
+        // Asked for while A's contacts are worked out; the walk goes on from A's link after
+        // them, as a contact may take the next collider out of the list.
+        __builtin_prefetch(colliders.GetNext(a));
         int32_t top = 0, bottom = 0;
         if (!GetStripSpan(*a, top, bottom))
             continue;

@@ -9,6 +9,7 @@
 #include "world/CollisionFiling.h"
 #include "world/ObjectList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -115,6 +116,7 @@ private:
     ObjectListLink mListLinks[kObjectListKinds];
     GameThing* mHashNext = nullptr;
     int32_t mHashBucket = 0;
+    std::size_t mOldestFirstSlot = 0; // the object's place in the id hash's array of all objects
 };
 
 // Reads a 32-byte sound name; an empty one succeeds and leaves `out` alone, another becomes
