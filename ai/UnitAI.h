@@ -34,6 +34,8 @@ public:
     virtual void Think() = 0;
     virtual bool AcceptsOrder(const Order& order) const = 0;
     virtual void ScanContacts() {}
+    // An override must pass collisions on unchanged: the unit may hand them straight to the
+    // task they end up in (see CollisionTaker).
     virtual int HandleEvent(const EventMsg& event);
 
     // UnitController
@@ -68,7 +70,11 @@ public:
     GameThing* GetUnit() const;
     Task* GetCurrentTask() const { return mCurrentTask; }
     // Called whenever the chain of sub-tasks below the current task may have changed.
-    void ForgetCollisionTaker() { mCollisionTakerKnown = false; }
+    void ForgetCollisionTaker() {
+        mCollisionTakerKnown = false;
+        if (mCollisionShortcut)
+            *mCollisionShortcut = {};
+    }
     const std::deque<std::unique_ptr<Task>>& GetTasks() const { return mTasks; }
     std::size_t GetOrderCount() const { return mOrders.size(); }
     const std::deque<std::unique_ptr<Order>>& GetOrders() const { return mOrders; }
@@ -107,9 +113,13 @@ protected:
     void Mirror(MirrorCode code, const Task* task, uint32_t serial) const;
     void NoteCurrentTask() {
         mCurrentTask = mTasks.empty() ? nullptr : mTasks.front().get();
-        mCollisionTakerKnown = false;
+        ForgetCollisionTaker();
     }
+    // Where a collision ends up, worked out once after each change and left in the unit's
+    // shortcut as well.
     Task* CollisionTaker();
+    static void HandCollision(void* to, int32_t other);
+    static void DropCollision(void* to, int32_t other);
 
     float mThinkCountdown = kThinkInterval;
     uint8_t mThinkNow = 1;

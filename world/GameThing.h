@@ -40,6 +40,12 @@ public:
     static constexpr int kTriggerSlots = 8;
     static constexpr int kCollisionTypeMask = 0x1FFF;
 
+    // Where a unit's collisions go when its controller has said (see mCollisionShortcut).
+    struct CollisionShortcut {
+        void (*take)(void* to, int32_t other) = nullptr; // null: through the controller
+        void* to = nullptr;
+    };
+
     GameThing();
     GameThing(const GameThing& other);
     GameThing& operator=(const GameThing&) = delete;
@@ -104,6 +110,12 @@ protected:
     void WriteStateBlock(Buffer& buffer) const;
     void ReadStateBlock(Buffer& buffer);
     void Dump(Debugger& log) const;
+
+    // A unit's controller may leave here where the unit's collisions end up, so that its
+    // handler hands each straight on without a call into the controller: thousands of
+    // collisions a frame, each a cache miss on a controller out in memory. Beside the trigger
+    // ids, which the handling of every collision reads. Not copied.
+    CollisionShortcut mCollisionShortcut;
 
 private:
     void RefileMoved();
