@@ -323,9 +323,14 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
                dx * dx + dy * dy < reach * reach;
     };
     mPartners.clear();
-    for (const CollisionGrid::Member& b : mCandidates)
-        if (mayTouch(b))
+    for (const CollisionGrid::Member& b : mCandidates) {
+        if (mayTouch(b)) {
             mPartners.push_back(b);
+            // The shape test reads the partner's first lines: asked for together, not in turn.
+            __builtin_prefetch(b.object);
+            __builtin_prefetch(reinterpret_cast<const char*>(b.object) + 64);
+        }
+    }
     for (GameThing* b : mGrid.GetWide()) {
         const CollisionGrid::Member member = CollisionGrid::MemberOf(*b);
         if (mayTouch(member))
