@@ -81,6 +81,7 @@ std::unique_ptr<Task> AttackObject::ChooseAttack(Creature& unit, GameThing& targ
 
 void AttackObject::ChooseSubTask() {
     mSubTask.reset();
+    NoteSubTaskChanged();
     GameThing* unit = GetUnit();
     GameThing* target = FindUnitObject(mTargetId);
     if (!unit || !target || !(unit->ObjectTypeBits & type_bits::kCreature))
@@ -182,6 +183,7 @@ bool AttackObject::Load(Buffer& buffer) {
         return false;
     }
     mSubTask = std::move(sub);
+    NoteSubTaskChanged();
     if (mSubTask)
         mSubTask->SetOwner(mOwner);
     mWeighOdds = 1;

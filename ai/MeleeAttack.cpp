@@ -28,6 +28,7 @@ void MeleeAttack::MakeApproach(const Creature& unit, const GameThing& target) {
     if (!mApproach) {
         mApproach = std::make_unique<MoveToObject>(mUnitId, mTargetId);
         mApproach->SetOwner(mOwner);
+        NoteSubTaskChanged();
     }
     mApproach->SetArrivalDistance(MeleeApproachDistance(unit, target));
 }
@@ -107,8 +108,10 @@ bool MeleeAttack::Load(Buffer& buffer) {
     uint32_t target = 0;
     buffer.ReadU32(target);
     mTargetId = int32_t(target);
-    if (!LoadSubTaskAs(buffer, kMoveToObject, mApproach, "MeleeAttack", mUnitId) ||
-        !CheckRecordRoom(buffer, 2, "MeleeAttack", mUnitId))
+    const bool approachRead =
+        LoadSubTaskAs(buffer, kMoveToObject, mApproach, "MeleeAttack", mUnitId);
+    NoteSubTaskChanged();
+    if (!approachRead || !CheckRecordRoom(buffer, 2, "MeleeAttack", mUnitId))
         return false;
     buffer.ReadU8(mFirstStrike);
     buffer.ReadU8(mMayChase);

@@ -15,6 +15,7 @@ public:
 
     int Update() override;
     int HandleEvent(const EventMsg& event) override;
+    Task* CollisionTaker() override { return mApproach ? mApproach->CollisionTaker() : nullptr; }
     const char* GetName() const override { return "MeleeAttack"; }
     bool Start() override;
     void Suspend() override;

@@ -93,6 +93,7 @@ int MoveToObject::Update() {
     if (!mSubTask) {
         mSubTask = std::make_unique<MoveToPosition>(mUnitId, goal, true);
         mSubTask->SetOwner(mOwner);
+        NoteSubTaskChanged();
         mSubTask->SetArrivalRadius(mArrivalDistance);
         RouteTo(goal, true);
     } else {
@@ -145,8 +146,9 @@ bool MoveToObject::Load(Buffer& buffer) {
     buffer.ReadU32(target);
     buffer.ReadF32(mArrivalDistance);
     mTargetId = int32_t(target);
-    if (!LoadSubTaskAs(buffer, kMoveToPosition, mSubTask, "MoveToObject", mUnitId) ||
-        !CheckRecordRoom(buffer, 12, "MoveToObject", mUnitId))
+    const bool walkRead = LoadSubTaskAs(buffer, kMoveToPosition, mSubTask, "MoveToObject", mUnitId);
+    NoteSubTaskChanged();
+    if (!walkRead || !CheckRecordRoom(buffer, 12, "MoveToObject", mUnitId))
         return false;
     if (mSubTask)
         mSubTask->SetOwner(mOwner);

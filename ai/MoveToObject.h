@@ -17,6 +17,7 @@ public:
 
     int Update() override;
     int HandleEvent(const EventMsg& event) override;
+    Task* CollisionTaker() override { return mSubTask ? mSubTask->CollisionTaker() : nullptr; }
     void Abort() override;
     const char* GetName() const override { return "MoveToObject"; }
     bool Start() override;

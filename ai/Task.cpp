@@ -1,5 +1,7 @@
 #include "ai/Task.h"
 
+#include "ai/UnitAI.h"
+
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
 #include "world/BufferFields.h"
@@ -23,6 +25,11 @@ Task::Task(uint16_t type, int32_t unitId) : mType(type), mSerial(gNextSerial++),
 GameThing* FindGameObject(int32_t id) {
     ObjectDatabase* objects = GetWorldGame().GetObjects();
     return objects && id ? objects->Find(id) : nullptr;
+}
+
+void Task::NoteSubTaskChanged() {
+    if (mOwner)
+        mOwner->ForgetCollisionTaker();
 }
 
 GameThing* Task::GetUnit() const {

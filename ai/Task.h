@@ -64,6 +64,10 @@ public:
 
     virtual int Update() = 0;
     virtual int HandleEvent(const EventMsg& event) { return (void)event, 0; }
+    // The task whose HandleEvent a collision handed to this one ends in: this one, unless it
+    // only passes events on to its one sub-task (then that one's, or null while it has none).
+    // The controller keeps the answer, so that the many collisions skip the walk down.
+    virtual Task* CollisionTaker() { return this; }
     virtual void Abort() { mAborted = 1; }
     virtual const char* GetName() const = 0;
     virtual bool Start() { return mStarted = 1, true; }
@@ -117,6 +121,8 @@ public:
 protected:
     // The icon file of a live visible object; empty otherwise.
     static String IconOfObject(int32_t id);
+    // Tells the owner that the sub-task this one passes its events to has changed.
+    void NoteSubTaskChanged();
 
     uint16_t mType;
     uint32_t mSerial;

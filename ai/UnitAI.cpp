@@ -34,10 +34,18 @@ bool IsEnemyAttacker(const GameThing& unit, const GameThing& attacker) {
 
 UnitAI::UnitAI(int32_t unitId) : mUnitId(unitId) {}
 
+// What the unit's shortcut calls: the same as a collision event through the controller.
+void UnitAI::HandCollision(void* to, int32_t other) {
+    static_cast<Task*>(to)->HandleEvent(CollisionEvt(other));
+}
+
+void UnitAI::DropCollision(void*, int32_t) {}
+
 UnitAI::~UnitAI() {
     // The unit is being destroyed with its controller: it is neither looked up nor told.
     mUnitGone = true;
     DropEverything();
+    ForgetCollisionTaker(); // the unit may outlive its controller
 }
 
 void UnitAI::SetMirrorSender(MirrorSender sender) {
@@ -88,8 +96,19 @@ int UnitAI::HandleEvent(const EventMsg& event) {
     if (event.GetType() == EventMsg::kAttacked && event.mObject != mUnitId &&
         ReactToAttack(event.mObject))
         return 1;
-    Task* task = GetCurrentTask();
+    Task* task = event.GetType() == EventMsg::kCollision ? CollisionTaker() : GetCurrentTask();
     return task ? task->HandleEvent(event) : 0;
+}
+
+Task* UnitAI::CollisionTaker() {
+    if (!mCollisionTakerKnown) {
+        mCollisionTaker = mCurrentTask ? mCurrentTask->CollisionTaker() : nullptr;
+        mCollisionTakerKnown = true;
+        if (mCollisionShortcut)
+            *mCollisionShortcut = {mCollisionTaker ? HandCollision : DropCollision,
+                                   mCollisionTaker};
+    }
+    return mCollisionTaker;
 }
 
 bool UnitAI::ReactToAttack(int32_t attackerId) {
@@ -236,7 +255,7 @@ void UnitAI::RemoveTask(uint32_t serial) {
                            [serial](const auto& task) { return task->GetSerial() == serial; });
     if (it != mTasks.end()) {
         if (it == mTasks.begin())
-            mCurrentTask = nullptr; // not left pointing at a task being destroyed
+            mCurrentTask = nullptr, ForgetCollisionTaker(); // not left on a dying task
         mTasks.erase(it);
     }
     NoteCurrentTask();
@@ -245,6 +264,7 @@ void UnitAI::RemoveTask(uint32_t serial) {
 
 void UnitAI::ClearTasks() {
     mCurrentTask = nullptr;
+    ForgetCollisionTaker();
     mTasks.clear();
     Mirror(kCleared, nullptr, 0);
 }

@@ -34,6 +34,8 @@ public:
     virtual void Think() = 0;
     virtual bool AcceptsOrder(const Order& order) const = 0;
     virtual void ScanContacts() {}
+    // An override must pass collisions on unchanged: the unit may hand them straight to the
+    // task they end up in (see CollisionTaker).
     virtual int HandleEvent(const EventMsg& event);
 
     // UnitController
@@ -67,6 +69,12 @@ public:
     int32_t GetUnitId() const { return mUnitId; }
     GameThing* GetUnit() const;
     Task* GetCurrentTask() const { return mCurrentTask; }
+    // Called whenever the chain of sub-tasks below the current task may have changed.
+    void ForgetCollisionTaker() {
+        mCollisionTakerKnown = false;
+        if (mCollisionShortcut)
+            *mCollisionShortcut = {};
+    }
     const std::deque<std::unique_ptr<Task>>& GetTasks() const { return mTasks; }
     std::size_t GetOrderCount() const { return mOrders.size(); }
     const std::deque<std::unique_ptr<Order>>& GetOrders() const { return mOrders; }
@@ -92,6 +100,10 @@ protected:
     // The front of mTasks, kept beside the object's start: every event the unit hears asks for
     // it, most of them collisions, and a walk into the task list would cost a cache miss each.
     Task* mCurrentTask = nullptr;
+    // Where the current task's chain hands a collision (see Task::CollisionTaker), beside it
+    // for the same reason: a chain of attack, approach and walk costs a cache miss a link.
+    Task* mCollisionTaker = nullptr;
+    bool mCollisionTakerKnown = false;
 
     std::unique_ptr<Order> TakeOldestOrder();
     // Alarms the listeners and, when idle, strikes back; true when it struck back.
@@ -99,7 +111,15 @@ protected:
     // Sends the change to the unit's owner when this machine decides a networked game and the
     // unit is not the local player's; `task` is written for codes 0 and 1, `serial` for 2.
     void Mirror(MirrorCode code, const Task* task, uint32_t serial) const;
-    void NoteCurrentTask() { mCurrentTask = mTasks.empty() ? nullptr : mTasks.front().get(); }
+    void NoteCurrentTask() {
+        mCurrentTask = mTasks.empty() ? nullptr : mTasks.front().get();
+        ForgetCollisionTaker();
+    }
+    // Where a collision ends up, worked out once after each change and left in the unit's
+    // shortcut as well.
+    Task* CollisionTaker();
+    static void HandCollision(void* to, int32_t other);
+    static void DropCollision(void* to, int32_t other);
 
     float mThinkCountdown = kThinkInterval;
     uint8_t mThinkNow = 1;

@@ -82,24 +82,31 @@ public:
         : mEvents(std::move(events)), mDigest(std::move(digest)) {}
 
     void Step() {
-        const uint32_t now = platform::GetTickCount();
+        const uint32_t realNow = platform::GetTickCount();
+        // Under a stepped clock the events' delays count the frames' steps, not real time, so
+        // a run plays the same on a busy machine as on an idle one.
+        if (mClockStepMs)
+            mSteppedNow += mClockStepMs;
+        const uint32_t now = mClockStepMs ? mSteppedNow : realNow;
         const ScreenManager* screens = gApplication.mScreens;
         if (screens && screens->GetCurrentScreen() != ScreenManager::kQuit)
             mScreen = screens->GetCurrentScreen();
-        if (!mDigest.empty() && platform::TickDifference(now, mLastDigest) >= kDigestEveryMs) {
-            mLastDigest = now;
+        if (!mDigest.empty() && platform::TickDifference(realNow, mLastDigest) >= kDigestEveryMs) {
+            mLastDigest = realNow;
             WriteDigest(mDigest, mScreen);
         }
-        // An input event's steps go one a frame, as the desktop would send them.
+        // An input event's steps go one a frame, as the desktop would send them; their pauses
+        // stay in real time, which is how the input layer tells a held press from a click.
         if (mNextStep < mSteps.size()) {
             InputStep& step = mSteps[mNextStep];
-            if (platform::TickDifference(now, mLastRun) < step.afterMs)
+            if (platform::TickDifference(realNow, mLastStepSent) < step.afterMs)
                 return;
             if (!gApplication.mActive)
                 platform::InjectFocus(true);
             step.send();
             ++mNextStep;
             mLastRun = now;
+            mLastStepSent = realNow;
             return;
         }
         while (mNext < mEvents.size()) {
@@ -115,6 +122,7 @@ public:
                 return;
             }
             mLastRun = now;
+            mLastStepSent = realNow;
             ++mNext;
             if (mNextStep < mSteps.size())
                 return;
@@ -182,8 +190,11 @@ private:
                   std::strtof(event.words[2].c_str(), nullptr));
             return true;
         } else if (event.verb == "clock" && event.words.size() == 1 && ToInt(event.words[0]) > 0) {
-            StepTheClock(uint32_t(ToInt(event.words[0])));
+            mClockStepMs = uint32_t(ToInt(event.words[0]));
+            StepTheClock(mClockStepMs);
             mSteppedClock = true;
+            // The delays counted so far go on from here in steps.
+            mSteppedNow = mLastRun = platform::GetTickCount();
             return true;
         } else if (event.verb == "seed" && event.words.size() == 1 && ToInt(event.words[0]) >= 0) {
             // The generator was seeded from the wall clock at start.
@@ -296,6 +307,9 @@ private:
     std::vector<InputStep> mSteps;
     size_t mNextStep = 0;
     uint32_t mLastRun = platform::GetTickCount();
+    uint32_t mLastStepSent = platform::GetTickCount();
+    uint32_t mClockStepMs = 0; // 0: real time
+    uint32_t mSteppedNow = 0;
 
 public:
     const std::string mDigest;

@@ -125,6 +125,12 @@ void Creature::AcknowledgeOrder(const Order* order) {
         DriveTo(order->mPoint, true);
 }
 
+void Creature::TakeController(std::unique_ptr<UnitController> controller) {
+    mAI = std::move(controller); // the old one empties the shortcut as it goes
+    if (mAI)
+        mAI->KeepCollisionShortcut(&mCollisionShortcut);
+}
+
 void Creature::UnloadSounds() {
     ReleaseSounds(mSounds);
 }
@@ -133,7 +139,7 @@ void Creature::SetPlayerId(int32_t player) {
     Actor::SetPlayerId(player);
     if (GetServerFront().IsServer()) {
         mAI.reset();
-        mAI = MakeController(*this);
+        TakeController(MakeController(*this));
     }
 }
 
@@ -167,7 +173,7 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         if (strcasecmp(mName.GetText(), "Human") == 0)
             mIsArmyKind = true;
         if (id != MsgInitVisuals && !mAI)
-            mAI = MakeController(*this);
+            TakeController(MakeController(*this));
         AddExperience(0);
         RecomputeAttackRates();
         UpdateAnimation();
@@ -177,7 +183,7 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     case MsgSetId: {
         const int result = Actor::HandleMessage(id, arg1, arg2);
         if (!mAI)
-            mAI = MakeController(*this);
+            TakeController(MakeController(*this));
         else if (GetServerFront().IsServer())
             mAI->SetUnitId(s.mId);
         return result;
@@ -206,7 +212,9 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     }
     case kMsgArrived:
     case MsgCollision:
-        if (mAI)
+        if (id == MsgCollision && mCollisionShortcut.take)
+            mCollisionShortcut.take(mCollisionShortcut.to, int32_t(arg1));
+        else if (mAI)
             mAI->OnUnitMessage(id, arg1, arg2);
         break;
     case MsgAnimationFinished:
@@ -356,7 +364,7 @@ bool Creature::ReadState(Buffer& buffer, bool saved) {
     if (controller && !controller->Load(buffer))
         return false;
     if (controller)
-        mAI = std::move(controller);
+        TakeController(std::move(controller));
     return !buffer.HasFailed();
 }
 

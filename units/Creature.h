@@ -232,6 +232,8 @@ protected:
     void UpdateTimedStates(float seconds);
 
 private:
+    // Takes the controller and lets it keep the unit's collision shortcut.
+    void TakeController(std::unique_ptr<UnitController> controller);
     void UnloadSounds();
     // Both loops play the state's sound until it ends; the unit's own come back then.
     void SwapLoopSounds(uint16_t sound);

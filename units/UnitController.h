@@ -4,13 +4,13 @@
 
 #include "common/math/Vector3.h"
 #include "server/Order.h"
+#include "world/GameThing.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class Buffer;
-class GameThing;
 
 // It takes the orders the server hands to the unit.
 class UnitController : public AI {
@@ -34,6 +34,14 @@ public:
     virtual void OnUnitMessage(int id, intptr_t arg1, intptr_t arg2) {
         (void)id, (void)arg1, (void)arg2;
     }
+    // The unit's shortcut for its collisions, which a controller that knows where they end up
+    // fills, and empties whenever that may change.
+    void KeepCollisionShortcut(GameThing::CollisionShortcut* shortcut) {
+        mCollisionShortcut = shortcut;
+    }
+
+protected:
+    GameThing::CollisionShortcut* mCollisionShortcut = nullptr;
 };
 
 using ControllerMaker = std::unique_ptr<UnitController> (*)(GameThing& unit);

@@ -148,12 +148,12 @@ void CollisionDetector::Rebuild() {
     mArrivals.clear();
     mGrid.BeginRefiling();
     int32_t order = 0;
-    for (GameThing* object : mObjects.GetAllObjects()) {
+    mObjects.ForEachObject([&](GameThing* object) {
         object->mFiling.tracker = this;
         int32_t top = 0, bottom = 0;
         if (IsFileable(*object, top, bottom) && mGrid.File(*object, this, order, bottom, top))
             ++order;
-    }
+    });
     mGrid.EndRefiling();
     ++mRebuilds;
     mNewestOrder = 0;
@@ -258,6 +258,9 @@ void CollisionDetector::Update() {
     const WorldGround& ground = GetWorldGround();
     const ObjectList& colliders = mObjects.GetColliders();
     for (GameThing* a = colliders.GetHead(); a; a = colliders.GetNext(a)) {
+        // Asked for while A's contacts are worked out; the walk goes on from A's link after
+        // them, as a contact may take the next collider out of the list.
+        __builtin_prefetch(colliders.GetNext(a));
         int32_t top = 0, bottom = 0;
         if (!GetStripSpan(*a, top, bottom))
             continue;
@@ -320,9 +323,14 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
                dx * dx + dy * dy < reach * reach;
     };
     mPartners.clear();
-    for (const CollisionGrid::Member& b : mCandidates)
-        if (mayTouch(b))
+    for (const CollisionGrid::Member& b : mCandidates) {
+        if (mayTouch(b)) {
             mPartners.push_back(b);
+            // The shape test reads the partner's first lines: asked for together, not in turn.
+            __builtin_prefetch(b.object);
+            __builtin_prefetch(reinterpret_cast<const char*>(b.object) + 64);
+        }
+    }
     for (GameThing* b : mGrid.GetWide()) {
         const CollisionGrid::Member member = CollisionGrid::MemberOf(*b);
         if (mayTouch(member))

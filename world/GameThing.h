@@ -9,6 +9,7 @@
 #include "world/CollisionFiling.h"
 #include "world/ObjectList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -38,6 +39,12 @@ public:
     static constexpr int kNameFieldSize = 32;
     static constexpr int kTriggerSlots = 8;
     static constexpr int kCollisionTypeMask = 0x1FFF;
+
+    // Where a unit's collisions go when its controller has said (see mCollisionShortcut).
+    struct CollisionShortcut {
+        void (*take)(void* to, int32_t other) = nullptr; // null: through the controller
+        void* to = nullptr;
+    };
 
     GameThing();
     GameThing(const GameThing& other);
@@ -104,6 +111,12 @@ protected:
     void ReadStateBlock(Buffer& buffer);
     void Dump(Debugger& log) const;
 
+    // A unit's controller may leave here where the unit's collisions end up, so that its
+    // handler hands each straight on without a call into the controller: thousands of
+    // collisions a frame, each a cache miss on a controller out in memory. Beside the trigger
+    // ids, which the handling of every collision reads. Not copied.
+    CollisionShortcut mCollisionShortcut;
+
 private:
     void RefileMoved();
 
@@ -115,6 +128,7 @@ private:
     ObjectListLink mListLinks[kObjectListKinds];
     GameThing* mHashNext = nullptr;
     int32_t mHashBucket = 0;
+    std::size_t mOldestFirstSlot = 0; // the object's place in the id hash's array of all objects
 };
 
 // Reads a 32-byte sound name; an empty one succeeds and leaves `out` alone, another becomes

@@ -111,8 +111,6 @@ uint32_t ObjectDatabase::GetStructureRevision() {
 }
 
 bool ObjectDatabase::Unlink(GameThing* object) {
-    if (object == mWalkNext)
-        mWalkNext = mIdHash.GetAll().GetNext(object);
     const bool wasHere = mIdHash.Remove(object);
     if (mCollisionDetector)
         mCollisionDetector->NoteDeparture(*object);
@@ -157,15 +155,8 @@ void ObjectDatabase::RebuildCellGrid() {
 }
 
 void ObjectDatabase::SendToAll(int id, intptr_t arg1, intptr_t arg2) {
-    // The next object is kept where Unlink can see it, so a handler that purges (a hive
-    // replaced during its own tick) never leaves the walk on a deleted object.
-    GameThing* const outerNext = mWalkNext;
-    const ObjectList& all = mIdHash.GetAll();
-    for (GameThing* object = all.GetHead(); object; object = mWalkNext) {
-        mWalkNext = all.GetNext(object);
-        object->HandleMessage(id, arg1, arg2);
-    }
-    mWalkNext = outerNext;
+    // An object a handler purges (a hive replaced during its own tick) is not visited after.
+    mIdHash.ForEachNewestFirst([&](GameThing* object) { object->HandleMessage(id, arg1, arg2); });
 }
 
 void ObjectDatabase::DumpObjects() {

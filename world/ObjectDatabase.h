@@ -115,6 +115,12 @@ public:
     bool GetObserverPoint(int32_t player, Vector3& position, float& heading) const;
 
     const ObjectList& GetAllObjects() const { return mIdHash.GetAll(); }
+    // The same objects in the same order, for a walk that touches every one of them: it does
+    // not wait on each object's links in turn (see ObjectIdHash::ForEachNewestFirst).
+    template <typename Visit>
+    void ForEachObject(Visit&& visit) {
+        mIdHash.ForEachNewestFirst(visit);
+    }
     const ObjectList& GetActors() const { return mActors; }
     const ObjectList& GetCreatures() const { return mCreatures; }
     const ObjectList& GetColliders() const { return mColliders; }
@@ -157,5 +163,4 @@ private:
     ObjectList mFountains{ObjectListKind::Fountains};
     FlatWorldTerrain mFlatTerrain;
     const WorldTerrain* mTerrain = &mFlatTerrain;
-    GameThing* mWalkNext = nullptr; // the next object of a SendToAll walk
 };

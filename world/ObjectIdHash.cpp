@@ -11,6 +11,8 @@ int32_t ObjectIdHash::GetBucket(int32_t id) {
 bool ObjectIdHash::Insert(GameThing* object) {
     if (!object || !mAll.Prepend(object))
         return false;
+    object->mOldestFirstSlot = mOldestFirst.size();
+    mOldestFirst.push_back(object);
     object->mHashBucket = GetBucket(object->s.mId);
     GameThing*& head = mBuckets[size_t(object->mHashBucket)];
     object->mHashNext = head;
@@ -31,6 +33,8 @@ GameThing* ObjectIdHash::Find(int32_t id) const {
 bool ObjectIdHash::Remove(GameThing* object) {
     if (!mAll.Remove(object))
         return false;
+    mOldestFirst[object->mOldestFirstSlot] = nullptr;
+    ++mHoles;
     // The bucket it was filed in: its id may have changed since (messages 2, 76 and 87).
     for (GameThing** link = &mBuckets[size_t(object->mHashBucket)]; *link;
          link = &(*link)->mHashNext) {
@@ -47,4 +51,16 @@ bool ObjectIdHash::Remove(GameThing* object) {
 void ObjectIdHash::Clear() {
     while (GameThing* object = mAll.GetHead())
         Remove(object);
+}
+
+void ObjectIdHash::Compact() {
+    std::size_t kept = 0;
+    for (GameThing* object : mOldestFirst) {
+        if (object) {
+            object->mOldestFirstSlot = kept;
+            mOldestFirst[kept++] = object;
+        }
+    }
+    mOldestFirst.resize(kept);
+    mHoles = 0;
 }

@@ -6,7 +6,9 @@
 #include "world/ObjectList.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class ObjectIdHash {
 public:
@@ -32,7 +34,41 @@ public:
     const ObjectList& GetAll() const { return mAll; }
     int32_t GetCount() const { return mAll.GetCount(); }
 
+    // Calls `visit` on every object in the order of the list of all objects, newest first.
+    // Objects added on the way are not visited, nor those removed before their turn. The walk
+    // reads the objects from an array in that order, not through their links, and asks for
+    // the next ones from memory while the visit runs: a walk of thousands of objects scattered
+    // in memory otherwise waits on each in turn.
+    template <typename Visit>
+    void ForEachNewestFirst(Visit&& visit);
+
 private:
+    struct WalkGuard {
+        explicit WalkGuard(int32_t& walks) : walks(walks) { ++walks; }
+        ~WalkGuard() { --walks; }
+        int32_t& walks;
+    };
+    // Closes the array's holes; never while a walk is under way.
+    void Compact();
+
     std::array<GameThing*, kBucketCount> mBuckets;
     ObjectList mAll{ObjectListKind::All};
+    // Every object, oldest first (the list backwards); null where one has left.
+    std::vector<GameThing*> mOldestFirst;
+    std::size_t mHoles = 0;
+    int32_t mWalks = 0;
 };
+
+template <typename Visit>
+void ObjectIdHash::ForEachNewestFirst(Visit&& visit) {
+    if (mWalks == 0 && mHoles > mOldestFirst.size() / 4)
+        Compact();
+    const WalkGuard walking(mWalks);
+    constexpr std::size_t kAhead = 8; // far enough for short visits to hide the fetches
+    for (std::size_t i = mOldestFirst.size(); i-- > 0;) {
+        if (i >= kAhead)
+            __builtin_prefetch(mOldestFirst[i - kAhead]); // a null is harmless
+        if (GameThing* object = mOldestFirst[i])
+            visit(object);
+    }
+}

@@ -288,15 +288,18 @@ void VertexPipeline::Triangle(raster::Rasterizer& r, std::uint32_t a, std::uint3
     if ((ca & cb & cc) || ((ca | cb | cc) & kInvalid))
         return; // wholly outside one plane or one edge of the viewport, or not a number
     const std::uint32_t crossing = (ca | cb | cc) & kClipMask;
-    // Flat shading takes the colours of the triangle's first vertex, wherever it ends up; they
-    // are copied only for it.
-    raster::ScreenVertex colors;
     const bool flatShade = r.ShadesFlat();
+    if (!crossing && !flatShade) { // the common case: nothing to clip, no colours to carry
+        const raster::ScreenVertex& first = Projected(a);
+        r.Triangle(first, Projected(b), Projected(c), first);
+        return;
+    }
+    // Flat shading takes the colours of the triangle's first vertex, wherever it ends up.
+    raster::ScreenVertex colors;
     if (flatShade)
         std::memcpy(static_cast<void*>(&colors), Source(flat), sizeof colors);
     if (!crossing) {
-        const raster::ScreenVertex& first = Projected(a);
-        r.Triangle(first, Projected(b), Projected(c), flatShade ? colors : first);
+        r.Triangle(Projected(a), Projected(b), Projected(c), colors);
         return;
     }
     float poly[kMaxPolygon][kFloats];

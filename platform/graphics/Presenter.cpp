@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 Presenter::~Presenter() = default;
@@ -32,6 +36,17 @@ public:
             Build(format);
         return mTable.empty() ? nullptr : mTable.data();
     }
+    // Whether every entry is its colour's channels widened as SDL widens them (five bits times
+    // 1053 over 128, six bits times 4139 over 1024), red, green and blue in bytes 2, 1 and 0
+    // under one alpha: then arithmetic gives the same pixels without the table, eight at a time.
+    bool Widens() const { return mWidens; }
+    std::uint32_t Alpha() const { return mAlpha; }
+
+    static std::uint32_t Widened(std::uint32_t p, std::uint32_t alpha) {
+        const std::uint32_t r = ((p >> 11) * 1053) >> 7, g = (((p >> 5) & 0x3F) * 4139) >> 10,
+                            b = ((p & 0x1F) * 1053) >> 7;
+        return alpha | r << 16 | g << 8 | b;
+    }
 
 private:
     void Build(const SDL_PixelFormat& format) {
@@ -51,6 +66,10 @@ private:
                             256 * 4);
             SDL_UnlockSurface(converted);
             mFormat = format.format;
+            mAlpha = mTable[0] & 0xFF000000u;
+            mWidens = true;
+            for (std::uint32_t p = 0; p < 65536 && mWidens; ++p)
+                mWidens = mTable[p] == Widened(p, mAlpha);
         }
         SDL_FreeSurface(converted);
         SDL_FreeSurface(image);
@@ -58,12 +77,45 @@ private:
 
     std::uint32_t mFormat = 0;
     std::vector<std::uint32_t> mTable;
+    bool mWidens = false;
+    std::uint32_t mAlpha = 0;
 };
+
+// A row of pixels one to one: widened eight at a time where the table allows, else looked up.
+void CopyRow(const std::uint16_t* in, std::uint32_t* out, int width, const ColourTable& colours,
+             const std::uint32_t* table) {
+    int x = 0;
+#if defined(__SSE2__)
+    if (colours.Widens()) {
+        const __m128i alphaHigh = _mm_set1_epi16(static_cast<short>(colours.Alpha() >> 16));
+        const __m128i fiveBits = _mm_set1_epi16(0x3E00), sixBits = _mm_set1_epi16(0x0FC0);
+        const __m128i fiveScale = _mm_set1_epi16(1053), sixScale = _mm_set1_epi16(4139);
+        for (; x + 8 <= width; x += 8) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            // Each channel moved up so that the high half of its product is the byte.
+            const __m128i r =
+                _mm_mulhi_epu16(_mm_and_si128(_mm_srli_epi16(p, 2), fiveBits), fiveScale);
+            const __m128i g =
+                _mm_mulhi_epu16(_mm_and_si128(_mm_slli_epi16(p, 1), sixBits), sixScale);
+            const __m128i b =
+                _mm_mulhi_epu16(_mm_and_si128(_mm_slli_epi16(p, 9), fiveBits), fiveScale);
+            const __m128i low = _mm_or_si128(_mm_slli_epi16(g, 8), b);
+            const __m128i high = _mm_or_si128(r, alphaHigh);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi16(low, high));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4),
+                             _mm_unpackhi_epi16(low, high));
+        }
+    }
+#endif
+    for (; x < width; ++x)
+        out[x] = table[in[x]];
+}
 
 // The picture into `area` of the target, each target pixel taking the nearest source pixel on
 // the same 16.16 steps as SDL's scaled blit (one to one when the sizes agree).
 void CopyThroughTable(const std::uint16_t* pixels, int pitchBytes, int width, int height,
-                      const std::uint32_t* table, SDL_Surface& target, const SDL_Rect& area) {
+                      const ColourTable& colours, const std::uint32_t* table, SDL_Surface& target,
+                      const SDL_Rect& area) {
     const std::uint64_t stepX = (std::uint64_t(width) << 16) / std::uint64_t(area.w);
     const std::uint64_t stepY = (std::uint64_t(height) << 16) / std::uint64_t(area.h);
     std::uint64_t y16 = stepY / 2;
@@ -74,8 +126,7 @@ void CopyThroughTable(const std::uint16_t* pixels, int pitchBytes, int width, in
                                                      std::ptrdiff_t(area.y + y) * target.pitch) +
                     area.x;
         if (stepX == 0x10000u) {
-            for (int x = 0; x < area.w; ++x)
-                out[x] = table[in[x]];
+            CopyRow(in, out, area.w, colours, table);
             continue;
         }
         std::uint64_t x16 = stepX / 2;
@@ -108,7 +159,7 @@ bool CopyDirectly(const std::uint16_t* pixels, int pitchBytes, int width, int he
         return false;
     if (clear)
         ClearAround(target, area);
-    CopyThroughTable(pixels, pitchBytes, width, height, table, target, area);
+    CopyThroughTable(pixels, pitchBytes, width, height, colours, table, target, area);
     SDL_UnlockSurface(&target);
     return true;
 }

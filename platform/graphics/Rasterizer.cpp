@@ -225,41 +225,47 @@ void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const Screen
     // Is the middle vertex left of the long edge?
     const bool middleLeft = (X[m] - X[t]) * (Y[bo] - Y[t]) < (Y[m] - Y[t]) * (X[bo] - X[t]);
 
-    EdgeWalker longEdge, shortEdge;
-    longEdge.Start(X[t], Y[t], X[bo], Y[bo], first);
-    bool onUpper = first < rowMid;
-    if (onUpper)
-        shortEdge.Start(X[t], Y[t], X[m], Y[m], first);
-    else
-        shortEdge.Start(X[m], Y[m], X[bo], Y[bo], first);
-
-    // Spans go to the shader in batches, so that its set-up is paid once for most triangles.
+    // Spans go to the shader in batches, so that its set-up is paid once for most triangles. The
+    // rows run in two stretches, above and below the middle vertex, and what every row reads is
+    // held in locals.
     constexpr int kBatch = 32;
     SpanShader::Span spans[kBatch];
     int batched = 0;
-    for (std::int64_t row = first; row < last; ++row) {
-        if (onUpper && row >= rowMid) {
-            onUpper = false;
-            shortEdge.Start(X[m], Y[m], X[bo], Y[bo], row);
-        }
-        std::int64_t left = middleLeft ? shortEdge.X() : longEdge.X();
-        std::int64_t right = middleLeft ? longEdge.X() : shortEdge.X();
-        left = std::max<std::int64_t>(left, sc.left);
-        right = std::min<std::int64_t>(right, sc.right);
-        if (left < right) {
-            stats_.pixels += static_cast<std::uint64_t>(right - left);
-            spans[batched++] = {static_cast<int>(row), static_cast<int>(left),
-                                static_cast<int>(right)};
-            if (batched == kBatch) {
-                shader_.ShadeSpans(g, spans, batched);
-                batched = 0;
+    const std::int64_t clipLeft = sc.left, clipRight = sc.right;
+    std::uint64_t pixels = 0;
+    EdgeWalker longEdge, shortEdge;
+    auto rows = [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t row = from; row < to; ++row) {
+            const std::int64_t left =
+                std::max<std::int64_t>(middleLeft ? shortEdge.X() : longEdge.X(), clipLeft);
+            const std::int64_t right =
+                std::min<std::int64_t>(middleLeft ? longEdge.X() : shortEdge.X(), clipRight);
+            if (left < right) {
+                pixels += static_cast<std::uint64_t>(right - left);
+                spans[batched++] = {static_cast<int>(row), static_cast<int>(left),
+                                    static_cast<int>(right)};
+                if (batched == kBatch) {
+                    shader_.ShadeSpans(g, spans, batched);
+                    batched = 0;
+                }
             }
+            longEdge.Step();
+            shortEdge.Step();
         }
-        longEdge.Step();
-        shortEdge.Step();
+    };
+    const std::int64_t middle = std::clamp(rowMid, first, last);
+    longEdge.Start(X[t], Y[t], X[bo], Y[bo], first);
+    if (first < middle) {
+        shortEdge.Start(X[t], Y[t], X[m], Y[m], first);
+        rows(first, middle);
+    }
+    if (middle < last) {
+        shortEdge.Start(X[m], Y[m], X[bo], Y[bo], middle);
+        rows(middle, last);
     }
     if (batched)
         shader_.ShadeSpans(g, spans, batched);
+    stats_.pixels += pixels;
 }
 
 void Rasterizer::ShadePixel(const ScreenVertex& v, int x, int y) {

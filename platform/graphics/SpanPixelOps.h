@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::raster {
 
 constexpr int kZFraction = 14; // depth is stepped as 16.14 fixed point
@@ -187,10 +191,48 @@ struct ScalarKernel {
     static void Run(const SpanShader::FastChunk& c);
 };
 
+#if defined(__SSE2__)
+// The untextured, fogged loop with the three channels side by side: one add steps them and one
+// multiply-add fogs them, with the same integers as one channel at a time (colour and fog stay
+// within 0..255, as the shader's ramps keep them).
+template <CmpFunc F, bool DepthWrite>
+void RunFoggedColour(const SpanShader::FastChunk& c) {
+    __m128i rgb = _mm_setr_epi32(c.r, c.g, c.b, 0);
+    const __m128i step = _mm_setr_epi32(c.dr, c.dg, c.db, 0);
+    const __m128i fogColor = _mm_setr_epi32(c.fogR << 16, c.fogG << 16, c.fogB << 16, 0);
+    const __m128i half = _mm_set1_epi32(128);
+    std::int32_t z = c.z, fog = c.fog;
+    for (int i = 0; i < c.n; ++i, z += c.dz, fog += c.dfog, rgb = _mm_add_epi32(rgb, step)) {
+        const auto zi = static_cast<std::uint32_t>(std::clamp(z >> kZFraction, 0, 65535));
+        if constexpr (F != D3DCMP_ALWAYS) {
+            if (!DepthPasses<F>(zi, c.depth[i]))
+                continue;
+        }
+        const auto keep = static_cast<std::uint32_t>(fog >> kColorFraction);
+        // Each lane: channel * keep + fog colour * (255 - keep), then Div255.
+        const __m128i weights = _mm_set1_epi32(static_cast<int>(keep | (255 - keep) << 16));
+        const __m128i pairs = _mm_or_si128(_mm_srli_epi32(rgb, kColorFraction), fogColor);
+        const __m128i t = _mm_add_epi32(_mm_madd_epi16(pairs, weights), half);
+        const __m128i out = _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
+        c.color[i] = Pack565(static_cast<std::uint32_t>(_mm_cvtsi128_si32(out)),
+                             static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4))),
+                             static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 8))));
+        if constexpr (DepthWrite)
+            c.depth[i] = static_cast<std::uint16_t>(zi);
+    }
+}
+#endif
+
 // Untextured draws use the kernels with PixelKind::Unknown: the diffuse colour alone, which is
 // what modulating a white texel gives (Mul255(255, d) == d).
 template <PixelKind K, CmpFunc F, bool DepthWrite, bool Keyed, bool Pow2, bool Fog, bool Linear>
 void ScalarKernel<K, F, DepthWrite, Keyed, Pow2, Fog, Linear>::Run(const SpanShader::FastChunk& c) {
+#if defined(__SSE2__)
+    if constexpr (K == PixelKind::Unknown && Fog) {
+        RunFoggedColour<F, DepthWrite>(c);
+        return;
+    }
+#endif
     const TextureLevel* t = c.texture;
     std::uint32_t u = c.u, v = c.v;
     std::int32_t z = c.z, r = c.r, g = c.g, b = c.b, fog = c.fog;

@@ -363,6 +363,8 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
         chunkTemplate_.fogG = fogG_;
         chunkTemplate_.fogB = fogB_;
     }
+    // What the triangles of the draw do not set stays as the template has it.
+    affineChunk_ = chunkTemplate_;
 }
 
 int SpanShader::SelectLevel(const Gradients& g, float fx, float fy, float u0, float dudx, float v0,
@@ -456,7 +458,6 @@ void SpanShader::BeginTriangle(const Gradients& g) {
     planes.fogDy = g.dy[Gradients::Fog];
     // Everything but the start values is the same for every span of the triangle.
     FastChunk& f = affineChunk_;
-    f = chunkTemplate_;
     f.dz = static_cast<std::int32_t>(g.dx[Gradients::Z] * kZScale);
     f.dr = static_cast<std::int32_t>(g.dx[Gradients::R] * kColorScale);
     f.dg = static_cast<std::int32_t>(g.dx[Gradients::G] * kColorScale);
@@ -474,11 +475,23 @@ void SpanShader::BeginTriangle(const Gradients& g) {
 }
 
 // The fused kernel over whole spans of a triangle without perspective: start values only, the
-// steps were set up with the triangle. Gives the same ramps as the general set-up.
+// steps were set up with the triangle. Gives the same ramps as the general set-up. What every
+// span reads is held in locals, since the kernel call could change any member.
 void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
-    const bool textured = fetchMag_ != nullptr;
-    const std::ptrdiff_t room =
-        target_.depth ? std::min(target_.colorPitch, target_.depthPitch) : target_.colorPitch;
+    const bool textured = fetchMag_ != nullptr, fog = state_.fog;
+    const FastFn kernel = fast_;
+    std::uint16_t* const colorBase = target_.color;
+    std::uint16_t* const depthBase = target_.depth;
+    const std::ptrdiff_t colorPitch = target_.colorPitch, depthPitch = target_.depthPitch;
+    const std::ptrdiff_t room = depthBase ? std::min(colorPitch, depthPitch) : colorPitch;
+    const float invW = invW_;
+    const KernelPlanes p = kernelPlanes_;
+#if defined(__SSE2__)
+    const __m128 base = _mm_load_ps(p.base), dx = _mm_load_ps(p.dx), dy = _mm_load_ps(p.dy);
+    const __m128 hi = _mm_setr_ps(1.0f, 255.0f, 255.0f, 255.0f), zero = _mm_setzero_ps();
+    const __m128 scale = _mm_setr_ps(kZScale, kColorScale, kColorScale, kColorScale);
+#endif
+    FastChunk& chunk = affineChunk_;
     for (const Span* span = spans; span != spans + count; ++span) {
         const float fy = static_cast<float>(span->y) + 0.5f - g.y0;
         const float fx = static_cast<float>(span->x0) + 0.5f - g.x0;
@@ -486,35 +499,73 @@ void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
         auto at = [&](int k) { return (g.base[k] + g.dy[k] * fy) + g.dx[k] * fx; };
         auto run = [&](FastChunk& f) {
             if (textured) {
-                f.u = ToFraction(at(Gradients::Uw) * invW_);
-                f.v = ToFraction(at(Gradients::Vw) * invW_);
+                f.u = ToFraction(at(Gradients::Uw) * invW);
+                f.v = ToFraction(at(Gradients::Vw) * invW);
             }
             f.n = n;
-            f.color = target_.color + static_cast<std::ptrdiff_t>(span->y) * target_.colorPitch +
-                      span->x0;
-            f.depth = target_.depth
-                          ? target_.depth +
-                                static_cast<std::ptrdiff_t>(span->y) * target_.depthPitch + span->x0
+            f.color = colorBase + static_cast<std::ptrdiff_t>(span->y) * colorPitch + span->x0;
+            f.depth = depthBase
+                          ? depthBase + static_cast<std::ptrdiff_t>(span->y) * depthPitch + span->x0
                           : nullptr;
             f.room = static_cast<int>(room - span->x0);
-            fast_(f);
+            kernel(f);
         };
-        // The triangle's steps hold for most spans; the others get steps of their own.
-        if (StartsInRange(fy, fx, n, affineChunk_)) {
-            run(affineChunk_);
+        // When depth, colours and fog stay in their ranges over the span (the common case), the
+        // triangle's steps hold and only the starts are new. Each start is summed as the general
+        // set-up sums it, (base + dy*y) + dx*x.
+        const float last = static_cast<float>(n - 1);
+        bool inRange = true;
+        std::int32_t fogStart = 0;
+        if (fog) {
+            const float first = (p.fogBase + p.fogDy * fy) + p.fogDx * fx;
+            const float end = first + p.fogDx * last;
+            inRange = first >= 0.0f && first <= 255.0f && end >= 0.0f && end <= 255.0f;
+            if (inRange)
+                fogStart = static_cast<std::int32_t>(first * kColorScale);
+        }
+        alignas(16) std::int32_t value[4];
+#if defined(__SSE2__)
+        const __m128 first = _mm_add_ps(_mm_add_ps(base, _mm_mul_ps(dy, _mm_set1_ps(fy))),
+                                        _mm_mul_ps(dx, _mm_set1_ps(fx)));
+        const __m128 end = _mm_add_ps(first, _mm_mul_ps(dx, _mm_set1_ps(last)));
+        const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(first, zero), _mm_cmple_ps(first, hi)),
+                                     _mm_and_ps(_mm_cmpge_ps(end, zero), _mm_cmple_ps(end, hi)));
+        inRange = inRange && _mm_movemask_ps(ok) == 0xF;
+        _mm_store_si128(reinterpret_cast<__m128i*>(value),
+                        _mm_cvttps_epi32(_mm_mul_ps(first, scale)));
+#else
+        for (int lane = 0; lane < 4; ++lane) {
+            const float top = lane == 0 ? 1.0f : 255.0f;
+            const float first = (p.base[lane] + p.dy[lane] * fy) + p.dx[lane] * fx;
+            const float end = first + p.dx[lane] * last;
+            inRange = inRange && first >= 0.0f && first <= top && end >= 0.0f && end <= top;
+            if (inRange)
+                value[lane] =
+                    static_cast<std::int32_t>(first * (lane == 0 ? kZScale : kColorScale));
+        }
+#endif
+        if (inRange) {
+            chunk.z = value[0];
+            chunk.r = value[1];
+            chunk.g = value[2];
+            chunk.b = value[3];
+            if (fog)
+                chunk.fog = fogStart;
+            run(chunk);
             continue;
         }
-        FastChunk f = affineChunk_;
-        auto start = [&](int k, float hi, float scale, std::int32_t& value, std::int32_t& step) {
-            const Ramped r = RampAlong(at(k), g.dx[k], 0.0f, hi, scale, n);
-            value = r.start;
+        // The others get steps of their own.
+        FastChunk f = chunk;
+        auto start = [&](int k, float top, float s, std::int32_t& v, std::int32_t& step) {
+            const Ramped r = RampAlong(at(k), g.dx[k], 0.0f, top, s, n);
+            v = r.start;
             step = r.step;
         };
         start(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
         start(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
         start(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
         start(Gradients::B, 255.0f, kColorScale, f.b, f.db);
-        if (state_.fog)
+        if (fog)
             start(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
         run(f);
     }
@@ -562,54 +613,6 @@ void RampsOver(const float* rowBase, const float* dx, float fx, float fxEnd, int
 }
 
 } // namespace
-
-// The start values of depth, colour and fog when every one of them stays in its range over the
-// span (the common case): the triangle's steps hold. False, with nothing set, otherwise. Each
-// value is summed as the general set-up sums it, (base + dy*y) + dx*x.
-bool SpanShader::StartsInRange(float fy, float fx, int n, FastChunk& f) const {
-    const KernelPlanes& p = kernelPlanes_;
-    const float span = static_cast<float>(n - 1);
-    std::int32_t fog = 0;
-    if (state_.fog) {
-        const float first = (p.fogBase + p.fogDy * fy) + p.fogDx * fx;
-        const float last = first + p.fogDx * span;
-        if (!(first >= 0.0f && first <= 255.0f && last >= 0.0f && last <= 255.0f))
-            return false;
-        fog = static_cast<std::int32_t>(first * kColorScale);
-    }
-#if defined(__SSE2__)
-    const __m128 dx = _mm_load_ps(p.dx), zero = _mm_setzero_ps();
-    const __m128 hi = _mm_setr_ps(1.0f, 255.0f, 255.0f, 255.0f);
-    const __m128 first =
-        _mm_add_ps(_mm_add_ps(_mm_load_ps(p.base), _mm_mul_ps(_mm_load_ps(p.dy), _mm_set1_ps(fy))),
-                   _mm_mul_ps(dx, _mm_set1_ps(fx)));
-    const __m128 last = _mm_add_ps(first, _mm_mul_ps(dx, _mm_set1_ps(span)));
-    const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(first, zero), _mm_cmple_ps(first, hi)),
-                                 _mm_and_ps(_mm_cmpge_ps(last, zero), _mm_cmple_ps(last, hi)));
-    if (_mm_movemask_ps(ok) != 0xF)
-        return false;
-    alignas(16) std::int32_t value[4];
-    const __m128 scale = _mm_setr_ps(kZScale, kColorScale, kColorScale, kColorScale);
-    _mm_store_si128(reinterpret_cast<__m128i*>(value), _mm_cvttps_epi32(_mm_mul_ps(first, scale)));
-#else
-    std::int32_t value[4];
-    for (int lane = 0; lane < 4; ++lane) {
-        const float hi = lane == 0 ? 1.0f : 255.0f;
-        const float first = (p.base[lane] + p.dy[lane] * fy) + p.dx[lane] * fx;
-        const float last = first + p.dx[lane] * span;
-        if (!(first >= 0.0f && first <= hi && last >= 0.0f && last <= hi))
-            return false;
-        value[lane] = static_cast<std::int32_t>(first * (lane == 0 ? kZScale : kColorScale));
-    }
-#endif
-    f.z = value[0];
-    f.r = value[1];
-    f.g = value[2];
-    f.b = value[3];
-    if (state_.fog)
-        f.fog = fog;
-    return true;
-}
 
 void SpanShader::ShadeSpans(const Gradients& g, const Span* spans, int count) {
     if (fast_ && affine_) {

@@ -64,7 +64,6 @@ private:
         std::int32_t end;
     };
     void ShadeAffine(const Gradients& g, const Span* spans, int count);
-    bool StartsInRange(float fy, float fx, int n, FastChunk& f) const;
     void ShadePerspective(const Gradients& g, int y, int x0, int x1);
     void Emit(const Segment& s, const Row& row, int x);
     void ShadeChunk(const Segment& s, int offset, int n, const Row& row, int x);
