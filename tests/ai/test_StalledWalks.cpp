@@ -4,12 +4,25 @@
 
 #include "tests/ai/ControllerTestSupport.h"
 
+#include <memory>
+
 namespace {
 
 class StalledWalkTest : public ControllerTest {
 protected:
     StalledWalkTest() { SetWorldGround(&mCounting); }
 
+    // A unit at kStart and its walk 800 east along a route, owned by its controller.
+    std::unique_ptr<MoveToPosition> WalkEastFromTheStart(Creature*& unit) {
+        unit = AddCreature(1, 1, kStart);
+        auto walk =
+            std::make_unique<MoveToPosition>(unit->s.mId, kStart + Vector3(800, 0, 0), true);
+        walk->SetOwner(&ControllerOf(*unit));
+        return walk;
+    }
+
+    static constexpr uint32_t kStep = 50, kLong = MoveToPosition::kLongStallMs;
+    const Vector3 kStart{100, 200, 0};
     CountingPlane mCounting;
 };
 
@@ -59,18 +72,15 @@ TEST_F(StalledWalkTest, AWalkThatGetsNowherePlansAgainThenFails) {
 TEST_F(StalledWalkTest, AWalkLedToAndFroWithoutGettingCloserPlansAgainThenFails) {
     // Detours round a blocker lead the unit 40 aside and back each second: it moves all the
     // time, but its way left never shrinks.
-    constexpr uint32_t kStep = 50, kLong = MoveToPosition::kLongStallMs;
-    const Vector3 start(100, 200, 0);
-    Creature* unit = AddCreature(1, 1, start);
-    MoveToPosition walk(unit->s.mId, start + Vector3(800, 0, 0), true);
-    walk.SetOwner(&ControllerOf(*unit));
+    Creature* unit = nullptr;
+    const std::unique_ptr<MoveToPosition> walk = WalkEastFromTheStart(unit);
     mCounting.mSearches = 0;
     uint32_t failedAt = 0;
     for (uint32_t t = kStep; t <= 4 * kLong && !failedAt; t += kStep) {
         sNow += kStep;
         const float phase = float(t % 2000) / 1000.0f;
-        unit->SetPosition(start + Vector3(0, 40.0f * (phase < 1.0f ? phase : 2.0f - phase), 0));
-        if (walk.Update() == Task::kFailed)
+        unit->SetPosition(kStart + Vector3(0, 40.0f * (phase < 1.0f ? phase : 2.0f - phase), 0));
+        if (walk->Update() == Task::kFailed)
             failedAt = t;
         if (t == kLong) {
             EXPECT_EQ(mCounting.mSearches, 1) << "still on its first route";
@@ -84,19 +94,16 @@ TEST_F(StalledWalkTest, AWalkLedToAndFroWithoutGettingCloserPlansAgainThenFails)
 TEST_F(StalledWalkTest, AWalkResumedAfterEachDetourStillSeesThatItGetsNowhere) {
     // Detours run the whole time: the walk is current for one step a second, between them,
     // and plans its route again each time it resumes. The unit stands wedged.
-    constexpr uint32_t kStep = 50, kLong = MoveToPosition::kLongStallMs;
-    const Vector3 start(100, 200, 0);
-    Creature* unit = AddCreature(1, 1, start);
-    MoveToPosition walk(unit->s.mId, start + Vector3(800, 0, 0), true);
-    walk.SetOwner(&ControllerOf(*unit));
+    Creature* unit = nullptr;
+    const std::unique_ptr<MoveToPosition> walk = WalkEastFromTheStart(unit);
     uint32_t failedAt = 0;
     for (uint32_t t = kStep; t <= 6 * kLong && !failedAt; t += kStep) {
         sNow += kStep;
         if (t % 1000 != 0)
             continue;
-        if (walk.Update() == Task::kFailed)
+        if (walk->Update() == Task::kFailed)
             failedAt = t;
-        walk.Suspend();
+        walk->Suspend();
     }
     EXPECT_GT(failedAt, 3 * kLong) << "two more plans first";
     EXPECT_LE(failedAt, 3 * (kLong + 1000) + 1000) << "counted a second at a time";
