@@ -192,7 +192,6 @@ private:
         } else if (event.verb == "clock" && event.words.size() == 1 && ToInt(event.words[0]) > 0) {
             mClockStepMs = uint32_t(ToInt(event.words[0]));
             StepTheClock(mClockStepMs);
-            mSteppedClock = true;
             // The delays counted so far go on from here in steps.
             mSteppedNow = mLastRun = platform::GetTickCount();
             return true;
@@ -308,7 +307,6 @@ private:
     size_t mNextStep = 0;
     uint32_t mLastRun = platform::GetTickCount();
     uint32_t mLastStepSent = platform::GetTickCount();
-    uint32_t mClockStepMs = 0; // 0: real time
     uint32_t mSteppedNow = 0;
 
 public:
@@ -316,7 +314,7 @@ public:
     int32_t mScreen = 0; // the last screen before quitting
     bool mFinalDigestWritten = false;
     MainLoopHook mPreviousHook;
-    bool mSteppedClock = false;
+    uint32_t mClockStepMs = 0; // the stepped clock's frame, 0 while the clock is real time
 
 private:
     uint32_t mLastDigest = platform::GetTickCount();
@@ -366,7 +364,7 @@ void FinishScriptedRun() {
     SetMainLoopHook(gRun->mPreviousHook);
     // A clock the run stepped goes back to real time: it would otherwise step the next run in
     // the process too.
-    if (gRun->mSteppedClock)
+    if (gRun->mClockStepMs)
         SetGameTickSource(nullptr);
     gRun.reset();
 }
