@@ -313,9 +313,15 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
         PickCandidates(centre, aRadius);
     }
     // Every shape test needs the squared distance across the ground below the square of the sum
-    // of the radii, worked out as here. The copies are up to date, so no object is read.
+    // of the radii, worked out as here, and the pair tests need a collidable partner and leave a
+    // pair of colliders to the one with the smaller id. The copies are up to date, so no object
+    // is read.
+    const int32_t aId = a.s.mId;
     const auto mayTouch = [&](const CollisionGrid::Member& b) {
         if (b.object == &a || b.topStrip < bottom || b.bottomStrip > top)
+            return false;
+        if (!(b.traits & CollisionGrid::kCollidable) ||
+            (b.id <= aId && (b.traits & CollisionGrid::kActiveCollider)))
             return false;
         const float reach = aRadius + b.radius;
         const float dx = centre.x - b.x, dy = centre.y - b.y;
@@ -441,13 +447,15 @@ bool CollisionDetector::TestPair(GameThing& a, GameThing& b, float aRadius) {
     // A pair of colliders is tried once, in the turn of the one with the smaller id.
     if (b.s.mId <= a.s.mId && HasCollisionBits(b, collision_bits::kActiveCollider))
         return false;
-    if (!b.s.mbActive || !b.IsCollidable() || ShotsPass(a, b))
+    // The partner's collidability was weighed on its copy when it was picked: its own is far
+    // out in the object, a wait for each pair.
+    if (!b.s.mbActive || !a.IsCollidable() || ShotsPass(a, b))
         return false;
     if (std::find(mContacted.begin(), mContacted.end(), b.s.mId) != mContacted.end())
         return false;
     Vector3 normal;
     float depth = 0.0f;
-    if (!TestContact(&b, &a, normal, depth))
+    if (!TestShapes(b, a, normal, depth))
         return false;
     mContacted.push_back(b.s.mId);
     ResolveContact(a, b, normal, depth);

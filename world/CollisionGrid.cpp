@@ -1,6 +1,7 @@
 #include "world/CollisionGrid.h"
 
 #include "world/GameThing.h"
+#include "world/ObjectTypeBits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,13 +39,25 @@ void PutObject(std::vector<CollisionGrid::Member>& out, GameThing* object) {
 
 CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object) {
     const CollisionFiling& filing = object.mFiling;
+    uint32_t traits = 0;
+    if (object.IsCollidable())
+        traits |= kCollidable;
+    if (object.s.mCollisionType & collision_bits::kActiveCollider)
+        traits |= kActiveCollider;
     return {&object,
             object.mWorldCollisionCenter.x,
             object.mWorldCollisionCenter.y,
             object.GetCollisionRadius(),
             filing.order,
             filing.bottomStrip,
-            filing.topStrip};
+            filing.topStrip,
+            object.s.mId,
+            traits};
+}
+
+const CollisionGrid::Member& CollisionGrid::GetMember(const GameThing& object) const {
+    const CollisionFiling& filing = object.mFiling;
+    return mCells[size_t(filing.cell)][size_t(filing.place)];
 }
 
 CollisionGrid::CollisionGrid(float extent)

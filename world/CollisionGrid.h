@@ -25,14 +25,22 @@ public:
     enum Size : int32_t { kSmall = 0, kBig = 1 };
 
     // A filed object with its collision centre and radius as they were when it was filed or
-    // last told of a move (both change only with such word), and its rank and strips from its
-    // filing: a search can weigh and order its members without reading the objects.
+    // last told of a move (both change only with such word), its rank and strips from its
+    // filing, and its id and whether it is collidable and an active collider as they were when
+    // it last told of a move or of a change of those: a search can weigh, order and sort out its
+    // members without reading the objects.
     struct Member {
         GameThing* object;
         float x, y, radius;
         int32_t order, bottomStrip, topStrip;
+        int32_t id;
+        uint32_t traits; // kCollidable and kActiveCollider, as below
     };
+    static constexpr uint32_t kCollidable = 1;
+    static constexpr uint32_t kActiveCollider = 2;
     static Member MemberOf(GameThing& object);
+    // The copy of a filed object kept in its cell.
+    const Member& GetMember(const GameThing& object) const;
 
     explicit CollisionGrid(float extent);
     CollisionGrid(const CollisionGrid&) = delete;

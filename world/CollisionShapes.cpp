@@ -181,8 +181,10 @@ bool OrientedBoxesOverlap(const Boundbox& box1, const Vector3& position1, const 
 bool TestContact(const GameThing* first, const GameThing* second, Vector3& normal, float& depth) {
     if (!first || !second || !first->IsCollidable() || !second->IsCollidable())
         return false;
-    const GameThing& p = *first;
-    const GameThing& q = *second;
+    return TestShapes(*first, *second, normal, depth);
+}
+
+bool TestShapes(const GameThing& p, const GameThing& q, Vector3& normal, float& depth) {
     const bool pBox = HasBits(p, collision_bits::kBox), qBox = HasBits(q, collision_bits::kBox);
     const bool pCyl = HasBits(p, collision_bits::kCylinder);
     const bool qCyl = HasBits(q, collision_bits::kCylinder);

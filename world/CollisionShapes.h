@@ -34,6 +34,8 @@ bool OrientedBoxesOverlap(const Boundbox& box1, const Vector3& position1, const 
 
 // The pair test by shape; false for null or non-collidable objects.
 bool TestContact(const GameThing* first, const GameThing* second, Vector3& normal, float& depth);
+// The same for two objects already known to be collidable.
+bool TestShapes(const GameThing& first, const GameThing& second, Vector3& normal, float& depth);
 
 // Whether the line through origin along direction meets an active, collidable object's shape
 // (box first, then sphere, then cylinder).

@@ -64,6 +64,9 @@ void GameThing::RefileMoved() {
 }
 
 void GameThing::NoteCollidabilityChanged() {
+    // The filer's copy of what it weighs is brought up to date as for a move.
+    if (mFiling.owner)
+        mFiling.owner->Refile(*this);
     if (mFiling.tracker)
         mFiling.tracker->Recheck(*this);
 }
@@ -151,8 +154,10 @@ int GameThing::HandleMessage(int id, intptr_t arg1, intptr_t) {
     case MsgClientTick:
         return arg1 ? Tick(*reinterpret_cast<const float*>(arg1)) : 0;
     case MsgSetId:
-        if (arg1)
+        if (arg1) {
             s.mId = *reinterpret_cast<const int32_t*>(arg1);
+            NoteCollidabilityChanged(); // the collision pass sorts pairs out by id
+        }
         return 0;
     case MsgRead:
         return arg1 ? ReadScenarioRecord(*reinterpret_cast<std::istream*>(arg1)) : 0;

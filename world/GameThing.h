@@ -75,7 +75,7 @@ public:
     bool HasTriggerIds() const { return mTriggerIds != nullptr; }
 
     // Tells the collision detector that the object may have become collidable or stopped being
-    // so (its collision type or what else IsCollidable weighs has changed).
+    // so (its collision type or what else IsCollidable weighs has changed), or has a new id.
     void NoteCollidabilityChanged();
 
     // The flags word as stored: collision type in bits 0-12, then active, targetable, available.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -202,19 +203,30 @@ void Populate(World& world, CollisionGame& game, uint32_t seed) {
 }
 
 // Moves that the strips will not see before the next rebuild: steps, jumps, and small steps
-// written straight into the position.
+// written straight into the position; and changes of what the pair tests weigh: collidability
+// (by the flags or a spooky time), the active collider's bit and the id.
 void Wander(World& world, uint32_t seed) {
     Random::Seed(seed);
     for (LoggingBody* body : world.bodies) {
         const int32_t move = Random::Range(0, 19);
         const Vector3 p = body->s.mPosition;
-        if (move < 10)
+        if (move < 10) {
             body->SetPosition(
                 p + Vector3(Random::Range(-40.0f, 40.0f), Random::Range(-40.0f, 40.0f), 0));
-        else if (move == 10)
+        } else if (move == 10) {
             body->SetPosition({Coordinate(), Coordinate(), p.z});
-        else if (move == 11)
+        } else if (move == 11) {
             body->s.mPosition.x += Random::Range(-8.0f, 8.0f);
+        } else if (move == 12) {
+            body->SetFlagsWord(body->GetFlagsWord() ^ uint32_t(collision_bits::kCollidable));
+        } else if (move == 13) {
+            body->SetFlagsWord(body->GetFlagsWord() ^ uint32_t(collision_bits::kActiveCollider));
+        } else if (move == 14) {
+            body->SetSpookyTime(Random::Range(0, 1) ? 0.2f : -1.0f);
+        } else if (move == 15) {
+            const int32_t id = Random::Range(1, 400);
+            body->HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&id), 0);
+        }
     }
 }
 
@@ -471,6 +483,75 @@ TEST_F(CollisionGridTest, ABodyMovedNearByAContactIsMetInTheSameTurn) {
             metTheMovedOne |= std::count(heard[0].begin(), heard[0].end(), 3) > 0;
         }
         EXPECT_TRUE(metTheMovedOne) << "from " << c.from.x << ", " << c.from.y;
+    }
+}
+
+// A body that, on its first contact, changes a third body.
+class ChangingOnContact : public Body {
+public:
+    int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override {
+        if (id == MsgCollision && mChange) {
+            mChange();
+            mChange = nullptr;
+        }
+        return Body::HandleMessage(id, arg1, arg2);
+    }
+    std::function<void()> mChange;
+};
+
+// A contact's message changes what the pair tests weigh of a third body beside the collider:
+// the collider's turn goes on to treat it as it now is, as a walk of the strip does.
+TEST_F(CollisionGridTest, AThirdBodyChangedByAContactIsTriedAsItNowIs) {
+    const auto flip = [](GameThing& body, int32_t bits) {
+        body.SetFlagsWord(body.GetFlagsWord() ^ uint32_t(bits));
+    };
+    struct Case {
+        const char* what;
+        int32_t id, type;
+        std::function<void(Body&)> change;
+        int32_t heardAs; // the id the collider meets it by in its turn; 0: not met
+    };
+    const Case cases[] = {
+        {"stays as it was", 9, S, [](Body&) {}, 9}, // within reach
+        {"stops being collidable", 9, S, [&](Body& b) { flip(b, collision_bits::kCollidable); }, 0},
+        {"turns spooky", 9, S, [](Body& b) { b.SetSpookyTime(5.0f); }, 0},
+        {"stops being an active collider", 3, S | kMover,
+         [&](Body& b) { flip(b, collision_bits::kActiveCollider); }, 3},
+        {"gets an id above the collider's", 3, S | kMover,
+         [](Body& b) {
+             const int32_t id = 9;
+             b.HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&id), 0);
+         },
+         9},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> heard[2];
+        for (const bool walk : {false, true}) {
+            mObjects.SetCollisionDetector(
+                walk ? std::unique_ptr<CollisionDetector>(new StripWalkDetector(mObjects))
+                     : std::make_unique<CollisionDetector>(mObjects, 65536.0f));
+            auto* pusher = new ChangingOnContact;
+            pusher->s.mId = 6;
+            pusher->Shape(S, {1015, 1000, 0}, 10);
+            pusher->mMass = 1e9f;
+            ASSERT_TRUE(mObjects.AddObject(pusher));
+            // Newer than the pusher, so tried after it; older than the collider, so its own
+            // turn comes after the collider's.
+            Body* third = AddBody(c.id, c.type, {1000, 1012, 0}, 10);
+            Body* a = AddBody(5, S | kMover, {1000, 1000, 0}, 10);
+            pusher->mChange = [&] { c.change(*third); };
+            Detector().Rebuild();
+            Detector().Update();
+            heard[walk] = a->mContacts;
+            for (GameThing* object : {static_cast<GameThing*>(a), static_cast<GameThing*>(pusher),
+                                      static_cast<GameThing*>(third)})
+                mObjects.MarkForRemoval(object);
+            mObjects.Update(0.0f);
+        }
+        EXPECT_EQ(heard[0], heard[1]) << c.what;
+        const std::vector<int32_t> expected =
+            c.heardAs ? std::vector<int32_t>{6, c.heardAs} : std::vector<int32_t>{6};
+        EXPECT_EQ(heard[0], expected) << c.what;
     }
 }
 
