@@ -73,6 +73,17 @@ int32_t StripReach(float r, int32_t stripCount) {
     return (int32_t(r) >> CollisionDetector::kStripShift) + 1;
 }
 
+// Asks for the first two lines of the object some places on in a list walked in turn: the
+// objects lie scattered in memory, and a walk that waits on each one in turn is slow.
+void FetchAhead(const std::vector<GameThing*>& objects, size_t i) {
+    constexpr size_t kAhead = 8;
+    if (i + kAhead < objects.size()) {
+        const char* ahead = reinterpret_cast<const char*>(objects[i + kAhead]);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+    }
+}
+
 } // namespace
 
 CollisionDetector::CollisionDetector(ObjectDatabase& objects, float extent)
@@ -141,15 +152,15 @@ std::vector<GameThing*> CollisionDetector::GetStripObjects(int32_t strip) const 
 
 void CollisionDetector::Rebuild() {
     // Most objects stay filed where the grid has followed them; only what came or went, changed
-    // cell without word or changed size moves in the cells.
-    for (GameThing* object : mRechecks)
-        object->mFiling.recheck = -1;
+    // cell without word or changed size moves in the cells. Every listed object is of the world
+    // (a going one is unlisted), so the walk unlists them.
     mRechecks.clear();
     mArrivals.clear();
     mGrid.BeginRefiling();
     int32_t order = 0;
     mObjects.ForEachObject([&](GameThing* object) {
         object->mFiling.tracker = this;
+        object->mFiling.recheck = -1;
         int32_t top = 0, bottom = 0;
         if (IsFileable(*object, top, bottom) && mGrid.File(*object, this, order, bottom, top))
             ++order;
@@ -183,7 +194,9 @@ void CollisionDetector::Refresh() {
     }
     mArrivals.clear();
     bool rankUnknown = false;
-    for (GameThing* object : mRechecks) {
+    for (size_t i = 0; i < mRechecks.size(); ++i) {
+        FetchAhead(mRechecks, i);
+        GameThing* object = mRechecks[i];
         CollisionFiling& filing = object->mFiling;
         filing.recheck = -1;
         int32_t top = 0, bottom = 0;
@@ -487,7 +500,9 @@ CollisionDetector::VisitStrips(int32_t first, int32_t last, float x1, float y1, 
         return mVisits;
     mNear.clear();
     mGrid.Gather(x1, y1, x2, y2, mNear);
-    for (GameThing* object : mNear) {
+    for (size_t i = 0; i < mNear.size(); ++i) {
+        FetchAhead(mNear, i);
+        GameThing* object = mNear[i];
         const CollisionFiling& filing = object->mFiling;
         if (filing.topStrip >= first && filing.bottomStrip <= last && accept(*object))
             mVisits.push_back({std::max(filing.bottomStrip, first), filing.order, object});

@@ -84,12 +84,13 @@ public:
 
     State s;
     Vector3 mWorldCollisionCenter = Vector3::Zero(); // s.mPosition + offset; in the state block
+    // Beside the position: the area queries sort what they find by class.
+    uint32_t ObjectTypeBits = 0;
     // The collision detector's, beside the centre its searches read; not copied with the object.
     CollisionFiling mFiling;
     String mName;       // instance name (an instance's template name)
     String mParentName; // factory class name
     String mRsrcName;   // where the visuals come from
-    uint32_t ObjectTypeBits = 0;
     uint32_t mTypeBits2 = 0;
     int32_t mScriptIndex = -1;
 

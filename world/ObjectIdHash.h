@@ -66,8 +66,12 @@ void ObjectIdHash::ForEachNewestFirst(Visit&& visit) {
     const WalkGuard walking(mWalks);
     constexpr std::size_t kAhead = 8; // far enough for short visits to hide the fetches
     for (std::size_t i = mOldestFirst.size(); i-- > 0;) {
-        if (i >= kAhead)
-            __builtin_prefetch(mOldestFirst[i - kAhead]); // a null is harmless
+        if (i >= kAhead) {
+            // Both first lines: the id, position and collision filing. A null is harmless.
+            const char* ahead = reinterpret_cast<const char*>(mOldestFirst[i - kAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
         if (GameThing* object = mOldestFirst[i])
             visit(object);
     }
