@@ -58,6 +58,14 @@ float MotionTableAnimator::Animate(float clock) {
     return mModel->GetMotionTime("");
 }
 
+bool MotionTableAnimator::LendClock(MotionClock& clock) {
+    return mModel->LendRootClock(clock);
+}
+
+void MotionTableAnimator::ReturnClock(const MotionClock& clock) {
+    mModel->ReturnRootClock(clock);
+}
+
 bool MotionTableAnimator::SetPartScale(const String& part, float scale) {
     return mModel->SetBoneScale(Vector3(scale, scale, scale), part, false);
 }
