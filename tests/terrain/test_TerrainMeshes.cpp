@@ -284,7 +284,8 @@ TEST(TerrainMeshHeights, HeightsAndNormalsComeFromTheNodeThePlainSearchFinds) {
         int checked = 0;
         for (int i = 0; i < 20000; ++i) {
             // Free points, grid points, edges and diagonals of cells of every size.
-            const float gx = 16.0f * float(gridPoint(random)), gy = 16.0f * float(gridPoint(random));
+            const float gx = 16.0f * float(gridPoint(random)),
+                        gy = 16.0f * float(gridPoint(random));
             const float along = spread(random) - 1024.0f;
             const float fraction = along / 3072.0f * 64.0f;
             const Vector3 points[] = {{spread(random), spread(random), 0.0f},
