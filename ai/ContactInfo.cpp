@@ -44,6 +44,13 @@ void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float rad
         return;
     CollisionHits hits;
     objects->GetCollisionDetector().CollectInRadius(hits, centre, radius);
+    // The radius test read only the hits' positions: their kinds, and the creatures' cloaks,
+    // are asked for all together before the filing waits on each in turn.
+    hits.ForEach([](const GameThing* hit) { __builtin_prefetch(&hit->ObjectTypeBits); });
+    hits.ForEach([](const GameThing* hit) {
+        if (HasBits(*hit, type_bits::kCreature) && HasBits(*hit, type_bits::kVObject))
+            __builtin_prefetch(&static_cast<const VObject*>(hit)->mCloakTime);
+    });
     const int32_t player = unit.s.mPlayerId;
     hits.ForEach([&](GameThing* hit) { File(*hit, player); });
     // The lists that take each hit at the front were filled at the back: turn them round.

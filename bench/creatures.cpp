@@ -188,7 +188,7 @@ public:
                 continue;
             const auto& creature = static_cast<const VObject&>(*object);
             mInView += creature.mVisible ? 1 : 0;
-            mPosed += creature.mVisible && creature.mAnimPlaying && creature.GetAnimator() ? 1 : 0;
+            mPosed += creature.mVisible && creature.mAnimPlaying && creature.HasAnimator() ? 1 : 0;
         }
         mLast = std::move(now);
         ++mFrames;

@@ -43,7 +43,7 @@ void BM_SpawnCreature(benchmark::State& state) {
         Creature* creature = world->Spawn(kind, 1, OpenPoint());
         state.PauseTiming();
         made += creature ? 1 : 0;
-        animated += creature && creature->GetAnimator() ? 1 : 0;
+        animated += creature && creature->HasAnimator() ? 1 : 0;
         state.ResumeTiming();
     }
     state.counters["creatures_made"] = double(made);

@@ -5,6 +5,7 @@
 #include "models/ModelData.h"
 #include "models/ModelDataManager.h"
 #include "models/ModelFiles.h"
+#include "models/MotionClock.h"
 #include "models/MotionData.h"
 #include "models/MotionFiles.h"
 #include "models/PozReader.h"
@@ -294,6 +295,24 @@ void AnimatedModel::Animate(float time) {
     settings.step = mStepMode != 0;
     settings.skeletonScale = mScaleEnabled ? &mScale : nullptr;
     mRoot->Update(time, mFramesPerSecond, PoseSource{}, settings, false);
+}
+
+bool AnimatedModel::LendRootClock(MotionClock& clock) const {
+    const Bone* root = mRoot.get();
+    if (!root || root->GetNext() || !root->mAnimated || !root->mCurrentMotion ||
+        root->mQueuedMotion || root->mAnimatedBelow != 0 || mEvaluate || !mForward || mStepMode)
+        return false;
+    clock.frame = root->mFrame;
+    clock.lastTime = root->mLastTime;
+    clock.frames = float(root->mCurrentMotion->GetFrameCount());
+    clock.fps = mFramesPerSecond;
+    clock.loops = root->mLoops != 0;
+    return true;
+}
+
+void AnimatedModel::ReturnRootClock(const MotionClock& clock) {
+    mRoot->mFrame = clock.frame;
+    mRoot->mLastTime = clock.lastTime;
 }
 
 int AnimatedModel::GetMotionLength(const String& boneName) const {

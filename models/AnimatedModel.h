@@ -20,6 +20,7 @@ class DynamicModel;
 class ModelData;
 class ModelDataManager;
 class MotionData;
+struct MotionClock;
 
 class AnimatedModel {
 public:
@@ -57,6 +58,11 @@ public:
                         const String& boneName, float offset, bool noRestart);
     // Advances and poses the skeleton at the owner's clock (seconds).
     void Animate(float time);
+    // The root's motion clock, when an unposed update would change nothing else (a lone motion
+    // on the root, nothing queued, no bone below playing, not posing); false otherwise. The
+    // skeleton must not be used again until the clock is handed back.
+    bool LendRootClock(MotionClock& clock) const;
+    void ReturnRootClock(const MotionClock& clock);
     int GetMotionLength(const String& boneName) const;
     float GetMotionTime(const String& boneName) const;
 

@@ -2,6 +2,7 @@
 // queued motions, loops, held last frames and the hand-back to an ancestor's motion.
 
 #include "models/Bone.h"
+#include "models/MotionClock.h"
 #include "models/MotionData.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr float kLongestPause = 600.0f; // seconds of clock counted at most after a pause
+constexpr float kLongestPause = MotionClock::kLongestPause;
 constexpr float kBlendCap = 0.3f;       // of the queued motion's frames
 
 float MotionFrames(const MotionData* motion) {

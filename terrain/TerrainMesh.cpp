@@ -11,9 +11,6 @@ using namespace terrain_format;
 
 namespace {
 
-// Child k of a node covers the corner k of its parent.
-constexpr int kChildOffset[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-
 void PlaceNode(TerrainNode* nodes, int level, int index, int column, int row,
                std::vector<std::vector<TerrainNode*>>& grids) {
     TerrainNode& node = nodes[kLevelStart[level] + index];
@@ -30,8 +27,8 @@ void PlaceNode(TerrainNode* nodes, int level, int index, int column, int row,
         return;
     node.mChildren = &nodes[kLevelStart[level + 1] + 4 * index];
     for (int k = 0; k < 4; ++k)
-        PlaceNode(nodes, level + 1, 4 * index + k, column * 2 + kChildOffset[k][0],
-                  row * 2 + kChildOffset[k][1], grids);
+        PlaceNode(nodes, level + 1, 4 * index + k, column * 2 + TerrainNode::kChildOffset[k][0],
+                  row * 2 + TerrainNode::kChildOffset[k][1], grids);
 }
 
 float ReadF32(const std::uint8_t* at) {

@@ -29,6 +29,10 @@ struct TerrainNode {
     std::uint8_t mLevel = 0;
     std::int32_t mTextureCode = 0;
 
+    // Child k covers corner k of its node: its corner 0 lies these halves of a side from the
+    // node's corner 0.
+    static constexpr int kChildOffset[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
     std::uint8_t IsUniform() const { return mUniform; }
     std::uint8_t IsSubmerged() const { return mSubmerged; }
     std::uint8_t GetClass() const { return mProjection; }

@@ -142,12 +142,13 @@ struct NodeSpot {
     bool lowY; // in the triangle of corners 0, 1, 2
 };
 
-// Where a point falls in a node's square, or false when it is outside.
-bool LocateInNode(const TerrainNode* node, const QuadrantGrid& grid, const Vector3& point,
-                  NodeSpot& spot) {
-    spot.x0 = grid.originX + 16.0f * float(node->mCorners[0][0]);
-    spot.y0 = grid.originY + 16.0f * float(node->mCorners[0][1]);
-    spot.side = 16.0f * float(node->Side());
+// Where a point falls in the square of `side` grid steps from grid point (column, row), or
+// false when it is outside.
+bool LocateInSquare(const QuadrantGrid& grid, int column, int row, int side, const Vector3& point,
+                    NodeSpot& spot) {
+    spot.x0 = grid.originX + 16.0f * float(column);
+    spot.y0 = grid.originY + 16.0f * float(row);
+    spot.side = 16.0f * float(side);
     const float dx = point.x - spot.x0, dy = point.y - spot.y0;
     if (!(dx >= 0.0f && dy >= 0.0f && dx <= spot.side && dy <= spot.side))
         return false;
@@ -155,27 +156,40 @@ bool LocateInNode(const TerrainNode* node, const QuadrantGrid& grid, const Vecto
     return true;
 }
 
-} // namespace
-
 // A node is drawn whole when it carries this frame's stamp and is drawn at its own level;
-// otherwise the point is looked for in its children that can hold the triangle.
+// otherwise the point is looked for in its children that can hold the triangle. A child's
+// square follows from its node's, so only the child that holds the point is read.
 template <typename Leaf>
-static bool DescendNode(const TerrainNode* node, const QuadrantGrid& grid, const Vector3& point,
-                        int level, std::int16_t stamp, const Leaf& leaf) {
-    NodeSpot spot;
-    if (!LocateInNode(node, grid, point, spot))
-        return false;
+bool DescendFrom(const TerrainNode* node, const NodeSpot& spot, const QuadrantGrid& grid,
+                 const Vector3& point, int level, std::int16_t stamp, const Leaf& leaf) {
     // Stamp 0 is never a frame's: before the first selection every mesh answers at full depth.
     const bool subdivided = stamp == 0 || node->mStamp != stamp || node->mDrawLevel > level;
     if (subdivided && node->mChildren) {
         static constexpr int kLow[3] = {0, 1, 2}, kHigh[3] = {0, 2, 3};
-        for (int k : spot.lowY ? kLow : kHigh)
-            if (DescendNode(&node->mChildren[k], grid, point, level + 1, stamp, leaf))
+        const int column = node->mCorners[0][0], row = node->mCorners[0][1];
+        const int half = node->Side() / 2;
+        for (int k : spot.lowY ? kLow : kHigh) {
+            NodeSpot inner;
+            if (LocateInSquare(grid, column + TerrainNode::kChildOffset[k][0] * half,
+                               row + TerrainNode::kChildOffset[k][1] * half, half, point, inner) &&
+                DescendFrom(&node->mChildren[k], inner, grid, point, level + 1, stamp, leaf))
                 return true;
+        }
         return false;
     }
     leaf(node, spot);
     return true;
+}
+
+} // namespace
+
+template <typename Leaf>
+static bool DescendNode(const TerrainNode* node, const QuadrantGrid& grid, const Vector3& point,
+                        int level, std::int16_t stamp, const Leaf& leaf) {
+    NodeSpot spot;
+    return LocateInSquare(grid, node->mCorners[0][0], node->mCorners[0][1], node->Side(), point,
+                          spot) &&
+           DescendFrom(node, spot, grid, point, level, stamp, leaf);
 }
 
 bool TerrainEngine::GetNodeNormal(const TerrainNode* node, const Vector3& point, int level,

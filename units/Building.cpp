@@ -183,7 +183,7 @@ void Building::Tick(float seconds, bool host) {
         if (mProductionPrototype)
             ProductionStep(seconds);
     }
-    if (!mAnimPlaying && GetAnimator()) {
+    if (!mAnimPlaying && HasAnimator()) {
         if (mProductionPrototype)
             SetAnimation(kAnimProduction, true, true);
         else

@@ -440,7 +440,7 @@ void Creature::RecomputeAttackRates() {
     for (int i = 0; i < 2; ++i) {
         const int32_t lastFrame = GetAnimationLastFrame(animations[i]);
         // Without a model there are no frames to go by; the record's rate stands.
-        if (!GetAnimator())
+        if (!HasAnimator())
             continue;
         const float natural =
             lastFrame < 1 ? 0.0f : mAttackAnimRate * kAnimationFramesPerSecond / float(lastFrame);
@@ -485,7 +485,7 @@ void Creature::UpdateAnimation() {
 }
 
 void Creature::AdvanceAnimation(float seconds) {
-    if (!GetAnimator() || mImmobileTime > 0.0f || IsFalling())
+    if (!HasAnimator() || mImmobileTime > 0.0f || IsFalling())
         return;
     const float top = GetMaxSpeed();
     const float speed = GetSpeed();

@@ -1,6 +1,7 @@
 #include "world/MotionTableAnimator.h"
 
 #include "models/AnimatedModel.h"
+#include "models/Bone.h"
 #include "models/DynamicModel.h"
 #include "models/MotionData.h"
 #include "models/MotionTable.h"
@@ -55,7 +56,17 @@ float MotionTableAnimator::PlayNamedMotion(const String& name) {
 
 float MotionTableAnimator::Animate(float clock) {
     mModel->Animate(clock);
-    return mModel->GetMotionTime("");
+    // The root's time, without a name to look up (made anew on each call).
+    const Bone* root = mModel->GetRoot();
+    return root ? root->GetMotionTime() : 0.0f;
+}
+
+bool MotionTableAnimator::LendClock(MotionClock& clock) {
+    return mModel->LendRootClock(clock);
+}
+
+void MotionTableAnimator::ReturnClock(const MotionClock& clock) {
+    mModel->ReturnRootClock(clock);
 }
 
 bool MotionTableAnimator::SetPartScale(const String& part, float scale) {

@@ -25,6 +25,8 @@ public:
     void SetLevel(int32_t level) override;
     void SetUpdate(bool update) override;
     Model* GetLevelModel(int32_t level) override;
+    bool LendClock(MotionClock& clock) override;
+    void ReturnClock(const MotionClock& clock) override;
     bool SetPartScale(const String& part, float scale) override;
     bool SetPartTurn(const String& part, float radians) override;
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class Model;
+struct MotionClock;
 
 // One motion of a set, with the two frames at which the object is told a point was reached.
 struct MotionInfo {
@@ -34,6 +35,11 @@ public:
     // Whether the next Animate poses the vertices (objects out of view are not posed).
     virtual void SetUpdate(bool update) = 0;
     virtual Model* GetLevelModel(int32_t level) = 0;
+    // While not posing, the running motion's clock when the object may keep it and advance it
+    // itself (see MotionClock); false when an update must go through the model. Until the
+    // clock is returned the animator must not be used.
+    virtual bool LendClock(MotionClock& clock) { return (void)clock, false; }
+    virtual void ReturnClock(const MotionClock& clock) { (void)clock; }
     // Scales the named part (bone) on all three axes, or turns it about the vertical; false
     // when the model has no such part.
     virtual bool SetPartScale(const String& part, float scale) {

@@ -6,6 +6,7 @@
 
 #include "common/math/Boundbox.h"
 #include "common/math/Quat.h"
+#include "models/MotionClock.h"
 #include "world/GameThing.h"
 #include "world/ObjectAnimator.h"
 
@@ -108,7 +109,8 @@ public:
     bool HasIdleAnimation() const { return mHasMotion4 || mHasMotion5; }
     // Takes the animated model over (normally made by the visuals' set-up).
     void SetAnimator(std::unique_ptr<ObjectAnimator> animator);
-    ObjectAnimator* GetAnimator() const { return mAnimator.get(); }
+    ObjectAnimator* GetAnimator() const { return Animator(); }
+    bool HasAnimator() const { return mAnimator != nullptr; }
 
     // Visuals.
     void InitVisuals();
@@ -181,9 +183,20 @@ private:
     void LoadSprites(const String& name, bool heightless);
     void RelightLevel(int level, HighlightState state, Model* model);
     void UpkeepDecal();
+    // The animator, with the motion clock it lent back in it first.
+    ObjectAnimator* Animator() const {
+        if (mClockLent) {
+            mClockLent = false;
+            mAnimator->ReturnClock(mLentClock);
+        }
+        return mAnimator.get();
+    }
 
     std::array<Model*, kModelSlots> mModels{}; // owned by the model manager or the animator
     std::unique_ptr<ObjectAnimator> mAnimator;
+    // Out of view the running motion's clock is advanced here, without a visit to the model.
+    mutable MotionClock mLentClock;
+    mutable bool mClockLent = false;
     std::unique_ptr<WorldSprite[]> mSprites;
     int32_t mSpriteCount = 0;
     std::unique_ptr<ShadowSprite> mShadowSprite;

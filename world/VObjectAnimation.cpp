@@ -20,6 +20,7 @@ constexpr int32_t kResized = 10; // the model's size changes with this motion
 } // namespace
 
 void VObject::SetAnimator(std::unique_ptr<ObjectAnimator> animator) {
+    mClockLent = false;
     mAnimator = std::move(animator);
     mAnimClock = 0.0f;
     mAnimInterruptible = true;
@@ -36,9 +37,9 @@ bool VObject::SetAnimation(int32_t n, bool interruptible, bool loop) {
     if (!mAnimInterruptible || !mAnimator)
         return false;
     MotionInfo motion;
-    if (!mAnimator->FindMotion(n, motion))
+    if (!Animator()->FindMotion(n, motion))
         return false;
-    mAnimator->StartMotion(motion, n != mAnimation);
+    Animator()->StartMotion(motion, n != mAnimation);
     mMotionName = motion.name;
     mAnimInterruptible = interruptible;
     mLastFrame = motion.lastFrame;
@@ -57,7 +58,7 @@ bool VObject::SetAnimation(int32_t n, bool interruptible, bool loop) {
 
 int32_t VObject::GetAnimationLastFrame(int32_t n) const {
     MotionInfo motion;
-    if (!mAnimator || !mAnimator->FindMotion(n, motion))
+    if (!mAnimator || !Animator()->FindMotion(n, motion))
         return -1;
     return motion.lastFrame;
 }
@@ -74,25 +75,35 @@ void VObject::PlayIdleAnimation() {
 }
 
 void VObject::StepAnimation(float elapsedSeconds) {
-    const int level = SelectLevel();
     if (!mAnimator)
         return;
     // Reduced detail keeps creatures' models still; objects out of view are never posed.
     const bool mayPose =
         mVisible && !(GetWorldShell().IsReducedDetail() && (ObjectTypeBits & type_bits::kCreature));
     if (!mAnimPlaying) {
-        if (mVisible && level != mAnimator->GetLevel()) {
-            mAnimator->SetLevel(level);
-            mAnimator->SetUpdate(mayPose);
-            mAnimator->Animate(mAnimClock);
+        if (!mVisible)
+            return;
+        ObjectAnimator& animator = *Animator();
+        if (const int level = SelectLevel(); level != animator.GetLevel()) {
+            animator.SetLevel(level);
+            animator.SetUpdate(mayPose);
+            animator.Animate(mAnimClock);
         }
         return;
     }
     AdvanceAnimation(elapsedSeconds);
-    if (mayPose)
-        mAnimator->SetLevel(level);
-    mAnimator->SetUpdate(mayPose);
-    const float frameTime = mAnimator->Animate(mAnimClock);
+    float frameTime = 0.0f;
+    if (!mayPose && mClockLent) {
+        frameTime = mLentClock.Advance(mAnimClock);
+    } else {
+        ObjectAnimator& animator = *Animator();
+        if (mayPose)
+            animator.SetLevel(SelectLevel());
+        animator.SetUpdate(mayPose);
+        frameTime = animator.Animate(mAnimClock);
+        if (!mayPose)
+            mClockLent = animator.LendClock(mLentClock);
+    }
     mFrame = int32_t(std::floor(frameTime + 0.9f));
     const int32_t animation = mAnimation;
     for (int i = 0; i < 2; ++i) {
@@ -114,12 +125,12 @@ void VObject::FinishAnimation() {
     mAnimInterruptible = true;
     HandleMessage(MsgAnimationFinished, 0, 0);
     if (!mAnimPlaying && !mVisible) {
-        mAnimator->SetUpdate(
+        Animator()->SetUpdate(
             !(GetWorldShell().IsReducedDetail() && (ObjectTypeBits & type_bits::kCreature)));
-        mAnimator->Animate(mAnimClock);
+        Animator()->Animate(mAnimClock);
     }
     if (animation == kResized) {
-        if (Model* model = mAnimator->GetLevelModel(mAnimator->GetLevel())) {
+        if (Model* model = Animator()->GetLevelModel(Animator()->GetLevel())) {
             mBounds = model->mBounds;
             mBounds.Scale(Vector3(vs.mScale.x * vs.mBBoxScale.x, vs.mScale.y * vs.mBBoxScale.y,
                                   vs.mScale.z * vs.mBBoxScale.z));

@@ -209,16 +209,16 @@ void VObject::LoadAnimatedModel(const String& name) {
     SetAnimator(GetWorldGame().CreateAnimator(folder, levels, count, mMotionSetName));
     if (!mAnimator)
         return;
-    for (int i = 0; i < count && i < mAnimator->GetLevelCount(); ++i) {
-        mAnimator->SetLevel(i);
-        Model* model = mAnimator->GetLevelModel(i);
+    for (int i = 0; i < count && i < Animator()->GetLevelCount(); ++i) {
+        Animator()->SetLevel(i);
+        Model* model = Animator()->GetLevelModel(i);
         mModels[size_t(i)] = model;
         if (mLightMode == 1)
             LightWhite(model);
         else if (mLightMode == 2)
             RelightLevel(i, HighlightState::Default, model);
     }
-    mAnimator->SetLevel(0);
+    Animator()->SetLevel(0);
 }
 
 void VObject::LoadSprites(const String& name, bool heightless) {
@@ -374,8 +374,8 @@ void VObject::Render() {
         break;
     case 4:
         if (mAnimator) {
-            const int level = std::clamp(mAnimator->GetLevel(), 0, kModelSlots - 1);
-            Model* model = mAnimator->GetLevelModel(level);
+            const int level = std::clamp(Animator()->GetLevel(), 0, kModelSlots - 1);
+            Model* model = Animator()->GetLevelModel(level);
             if (mLightMode == 2) {
                 // Relit only when the state changes.
                 const HighlightState state = GetHighlightState();

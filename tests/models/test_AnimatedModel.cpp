@@ -7,6 +7,7 @@
 #include "models/AnimatedModel.h"
 #include "models/Bone.h"
 #include "models/DynamicModel.h"
+#include "models/MotionClock.h"
 #include "models/MotionData.h"
 #include "models/MotionTable.h"
 
@@ -14,8 +15,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -261,4 +264,85 @@ TEST_F(AnimatedModelTest, ResetsItsTimeStep) {
     EXPECT_FALSE(model.LoadModel("", "anything", 0)); // no room reserved
     EXPECT_FALSE(model.LoadMotion("", "wave", ""));   // no skeleton
     model.Animate(1.0f);                              // nothing to do
+}
+
+namespace {
+
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+// Two twins play the wave out of view under one clock of uneven steps (a stop, a long pause,
+// steps short and long): one updated through its skeleton, the other by the root's clock it
+// lent. Each step both reach the same frame to the bit; given back, the clock leaves the
+// skeleton posing as its twin does.
+TEST_F(AnimatedModelTest, ALentClockKeepsTheFramesOfTheSkeletonItCameFrom) {
+    for (const bool loop : {true, false}) {
+        SCOPED_TRACE(loop);
+        auto table = Table();
+        auto through = Create(*table), lent = Create(*table);
+        ASSERT_TRUE(through && lent);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> step(0.0f, 0.09f);
+        float clock = 0.37f;
+        for (AnimatedModel* model : {through.get(), lent.get()}) {
+            model->mFramesPerSecond = 35.0f;
+            model->PlayMotion("wave", loop, 0, "", 0.0f);
+            model->Animate(clock);
+            model->mEvaluate = 0;
+            model->mSkin = 0;
+            model->Animate(clock + 0.031f);
+        }
+        clock += 0.031f;
+        MotionClock motion;
+        ASSERT_TRUE(lent->LendRootClock(motion));
+        for (int i = 0; i < 400; ++i) {
+            const float dt = i == 50 ? 0.0f : i == 120 ? 700.0f : i % 7 == 0 ? 1.3f : step(random);
+            clock += dt;
+            through->Animate(clock);
+            ASSERT_TRUE(SameBits(motion.Advance(clock), through->GetMotionTime(""))) << i;
+        }
+        lent->ReturnRootClock(motion);
+        for (AnimatedModel* model : {through.get(), lent.get()}) {
+            model->mEvaluate = 1;
+            model->mSkin = 1;
+        }
+        EXPECT_EQ(Pose(*lent, clock + 0.2f), Pose(*through, clock + 0.2f));
+    }
+}
+
+// Only a lone motion on the root, unposed and played forward by the clock, lends its clock.
+TEST_F(AnimatedModelTest, LendsNoClockWhenAnUpdateWouldChangeMoreThanTheRootsFrame) {
+    struct Case {
+        const char* name;
+        void (*set)(AnimatedModel&);
+        bool lends;
+    };
+    const Case cases[] = {
+        {"the root's motion alone", [](AnimatedModel&) {}, true},
+        {"posing", [](AnimatedModel& m) { m.mEvaluate = 1; }, false},
+        {"backward", [](AnimatedModel& m) { m.mForward = 0; }, false},
+        {"stepping", [](AnimatedModel& m) { m.mStepMode = 1; }, false},
+        {"a motion queued",
+         [](AnimatedModel& m) { m.PlayMotionOnce("still", true, false, 0, "", 0.0f, false); },
+         false},
+        {"the arm's own motion",
+         [](AnimatedModel& m) { m.PlayMotion("wave", true, 0, "Arm", 0.0f); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto table = Table();
+        auto model = Create(*table);
+        ASSERT_TRUE(model);
+        MotionClock motion;
+        EXPECT_FALSE(model->LendRootClock(motion)); // nothing plays yet
+        model->PlayMotion("wave", true, 0, "", 0.0f);
+        model->mEvaluate = 0;
+        model->Animate(0.0f);
+        model->Animate(0.1f);
+        c.set(*model);
+        EXPECT_EQ(model->LendRootClock(motion), c.lends);
+    }
 }

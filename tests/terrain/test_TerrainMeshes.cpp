@@ -5,6 +5,9 @@
 #include "tests/terrain/TerrainEngineFixture.h"
 
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -220,4 +223,102 @@ TEST(TerrainMeshHeights, ANodeDrawnWholeAnswersWithItsOwnPlane) {
     Vector3 normal;
     engine->GetNormal(2048.0f + 768.0f, 2048.0f + 256.0f, normal);
     EXPECT_EQ(normal.z, NormalTable(root->mNormalB).z);
+}
+
+namespace {
+
+// The plain search the meshes answer by: from the root, down the children (in order, those that
+// can hold the point's triangle) whose own squares hold the point, to the first node drawn whole.
+struct Answer {
+    const TerrainNode* node = nullptr;
+    float x0 = 0.0f, y0 = 0.0f, side = 0.0f;
+    bool lowY = false;
+};
+
+bool SearchDrawnNode(const TerrainNode* node, const QuadrantGrid& grid, const Vector3& point,
+                     int level, std::int16_t stamp, Answer& answer) {
+    const float x0 = grid.originX + 16.0f * float(node->mCorners[0][0]);
+    const float y0 = grid.originY + 16.0f * float(node->mCorners[0][1]);
+    const float side = 16.0f * float(node->Side());
+    const float dx = point.x - x0, dy = point.y - y0;
+    if (!(dx >= 0.0f && dy >= 0.0f && dx <= side && dy <= side))
+        return false;
+    const bool lowY = dy <= dx;
+    if ((stamp == 0 || node->mStamp != stamp || node->mDrawLevel > level) && node->mChildren) {
+        for (int k : lowY ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 2, 3})
+            if (SearchDrawnNode(&node->mChildren[k], grid, point, level + 1, stamp, answer))
+                return true;
+        return false;
+    }
+    answer = {node, x0, y0, side, lowY};
+    return true;
+}
+
+void ForEachNode(TerrainNode* node, const auto& visit) {
+    visit(*node);
+    if (node->mChildren)
+        for (int k = 0; k < 4; ++k)
+            ForEachNode(&node->mChildren[k], visit);
+}
+
+} // namespace
+
+// Nodes drawn whole at random levels, and points on and between node edges, corners and
+// diagonals: every height and normal is, to the bit, the one of the node the plain search finds.
+TEST(TerrainMeshHeights, HeightsAndNormalsComeFromTheNodeThePlainSearchFinds) {
+    auto engine = LoadEngine(GeneratedMap("demo.ter"));
+    ASSERT_TRUE(engine);
+    engine->SetViewpoint(Vector3(2500, 2500, 300), Quat());
+    constexpr std::int16_t kStamp = 9;
+    std::mt19937 random(11);
+    for (int slot = 0; slot < Atlas::kSlots; ++slot)
+        if (engine->GetMesh(slot).IsBuilt())
+            ForEachNode(engine->GetMesh(slot).GetRoot(), [&](TerrainNode& node) {
+                node.mStamp = random() % 3 == 0 ? 0 : kStamp;
+                node.mDrawLevel = std::uint8_t(random() % 8);
+            });
+    std::uniform_real_distribution<float> spread(1024.0f, 4096.0f);
+    std::uniform_int_distribution<int> gridPoint(64, 256);
+    for (const std::int16_t stamp : {kStamp, std::int16_t(0)}) {
+        engine->SetFrameStamp(stamp);
+        int checked = 0;
+        for (int i = 0; i < 20000; ++i) {
+            // Free points, grid points, edges and diagonals of cells of every size.
+            const float gx = 16.0f * float(gridPoint(random)),
+                        gy = 16.0f * float(gridPoint(random));
+            const float along = spread(random) - 1024.0f;
+            const float fraction = along / 3072.0f * 64.0f;
+            const Vector3 points[] = {{spread(random), spread(random), 0.0f},
+                                      {gx, gy, 0.0f},
+                                      {gx + fraction, gy, 0.0f},
+                                      {gx, gy + fraction, 0.0f},
+                                      {gx + fraction, gy + fraction, 0.0f}};
+            const Vector3& p = points[i % 5];
+            Answer answer;
+            int slot = 0;
+            for (; slot < Atlas::kSlots; ++slot) {
+                const TerrainMesh& mesh = engine->GetMesh(slot);
+                if (mesh.IsBuilt() &&
+                    SearchDrawnNode(mesh.GetRoot(), mesh.GetGrid(), p, 0, stamp, answer))
+                    break;
+            }
+            if (slot == Atlas::kSlots)
+                continue;
+            ++checked;
+            const QuadrantGrid& grid = engine->GetMesh(slot).GetGrid();
+            const TerrainNode& n = *answer.node;
+            const auto h = [&](int k) { return grid.Height(n.mCorners[k][0], n.mCorners[k][1]); };
+            const float u = (p.x - answer.x0) / answer.side, v = (p.y - answer.y0) / answer.side;
+            const float expected = answer.lowY ? h(0) + (h(1) - h(0)) * u + (h(2) - h(1)) * v
+                                               : h(0) + (h(3) - h(0)) * v + (h(2) - h(3)) * u;
+            const float height = engine->GetHeight(p.x, p.y);
+            ASSERT_EQ(std::memcmp(&height, &expected, sizeof height), 0)
+                << p.x << "," << p.y << " stamp " << stamp;
+            Vector3 normal;
+            engine->GetNormal(p.x, p.y, normal);
+            const Vector3 expectedNormal = NormalTable(answer.lowY ? n.mNormalB : n.mNormalA);
+            ASSERT_EQ(normal, expectedNormal) << p.x << "," << p.y;
+        }
+        EXPECT_GT(checked, 15000);
+    }
 }
