@@ -307,6 +307,7 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
         write_ = &WriteGeneric;
 
     fast_ = nullptr;
+    foggedColour_ = false;
     const bool modulate =
         state.textureBlend == D3DTBLEND_MODULATE || state.textureBlend == D3DTBLEND_MODULATEMASK;
     const bool linear = IsLinear(state.magFilter);
@@ -326,6 +327,10 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
         fast_ = state.vectorKernels
                     ? PickVectorUntextured(func, depthWrite, state.fog)
                     : KernelPicker<ScalarKernel>::PickUntextured(func, depthWrite, state.fog);
+#if defined(__SSE2__)
+        // Short spans of either kernel run FoggedColourPixels; ShadeAffine runs it itself.
+        foggedColour_ = fast_ && func == D3DCMP_LESSEQUAL && depthWrite && state.fog;
+#endif
     }
 
     // Untextured draws need no perspective: colours, fog and depth are linear on screen. The
@@ -476,7 +481,11 @@ void SpanShader::BeginTriangle(const Gradients& g) {
 
 // The fused kernel over whole spans of a triangle without perspective: start values only, the
 // steps were set up with the triangle. Gives the same ramps as the general set-up. What every
-// span reads is held in locals, since the kernel call could change any member.
+// span reads is held in locals, since the kernel call could change any member. With
+// ShortInline (the models' fogged colour material), a short span's pixels are shaded here, from
+// the starts as they are computed, without the kernel call: most of the models' spans are 1-3
+// pixels, and the call cost more than their pixels.
+template <bool ShortInline>
 void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
     const bool textured = fetchMag_ != nullptr, fog = state_.fog;
     const FastFn kernel = fast_;
@@ -492,6 +501,11 @@ void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
     const __m128 scale = _mm_setr_ps(kZScale, kColorScale, kColorScale, kColorScale);
 #endif
     FastChunk& chunk = affineChunk_;
+#if defined(__SSE2__)
+    const std::int32_t dz = chunk.dz, dfog = chunk.dfog;
+    const __m128i colorStep = _mm_setr_epi32(chunk.dr, chunk.dg, chunk.db, 0);
+    const __m128i fogColor = FogColourLanes(chunk);
+#endif
     for (const Span* span = spans; span != spans + count; ++span) {
         const float fy = static_cast<float>(span->y) + 0.5f - g.y0;
         const float fx = static_cast<float>(span->x0) + 0.5f - g.x0;
@@ -531,8 +545,19 @@ void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
         const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(first, zero), _mm_cmple_ps(first, hi)),
                                      _mm_and_ps(_mm_cmpge_ps(end, zero), _mm_cmple_ps(end, hi)));
         inRange = inRange && _mm_movemask_ps(ok) == 0xF;
-        _mm_store_si128(reinterpret_cast<__m128i*>(value),
-                        _mm_cvttps_epi32(_mm_mul_ps(first, scale)));
+        const __m128i starts = _mm_cvttps_epi32(_mm_mul_ps(first, scale));
+        if constexpr (ShortInline) {
+            if (inRange && n < kShortestVectorRun) {
+                // Lanes Z, R, G, B: the colours move down to lanes 0-2.
+                FoggedColourPixels<D3DCMP_LESSEQUAL, true>(
+                    colorBase + static_cast<std::ptrdiff_t>(span->y) * colorPitch + span->x0,
+                    depthBase + static_cast<std::ptrdiff_t>(span->y) * depthPitch + span->x0, n,
+                    _mm_cvtsi128_si32(starts), dz, _mm_srli_si128(starts, 4), colorStep, fogStart,
+                    dfog, fogColor);
+                continue;
+            }
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(value), starts);
 #else
         for (int lane = 0; lane < 4; ++lane) {
             const float top = lane == 0 ? 1.0f : 255.0f;
@@ -616,7 +641,10 @@ void RampsOver(const float* rowBase, const float* dx, float fx, float fxEnd, int
 
 void SpanShader::ShadeSpans(const Gradients& g, const Span* spans, int count) {
     if (fast_ && affine_) {
-        ShadeAffine(g, spans, count);
+        if (foggedColour_)
+            ShadeAffine<true>(g, spans, count);
+        else
+            ShadeAffine<false>(g, spans, count);
         return;
     }
     for (const Span* span = spans; span != spans + count; ++span)
@@ -692,7 +720,7 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
     if (fast_) {
         if (affine_) {
             const Span span{y, x0, x1};
-            ShadeAffine(g, &span, 1);
+            ShadeAffine<false>(g, &span, 1);
         } else
             ShadePerspective(g, y, x0, x1);
         return;
