@@ -288,12 +288,18 @@ void VertexPipeline::Triangle(raster::Rasterizer& r, std::uint32_t a, std::uint3
     if ((ca & cb & cc) || ((ca | cb | cc) & kInvalid))
         return; // wholly outside one plane or one edge of the viewport, or not a number
     const std::uint32_t crossing = (ca | cb | cc) & kClipMask;
-    const bool flatShade = r.ShadesFlat();
-    if (!crossing && !flatShade) { // the common case: nothing to clip, no colours to carry
+    if (!crossing && !r.ShadesFlat()) { // the common case: nothing to clip, no colours to carry
         const raster::ScreenVertex& first = Projected(a);
         r.Triangle(first, Projected(b), Projected(c), first);
         return;
     }
+    ClippedOrFlatTriangle(r, a, b, c, flat, crossing);
+}
+
+void VertexPipeline::ClippedOrFlatTriangle(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b,
+                                           std::uint32_t c, std::uint32_t flat,
+                                           std::uint32_t crossing) {
+    const bool flatShade = r.ShadesFlat();
     // Flat shading takes the colours of the triangle's first vertex, wherever it ends up.
     raster::ScreenVertex colors;
     if (flatShade)

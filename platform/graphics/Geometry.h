@@ -44,6 +44,9 @@ public:
     };
 
 private:
+    // The rest of Triangle: flat colours to carry, or planes to clip against.
+    void ClippedOrFlatTriangle(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b,
+                               std::uint32_t c, std::uint32_t flat, std::uint32_t crossing);
     // The floats a vertex is clipped from: clip space, or screen space for transformed vertices.
     const float* Source(std::uint32_t i) const {
         return transformed_ ? reinterpret_cast<const float*>(&screen_[i]) : clip_[i].f;

@@ -452,12 +452,25 @@ void SpanShader::BeginTriangle(const Gradients& g) {
     if (!fast_)
         return;
     KernelPlanes& planes = kernelPlanes_;
+#if defined(__SSE2__)
+    static_assert(Gradients::Z == 0 && Gradients::R == 4 && Gradients::B == 6);
+    // (Z, R, G, B) from (Z, ...) and (R, G, B, A).
+    const auto gather = [](const float* plane, float* out) {
+        const __m128 rgba = _mm_load_ps(plane + Gradients::R);
+        _mm_store_ps(out, _mm_move_ss(_mm_shuffle_ps(rgba, rgba, _MM_SHUFFLE(2, 1, 0, 0)),
+                                      _mm_load_ss(plane + Gradients::Z)));
+    };
+    gather(g.base, planes.base);
+    gather(g.dx, planes.dx);
+    gather(g.dy, planes.dy);
+#else
     for (int lane = 0; lane < 4; ++lane) {
         const int k = lane == 0 ? int(Gradients::Z) : Gradients::R + lane - 1;
         planes.base[lane] = g.base[k];
         planes.dx[lane] = g.dx[k];
         planes.dy[lane] = g.dy[k];
     }
+#endif
     planes.fogBase = g.base[Gradients::Fog];
     planes.fogDx = g.dx[Gradients::Fog];
     planes.fogDy = g.dy[Gradients::Fog];
