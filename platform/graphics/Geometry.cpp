@@ -31,10 +31,19 @@ bool AllFinite(const float* f, int count) {
 constexpr int kMaxPolygon = 3 + kClipPlanes + 2;
 
 void UnpackColor(Color32 c, float* rgba) {
+#if defined(__SSE2__)
+    // Bytes B, G, R, A widened to four ints, as floats (exact), turned to R, G, B, A.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bgra =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c)), zero), zero);
+    const __m128 channels = _mm_cvtepi32_ps(bgra);
+    _mm_storeu_ps(rgba, _mm_shuffle_ps(channels, channels, _MM_SHUFFLE(3, 0, 1, 2)));
+#else
     rgba[0] = static_cast<float>((c >> 16) & 0xFF);
     rgba[1] = static_cast<float>((c >> 8) & 0xFF);
     rgba[2] = static_cast<float>(c & 0xFF);
     rgba[3] = static_cast<float>(c >> 24);
+#endif
 }
 
 float PlaneDistance(const float* plane, const float* f, bool screenSpace) {
@@ -180,12 +189,8 @@ void VertexPipeline::LoadLit(const LVertex* vertices, std::uint32_t count) {
         f[4] = v.tu;
         f[5] = v.tv;
         UnpackColor(v.color, f + 6);
-        float spec[4];
-        UnpackColor(v.specular, spec);
-        f[10] = spec[0];
-        f[11] = spec[1];
-        f[12] = spec[2];
-        float fog = spec[3];
+        UnpackColor(v.specular, f + 10); // its alpha, in f[13], is the fog unless fog is computed
+        float fog = f[13];
         if (fog_.enabled && fog_.mode != D3DFOG_NONE) {
             const float d = v.x * depthColumn_[0] + v.y * depthColumn_[1] + v.z * depthColumn_[2] +
                             depthColumn_[3];
