@@ -117,7 +117,8 @@ void VertexPipeline::Setup(const Matrix4& world, const Matrix4& view, const Matr
     static_assert(kRejectShift == 7 && kClipPlanes == 7);
 }
 
-std::uint32_t VertexPipeline::ClipOutcode(const float* f) const {
+inline std::uint32_t VertexPipeline::ClipOutcode([[maybe_unused]] const OutcodeLanes& lanes,
+                                                 const float* f) const {
 #if defined(__SSE2__)
     // v - v is 0 for a finite number and NaN otherwise.
     const __m128 xyzw = _mm_loadu_ps(f);
@@ -129,11 +130,11 @@ std::uint32_t VertexPipeline::ClipOutcode(const float* f) const {
     std::uint32_t code = 0;
     for (int k = 0; k < 12; k += 4) {
         // Summed in the order PlaneDistance sums, so that both give the same signs.
-        __m128 d = _mm_add_ps(_mm_mul_ps(_mm_load_ps(lanes_.x + k), x),
-                              _mm_mul_ps(_mm_load_ps(lanes_.y + k), y));
-        d = _mm_add_ps(d, _mm_mul_ps(_mm_load_ps(lanes_.z + k), z));
-        d = _mm_add_ps(d, _mm_mul_ps(_mm_load_ps(lanes_.w + k), w));
-        d = _mm_add_ps(d, _mm_load_ps(lanes_.c + k));
+        __m128 d = _mm_add_ps(_mm_mul_ps(_mm_load_ps(lanes.x + k), x),
+                              _mm_mul_ps(_mm_load_ps(lanes.y + k), y));
+        d = _mm_add_ps(d, _mm_mul_ps(_mm_load_ps(lanes.z + k), z));
+        d = _mm_add_ps(d, _mm_mul_ps(_mm_load_ps(lanes.w + k), w));
+        d = _mm_add_ps(d, _mm_load_ps(lanes.c + k));
         code |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_cmplt_ps(d, zero))) << k;
     }
     return code;
@@ -169,6 +170,7 @@ void VertexPipeline::LoadLit(const LVertex* vertices, std::uint32_t count) {
     clip_.resize(count);
     screen_.resize(count);
     const Matrix4& m = wvp_;
+    const OutcodeLanes lanes = lanes_;
 #if defined(__SSE2__)
     const __m128 row0 = _mm_loadu_ps(m.m[0]), row1 = _mm_loadu_ps(m.m[1]),
                  row2 = _mm_loadu_ps(m.m[2]), row3 = _mm_loadu_ps(m.m[3]);
@@ -204,7 +206,7 @@ void VertexPipeline::LoadLit(const LVertex* vertices, std::uint32_t count) {
             fog = std::clamp(keep, 0.0f, 1.0f) * 255.0f;
         }
         f[13] = fog;
-        const std::uint32_t outcode = ClipOutcode(f);
+        const std::uint32_t outcode = ClipOutcode(lanes, f);
         clip_[i].outcode = outcode;
         if (!(outcode & (kClipMask | kInvalid)))
             screen_[i] = Project(f);

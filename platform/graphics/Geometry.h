@@ -54,7 +54,6 @@ private:
     // Every vertex inside the clip planes is projected as it is loaded.
     const raster::ScreenVertex& Projected(std::uint32_t i) const { return screen_[i]; }
     raster::ScreenVertex Project(const float* f) const;
-    std::uint32_t ClipOutcode(const float* f) const;
     std::uint32_t ScreenOutcode(const raster::ScreenVertex& v) const;
     int ClipPolygon(float (*poly)[kFloats], int count, std::uint32_t planes,
                     bool screenSpace) const;
@@ -71,6 +70,9 @@ private:
     struct OutcodeLanes {
         alignas(16) float x[12], y[12], z[12], w[12], c[12];
     } lanes_{};
+    // The lanes are passed in so that a caller's loop can hold them in a local of its own: the
+    // vertex stores it makes could otherwise alias the member.
+    std::uint32_t ClipOutcode(const OutcodeLanes& lanes, const float* f) const;
     std::vector<ClipVertex> clip_;
     std::vector<raster::ScreenVertex> screen_;
 };
