@@ -2,11 +2,12 @@
 // 640 x 480 window on the 16-bit device, two armies of 100 demo creatures fight in front of the
 // camera, and each timed iteration is one whole picture as the program draws it (terrain, sky,
 // shadows, animated models, effects, the interface over it, and the presentation). The world
-// steps between the timed pictures, as the main loop runs it; the fight is seeded, so every run
-// draws the same pictures. Counters give the median and the worst picture (and the median of the
-// thread's processor time) and what a picture drew: triangles, pixels, creatures in view,
-// quadrants built. With QV_SCENE_PICTURES set to a folder, five of the pictures are kept there
-// ("scene1.bmp" to "scene5.bmp"), to compare what two programs draw.
+// steps between the timed pictures, as the main loop runs it; the fight and the effects' own
+// random numbers are seeded, so runs at a like speed draw the same pictures. Counters give the
+// median and the worst picture (and the median of the thread's processor time) and what a
+// picture drew: triangles, pixels, creatures in view, quadrants built. With QV_SCENE_PICTURES
+// set to a folder, five of the pictures are kept there ("scene1.bmp" to "scene5.bmp"), to
+// compare what two programs draw.
 // Run from the build folder (the game's data in "game").
 
 #include "app/Application.h"
@@ -216,8 +217,9 @@ void BM_SceneWith200Creatures(benchmark::State& state) {
         screenHeight = app.GetScreenHeight();
         hardware = gRenderer.IsHardwareDevice();
     });
-    // The same fight every run, so that runs and programs compare.
+    // The same fight and the same sparks every run, so that runs and programs compare.
     Random::Seed(50);
+    gPresentationRandom.Seed(50u);
     const int exitCode = WinMain("window kav=first.kav");
     SetMainLoopHook(nullptr);
     SetMainMenuBackdropPacing(true);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -70,35 +71,52 @@ void BM_TerrainFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond);
 
+// The thread's own processor time: unlike the wall clock, it leaves out the time the machine
+// gave to others.
+double ThreadMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 // A walk with the view of BM_TerrainFrame, diagonally past its place and back, 8 units a frame
 // at its height (or 60 above higher ground): it crosses the corners (2048, 1024) and
-// (3072, 2048) each way. One iteration is one
-// frame; the counters give the median, 99th-percentile and worst frame, the worst of the frames
-// that cross into another quadrant, what a frame drew and how many quadrant meshes were built
-// along the walk (ahead of the crossings or at them).
+// (3072, 2048) each way. One iteration is one frame; the view is put at the walk's start before
+// the first (getting there from wherever the view was is a jump that loads the whole block of
+// quadrants, not a step of the walk). The counters give the median, 99th-percentile and worst
+// frame by the wall clock and the worst by the thread's processor time (a frame during which the
+// machine ran something else on the core shows only in the first), the worst of the frames that
+// cross into another quadrant, what a frame drew and how many quadrant meshes were built along
+// the walk (ahead of the crossings or at them).
 void BM_TerrainWalkAcrossQuadrantCorners(benchmark::State& state) {
     TerrainEngine& engine = Scene();
     constexpr int kSteps = 200; // from (1600, 576) to (3192, 2168) and back
+    const auto walkTo = [&](int step) {
+        const float x = 1600.0f + 8.0f * float(step), y = x - 1024.0f;
+        const Vector3 eye(x, y, std::max(260.0f, engine.GetFileHeight(x, y) + 60.0f));
+        Look(engine, eye, eye + Vector3(700, 500, -220));
+        gRenderer.ClearViewport();
+        return engine.Render();
+    };
+    walkTo(0);
     const std::uint32_t builtBefore = engine.GetQuadrantBuildCount();
     platform::raster::RasterStats& stats = gRenderer.mDevice->Stats();
     const platform::raster::RasterStats statsBefore = stats;
     std::vector<double> frames;
-    double worstCrossing = 0.0;
+    double worstCrossing = 0.0, worstCpu = 0.0;
     std::uint64_t triangles = 0;
     int frame = 0, column = -1, row = -1;
     for (auto _ : state) {
         const int step =
             frame % (2 * kSteps) < kSteps ? frame % kSteps : kSteps - 1 - frame % kSteps;
         ++frame;
-        const float x = 1600.0f + 8.0f * float(step), y = x - 1024.0f;
-        const Vector3 eye(x, y, std::max(260.0f, engine.GetFileHeight(x, y) + 60.0f));
+        const double cpuStart = ThreadMilliseconds();
         const auto start = std::chrono::steady_clock::now();
-        Look(engine, eye, eye + Vector3(700, 500, -220));
-        gRenderer.ClearViewport();
-        triangles += engine.Render();
+        triangles += walkTo(step);
         frames.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
+        worstCpu = std::max(worstCpu, ThreadMilliseconds() - cpuStart);
         int c = 0, r = 0;
         engine.GetAtlas()->GetViewQuadrant(c, r);
         if (column >= 0 && (c != column || r != row))
@@ -111,6 +129,7 @@ void BM_TerrainWalkAcrossQuadrantCorners(benchmark::State& state) {
     state.counters["median_ms"] = frames[frames.size() / 2];
     state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
     state.counters["worst_ms"] = frames.back();
+    state.counters["worst_cpu_ms"] = worstCpu;
     state.counters["worst_crossing_ms"] = worstCrossing;
     state.counters["triangles"] = double(triangles) / n;
     state.counters["pixels"] = double(stats.pixels - statsBefore.pixels) / n;

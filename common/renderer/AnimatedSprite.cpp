@@ -5,6 +5,7 @@
 #include "common/renderer/MaterialManager.h"
 #include "common/renderer/MaterialProperties.h"
 #include "common/renderer/Renderer.h"
+#include "common/renderer/SpriteBatch.h"
 #include "common/renderer/Texture.h"
 #include "foundation/Debugger.h"
 
@@ -182,14 +183,25 @@ void AnimatedSprite::Update(float elapsedSeconds) {
     }
 }
 
-void AnimatedSprite::Draw(const Vector3& viewDirection, const Vector3& position,
-                          std::int32_t frame) {
+bool AnimatedSprite::TakeFrame(std::int32_t frame) {
     if (!mMaterial)
-        return;
+        return false;
     if (frame != -1)
         mCurrentFrame = WrapFrame(frame, mFrameCount);
     ShowFrame(mCurrentFrame);
-    mQuad.DrawFacing(mMaterial, viewDirection, position, mTilt == 1);
+    return true;
+}
+
+void AnimatedSprite::Draw(const Vector3& viewDirection, const Vector3& position,
+                          std::int32_t frame) {
+    if (TakeFrame(frame))
+        mQuad.DrawFacing(mMaterial, viewDirection, position, mTilt == 1);
+}
+
+void AnimatedSprite::AddTo(SpriteBatch& batch, const Vector3& viewDirection,
+                           const Vector3& position, std::int32_t frame) {
+    if (TakeFrame(frame))
+        batch.Add(mMaterial, mQuad, FacingTransform(viewDirection, position, mTilt == 1));
 }
 
 // Frame 0 is the top-left cell; rows run downward.

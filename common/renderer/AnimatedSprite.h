@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class Material;
+class SpriteBatch;
 
 // Four lit vertices in the quad's own x-z plane (its face looks along y), drawn as the two
 // triangles 0-1-2 and 1-3-2. Vertex 0 is right-bottom, 1 left-bottom, 2 right-top, 3 left-top.
@@ -67,6 +68,9 @@ public:
     // any other becomes the current one (frames past the grid wrap round, as the animation
     // does).
     void Draw(const Vector3& viewDirection, const Vector3& position, std::int32_t frame = -1);
+    // The same quad, frame and facing as Draw, gathered into a batch to be drawn with others.
+    void AddTo(SpriteBatch& batch, const Vector3& viewDirection, const Vector3& position,
+               std::int32_t frame = -1);
 
     std::int32_t GetFrameCount() const { return mFrameCount; }
     std::int32_t GetCurrentFrame() const { return mCurrentFrame; }
@@ -86,4 +90,6 @@ public:
 
 private:
     void ShowFrame(std::int32_t frame);
+    // Shows the frame asked for (-1: the sprite's own); false when there is nothing to draw.
+    bool TakeFrame(std::int32_t frame);
 };

@@ -1,6 +1,7 @@
 #include "common/renderer/SpriteFountain.h"
 
 #include "common/renderer/AnimatedSprite.h"
+#include "common/renderer/SpriteBatch.h"
 
 namespace {
 
@@ -20,11 +21,14 @@ std::int32_t SpriteParticleFrame(std::int32_t frameCount, float ageSeconds) {
 void DrawSpriteParticles(const ParticleFountain& fountain, const Vector3& viewer) {
     if (!fountain.IsActive())
         return;
+    // Kept between calls so that its buffers are not made again for every fountain.
+    static SpriteBatch batch;
     fountain.ForEachAlive([&](int, Particle& particle) {
         AnimatedSprite* sprite = static_cast<SpriteParticle&>(particle).mSprite;
         if (!sprite)
             return;
         const std::int32_t frame = SpriteParticleFrame(sprite->GetFrameCount(), particle.GetAge());
-        sprite->Draw(viewer - particle.mPosition, particle.mPosition, frame);
+        sprite->AddTo(batch, viewer - particle.mPosition, particle.mPosition, frame);
     });
+    batch.Flush();
 }

@@ -344,12 +344,13 @@ HResult Device3D::Draw(PrimitiveType type, VertexType vertexType, const void* ve
     if (r == D3D_OK &&
         (!vertices || vertexCount > kMaxVertices || (indexed && !indices && indexCount)))
         r = DDERR_INVALIDPARAMS;
-    if (r == D3D_OK && indexed) {
+    if (r == D3D_OK && indexed && indexCount) {
+        // The highest index, without a branch per index (the loop vectorises).
+        std::uint16_t highest = 0;
         for (std::uint32_t i = 0; i < indexCount; ++i)
-            if (indices[i] >= vertexCount) {
-                r = DDERR_INVALIDPARAMS;
-                break;
-            }
+            highest = std::max(highest, indices[i]);
+        if (highest >= vertexCount)
+            r = DDERR_INVALIDPARAMS;
     }
     if (r == D3D_OK && !current_)
         r = D3DERR_VIEWPORTHASNODEVICE;

@@ -31,10 +31,19 @@ bool AllFinite(const float* f, int count) {
 constexpr int kMaxPolygon = 3 + kClipPlanes + 2;
 
 void UnpackColor(Color32 c, float* rgba) {
+#if defined(__SSE2__)
+    // Bytes B, G, R, A widened to four ints, as floats (exact), turned to R, G, B, A.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bgra =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c)), zero), zero);
+    const __m128 channels = _mm_cvtepi32_ps(bgra);
+    _mm_storeu_ps(rgba, _mm_shuffle_ps(channels, channels, _MM_SHUFFLE(3, 0, 1, 2)));
+#else
     rgba[0] = static_cast<float>((c >> 16) & 0xFF);
     rgba[1] = static_cast<float>((c >> 8) & 0xFF);
     rgba[2] = static_cast<float>(c & 0xFF);
     rgba[3] = static_cast<float>(c >> 24);
+#endif
 }
 
 float PlaneDistance(const float* plane, const float* f, bool screenSpace) {
@@ -108,7 +117,8 @@ void VertexPipeline::Setup(const Matrix4& world, const Matrix4& view, const Matr
     static_assert(kRejectShift == 7 && kClipPlanes == 7);
 }
 
-std::uint32_t VertexPipeline::ClipOutcode(const float* f) const {
+inline std::uint32_t VertexPipeline::ClipOutcode([[maybe_unused]] const OutcodeLanes& lanes,
+                                                 const float* f) const {
 #if defined(__SSE2__)
     // v - v is 0 for a finite number and NaN otherwise.
     const __m128 xyzw = _mm_loadu_ps(f);
@@ -120,11 +130,11 @@ std::uint32_t VertexPipeline::ClipOutcode(const float* f) const {
     std::uint32_t code = 0;
     for (int k = 0; k < 12; k += 4) {
         // Summed in the order PlaneDistance sums, so that both give the same signs.
-        __m128 d = _mm_add_ps(_mm_mul_ps(_mm_load_ps(lanes_.x + k), x),
-                              _mm_mul_ps(_mm_load_ps(lanes_.y + k), y));
-        d = _mm_add_ps(d, _mm_mul_ps(_mm_load_ps(lanes_.z + k), z));
-        d = _mm_add_ps(d, _mm_mul_ps(_mm_load_ps(lanes_.w + k), w));
-        d = _mm_add_ps(d, _mm_load_ps(lanes_.c + k));
+        __m128 d = _mm_add_ps(_mm_mul_ps(_mm_load_ps(lanes.x + k), x),
+                              _mm_mul_ps(_mm_load_ps(lanes.y + k), y));
+        d = _mm_add_ps(d, _mm_mul_ps(_mm_load_ps(lanes.z + k), z));
+        d = _mm_add_ps(d, _mm_mul_ps(_mm_load_ps(lanes.w + k), w));
+        d = _mm_add_ps(d, _mm_load_ps(lanes.c + k));
         code |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_cmplt_ps(d, zero))) << k;
     }
     return code;
@@ -160,6 +170,7 @@ void VertexPipeline::LoadLit(const LVertex* vertices, std::uint32_t count) {
     clip_.resize(count);
     screen_.resize(count);
     const Matrix4& m = wvp_;
+    const OutcodeLanes lanes = lanes_;
 #if defined(__SSE2__)
     const __m128 row0 = _mm_loadu_ps(m.m[0]), row1 = _mm_loadu_ps(m.m[1]),
                  row2 = _mm_loadu_ps(m.m[2]), row3 = _mm_loadu_ps(m.m[3]);
@@ -180,12 +191,8 @@ void VertexPipeline::LoadLit(const LVertex* vertices, std::uint32_t count) {
         f[4] = v.tu;
         f[5] = v.tv;
         UnpackColor(v.color, f + 6);
-        float spec[4];
-        UnpackColor(v.specular, spec);
-        f[10] = spec[0];
-        f[11] = spec[1];
-        f[12] = spec[2];
-        float fog = spec[3];
+        UnpackColor(v.specular, f + 10); // its alpha, in f[13], is the fog unless fog is computed
+        float fog = f[13];
         if (fog_.enabled && fog_.mode != D3DFOG_NONE) {
             const float d = v.x * depthColumn_[0] + v.y * depthColumn_[1] + v.z * depthColumn_[2] +
                             depthColumn_[3];
@@ -199,7 +206,7 @@ void VertexPipeline::LoadLit(const LVertex* vertices, std::uint32_t count) {
             fog = std::clamp(keep, 0.0f, 1.0f) * 255.0f;
         }
         f[13] = fog;
-        const std::uint32_t outcode = ClipOutcode(f);
+        const std::uint32_t outcode = ClipOutcode(lanes, f);
         clip_[i].outcode = outcode;
         if (!(outcode & (kClipMask | kInvalid)))
             screen_[i] = Project(f);
@@ -288,12 +295,18 @@ void VertexPipeline::Triangle(raster::Rasterizer& r, std::uint32_t a, std::uint3
     if ((ca & cb & cc) || ((ca | cb | cc) & kInvalid))
         return; // wholly outside one plane or one edge of the viewport, or not a number
     const std::uint32_t crossing = (ca | cb | cc) & kClipMask;
-    const bool flatShade = r.ShadesFlat();
-    if (!crossing && !flatShade) { // the common case: nothing to clip, no colours to carry
+    if (!crossing && !r.ShadesFlat()) { // the common case: nothing to clip, no colours to carry
         const raster::ScreenVertex& first = Projected(a);
         r.Triangle(first, Projected(b), Projected(c), first);
         return;
     }
+    ClippedOrFlatTriangle(r, a, b, c, flat, crossing);
+}
+
+void VertexPipeline::ClippedOrFlatTriangle(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b,
+                                           std::uint32_t c, std::uint32_t flat,
+                                           std::uint32_t crossing) {
+    const bool flatShade = r.ShadesFlat();
     // Flat shading takes the colours of the triangle's first vertex, wherever it ends up.
     raster::ScreenVertex colors;
     if (flatShade)

@@ -44,6 +44,9 @@ public:
     };
 
 private:
+    // The rest of Triangle: flat colours to carry, or planes to clip against.
+    void ClippedOrFlatTriangle(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b,
+                               std::uint32_t c, std::uint32_t flat, std::uint32_t crossing);
     // The floats a vertex is clipped from: clip space, or screen space for transformed vertices.
     const float* Source(std::uint32_t i) const {
         return transformed_ ? reinterpret_cast<const float*>(&screen_[i]) : clip_[i].f;
@@ -51,7 +54,6 @@ private:
     // Every vertex inside the clip planes is projected as it is loaded.
     const raster::ScreenVertex& Projected(std::uint32_t i) const { return screen_[i]; }
     raster::ScreenVertex Project(const float* f) const;
-    std::uint32_t ClipOutcode(const float* f) const;
     std::uint32_t ScreenOutcode(const raster::ScreenVertex& v) const;
     int ClipPolygon(float (*poly)[kFloats], int count, std::uint32_t planes,
                     bool screenSpace) const;
@@ -68,6 +70,9 @@ private:
     struct OutcodeLanes {
         alignas(16) float x[12], y[12], z[12], w[12], c[12];
     } lanes_{};
+    // The lanes are passed in so that a caller's loop can hold them in a local of its own: the
+    // vertex stores it makes could otherwise alias the member.
+    std::uint32_t ClipOutcode(const OutcodeLanes& lanes, const float* f) const;
     std::vector<ClipVertex> clip_;
     std::vector<raster::ScreenVertex> screen_;
 };

@@ -120,12 +120,8 @@ void Rasterizer::Begin(const RenderTarget& target, const RasterState& state) {
     shader_.Configure(target_, state_);
 }
 
-void Rasterizer::Triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                          const ScreenVertex& flat) {
-    // Winding on screen (y down): positive area is clockwise.
-    const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-    if ((state_.cull == D3DCULL_CCW && area < 0) || (state_.cull == D3DCULL_CW && area > 0))
-        return;
+void Rasterizer::Outline(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                         const ScreenVertex& flat) {
     const bool flatShade = state_.shade == D3DSHADE_FLAT;
     switch (state_.fill) {
     case D3DFILL_POINT:
@@ -147,10 +143,7 @@ void Rasterizer::Triangle(const ScreenVertex& a, const ScreenVertex& b, const Sc
         }
         return;
     default:
-        if (flatShade)
-            Fill(WithColors(a, flat), WithColors(b, flat), WithColors(c, flat));
-        else
-            Fill(a, b, c);
+        Fill(WithColors(a, flat), WithColors(b, flat), WithColors(c, flat));
     }
 }
 

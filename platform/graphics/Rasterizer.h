@@ -20,8 +20,19 @@ public:
 
     // Culls by winding, then draws solid, wireframe or points as the fill mode says. With flat
     // shading the colours of `flat` are used for the whole triangle.
+    // Here, so that the commonest triangle (solid, not flat) goes from the caller straight to Fill.
     void Triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                  const ScreenVertex& flat);
+                  const ScreenVertex& flat) {
+        // Winding on screen (y down): positive area is clockwise.
+        const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        if ((state_.cull == D3DCULL_CCW && area < 0) || (state_.cull == D3DCULL_CW && area > 0))
+            return;
+        if (state_.fill == D3DFILL_POINT || state_.fill == D3DFILL_WIREFRAME ||
+            state_.shade == D3DSHADE_FLAT)
+            Outline(a, b, c, flat);
+        else
+            Fill(a, b, c);
+    }
     void Line(const ScreenVertex& a, const ScreenVertex& b);
     void Point(const ScreenVertex& v);
 
@@ -31,6 +42,9 @@ public:
 
 private:
     void Fill(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+    // A triangle drawn as points or lines, or filled with flat shading.
+    void Outline(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                 const ScreenVertex& flat);
     void ShadePixel(const ScreenVertex& v, int x, int y);
 
     SpanShader shader_;

@@ -135,8 +135,6 @@ struct Sampler {
     }
 };
 
-constexpr int kShortestVectorRun = 6;
-
 template <PixelKind K, CmpFunc F, bool DepthWrite, bool Keyed, bool Pow2, bool Fog, bool Linear>
 struct Sse2Kernel {
     using Reference = ScalarKernel<K, F, DepthWrite, Keyed, Pow2, Fog, Linear>;

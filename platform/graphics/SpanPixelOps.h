@@ -17,6 +17,9 @@ namespace platform::raster {
 
 constexpr int kZFraction = 14; // depth is stepped as 16.14 fixed point
 constexpr int kColorFraction = 16;
+// Spans shorter than this take the one-pixel-at-a-time loops even where vectors are there:
+// setting up the lanes costs about as much as a few pixels.
+constexpr int kShortestVectorRun = 6;
 
 constexpr int kChunk = 16;
 
@@ -194,18 +197,22 @@ struct ScalarKernel {
 #if defined(__SSE2__)
 // The untextured, fogged loop with the three channels side by side: one add steps them and one
 // multiply-add fogs them, with the same integers as one channel at a time (colour and fog stay
-// within 0..255, as the shader's ramps keep them).
+// within 0..255, as the shader's ramps keep them). `rgb` and `step` hold R, G, B in lanes 0-2,
+// `fogColor` the fog's channels shifted up 16.
 template <CmpFunc F, bool DepthWrite>
-void RunFoggedColour(const SpanShader::FastChunk& c) {
-    __m128i rgb = _mm_setr_epi32(c.r, c.g, c.b, 0);
-    const __m128i step = _mm_setr_epi32(c.dr, c.dg, c.db, 0);
-    const __m128i fogColor = _mm_setr_epi32(c.fogR << 16, c.fogG << 16, c.fogB << 16, 0);
+inline void FoggedColourPixels(std::uint16_t* color, std::uint16_t* depth, int n, std::int32_t z,
+                               std::int32_t dz, __m128i rgb, __m128i step, std::int32_t fog,
+                               std::int32_t dfog, __m128i fogColor) {
     const __m128i half = _mm_set1_epi32(128);
-    std::int32_t z = c.z, fog = c.fog;
-    for (int i = 0; i < c.n; ++i, z += c.dz, fog += c.dfog, rgb = _mm_add_epi32(rgb, step)) {
+    // Stepped as unsigned: the step past the last pixel may leave the range of an int.
+    auto zu = static_cast<std::uint32_t>(z), fogu = static_cast<std::uint32_t>(fog);
+    for (int i = 0; i < n; ++i, zu += static_cast<std::uint32_t>(dz),
+             fogu += static_cast<std::uint32_t>(dfog), rgb = _mm_add_epi32(rgb, step)) {
+        z = static_cast<std::int32_t>(zu);
+        fog = static_cast<std::int32_t>(fogu);
         const auto zi = static_cast<std::uint32_t>(std::clamp(z >> kZFraction, 0, 65535));
         if constexpr (F != D3DCMP_ALWAYS) {
-            if (!DepthPasses<F>(zi, c.depth[i]))
+            if (!DepthPasses<F>(zi, depth[i]))
                 continue;
         }
         const auto keep = static_cast<std::uint32_t>(fog >> kColorFraction);
@@ -214,12 +221,23 @@ void RunFoggedColour(const SpanShader::FastChunk& c) {
         const __m128i pairs = _mm_or_si128(_mm_srli_epi32(rgb, kColorFraction), fogColor);
         const __m128i t = _mm_add_epi32(_mm_madd_epi16(pairs, weights), half);
         const __m128i out = _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
-        c.color[i] = Pack565(static_cast<std::uint32_t>(_mm_cvtsi128_si32(out)),
-                             static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4))),
-                             static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 8))));
+        color[i] = Pack565(static_cast<std::uint32_t>(_mm_cvtsi128_si32(out)),
+                           static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4))),
+                           static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 8))));
         if constexpr (DepthWrite)
-            c.depth[i] = static_cast<std::uint16_t>(zi);
+            depth[i] = static_cast<std::uint16_t>(zi);
     }
+}
+
+inline __m128i FogColourLanes(const SpanShader::FastChunk& c) {
+    return _mm_setr_epi32(c.fogR << 16, c.fogG << 16, c.fogB << 16, 0);
+}
+
+template <CmpFunc F, bool DepthWrite>
+void RunFoggedColour(const SpanShader::FastChunk& c) {
+    FoggedColourPixels<F, DepthWrite>(
+        c.color, c.depth, c.n, c.z, c.dz, _mm_setr_epi32(c.r, c.g, c.b, 0),
+        _mm_setr_epi32(c.dr, c.dg, c.db, 0), c.fog, c.dfog, FogColourLanes(c));
 }
 #endif
 

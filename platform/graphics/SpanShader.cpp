@@ -307,6 +307,7 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
         write_ = &WriteGeneric;
 
     fast_ = nullptr;
+    foggedColour_ = false;
     const bool modulate =
         state.textureBlend == D3DTBLEND_MODULATE || state.textureBlend == D3DTBLEND_MODULATEMASK;
     const bool linear = IsLinear(state.magFilter);
@@ -326,6 +327,10 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
         fast_ = state.vectorKernels
                     ? PickVectorUntextured(func, depthWrite, state.fog)
                     : KernelPicker<ScalarKernel>::PickUntextured(func, depthWrite, state.fog);
+#if defined(__SSE2__)
+        // Short spans of either kernel run FoggedColourPixels; ShadeAffine runs it itself.
+        foggedColour_ = fast_ && func == D3DCMP_LESSEQUAL && depthWrite && state.fog;
+#endif
     }
 
     // Untextured draws need no perspective: colours, fog and depth are linear on screen. The
@@ -447,12 +452,25 @@ void SpanShader::BeginTriangle(const Gradients& g) {
     if (!fast_)
         return;
     KernelPlanes& planes = kernelPlanes_;
+#if defined(__SSE2__)
+    static_assert(Gradients::Z == 0 && Gradients::R == 4 && Gradients::B == 6);
+    // (Z, R, G, B) from (Z, ...) and (R, G, B, A).
+    const auto gather = [](const float* plane, float* out) {
+        const __m128 rgba = _mm_load_ps(plane + Gradients::R);
+        _mm_store_ps(out, _mm_move_ss(_mm_shuffle_ps(rgba, rgba, _MM_SHUFFLE(2, 1, 0, 0)),
+                                      _mm_load_ss(plane + Gradients::Z)));
+    };
+    gather(g.base, planes.base);
+    gather(g.dx, planes.dx);
+    gather(g.dy, planes.dy);
+#else
     for (int lane = 0; lane < 4; ++lane) {
         const int k = lane == 0 ? int(Gradients::Z) : Gradients::R + lane - 1;
         planes.base[lane] = g.base[k];
         planes.dx[lane] = g.dx[k];
         planes.dy[lane] = g.dy[k];
     }
+#endif
     planes.fogBase = g.base[Gradients::Fog];
     planes.fogDx = g.dx[Gradients::Fog];
     planes.fogDy = g.dy[Gradients::Fog];
@@ -476,7 +494,11 @@ void SpanShader::BeginTriangle(const Gradients& g) {
 
 // The fused kernel over whole spans of a triangle without perspective: start values only, the
 // steps were set up with the triangle. Gives the same ramps as the general set-up. What every
-// span reads is held in locals, since the kernel call could change any member.
+// span reads is held in locals, since the kernel call could change any member. With
+// ShortInline (the models' fogged colour material), a short span's pixels are shaded here, from
+// the starts as they are computed, without the kernel call: most of the models' spans are 1-3
+// pixels, and the call cost more than their pixels.
+template <bool ShortInline>
 void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
     const bool textured = fetchMag_ != nullptr, fog = state_.fog;
     const FastFn kernel = fast_;
@@ -492,6 +514,11 @@ void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
     const __m128 scale = _mm_setr_ps(kZScale, kColorScale, kColorScale, kColorScale);
 #endif
     FastChunk& chunk = affineChunk_;
+#if defined(__SSE2__)
+    const std::int32_t dz = chunk.dz, dfog = chunk.dfog;
+    const __m128i colorStep = _mm_setr_epi32(chunk.dr, chunk.dg, chunk.db, 0);
+    const __m128i fogColor = FogColourLanes(chunk);
+#endif
     for (const Span* span = spans; span != spans + count; ++span) {
         const float fy = static_cast<float>(span->y) + 0.5f - g.y0;
         const float fx = static_cast<float>(span->x0) + 0.5f - g.x0;
@@ -531,8 +558,19 @@ void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
         const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(first, zero), _mm_cmple_ps(first, hi)),
                                      _mm_and_ps(_mm_cmpge_ps(end, zero), _mm_cmple_ps(end, hi)));
         inRange = inRange && _mm_movemask_ps(ok) == 0xF;
-        _mm_store_si128(reinterpret_cast<__m128i*>(value),
-                        _mm_cvttps_epi32(_mm_mul_ps(first, scale)));
+        const __m128i starts = _mm_cvttps_epi32(_mm_mul_ps(first, scale));
+        if constexpr (ShortInline) {
+            if (inRange && n < kShortestVectorRun) {
+                // Lanes Z, R, G, B: the colours move down to lanes 0-2.
+                FoggedColourPixels<D3DCMP_LESSEQUAL, true>(
+                    colorBase + static_cast<std::ptrdiff_t>(span->y) * colorPitch + span->x0,
+                    depthBase + static_cast<std::ptrdiff_t>(span->y) * depthPitch + span->x0, n,
+                    _mm_cvtsi128_si32(starts), dz, _mm_srli_si128(starts, 4), colorStep, fogStart,
+                    dfog, fogColor);
+                continue;
+            }
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(value), starts);
 #else
         for (int lane = 0; lane < 4; ++lane) {
             const float top = lane == 0 ? 1.0f : 255.0f;
@@ -616,7 +654,10 @@ void RampsOver(const float* rowBase, const float* dx, float fx, float fxEnd, int
 
 void SpanShader::ShadeSpans(const Gradients& g, const Span* spans, int count) {
     if (fast_ && affine_) {
-        ShadeAffine(g, spans, count);
+        if (foggedColour_)
+            ShadeAffine<true>(g, spans, count);
+        else
+            ShadeAffine<false>(g, spans, count);
         return;
     }
     for (const Span* span = spans; span != spans + count; ++span)
@@ -692,7 +733,7 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
     if (fast_) {
         if (affine_) {
             const Span span{y, x0, x1};
-            ShadeAffine(g, &span, 1);
+            ShadeAffine<false>(g, &span, 1);
         } else
             ShadePerspective(g, y, x0, x1);
         return;

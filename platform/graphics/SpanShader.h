@@ -63,6 +63,7 @@ private:
         std::uint16_t* depth;
         std::int32_t end;
     };
+    template <bool ShortInline>
     void ShadeAffine(const Gradients& g, const Span* spans, int count);
     void ShadePerspective(const Gradients& g, int y, int x0, int x1);
     void Emit(const Segment& s, const Row& row, int x);
@@ -79,6 +80,7 @@ private:
     WriteFn write_ = nullptr;
     FastFn fast_ = nullptr;
     bool mipmapped_ = false;
+    bool foggedColour_ = false; // untextured, fogged, depth less-or-equal and written, opaque
     std::uint8_t used_[Gradients::Count] = {};
     int usedCount_ = 0;
     bool affine_ = false; // nothing needs perspective correction

@@ -3,6 +3,7 @@
 #include "common/math/Matrix44.h"
 #include "common/renderer/AnimatedSprite.h"
 #include "common/renderer/Material.h"
+#include "common/renderer/SpriteBatch.h"
 #include "common/renderer/SpriteFountain.h"
 #include "foundation/Random.h"
 
@@ -411,27 +412,76 @@ TEST_F(SpriteFountainTest, EveryLiveParticleIsDrawnWithTheFrameOfItsAge) {
 
     fountain.EmitAll();
     fountain.Update(0.25f); // frame 8 x 0.25 = 2: column 2 of the top row
+    mSprite.SetSize(1.0f, 1.0f);
+    Matrix44 world;
+    world.m[3][0] = 7.0f; // the caller's world matrix, which the draw must give back
+    gRenderer.SetWorldMatrix(world);
     mRecorder.Clear();
     fountain.Draw();
+    // The live particles go to the device together, one quad each in slot order, placed in the
+    // world under the identity.
     const auto draws = Calls(DeviceCallKind::DrawIndexedPrimitive);
-    ASSERT_EQ(draws.size(), 3u);
-    std::vector<LVertex> quad(4);
-    std::memcpy(quad.data(), draws[0]->vertices.data(), 4 * sizeof(LVertex));
-    EXPECT_FLOAT_EQ(quad[1].tu, 0.5f);
-    EXPECT_FLOAT_EQ(quad[0].tu, 0.75f);
-    EXPECT_FLOAT_EQ(quad[2].tv, 0.0f);
-    EXPECT_FLOAT_EQ(quad[0].tv, 0.5f);
-
-    // Each particle is placed at its own position (every other world matrix puts the previous
-    // one back).
-    const auto transforms = Calls(DeviceCallKind::SetTransform);
-    ASSERT_EQ(transforms.size(), 6u);
-    std::vector<Vector3> placed;
-    for (std::size_t i = 0; i < transforms.size(); i += 2) {
-        const auto& m = transforms[i]->matrix.m;
-        placed.push_back(Vector3(m[3][0], m[3][1], m[3][2]));
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0]->vertexCount, 12u);
+    ASSERT_EQ(draws[0]->indices.size(), 18u);
+    std::vector<LVertex> quads(12);
+    std::memcpy(quads.data(), draws[0]->vertices.data(), 12 * sizeof(LVertex));
+    const std::vector<Vector3> alive = AlivePositions(fountain);
+    ASSERT_EQ(alive.size(), 3u);
+    const std::uint16_t corners[6] = {0, 1, 2, 1, 3, 2};
+    for (int q = 0; q < 3; ++q) {
+        const LVertex* quad = &quads[4 * q];
+        EXPECT_FLOAT_EQ(quad[1].tu, 0.5f);
+        EXPECT_FLOAT_EQ(quad[0].tu, 0.75f);
+        EXPECT_FLOAT_EQ(quad[2].tv, 0.0f);
+        EXPECT_FLOAT_EQ(quad[0].tv, 0.5f);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(draws[0]->indices[6 * q + k], 4 * q + corners[k]);
+        // Centred on its particle, 50 units a side, its face across the line to the viewer.
+        Vector3 centre(0.0f, 0.0f, 0.0f);
+        for (int k = 0; k < 4; ++k)
+            centre += Vector3(quad[k].x, quad[k].y, quad[k].z) * 0.25f;
+        EXPECT_LT((centre - alive[q]).Length(), 1e-3f) << "quad " << q;
+        const Vector3 across(quad[0].x - quad[1].x, quad[0].y - quad[1].y, quad[0].z - quad[1].z);
+        const Vector3 toViewer = fountain.mViewerPosition - alive[q];
+        EXPECT_NEAR(across.Length(), 50.0f, 1e-3f);
+        EXPECT_NEAR(across.Dot(Vector3(toViewer.x, toViewer.y, 0.0f)), 0.0f, 1e-2f);
+        EXPECT_NEAR(quad[2].z - quad[0].z, 50.0f, 1e-3f);
     }
-    EXPECT_EQ(placed, AlivePositions(fountain));
+    const auto transforms = Calls(DeviceCallKind::SetTransform);
+    ASSERT_EQ(transforms.size(), 2u);
+    const Matrix44 identity;
+    EXPECT_EQ(std::memcmp(&transforms[0]->matrix, &identity.m, sizeof(float) * 16), 0);
+    EXPECT_EQ(std::memcmp(&transforms[1]->matrix, &world.m, sizeof(float) * 16), 0);
+    EXPECT_EQ(std::memcmp(&gRenderer.mWorldMatrix.m, &world.m, sizeof(float) * 16), 0);
+}
+
+// Quads of two materials, and more quads than one draw takes: each run of one material is drawn
+// on its own, in the order added, in draws of at most kMaxQuads.
+TEST_F(SpriteFountainTest, ABatchDrawsEachRunOfOneMaterialInOrder) {
+    Material other;
+    SpriteBatch batch;
+    const Matrix43 place(Vector3(10.0f, 0.0f, 0.0f));
+    batch.Add(&mMaterial, mSprite.mQuad, place);
+    batch.Add(&mMaterial, mSprite.mQuad, place);
+    batch.Add(&other, mSprite.mQuad, place);
+    for (int i = 0; i < SpriteBatch::kMaxQuads + 1; ++i)
+        batch.Add(&mMaterial, mSprite.mQuad, place);
+    batch.Flush();
+    EXPECT_EQ(batch.GetQuadCount(), 0);
+    const auto draws = Calls(DeviceCallKind::DrawIndexedPrimitive);
+    ASSERT_EQ(draws.size(), 4u);
+    const std::uint32_t quads[4] = {2, 1, SpriteBatch::kMaxQuads, 1};
+    for (int d = 0; d < 4; ++d) {
+        EXPECT_EQ(draws[d]->vertexCount, 4 * quads[d]) << "draw " << d;
+        ASSERT_EQ(draws[d]->indices.size(), 6 * quads[d]) << "draw " << d;
+        EXPECT_EQ(draws[d]->indices.back(), 4 * quads[d] - 2) << "draw " << d;
+    }
+    // Placed by the matrix: the corners of a quad at the origin moved 10 along x.
+    LVertex corner;
+    std::memcpy(&corner, draws[0]->vertices.data(), sizeof corner);
+    EXPECT_FLOAT_EQ(corner.x, mSprite.mQuad.mVertices[0].x + 10.0f);
+    EXPECT_FLOAT_EQ(corner.z, mSprite.mQuad.mVertices[0].z);
 }
 
 TEST_F(SpriteFountainTest, AllSixSpriteVariantsDrawTheirLiveParticles) {
@@ -466,7 +516,9 @@ TEST_F(SpriteFountainTest, AllSixSpriteVariantsDrawTheirLiveParticles) {
         entry.fountain->Update(0.1f);
         mRecorder.Clear();
         entry.fountain->Draw();
-        EXPECT_EQ(Calls(DeviceCallKind::DrawIndexedPrimitive).size(), 6u);
+        const auto draws = Calls(DeviceCallKind::DrawIndexedPrimitive);
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0]->vertexCount, 4u * 6u); // one quad for each of the six
     }
 }
 

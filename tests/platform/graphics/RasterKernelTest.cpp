@@ -165,6 +165,43 @@ TEST(RasterKernels, VectorKernelsDrawWhatTheScalarReferenceAndGeneralPipelineDra
     }
 }
 
+// The models' triangles: a few pixels across, so that nearly every span is shorter than a vector
+// group (the spans the shader shades without a kernel call), untextured and fogged, with depths
+// and fog reaching the ends of their ranges.
+TEST(RasterKernels, SmallUntexturedTrianglesMatchTheGeneralPipeline) {
+    const Combination* untextured = nullptr;
+    for (const Combination& c : kCombinations)
+        if (std::string(c.name) == "untextured")
+            untextured = &c;
+    ASSERT_NE(untextured, nullptr);
+    for (std::uint32_t seed : {4u, 5u}) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> place(-2.0f, 94.0f), near(-4.0f, 4.0f),
+            unit(0.0f, 1.0f);
+        std::vector<TLVertex> triangles;
+        for (int t = 0; t < 600; ++t) {
+            const float cx = place(random), cy = place(random) * 0.85f;
+            for (int k = 0; k < 3; ++k) {
+                const auto channel = [&] {
+                    return static_cast<std::uint32_t>(unit(random) * 255.0f);
+                };
+                const Color32 color =
+                    0xFF000000u | (channel() << 16) | (channel() << 8) | channel();
+                triangles.push_back(GraphicsTestScene::Tl(cx + near(random), cy + near(random),
+                                                          unit(random), color, 0.0f, 0.0f, 0.5f,
+                                                          channel() << 24));
+            }
+        }
+        const Picture vector = Draw(*untextured, Path::Vector, triangles);
+        const Picture scalar = Draw(*untextured, Path::ScalarReference, triangles);
+        const Picture general = Draw(*untextured, Path::GeneralPipeline, triangles);
+        EXPECT_EQ(Differences(vector.pixels, general.pixels), 0) << "seed " << seed;
+        EXPECT_EQ(Differences(vector.depths, general.depths), 0) << "seed " << seed;
+        EXPECT_EQ(Differences(scalar.pixels, general.pixels), 0) << "seed " << seed;
+        EXPECT_EQ(Differences(scalar.depths, general.depths), 0) << "seed " << seed;
+    }
+}
+
 // Long spans of every length up to a few groups, ending anywhere in a row and at its very end,
 // so that every tail and the group/row boundary handling is crossed.
 TEST(RasterKernels, SpansOfEveryLengthAndEndMatchTheReference) {
