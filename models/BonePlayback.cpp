@@ -11,7 +11,7 @@
 namespace {
 
 constexpr float kLongestPause = MotionClock::kLongestPause;
-constexpr float kBlendCap = 0.3f;       // of the queued motion's frames
+constexpr float kBlendCap = 0.3f; // of the queued motion's frames
 
 float MotionFrames(const MotionData* motion) {
     return motion ? float(motion->GetFrameCount()) : 0.0f;

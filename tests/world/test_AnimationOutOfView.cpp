@@ -110,3 +110,38 @@ TEST_F(AnimationOutOfView, ComesIntoViewInThePoseAndWithTheTriggersOfOneWatchedA
     EXPECT_EQ(hidden->mHeard, watched->mHeard);
     EXPECT_EQ(hidden->mAnimation, watched->mAnimation);
 }
+
+// Out of view, a look at the animator (as drawing, a new motion or a part's turn takes one)
+// hands the motion's clock back to the model and the next tick lends it again: however often
+// that happens, the creature hears the same triggers and ends at the same ticks, and reaches
+// the same frames, as one that is never looked at.
+TEST_F(AnimationOutOfView, LookingAtTheAnimatorWhileHiddenChangesNoFrameAndNoTrigger) {
+    constexpr int kTicks = 160, kAttackTick = 9;
+    constexpr float kTickSeconds = 0.031f;
+    mGround.mVisiblePoints.insert({1e6f, 1e6f}); // nothing in view
+    std::vector<std::vector<int32_t>> frames;
+    std::vector<const Fighter*> fighters;
+    for (const int lookEvery : {0, 1, 3, 7}) {
+        SCOPED_TRACE(lookEvery);
+        Fighter* fighter = AddCrawler(10 + lookEvery);
+        fighter->SetAnimation(kWalk, true, true);
+        frames.emplace_back();
+        for (int tick = 0; tick < kTicks; ++tick) {
+            if (tick == kAttackTick)
+                fighter->SetAnimation(kAttack, false, false);
+            fighter->mTick = tick;
+            Tick(*fighter, kTickSeconds);
+            ASSERT_FALSE(fighter->mVisible);
+            frames.back().push_back(fighter->mFrame);
+            if (lookEvery > 0 && tick % lookEvery == 0) {
+                EXPECT_GE(fighter->GetAnimator()->GetLevel(), 0);
+            }
+        }
+        fighters.push_back(fighter);
+    }
+    ASSERT_GE(fighters[0]->mHeard.size(), 6u); // both attacks and walks went by
+    for (size_t i = 1; i < fighters.size(); ++i) {
+        EXPECT_EQ(frames[i], frames[0]) << i;
+        EXPECT_EQ(fighters[i]->mHeard, fighters[0]->mHeard) << i;
+    }
+}
