@@ -261,6 +261,10 @@ void CollisionDetector::Refile(GameThing& object) {
     mGrid.Move(object);
 }
 
+void CollisionDetector::Reweigh(GameThing& object) {
+    mGrid.Move(object, true);
+}
+
 void CollisionDetector::Unfile(GameThing& object) {
     mGrid.Remove(object);
     mStripsCurrent = false;

@@ -87,6 +87,8 @@ private:
     friend class GameThing; // tells of its moves and its end
 
     void Refile(GameThing& object);
+    // The object's id or collidability may have changed as well.
+    void Reweigh(GameThing& object);
     void Unfile(GameThing& object);
     // Lists the object to be looked at again when the table is next brought up to date.
     void Recheck(GameThing& object);

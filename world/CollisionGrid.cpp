@@ -37,13 +37,7 @@ void PutObject(std::vector<CollisionGrid::Member>& out, GameThing* object) {
 
 } // namespace
 
-CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object) {
-    const CollisionFiling& filing = object.mFiling;
-    uint32_t traits = 0;
-    if (object.IsCollidable())
-        traits |= kCollidable;
-    if (object.s.mCollisionType & collision_bits::kActiveCollider)
-        traits |= kActiveCollider;
+CollisionGrid::Member CollisionGrid::MemberOf(const CollisionFiling& filing, GameThing& object) {
     return {&object,
             object.mWorldCollisionCenter.x,
             object.mWorldCollisionCenter.y,
@@ -51,8 +45,26 @@ CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object) {
             filing.order,
             filing.bottomStrip,
             filing.topStrip,
-            object.s.mId,
-            traits};
+            0,
+            0};
+}
+
+CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object) {
+    Member member = MemberOf(object.mFiling, object);
+    member.id = object.s.mId;
+    if (object.IsCollidable())
+        member.traits |= kCollidable;
+    if (object.s.mCollisionType & collision_bits::kActiveCollider)
+        member.traits |= kActiveCollider;
+    return member;
+}
+
+CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object, const Member& before) {
+    // The id and what the pair tests weigh change only with their own word.
+    Member moved = MemberOf(object.mFiling, object);
+    moved.id = before.id;
+    moved.traits = before.traits;
+    return moved;
 }
 
 const CollisionGrid::Member& CollisionGrid::GetMember(const GameThing& object) const {
@@ -117,11 +129,11 @@ void CollisionGrid::NoteReach(GameThing& object) {
     mWide.push_back(&object);
 }
 
-void CollisionGrid::Link(GameThing& object, int32_t cell) {
+void CollisionGrid::Link(GameThing& object, int32_t cell, const Member& copy) {
     std::vector<Member>& members = mCells[size_t(cell)];
     object.mFiling.cell = cell;
     object.mFiling.place = int32_t(members.size());
-    members.push_back(MemberOf(object));
+    members.push_back(copy);
 }
 
 void CollisionGrid::Unlink(GameThing& object) {
@@ -152,10 +164,10 @@ bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t or
     if (!filed) {
         filing.index = int32_t(mFiled.size());
         mFiled.push_back(&object);
-        Link(object, slot);
+        Link(object, slot, MemberOf(object));
     } else if (slot != filing.cell) {
         Unlink(object);
-        Link(object, slot);
+        Link(object, slot, MemberOf(object));
     } else {
         mCells[size_t(slot)][size_t(filing.place)] = MemberOf(object);
     }
@@ -177,18 +189,20 @@ void CollisionGrid::EndRefiling() {
     }
 }
 
-void CollisionGrid::Move(GameThing& object) {
+void CollisionGrid::Move(GameThing& object, bool reweigh) {
     CollisionFiling& filing = object.mFiling;
+    Member& copy = mCells[size_t(filing.cell)][size_t(filing.place)];
+    const Member fresh = reweigh ? MemberOf(object) : MemberOf(object, copy);
     NoteReach(object);
     if (mWatching)
         mMovers.push_back(&object);
     const int32_t slot = SlotOf(filing.big, CellOf(object));
     if (slot == filing.cell) {
-        mCells[size_t(slot)][size_t(filing.place)] = MemberOf(object);
+        copy = fresh;
         return;
     }
     Unlink(object);
-    Link(object, slot);
+    Link(object, slot, fresh);
     if (mWatching)
         mArrivals.push_back(&object);
 }

@@ -6,6 +6,8 @@
 // cells of their own: a search for what touches a body looks only as far around it as the
 // objects of each size reach.
 
+#include "world/CollisionFiling.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -27,7 +29,7 @@ public:
     // A filed object with its collision centre and radius as they were when it was filed or
     // last told of a move (both change only with such word), its rank and strips from its
     // filing, and its id and whether it is collidable and an active collider as they were when
-    // it last told of a move or of a change of those: a search can weigh, order and sort out its
+    // it was filed or last told of a change of those: a search can weigh, order and sort out its
     // members without reading the objects.
     struct Member {
         GameThing* object;
@@ -39,6 +41,8 @@ public:
     static constexpr uint32_t kCollidable = 1;
     static constexpr uint32_t kActiveCollider = 2;
     static Member MemberOf(GameThing& object);
+    // The copy after a move: the centre and radius anew, the rest as before.
+    static Member MemberOf(GameThing& object, const Member& before);
     // The copy of a filed object kept in its cell.
     const Member& GetMember(const GameThing& object) const;
 
@@ -58,8 +62,9 @@ public:
     // object already filed again in this pass stays as it is. Returns whether it was filed.
     bool File(GameThing& object, CollisionDetector* owner, int32_t order, int32_t bottomStrip,
               int32_t topStrip);
-    // Moves a filed object to the cell of its position.
-    void Move(GameThing& object);
+    // Moves a filed object to the cell of its position; with `reweigh`, its id, collidability
+    // or collision type may have changed as well.
+    void Move(GameThing& object, bool reweigh = false);
     // Gives a filed object new strips.
     void Restrip(GameThing& object, int32_t bottomStrip, int32_t topStrip);
     // What was gathered may no longer hold: a watch sees it as lost.
@@ -93,11 +98,13 @@ public:
     const std::vector<GameThing*>& GetFiled() const { return mFiled; }
 
 private:
+    // The copy's place and shape, without the id and traits.
+    static Member MemberOf(const CollisionFiling& filing, GameThing& object);
     int32_t CellOf(const GameThing& object) const;
     static float ReachOf(const GameThing& object);
     // Files the object as wide, or widens the reach to it.
     void NoteReach(GameThing& object);
-    void Link(GameThing& object, int32_t cell);
+    void Link(GameThing& object, int32_t cell, const Member& copy);
     void Unlink(GameThing& object);
     template <typename Out>
     void AppendCell(int32_t slot, std::vector<Out>& out) const;

@@ -66,7 +66,7 @@ void GameThing::RefileMoved() {
 void GameThing::NoteCollidabilityChanged() {
     // The filer's copy of what it weighs is brought up to date as for a move.
     if (mFiling.owner)
-        mFiling.owner->Refile(*this);
+        mFiling.owner->Reweigh(*this);
     if (mFiling.tracker)
         mFiling.tracker->Recheck(*this);
 }
