@@ -36,6 +36,15 @@ protected:
         return false;
     }
 
+    // Seeded random ends of a route on open ground, outside every footprint; false when the
+    // pick fell elsewhere.
+    bool PickOpenEnds(const std::vector<Polyline2>& footprints, Vector2& from, Vector2& to) const {
+        from = Vector2(Random::Range(1100.0f, 5000.0f), Random::Range(1100.0f, 5000.0f));
+        to = Vector2(Random::Range(1100.0f, 5000.0f), Random::Range(1100.0f, 5000.0f));
+        return mFile.IsPassable(from, 20.0f, true) && mFile.IsPassable(to, 20.0f, true) &&
+               !InsideFootprint(footprints, from) && !InsideFootprint(footprints, to);
+    }
+
     QuadrantFile mFile;
     FootprintRoutes mRoutes;
 };
@@ -128,10 +137,8 @@ TEST_F(FootprintRoutesTest, RandomRoutesAmongFortyFootprintsKeepOutOfEveryOne) {
     const std::vector<Polyline2> polygons = MergeFootprints(footprints);
     int routes = 0, roundabout = 0, fallbacks = 0;
     while (routes < 300) {
-        const Vector2 from(Random::Range(1100.0f, 5000.0f), Random::Range(1100.0f, 5000.0f));
-        const Vector2 to(Random::Range(1100.0f, 5000.0f), Random::Range(1100.0f, 5000.0f));
-        if (!mFile.IsPassable(from, 20.0f, true) || !mFile.IsPassable(to, 20.0f, true) ||
-            InsideFootprint(polygons, from) || InsideFootprint(polygons, to))
+        Vector2 from, to;
+        if (!PickOpenEnds(polygons, from, to))
             continue;
         ++routes;
         Polyline2 path;
@@ -178,17 +185,15 @@ TEST_F(FootprintRoutesTest, RoutesAmongBuildingsAndScatteredSceneryKeepOutOfEver
     strew(40, 1300.0f, 2100.0f, 1100.0f, 1900.0f, 30.0f, 60.0f, true);
     strew(40, 4000.0f, 4800.0f, 1100.0f, 1900.0f, 30.0f, 60.0f, true);
     mRoutes.SetFootprints(footprints);
-    // The footprints as laid: scenery at a building's wall is left to the building.
+    // The footprints as laid: scenery between two buildings is left to them.
     const ObstacleSet& laid = mRoutes.GetOverlay(mFile, true);
     std::vector<Polyline2> polygons;
     for (int p = mFile.mObstacleSetA.GetPolygonCount(); p < laid.GetPolygonCount(); ++p)
         polygons.push_back(laid.GetPolygon(p));
     int routes = 0, through = 0;
     while (routes < 300) {
-        const Vector2 from(Random::Range(1100.0f, 5000.0f), Random::Range(1100.0f, 5000.0f));
-        const Vector2 to(Random::Range(1100.0f, 5000.0f), Random::Range(1100.0f, 5000.0f));
-        if (!mFile.IsPassable(from, 20.0f, true) || !mFile.IsPassable(to, 20.0f, true) ||
-            InsideFootprint(polygons, from) || InsideFootprint(polygons, to))
+        Vector2 from, to;
+        if (!PickOpenEnds(polygons, from, to))
             continue;
         ++routes;
         Polyline2 path;
