@@ -1,6 +1,7 @@
 #include "terrain/FootprintRoutes.h"
 
 #include "common/math/Geometry2.h"
+#include "terrain/FootprintRoutesEdgeGrid.h"
 #include "terrain/PathSearch.h"
 #include "terrain/QuadrantFile.h"
 
@@ -14,6 +15,8 @@ namespace {
 constexpr float kCornerGap = 16.0f; // the route search's waypoints stand this far off a corner
 constexpr float kNoLink = 1e10f;
 constexpr float kDoubtFactor = 3.0f; // of the straight way: a way round longer is not believed
+constexpr float kRimMargin = 16.0f;  // scenery this near the ground's obstacles is left to them
+constexpr float kNarrowestClearance = 20.0f; // the narrowest walkers' margin round an obstacle
 
 // The length of the route from the start, or kNoLink when a leg runs into an obstacle (but for
 // the first, out of the obstacle the start stands in).
@@ -116,10 +119,24 @@ bool Tangent(const ObstacleSet& set, const Corner& corner, const Vector2& toward
     return Cross(d, previous - c) * Cross(d, next - c) >= 0.0f;
 }
 
+// The region's polygons (itself and its holes), or its footprints alone.
+std::vector<int> RegionPolygons(const ObstacleSet& set, int region, int firstFootprint) {
+    const Polyline2& owner = set.GetPolygon(region);
+    std::vector<int> polygons;
+    if (firstFootprint < 0)
+        polygons.push_back(region);
+    for (int c = 0; c < owner.GetChildCount(); ++c)
+        if (owner.GetChild(c) >= firstFootprint)
+            polygons.push_back(owner.GetChild(c));
+    return polygons;
+}
+
 class RegionGraphBuilder {
 public:
     RegionGraphBuilder(ObstacleSet& set, int region, int firstFootprint)
-        : mSet(set), mRegion(region), mFirst(firstFootprint) {}
+        : mSet(set), mRegion(region), mFirst(firstFootprint),
+          mEveryEdge(set, RegionPolygons(set, region, -1)),
+          mFootprintEdges(set, RegionPolygons(set, region, firstFootprint)) {}
 
     void Build() {
         const Polyline2& owner = mSet.GetPolygon(mRegion);
@@ -196,26 +213,17 @@ private:
         return false;
     }
     bool FootprintBetween(const Vector2& a, const Vector2& b) const {
-        const Polyline2& owner = mSet.GetPolygon(mRegion);
-        for (int c = 0; c < owner.GetChildCount(); ++c)
-            if (owner.GetChild(c) >= mFirst &&
-                SegmentMeets(mSet.GetPolygon(owner.GetChild(c)), a, b))
-                return true;
-        return false;
+        return mFootprintEdges.SegmentMeets(a, b);
     }
     bool SeesPast(const Vector2& a, const Vector2& b) const {
-        const Polyline2& owner = mSet.GetPolygon(mRegion);
-        if (SegmentMeets(owner, a, b))
-            return false;
-        for (int c = 0; c < owner.GetChildCount(); ++c)
-            if (SegmentMeets(mSet.GetPolygon(owner.GetChild(c)), a, b))
-                return false;
-        return true;
+        return !mEveryEdge.SegmentMeets(a, b);
     }
 
     ObstacleSet& mSet;
     int mRegion;
     int mFirst;
+    EdgeGrid mEveryEdge;
+    EdgeGrid mFootprintEdges;
     std::vector<Corner> mCorners;
 };
 
@@ -225,10 +233,12 @@ std::vector<Polyline2> MergeFootprints(const std::vector<Footprint>& footprints,
                                        const std::function<bool(const Polyline2&)>& mayMerge) {
     std::vector<std::vector<Vector2>> groups;
     std::vector<Polyline2> polygons;
+    std::vector<bool> apart;
     for (const Footprint& footprint : footprints) {
         if (!(footprint.radius > 0.0f))
             continue;
         groups.push_back(Octagon(footprint));
+        apart.push_back(footprint.apart);
         std::vector<Vector2> closed = groups.back();
         closed.push_back(closed.front());
         polygons.emplace_back().SetPoints(closed);
@@ -238,7 +248,7 @@ std::vector<Polyline2> MergeFootprints(const std::vector<Footprint>& footprints,
         merged = false;
         for (size_t a = 0; a < polygons.size() && !merged; ++a) {
             for (size_t b = a + 1; b < polygons.size() && !merged; ++b) {
-                if (!ConvexOverlap(polygons[a], polygons[b]))
+                if (apart[a] || apart[b] || !ConvexOverlap(polygons[a], polygons[b]))
                     continue;
                 std::vector<Vector2> joined = groups[a];
                 joined.insert(joined.end(), groups[b].begin(), groups[b].end());
@@ -250,6 +260,7 @@ std::vector<Polyline2> MergeFootprints(const std::vector<Footprint>& footprints,
                 polygons[a] = hull;
                 groups.erase(groups.begin() + std::ptrdiff_t(b));
                 polygons.erase(polygons.begin() + std::ptrdiff_t(b));
+                apart.erase(apart.begin() + std::ptrdiff_t(b));
                 merged = true;
             }
         }
@@ -261,50 +272,97 @@ void FootprintRoutes::SetFootprints(std::vector<Footprint> footprints) {
     if (footprints == mFootprints)
         return;
     mFootprints = std::move(footprints);
-    mStale = true;
+    mMergedFor = nullptr;
+    mBuiltFor[0] = mBuiltFor[1] = nullptr;
 }
 
-void FootprintRoutes::Rebuild(const QuadrantFile& file) {
+void FootprintRoutes::Merge(const QuadrantFile& file) {
     // A hull that would reach over the ground's own obstacles could close a passage the
     // buildings leave open: those footprints stay apart.
     const ObstacleSet& walked = file.mObstacleSetA;
-    const std::vector<Polyline2> polygons =
-        MergeFootprints(mFootprints, [&](const Polyline2& hull) {
-            for (int p = 0; p < walked.GetPolygonCount(); ++p)
-                for (int i = 0; i + 1 < hull.GetPointCount(); ++i)
-                    if (SegmentMeets(walked.GetPolygon(p), hull.GetPoint(i), hull.GetPoint(i + 1)))
-                        return false;
-            return true;
-        });
-    const ObstacleSet* bases[2] = {&file.mObstacleSetA, &file.mObstacleSetB};
-    for (int s = 0; s < 2; ++s) {
-        const ObstacleSet& base = *bases[s];
-        ObstacleSet& overlay = mOverlay[s];
-        overlay = base; // the copies share the file's graphs until a region gets its own
-        mFirstFootprint[s] = base.GetPolygonCount();
-        std::vector<int> regions;
-        for (const Polyline2& polygon : polygons) {
-            const Vector2 centre(0.5f * (polygon.mMinX + polygon.mMaxX),
-                                 0.5f * (polygon.mMinY + polygon.mMaxY));
-            int region = -1, hole = -1;
-            if (!base.FindRegion(centre, region) || base.FindHole(centre, region, hole))
-                continue;
-            const int index = overlay.mPolygons.Append(polygon);
-            overlay.mPolygons.GetData()[region].mChildren.Append(index);
-            if (std::find(regions.begin(), regions.end(), region) == regions.end())
-                regions.push_back(region);
-        }
-        for (int region : regions)
-            RegionGraphBuilder(overlay, region, mFirstFootprint[s]).Build();
+    const auto clearOfTheGround = [&](const Polyline2& hull) {
+        for (int p = 0; p < walked.GetPolygonCount(); ++p)
+            for (int i = 0; i + 1 < hull.GetPointCount(); ++i)
+                if (SegmentMeets(walked.GetPolygon(p), hull.GetPoint(i), hull.GetPoint(i + 1)))
+                    return false;
+        return true;
+    };
+    // Scenery on or near the rim of the ground's own obstacles is left to them: its footprint
+    // would hide their corners from the search, or lead it to and fro between both. So is
+    // scenery between two buildings that also reaches into their hull as the narrowest walkers
+    // see it: it would close the way between them that walks to the buildings end in. (Taken
+    // as the wider walkers see them, a crystal by a lone store would go too, and walks to the
+    // crystals beyond run into it.)
+    std::vector<Footprint> narrowest;
+    auto asNarrowest = [](Footprint footprint) {
+        footprint.radius += kNarrowestClearance - footprint.clearance;
+        return footprint;
+    };
+    std::vector<Polyline2> buildings;
+    for (const Footprint& footprint : mFootprints) {
+        if (footprint.apart || !(footprint.radius > 0.0f))
+            continue;
+        narrowest.push_back(asNarrowest(footprint));
+        buildings.push_back(MergeFootprints({footprint}).front());
     }
-    mBuiltFor = &file;
-    mStale = false;
+    const std::vector<Polyline2> hulls = MergeFootprints(narrowest, clearOfTheGround);
+    std::vector<Footprint> laid;
+    for (const Footprint& footprint : mFootprints) {
+        if (!footprint.apart) {
+            laid.push_back(footprint);
+            continue;
+        }
+        const std::vector<Polyline2> near = MergeFootprints({asNarrowest(footprint)});
+        std::vector<Vector2> corners =
+            Octagon({footprint.centre, footprint.radius + kRimMargin, footprint.apart});
+        corners.push_back(corners.front());
+        Polyline2 rim;
+        rim.SetPoints(corners);
+        const auto touching = [&](const Polyline2& building) {
+            return ConvexOverlap(rim, building);
+        };
+        const bool betweenBuildings =
+            std::count_if(buildings.begin(), buildings.end(), touching) >= 2 &&
+            std::any_of(hulls.begin(), hulls.end(), [&](const Polyline2& hull) {
+                return !near.empty() && ConvexOverlap(near.front(), hull);
+            });
+        if (clearOfTheGround(rim) && !betweenBuildings)
+            laid.push_back(footprint);
+    }
+    mMerged = MergeFootprints(laid, clearOfTheGround);
+    mMergedFor = &file;
+}
+
+void FootprintRoutes::Rebuild(const QuadrantFile& file, int s) {
+    if (mMergedFor != &file)
+        Merge(file);
+    const ObstacleSet& base = s == 0 ? file.mObstacleSetA : file.mObstacleSetB;
+    ObstacleSet& overlay = mOverlay[s];
+    overlay = base; // the copies share the file's graphs until a region gets its own
+    mFirstFootprint[s] = base.GetPolygonCount();
+    std::vector<int> regions;
+    for (const Polyline2& polygon : mMerged) {
+        const Vector2 centre(0.5f * (polygon.mMinX + polygon.mMaxX),
+                             0.5f * (polygon.mMinY + polygon.mMaxY));
+        int region = -1, hole = -1;
+        if (!base.FindRegion(centre, region) || base.FindHole(centre, region, hole))
+            continue;
+        const int index = overlay.mPolygons.Append(polygon);
+        overlay.mPolygons.GetData()[region].mChildren.Append(index);
+        if (std::find(regions.begin(), regions.end(), region) == regions.end())
+            regions.push_back(region);
+    }
+    for (int region : regions)
+        RegionGraphBuilder(overlay, region, mFirstFootprint[s]).Build();
+    mBuiltFor[s] = &file;
 }
 
 const ObstacleSet& FootprintRoutes::GetOverlay(const QuadrantFile& file, bool useSetA) {
-    if (mStale || mBuiltFor != &file)
-        Rebuild(file);
-    return mOverlay[useSetA ? 0 : 1];
+    // Each set is laid when a route first asks for it: walkers use set A alone.
+    const int s = useSetA ? 0 : 1;
+    if (mBuiltFor[s] != &file)
+        Rebuild(file, s);
+    return mOverlay[s];
 }
 
 bool FootprintRoutes::FindPath(const QuadrantFile& file, const Vector2& from, const Vector2& to,
@@ -325,9 +383,10 @@ bool FootprintRoutes::FindPath(const QuadrantFile& file, const Vector2& from, co
     }
     // The search finds no way where a corner it needs lies inside another obstacle, and it may
     // find one far longer than needed where the overlay's corners hide a short way: then the
-    // way back from the goal, or a way by one corner, the shortest clear one winning. One far
-    // longer than the straight way and the file's own is not believed (the overlay has closed a
-    // passage) and the file's route is taken, the walk stepping round what it meets.
+    // way back from the goal, a way by one corner, or the shortest way through every corner,
+    // the shortest clear one winning. One far longer than the straight way and the file's own
+    // is not believed (the overlay has closed a passage) and the file's route is taken, the
+    // walk stepping round what it meets.
     const float doubt = kDoubtFactor * std::sqrt(DistanceSquared(from, to)) + kCornerGap;
     float best = kNoLink;
     if (FindRoute(set, true, from, to, path))
@@ -341,6 +400,8 @@ bool FootprintRoutes::FindPath(const QuadrantFile& file, const Vector2& from, co
         };
         keep(RouteBackwards(set, from, to, other));
         keep(RouteByACorner(set, region, first, from, to, other));
+        if (best > doubt)
+            keep(RouteThroughCorners(set, region, from, to, other));
         if (best > doubt) { // as long as the file's own route (round a lake) it stands
             Polyline2 plain;
             const bool found = file.FindPath(from, to, plain, useSetA);

@@ -1,9 +1,9 @@
 #pragma once
-// Obstacles that come and go with the game (the footprints of standing buildings), laid over a
-// terrain's obstacle sets for the route search. Footprints that touch are merged into the
-// convex hull of their corners; each footprint becomes one more hole of the region that holds
-// it, and that region's visibility graph gains its corners. The overlay is rebuilt lazily, on
-// the first route after the footprints changed.
+// Obstacles that come and go with the game (the footprints of standing buildings and scenery),
+// laid over a terrain's obstacle sets for the route search. Footprints that touch are merged
+// into the convex hull of their corners unless kept apart; each footprint becomes one more hole
+// of the region that holds it, and that region's visibility graph gains its corners. Each set's
+// overlay is rebuilt lazily, on the first route over it after the footprints changed.
 
 #include "common/math/Vector2.h"
 #include "terrain/ObstacleSet.h"
@@ -16,8 +16,13 @@ class QuadrantFile;
 struct Footprint {
     Vector2 centre;
     float radius = 0.0f; // the footprint's polygon keeps every walker's centre this far off
+    // Never merged with another, though they overlap: a hull round scenery scattered through a
+    // base would close the ways between its buildings.
+    bool apart = false;
+    float clearance = 0.0f; // the walkers' margin the radius holds over the obstacle's own
     friend bool operator==(const Footprint& a, const Footprint& b) {
-        return a.centre.x == b.centre.x && a.centre.y == b.centre.y && a.radius == b.radius;
+        return a.centre.x == b.centre.x && a.centre.y == b.centre.y && a.radius == b.radius &&
+               a.apart == b.apart && a.clearance == b.clearance;
     }
 };
 
@@ -32,8 +37,8 @@ public:
     // The file's route (QuadrantFile::FindPath), round the footprints as well. A goal inside a
     // footprint is reached by a last straight leg from just outside it, so a walk to a building
     // still ends at its wall. Where the search finds no way, the way back from the goal or a
-    // way by one footprint corner is tried; failing that the file's own route is taken, and
-    // the walk steps round the buildings it meets.
+    // way by one footprint corner is tried, then the shortest way through every corner;
+    // failing that the file's own route is taken, and the walk steps round what it meets.
     bool FindPath(const QuadrantFile& file, const Vector2& from, const Vector2& to, Polyline2& path,
                   bool useSetA);
 
@@ -41,23 +46,30 @@ public:
     const ObstacleSet& GetOverlay(const QuadrantFile& file, bool useSetA);
 
 private:
-    void Rebuild(const QuadrantFile& file);
+    // The footprints merged and laid clear of the file's obstacles, shared by both sets.
+    void Merge(const QuadrantFile& file);
+    void Rebuild(const QuadrantFile& file, int set);
     // Where the search finds no way (a corner it needs lies inside another obstacle): the way
     // found from the goal back, or else the shortest by one footprint corner the start sees.
     static bool RouteBackwards(const ObstacleSet& set, const Vector2& from, const Vector2& to,
                                Polyline2& path);
     static bool RouteByACorner(const ObstacleSet& set, int region, int firstFootprint,
                                const Vector2& from, const Vector2& to, Polyline2& path);
+    // Failing those: the shortest way through the region's corners, from those the start sees
+    // to those that see the goal (out of an obstacle the start stands in first).
+    static bool RouteThroughCorners(const ObstacleSet& set, int region, const Vector2& from,
+                                    const Vector2& to, Polyline2& path);
 
     std::vector<Footprint> mFootprints;
     ObstacleSet mOverlay[2];         // set A, set B
     int mFirstFootprint[2] = {0, 0}; // polygons from this index on are footprints
-    const QuadrantFile* mBuiltFor = nullptr;
-    bool mStale = true;
+    std::vector<Polyline2> mMerged;
+    const QuadrantFile* mMergedFor = nullptr;              // null: merge again
+    const QuadrantFile* mBuiltFor[2] = {nullptr, nullptr}; // null: lay that set again
 };
 
 // The footprint polygons (counter-clockwise, closed) of the circles, touching ones merged into
-// their convex hull.
+// their convex hull but for those kept apart.
 // A merge whose hull mayMerge refuses is not made: those two stay apart (and may overlap).
 std::vector<Polyline2> MergeFootprints(const std::vector<Footprint>& footprints,
                                        const std::function<bool(const Polyline2&)>& mayMerge = {});

@@ -21,8 +21,10 @@ bool IsSpectre(const GameThing& object) {
 
 uint32_t gStructureRevision = 0;
 
+// Scenery that stops colliding before it goes still counts on its way out.
 void NoteComingOrGoing(const GameThing& object) {
-    if (object.ObjectTypeBits & type_bits::kBuilding)
+    if ((object.ObjectTypeBits & type_bits::kScenery) &&
+        !(object.ObjectTypeBits & type_bits::kRune))
         ++gStructureRevision;
 }
 
@@ -108,6 +110,14 @@ void ObjectDatabase::PurgeRemoved(bool sendRemovedMessage) {
 
 uint32_t ObjectDatabase::GetStructureRevision() {
     return gStructureRevision;
+}
+
+bool ObjectDatabase::StandsInTheWay(const GameThing& object) {
+    const uint32_t bits = object.ObjectTypeBits;
+    if (bits & type_bits::kBuilding)
+        return true;
+    return (bits & type_bits::kScenery) && !(bits & (type_bits::kRune | type_bits::kSpectre)) &&
+           !(object.mTypeBits2 & type_bits::kMotherShip) && object.IsCollidable();
 }
 
 bool ObjectDatabase::Unlink(GameThing* object) {

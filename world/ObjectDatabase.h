@@ -134,9 +134,12 @@ public:
     void RebuildCellGrid();
     int32_t GetNextId() const { return mNextId; }
     void SetNextId(int32_t id) { mNextId = id; }
-    // Counts the comings and goings of buildings in every database: the ground's route search
-    // lays the buildings over the terrain again when it moved on.
+    // Counts the comings and goings of buildings and other scenery in every database: the
+    // ground's route search lays what stands in the way over the terrain again when it moved on.
     static uint32_t GetStructureRevision();
+    // What walks go round: the buildings, and the scenery that collides (not the runes, which
+    // are picked up, nor the mothership, which flies).
+    static bool StandsInTheWay(const GameThing& object);
 
 private:
     // Takes the object out of the hash and every list; false when it was not registered.

@@ -118,10 +118,12 @@ FootprintRoutes& TerrainGround::SyncFootprints(std::size_t clearance) const {
     std::vector<Footprint> footprints;
     if (objects) {
         for (const GameThing* object : objects->GetAllObjects()) {
-            if (!(object->ObjectTypeBits & type_bits::kBuilding))
+            if (!ObjectDatabase::StandsInTheWay(*object))
                 continue;
             footprints.push_back({Vector2(object->s.mPosition.x, object->s.mPosition.y),
-                                  object->GetCollisionRadius() + kWalkerClearances[clearance]});
+                                  object->GetCollisionRadius() + kWalkerClearances[clearance],
+                                  !(object->ObjectTypeBits & type_bits::kBuilding),
+                                  kWalkerClearances[clearance]});
         }
     }
     routes.SetFootprints(std::move(footprints));

@@ -2,9 +2,10 @@
 // The ground of a loaded terrain as objects see it. The view tests come from the terrain's
 // culling of the last frame drawn; until the terrain has drawn a frame every point counts as in
 // view, so objects are not hidden by a culling that has not run yet. Routes go round the
-// obstacle polygons and round the standing buildings (and building sites) of the game's
-// database, laid over the polygons as footprints; passability is the polygons' alone. A wide
-// walker's route keeps further off the buildings than a narrow one's.
+// obstacle polygons and round what stands in the game's database (buildings, building sites and
+// the scenery that collides: trees, rocks, crystals, fountains), laid over the polygons as
+// footprints; passability is the polygons' alone. A wide walker's route keeps further off them
+// than a narrow one's.
 
 #include "terrain/FootprintRoutes.h"
 #include "world/WorldGame.h"
@@ -43,7 +44,7 @@ public:
     static constexpr float kWalkerClearances[] = {20.0f, 54.0f, 142.0f};
     static constexpr std::size_t kClearanceCount = std::size(kWalkerClearances);
     static std::size_t ClearanceFor(float walkerRadius);
-    // The footprints of the database's buildings as the next route of a walker of the
+    // The footprints of what stands in the way as the next route of a walker of the
     // radius sees them.
     const std::vector<Footprint>& GetFootprints(float walkerRadius = 0.0f) const;
     // Whether routes go round the buildings' footprints (they do unless switched off).

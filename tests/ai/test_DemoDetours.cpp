@@ -20,6 +20,10 @@ class DemoDetourTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mWorld.Load()) << mLog.GetText();
+        // The walks take the map's own route, as they do where the search finds no way round
+        // what stands, so that they meet the boulder's west face head on: the routes round
+        // the boulder are the route search's tests.
+        mWorld.GetGround().SetRoundBuildings(false);
         const GameThing* boulder = mWorld.GetObjects().Find(kBoulder);
         ASSERT_NE(boulder, nullptr);
         mBoulder = boulder->s.mPosition;

@@ -47,9 +47,9 @@ TEST_F(WalksRoundBuildingsTest, SingleUnitsWalkRoundBuildingsAndArrive) {
     }
     single.Print("single units");
     EXPECT_GE(single.orders, kSingleOrders * 98 / 100) << "walks still open at the time limit";
-    EXPECT_GE(single.arrived * 100, single.orders * 98);
-    EXPECT_LE(single.stoodTooLong, single.orders * 4 / 100);
-    EXPECT_LE(single.tooSlow, single.orders * 5 / 100);
+    EXPECT_GE(single.arrived * 100, single.orders * 99);
+    EXPECT_LE(single.stoodTooLong * 1000, single.orders * 35);
+    EXPECT_LE(single.tooSlow, single.orders * 3 / 100);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// Routes round footprints (standing buildings) laid over the demo map's obstacle polygons:
-// legs keep out of every footprint, a goal inside one is reached by a last straight leg,
-// touching footprints merge, and without footprints the file's own route comes back.
+// Routes round footprints (standing buildings and scenery) laid over the demo map's obstacle
+// polygons: legs keep out of every footprint, a goal inside one is reached by a last straight
+// leg, touching footprints merge unless kept apart, and without footprints the file's own route
+// comes back.
 
 #include "foundation/Random.h"
 #include "terrain/FootprintRoutes.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -32,6 +34,15 @@ protected:
             if (footprint.Contains(p))
                 return true;
         return false;
+    }
+
+    // Seeded random ends of a route on open ground, outside every footprint; false when the
+    // pick fell elsewhere.
+    bool PickOpenEnds(const std::vector<Polyline2>& footprints, Vector2& from, Vector2& to) const {
+        from = Vector2(Random::Range(1100.0f, 5000.0f), Random::Range(1100.0f, 5000.0f));
+        to = Vector2(Random::Range(1100.0f, 5000.0f), Random::Range(1100.0f, 5000.0f));
+        return mFile.IsPassable(from, 20.0f, true) && mFile.IsPassable(to, 20.0f, true) &&
+               !InsideFootprint(footprints, from) && !InsideFootprint(footprints, to);
     }
 
     QuadrantFile mFile;
@@ -94,6 +105,10 @@ TEST_F(FootprintRoutesTest, TouchingFootprintsMergeIntoOneHullAndApartOnesStayAp
         // The hull of the first two reaches the third, which touches neither circle's octagon.
         {"chain", {{Vector2(0, 0), 50.0f}, {Vector2(0, 100), 50.0f}, {Vector2(85, 50), 40.0f}}, 1},
         {"no radius", {{Vector2(0, 0), 0.0f}}, 0},
+        {"touching, one kept apart", {{Vector2(0, 0), 50.0f, true}, {Vector2(100, 0), 50.0f}}, 2},
+        {"touching, both kept apart",
+         {{Vector2(0, 0), 50.0f, true}, {Vector2(100, 0), 50.0f, true}},
+         2},
     };
     for (const Case& c : cases) {
         const std::vector<Polyline2> polygons = MergeFootprints(c.footprints);
@@ -122,10 +137,8 @@ TEST_F(FootprintRoutesTest, RandomRoutesAmongFortyFootprintsKeepOutOfEveryOne) {
     const std::vector<Polyline2> polygons = MergeFootprints(footprints);
     int routes = 0, roundabout = 0, fallbacks = 0;
     while (routes < 300) {
-        const Vector2 from(Random::Range(1100.0f, 5000.0f), Random::Range(1100.0f, 5000.0f));
-        const Vector2 to(Random::Range(1100.0f, 5000.0f), Random::Range(1100.0f, 5000.0f));
-        if (!mFile.IsPassable(from, 20.0f, true) || !mFile.IsPassable(to, 20.0f, true) ||
-            InsideFootprint(polygons, from) || InsideFootprint(polygons, to))
+        Vector2 from, to;
+        if (!PickOpenEnds(polygons, from, to))
             continue;
         ++routes;
         Polyline2 path;
@@ -149,4 +162,70 @@ TEST_F(FootprintRoutesTest, RandomRoutesAmongFortyFootprintsKeepOutOfEveryOne) {
     }
     EXPECT_GT(roundabout, 50);
     EXPECT_LE(fallbacks, routes * 3 / 100);
+}
+
+TEST_F(FootprintRoutesTest, RoutesAmongBuildingsAndScatteredSceneryKeepOutOfEveryOne) {
+    // Two bases' worth of buildings, and trees and rocks strewn among them and over the middle,
+    // kept apart though they overlap: the search's crossings then meet corners that lie inside
+    // other footprints, and the way through every corner must still find the way round. A
+    // route that runs through one is the file's own, taken where no way was found.
+    Random::Seed(4647);
+    std::vector<Footprint> footprints;
+    auto strew = [&](size_t count, float x0, float x1, float y0, float y1, float r0, float r1,
+                     bool apart) {
+        for (size_t placed = 0; placed < count;) {
+            const Vector2 centre(Random::Range(x0, x1), Random::Range(y0, y1));
+            if (mFile.IsPassable(centre, r1 + 40.0f, true))
+                footprints.push_back({centre, Random::Range(r0, r1), apart}), ++placed;
+        }
+    };
+    strew(12, 1300.0f, 2100.0f, 1100.0f, 1900.0f, 50.0f, 110.0f, false);
+    strew(12, 4000.0f, 4800.0f, 1100.0f, 1900.0f, 50.0f, 110.0f, false);
+    strew(80, 1300.0f, 4800.0f, 1100.0f, 4800.0f, 40.0f, 70.0f, true);
+    strew(40, 1300.0f, 2100.0f, 1100.0f, 1900.0f, 30.0f, 60.0f, true);
+    strew(40, 4000.0f, 4800.0f, 1100.0f, 1900.0f, 30.0f, 60.0f, true);
+    mRoutes.SetFootprints(footprints);
+    // The footprints as laid: scenery between two buildings is left to them.
+    const ObstacleSet& laid = mRoutes.GetOverlay(mFile, true);
+    std::vector<Polyline2> polygons;
+    for (int p = mFile.mObstacleSetA.GetPolygonCount(); p < laid.GetPolygonCount(); ++p)
+        polygons.push_back(laid.GetPolygon(p));
+    int routes = 0, through = 0;
+    while (routes < 300) {
+        Vector2 from, to;
+        if (!PickOpenEnds(polygons, from, to))
+            continue;
+        ++routes;
+        Polyline2 path;
+        ASSERT_TRUE(mRoutes.FindPath(mFile, from, to, path, true)) << from << " -> " << to;
+        Vector2 at = from;
+        bool entered = false;
+        for (int i = 0; i < path.GetPointCount(); ++i) {
+            entered = entered || LegEntersFootprint(polygons, at, path.GetPoint(i));
+            at = path.GetPoint(i);
+        }
+        through += entered ? 1 : 0;
+    }
+    std::printf("%d of %d routes run through a footprint\n", through, routes);
+    EXPECT_LE(through, routes / 100);
+}
+
+TEST_F(FootprintRoutesTest, SceneryBetweenTwoBuildingsIsLeftToThem) {
+    // A rock in the way between two buildings would close it for the search, where walks to
+    // either building end; one by a single building's wall, or well clear, is laid.
+    const int ground = mFile.mObstacleSetA.GetPolygonCount();
+    const Vector2 building(3000, 1300), other(3000, 1600);
+    const struct {
+        const char* what;
+        Vector2 rock;
+        int laid;
+    } cases[] = {
+        {"between both", Vector2(3000, 1450), 2},
+        {"by one building's wall", building + Vector2(0, -140), 3},
+        {"well clear", building + Vector2(400, 0), 3},
+    };
+    for (const auto& c : cases) {
+        mRoutes.SetFootprints({{building, 90.0f}, {other, 90.0f}, {c.rock, 50.0f, true}});
+        EXPECT_EQ(mRoutes.GetOverlay(mFile, true).GetPolygonCount() - ground, c.laid) << c.what;
+    }
 }

@@ -1,0 +1,75 @@
+// The demo's ground lays footprints round the scenery that collides as round its buildings,
+// kept apart from each other: the ground by the boulder is closed to a walker, and a rock put
+// down closes the ground round it until it goes.
+
+#include "tests/ai/EconomyWorld.h"
+#include "tests/world/WorldTestSupport.h"
+#include "world/ObjectDatabase.h"
+#include "world/ObjectTypeBits.h"
+#include "world/TerrainGround.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int32_t kBoulder = 13; // radius 70, on open ground north of the lake
+constexpr float kWalker = 20.0f; // the narrowest width class
+
+class SceneryFootprintTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(mWorld.Load()) << mLog.GetText(); }
+
+    const std::vector<Footprint>& Footprints() { return mWorld.GetGround().GetFootprints(kWalker); }
+    const Footprint* FootprintAt(const Vector3& at) {
+        for (const Footprint& footprint : Footprints())
+            if (footprint.centre.x == at.x && footprint.centre.y == at.y)
+                return &footprint;
+        return nullptr;
+    }
+
+    WorldLogCapture mLog;
+    EconomyWorld mWorld; // the demo with its buildings
+};
+
+TEST_F(SceneryFootprintTest, TheBoulderClosesTheGroundRoundItKeptApartFromTheBuildings) {
+    const GameThing* boulder = mWorld.GetObjects().Find(kBoulder);
+    ASSERT_NE(boulder, nullptr);
+    const Vector3 at = boulder->s.mPosition;
+    const float radius = boulder->GetCollisionRadius();
+    const Footprint* footprint = FootprintAt(at);
+    ASSERT_NE(footprint, nullptr) << "the boulder stands in the way";
+    EXPECT_TRUE(footprint->apart);
+    EXPECT_FALSE(mWorld.GetGround().IsOpenFor(at + Vector3(radius + kWalker, 0, 0), kWalker));
+    EXPECT_TRUE(mWorld.GetGround().IsOpenFor(at + Vector3(radius + 100.0f, 0, 0), kWalker));
+    int buildings = 0;
+    for (const GameThing* object : mWorld.GetObjects().GetAllObjects()) {
+        if (!(object->ObjectTypeBits & type_bits::kBuilding))
+            continue;
+        ++buildings;
+        const Footprint* own = FootprintAt(object->s.mPosition);
+        ASSERT_NE(own, nullptr) << object->mName.GetText();
+        EXPECT_FALSE(own->apart) << "buildings that touch merge";
+    }
+    EXPECT_GT(buildings, 0);
+}
+
+TEST_F(SceneryFootprintTest, ARockPutDownClosesTheGroundUntilItGoes) {
+    const GameThing* kind = mWorld.GetObjects().FindTemplate(String("Rock"));
+    ASSERT_NE(kind, nullptr);
+    const Vector3 at(3000.0f, 1300.0f, 0.0f); // open ground between the bases
+    const Vector3 beside = at + Vector3(kind->GetCollisionRadius() + kWalker, 0, 0);
+    ASSERT_TRUE(mWorld.GetGround().IsOpenFor(beside, kWalker));
+    const size_t before = Footprints().size();
+    GameThing* rock = SpawnObjectForArmy(0, kind, &at, false);
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(Footprints().size(), before + 1);
+    EXPECT_FALSE(mWorld.GetGround().IsOpenFor(beside, kWalker));
+    mWorld.GetObjects().MarkForRemoval(rock);
+    mWorld.Run(0.2f);
+    EXPECT_EQ(Footprints().size(), before);
+    EXPECT_TRUE(mWorld.GetGround().IsOpenFor(beside, kWalker));
+}
+
+} // namespace
