@@ -45,6 +45,17 @@ protected:
                !InsideFootprint(footprints, from) && !InsideFootprint(footprints, to);
     }
 
+    // Plans a route between seeded open ends: a failure names the ends the search found no
+    // way between.
+    ::testing::AssertionResult PlanBetweenOpenEnds(const std::vector<Polyline2>& footprints,
+                                                   Vector2& from, Vector2& to, Polyline2& path) {
+        while (!PickOpenEnds(footprints, from, to)) {
+        }
+        if (mRoutes.FindPath(mFile, from, to, path, true))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << from << " -> " << to;
+    }
+
     QuadrantFile mFile;
     FootprintRoutes mRoutes;
 };
@@ -138,11 +149,9 @@ TEST_F(FootprintRoutesTest, RandomRoutesAmongFortyFootprintsKeepOutOfEveryOne) {
     int routes = 0, roundabout = 0, fallbacks = 0;
     while (routes < 300) {
         Vector2 from, to;
-        if (!PickOpenEnds(polygons, from, to))
-            continue;
-        ++routes;
         Polyline2 path;
-        ASSERT_TRUE(mRoutes.FindPath(mFile, from, to, path, true)) << from << " -> " << to;
+        ASSERT_TRUE(PlanBetweenOpenEnds(polygons, from, to, path));
+        ++routes;
         roundabout += path.GetPointCount() > 1 ? 1 : 0;
         // Where the footprints leave the overlay's graph no way round, the file's route is
         // taken (the walk's detours then step round); those few are counted, not checked.
@@ -193,11 +202,9 @@ TEST_F(FootprintRoutesTest, RoutesAmongBuildingsAndScatteredSceneryKeepOutOfEver
     int routes = 0, through = 0;
     while (routes < 300) {
         Vector2 from, to;
-        if (!PickOpenEnds(polygons, from, to))
-            continue;
-        ++routes;
         Polyline2 path;
-        ASSERT_TRUE(mRoutes.FindPath(mFile, from, to, path, true)) << from << " -> " << to;
+        ASSERT_TRUE(PlanBetweenOpenEnds(polygons, from, to, path));
+        ++routes;
         Vector2 at = from;
         bool entered = false;
         for (int i = 0; i < path.GetPointCount(); ++i) {
