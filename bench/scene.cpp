@@ -14,6 +14,7 @@
 #include "app/BackdropPacer.h"
 #include "app/MainLoop.h"
 #include "app/WinMain.h"
+#include "bench/ThreadTime.h"
 #include "common/renderer/Renderer.h"
 #include "foundation/Random.h"
 #include "platform/MessageBox.h"
@@ -37,7 +38,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -63,14 +63,6 @@ void KeepPicture(int picture) {
         std::string(folder) + "/scene" + std::to_string(picture / 30 + 1) + ".bmp";
     if (!gRenderer.SaveScreenshot(String(file.c_str())))
         std::fprintf(stderr, "cannot write %s\n", file.c_str());
-}
-
-// The thread's own processor time: unlike the wall clock, it leaves out the time the machine
-// gave to others.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // Where each creature of the scene stands: rows across the ground inside the view, wider with
@@ -200,11 +192,11 @@ void BM_SceneWith200Creatures(benchmark::State& state) {
         platform::raster::RasterStats& stats = gRenderer.mDevice->Stats();
         const platform::raster::RasterStats before = stats;
         const uint32_t builtBefore = app.mTerrain ? app.mTerrain->GetQuadrantBuildCount() : 0;
-        const double cpuStart = ThreadSeconds();
+        const double cpuStart = ThreadMilliseconds();
         const auto start = Clock::now();
         gRenderer.Render();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        cpuPictures.push_back((ThreadSeconds() - cpuStart) * 1000.0);
+        cpuPictures.push_back(ThreadMilliseconds() - cpuStart);
         KeepPicture(int(pictures.size()));
         state.SetIterationTime(seconds);
         pictures.push_back(seconds * 1000.0);

@@ -3,6 +3,7 @@
 // corners (the median and the worst frame, the quadrant meshes built included), ground heights
 // for 200 objects, and line-of-sight queries. Run from the build folder: it reads game/.
 
+#include "bench/ThreadTime.h"
 #include "common/renderer/Renderer.h"
 #include "platform/graphics/Device3D.h"
 #include "platform/graphics/GraphicsEnvironment.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -70,14 +70,6 @@ void BM_TerrainFrame(benchmark::State& state) {
     state.counters["triangles"] = float(triangles);
 }
 BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond);
-
-// The thread's own processor time: unlike the wall clock, it leaves out the time the machine
-// gave to others.
-double ThreadMilliseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
 
 // A walk with the view of BM_TerrainFrame, diagonally past its place and back, 8 units a frame
 // at its height (or 60 above higher ground): it crosses the corners (2048, 1024) and
