@@ -4,6 +4,7 @@
 #include "foundation/Debugger.h"
 #include "world/CollisionResponse.h"
 #include "world/CollisionShapes.h"
+#include "world/FetchObject.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
@@ -73,15 +74,11 @@ int32_t StripReach(float r, int32_t stripCount) {
     return (int32_t(r) >> CollisionDetector::kStripShift) + 1;
 }
 
-// Asks for the first two lines of the object some places on in a list walked in turn: the
-// objects lie scattered in memory, and a walk that waits on each one in turn is slow.
+// Asks for the object some places on in a list walked in turn.
 void FetchAhead(const std::vector<GameThing*>& objects, size_t i) {
     constexpr size_t kAhead = 8;
-    if (i + kAhead < objects.size()) {
-        const char* ahead = reinterpret_cast<const char*>(objects[i + kAhead]);
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + 64);
-    }
+    if (i + kAhead < objects.size())
+        FetchObjectHead(objects[i + kAhead]);
 }
 
 } // namespace
@@ -350,8 +347,7 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
         if (mayTouch(b)) {
             mPartners.push_back(b);
             // The shape test reads the partner's first lines: asked for together, not in turn.
-            __builtin_prefetch(b.object);
-            __builtin_prefetch(reinterpret_cast<const char*>(b.object) + 64);
+            FetchObjectHead(b.object);
         }
     }
     for (GameThing* b : mGrid.GetWide()) {

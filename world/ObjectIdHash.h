@@ -3,6 +3,7 @@
 // first. The chains are linked through the objects, so an object leaves its bucket exactly,
 // whatever other object shares its id.
 
+#include "world/FetchObject.h"
 #include "world/ObjectList.h"
 
 #include <array>
@@ -66,12 +67,8 @@ void ObjectIdHash::ForEachNewestFirst(Visit&& visit) {
     const WalkGuard walking(mWalks);
     constexpr std::size_t kAhead = 8; // far enough for short visits to hide the fetches
     for (std::size_t i = mOldestFirst.size(); i-- > 0;) {
-        if (i >= kAhead) {
-            // Both first lines: the id, position and collision filing. A null is harmless.
-            const char* ahead = reinterpret_cast<const char*>(mOldestFirst[i - kAhead]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
-        }
+        if (i >= kAhead)
+            FetchObjectHead(mOldestFirst[i - kAhead]);
         if (GameThing* object = mOldestFirst[i])
             visit(object);
     }
