@@ -10,12 +10,10 @@ void SpriteBatch::Add(Material* material, const SpriteQuad& quad, const Matrix43
         mMaterial = material;
     }
     const auto first = static_cast<std::uint16_t>(mVertices.size());
-    const auto& m = placement.m;
     for (const Direct3DLitVertex& corner : quad.mVertices) {
         Direct3DLitVertex placed = corner;
-        placed.SetPosition(corner.x * m[0][0] + corner.y * m[1][0] + corner.z * m[2][0] + m[3][0],
-                           corner.x * m[0][1] + corner.y * m[1][1] + corner.z * m[2][1] + m[3][1],
-                           corner.x * m[0][2] + corner.y * m[1][2] + corner.z * m[2][2] + m[3][2]);
+        const Vector3 at = Vector3(corner.x, corner.y, corner.z) * placement;
+        placed.SetPosition(at.x, at.y, at.z);
         mVertices.push_back(placed);
     }
     for (std::uint16_t index : quad.mIndices)
