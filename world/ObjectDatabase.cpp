@@ -21,10 +21,20 @@ bool IsSpectre(const GameThing& object) {
 
 uint32_t gStructureRevision = 0;
 
-// Scenery that stops colliding before it goes still counts on its way out.
+// What may stand in walks' way by its kind: the buildings, and the scenery but for runes,
+// which are picked up, spectres and the mothership, which flies.
+bool MayStandInTheWay(const GameThing& object) {
+    const uint32_t bits = object.ObjectTypeBits;
+    if (bits & type_bits::kBuilding)
+        return true;
+    return (bits & type_bits::kScenery) && !(bits & type_bits::kRune) && !IsSpectre(object) &&
+           !(object.mTypeBits2 & type_bits::kMotherShip);
+}
+
+// Counted by kind alone: scenery that stops colliding before it goes still counts on its way
+// out.
 void NoteComingOrGoing(const GameThing& object) {
-    if ((object.ObjectTypeBits & type_bits::kScenery) &&
-        !(object.ObjectTypeBits & type_bits::kRune))
+    if (MayStandInTheWay(object))
         ++gStructureRevision;
 }
 
@@ -113,11 +123,8 @@ uint32_t ObjectDatabase::GetStructureRevision() {
 }
 
 bool ObjectDatabase::StandsInTheWay(const GameThing& object) {
-    const uint32_t bits = object.ObjectTypeBits;
-    if (bits & type_bits::kBuilding)
-        return true;
-    return (bits & type_bits::kScenery) && !(bits & (type_bits::kRune | type_bits::kSpectre)) &&
-           !(object.mTypeBits2 & type_bits::kMotherShip) && object.IsCollidable();
+    return MayStandInTheWay(object) &&
+           ((object.ObjectTypeBits & type_bits::kBuilding) || object.IsCollidable());
 }
 
 bool ObjectDatabase::Unlink(GameThing* object) {
