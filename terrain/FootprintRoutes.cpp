@@ -73,6 +73,14 @@ std::vector<Vector2> Octagon(const Footprint& footprint) {
     return points;
 }
 
+// The polygon of a ring of corners, closed on its first.
+Polyline2 ClosedRing(std::vector<Vector2> corners) {
+    corners.push_back(corners.front());
+    Polyline2 ring;
+    ring.SetPoints(corners);
+    return ring;
+}
+
 bool BoundsApart(const Polyline2& a, const Polyline2& b) {
     return a.mMaxX < b.mMinX || b.mMaxX < a.mMinX || a.mMaxY < b.mMinY || b.mMaxY < a.mMinY;
 }
@@ -239,9 +247,7 @@ std::vector<Polyline2> MergeFootprints(const std::vector<Footprint>& footprints,
             continue;
         groups.push_back(Octagon(footprint));
         apart.push_back(footprint.apart);
-        std::vector<Vector2> closed = groups.back();
-        closed.push_back(closed.front());
-        polygons.emplace_back().SetPoints(closed);
+        polygons.push_back(ClosedRing(groups.back()));
     }
     // Touching groups become one, until no two touch: a hull may reach a third.
     for (bool merged = true; merged;) {
@@ -303,7 +309,7 @@ void FootprintRoutes::Merge(const QuadrantFile& file) {
         if (footprint.apart || !(footprint.radius > 0.0f))
             continue;
         narrowest.push_back(asNarrowest(footprint));
-        buildings.push_back(MergeFootprints({footprint}).front());
+        buildings.push_back(ClosedRing(Octagon(footprint)));
     }
     const std::vector<Polyline2> hulls = MergeFootprints(narrowest, clearOfTheGround);
     std::vector<Footprint> laid;
@@ -312,20 +318,22 @@ void FootprintRoutes::Merge(const QuadrantFile& file) {
             laid.push_back(footprint);
             continue;
         }
-        const std::vector<Polyline2> near = MergeFootprints({asNarrowest(footprint)});
-        std::vector<Vector2> corners =
-            Octagon({footprint.centre, footprint.radius + kRimMargin, footprint.apart});
-        corners.push_back(corners.front());
-        Polyline2 rim;
-        rim.SetPoints(corners);
+        const Polyline2 rim =
+            ClosedRing(Octagon({footprint.centre, footprint.radius + kRimMargin, footprint.apart}));
         const auto touching = [&](const Polyline2& building) {
             return ConvexOverlap(rim, building);
         };
-        const bool betweenBuildings =
-            std::count_if(buildings.begin(), buildings.end(), touching) >= 2 &&
-            std::any_of(hulls.begin(), hulls.end(), [&](const Polyline2& hull) {
-                return !near.empty() && ConvexOverlap(near.front(), hull);
+        const auto reachesAHull = [&] {
+            const Footprint near = asNarrowest(footprint);
+            if (!(near.radius > 0.0f))
+                return false;
+            const Polyline2 nearRing = ClosedRing(Octagon(near));
+            return std::any_of(hulls.begin(), hulls.end(), [&](const Polyline2& hull) {
+                return ConvexOverlap(nearRing, hull);
             });
+        };
+        const bool betweenBuildings =
+            std::count_if(buildings.begin(), buildings.end(), touching) >= 2 && reachesAHull();
         if (clearOfTheGround(rim) && !betweenBuildings)
             laid.push_back(footprint);
     }
