@@ -5,7 +5,9 @@
 
 #include "platform/graphics/SpanPixelOps.h"
 
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,13 +22,10 @@ namespace {
 struct Lanes {
     __m128i lo, hi, step8;
 
-    Lanes(std::int32_t start, std::int32_t step) {
-        const auto s = static_cast<std::uint32_t>(start), d = static_cast<std::uint32_t>(step);
-        lo = _mm_setr_epi32(static_cast<int>(s), static_cast<int>(s + d),
-                            static_cast<int>(s + 2 * d), static_cast<int>(s + 3 * d));
-        hi = _mm_add_epi32(lo, _mm_set1_epi32(static_cast<int>(4 * d)));
-        step8 = _mm_set1_epi32(static_cast<int>(8 * d));
-    }
+    // From the first four lanes and the step in every lane (wrapping, as the scalar steps).
+    Lanes(__m128i first4, __m128i step)
+        : lo(first4), hi(_mm_add_epi32(first4, _mm_slli_epi32(step, 2))),
+          step8(_mm_slli_epi32(step, 3)) {}
     void Advance() {
         lo = _mm_add_epi32(lo, step8);
         hi = _mm_add_epi32(hi, step8);
@@ -44,6 +43,62 @@ struct Lanes {
         return _mm_xor_si128(_mm_packs_epi32(a, b), _mm_set1_epi16(-32768));
     }
 };
+
+// The lanes of four attributes from their starts and steps side by side: the rows start,
+// start + step, start + 2 step and start + 3 step, transposed. Fewer operations than building
+// each attribute's lanes from scalars, and the same integers.
+struct FourLanes {
+    Lanes a, b, c, d;
+};
+[[gnu::always_inline]] inline FourLanes LanesOfFour(__m128i start, __m128i step) {
+    const __m128i row1 = _mm_add_epi32(start, step);
+    const __m128i row2 = _mm_add_epi32(row1, step);
+    const __m128i row3 = _mm_add_epi32(row2, step);
+    const __m128i low01 = _mm_unpacklo_epi32(start, row1), low23 = _mm_unpacklo_epi32(row2, row3);
+    const __m128i high01 = _mm_unpackhi_epi32(start, row1), high23 = _mm_unpackhi_epi32(row2, row3);
+    return {
+        Lanes(_mm_unpacklo_epi64(low01, low23), _mm_shuffle_epi32(step, _MM_SHUFFLE(0, 0, 0, 0))),
+        Lanes(_mm_unpackhi_epi64(low01, low23), _mm_shuffle_epi32(step, _MM_SHUFFLE(1, 1, 1, 1))),
+        Lanes(_mm_unpacklo_epi64(high01, high23), _mm_shuffle_epi32(step, _MM_SHUFFLE(2, 2, 2, 2))),
+        Lanes(_mm_unpackhi_epi64(high01, high23),
+              _mm_shuffle_epi32(step, _MM_SHUFFLE(3, 3, 3, 3)))};
+}
+
+// A chunk's starts and steps lie in it side by side, z and dz to fog and dfog.
+static_assert(std::is_standard_layout_v<SpanShader::FastChunk>);
+constexpr std::size_t kRampsAt = offsetof(SpanShader::FastChunk, z);
+static_assert(offsetof(SpanShader::FastChunk, u) == kRampsAt + 8 &&
+              offsetof(SpanShader::FastChunk, v) == kRampsAt + 16 &&
+              offsetof(SpanShader::FastChunk, r) == kRampsAt + 24 &&
+              offsetof(SpanShader::FastChunk, g) == kRampsAt + 32 &&
+              offsetof(SpanShader::FastChunk, b) == kRampsAt + 40 &&
+              offsetof(SpanShader::FastChunk, fog) == kRampsAt + 48 &&
+              offsetof(SpanShader::FastChunk, dfog) == kRampsAt + 52);
+
+// Every attribute's lanes of a chunk, in two groups of four: depth and colours; fog and the
+// texture coordinates (and red again).
+struct ChunkLanes {
+    FourLanes colour, other;
+};
+[[gnu::always_inline]] inline ChunkLanes LanesOf(const SpanShader::FastChunk& c) {
+    const auto* ramps = reinterpret_cast<const char*>(&c) + kRampsAt;
+    auto load = [&](std::size_t at) {
+        return _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ramps + at)));
+    };
+    const __m128 zu = load(0), vr = load(16), gb = load(32); // start, step, start, step
+    const __m128 fog = _mm_castsi128_ps(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ramps + 48)));   // fog, dfog
+    const __m128 zr = _mm_shuffle_ps(zu, vr, _MM_SHUFFLE(3, 2, 1, 0));    // z, dz, r, dr
+    const __m128 fogU = _mm_shuffle_ps(fog, zu, _MM_SHUFFLE(3, 2, 1, 0)); // fog, dfog, u, du
+    auto starts = [](__m128 a, __m128 b) {
+        return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    };
+    auto steps = [](__m128 a, __m128 b) {
+        return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    return {LanesOfFour(starts(zr, gb), steps(zr, gb)),
+            LanesOfFour(starts(fogU, vr), steps(fogU, vr))};
+}
 
 inline __m128i Mask16(std::uint16_t bits) {
     return _mm_set1_epi16(static_cast<short>(bits));
@@ -154,9 +209,9 @@ struct Sse2Kernel {
     }
 
     static void Vector(const SpanShader::FastChunk& c) {
-        Lanes z(c.z, c.dz), r(c.r, c.dr), g(c.g, c.dg), b(c.b, c.db), fog(c.fog, c.dfog);
-        Lanes u(static_cast<std::int32_t>(c.u), static_cast<std::int32_t>(c.du));
-        Lanes v(static_cast<std::int32_t>(c.v), static_cast<std::int32_t>(c.dv));
+        const ChunkLanes lanes = LanesOf(c);
+        Lanes z = lanes.colour.a, r = lanes.colour.b, g = lanes.colour.c, b = lanes.colour.d;
+        Lanes fog = lanes.other.a, u = lanes.other.b, v = lanes.other.c;
         const __m128i laneIndex = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
         const __m128i keyValue = _mm_set1_epi16(static_cast<short>(c.key));
         const __m128i fogR = _mm_set1_epi16(static_cast<short>(c.fogR));
