@@ -195,6 +195,16 @@ struct ScalarKernel {
 };
 
 #if defined(__SSE2__)
+// Pack565 of the channels in lanes 0-2 (each 0..255): their kept bits, paired into 16-bit lanes,
+// weighted into place by one multiply-add. The bits do not overlap, so the sum is the or.
+inline std::uint16_t Pack565Lanes(__m128i rgb) {
+    const __m128i kept = _mm_and_si128(rgb, _mm_setr_epi32(0xF8, 0xFC, 0xF8, 0));
+    const __m128i weighted = _mm_madd_epi16(_mm_packs_epi32(kept, kept),
+                                            _mm_setr_epi16(1 << 11, 1 << 6, 1, 0, 0, 0, 0, 0));
+    const __m128i sum = _mm_add_epi32(weighted, _mm_srli_si128(weighted, 4));
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(_mm_cvtsi128_si32(sum)) >> 3);
+}
+
 // The untextured, fogged loop with the three channels side by side: one add steps them and one
 // multiply-add fogs them, with the same integers as one channel at a time (colour and fog stay
 // within 0..255, as the shader's ramps keep them). `rgb` and `step` hold R, G, B in lanes 0-2,
@@ -221,9 +231,7 @@ inline void FoggedColourPixels(std::uint16_t* color, std::uint16_t* depth, int n
         const __m128i pairs = _mm_or_si128(_mm_srli_epi32(rgb, kColorFraction), fogColor);
         const __m128i t = _mm_add_epi32(_mm_madd_epi16(pairs, weights), half);
         const __m128i out = _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
-        color[i] = Pack565(static_cast<std::uint32_t>(_mm_cvtsi128_si32(out)),
-                           static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4))),
-                           static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 8))));
+        color[i] = Pack565Lanes(out);
         if constexpr (DepthWrite)
             depth[i] = static_cast<std::uint16_t>(zi);
     }
