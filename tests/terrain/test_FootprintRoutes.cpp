@@ -236,3 +236,66 @@ TEST_F(FootprintRoutesTest, SceneryBetweenTwoBuildingsIsLeftToThem) {
         EXPECT_EQ(mRoutes.GetOverlay(mFile, true).GetPolygonCount() - ground, c.laid) << c.what;
     }
 }
+
+TEST_F(FootprintRoutesTest, ARockOnThePlateausRimIsLaidAndRoutesRoundTheCornerKeepOffIt) {
+    // The rock stands on the plateau's west corner, where routes round the plateau turn: left
+    // to the plateau, the turn's waypoint would lie inside it.
+    const Footprint rock{Vector2(1900, 3650), 62.0f, true, 20.0f};
+    const std::vector<Polyline2> rockPolygon = MergeFootprints({rock});
+    mRoutes.SetFootprints({rock});
+    ASSERT_EQ(mRoutes.GetOverlay(mFile, true).GetPolygonCount(),
+              mFile.mObstacleSetA.GetPolygonCount() + 1);
+    const struct {
+        Vector2 from, to;
+    } cases[] = {
+        {{1650, 4300}, {2300, 3250}},
+        {{2300, 3250}, {1650, 4300}},
+        {{1600, 3900}, {2450, 3300}},
+        {{1750, 4450}, {2100, 3300}},
+    };
+    for (const auto& c : cases) {
+        Polyline2 path;
+        ASSERT_TRUE(mRoutes.FindPath(mFile, c.from, c.to, path, true)) << c.from << " -> " << c.to;
+        Vector2 at = c.from;
+        for (int i = 0; i < path.GetPointCount(); ++i) {
+            EXPECT_FALSE(LegEntersFootprint(rockPolygon, at, path.GetPoint(i)))
+                << c.from << " -> " << c.to << " leg " << i;
+            EXPECT_TRUE(mFile.IsPassable(path.GetPoint(i), 1.0f, true))
+                << c.from << " -> " << c.to << " point " << i;
+            at = path.GetPoint(i);
+        }
+    }
+}
+
+TEST_F(FootprintRoutesTest, EveryWaypointOfARouteIsNeeded) {
+    // A point where the search crossed an edge, kept as a waypoint, leads the walk to the
+    // obstacle and back: the leg from the point before to the one after it would be clear.
+    // Rocks on the rim and in the open round the lake make the search cross such edges.
+    Random::Seed(4648);
+    std::vector<Footprint> footprints = {{Vector2(3000, 2150), 62.0f, true, 20.0f},
+                                         {Vector2(3850, 2850), 62.0f, true, 20.0f},
+                                         {Vector2(3300, 3400), 94.0f, true, 20.0f},
+                                         {Vector2(2750, 3700), 62.0f, true, 20.0f}};
+    mRoutes.SetFootprints(footprints);
+    const ObstacleSet& laid = mRoutes.GetOverlay(mFile, true);
+    std::vector<Polyline2> polygons;
+    for (int p = mFile.mObstacleSetA.GetPolygonCount(); p < laid.GetPolygonCount(); ++p)
+        polygons.push_back(laid.GetPolygon(p));
+    int routes = 0, needless = 0;
+    while (routes < 300) {
+        Vector2 from, to;
+        Polyline2 path;
+        ASSERT_TRUE(PlanBetweenOpenEnds(polygons, from, to, path));
+        ++routes;
+        int region = -1;
+        ASSERT_TRUE(laid.FindRegion(to, region));
+        Vector2 before = from;
+        for (int i = 0; i + 1 < path.GetPointCount(); ++i) {
+            const bool seesPast = laid.SegmentClear(region, before, path.GetPoint(i + 1));
+            needless += seesPast ? 1 : 0;
+            EXPECT_FALSE(seesPast) << from << " -> " << to << " point " << i;
+            before = path.GetPoint(i);
+        }
+    }
+    EXPECT_EQ(needless, 0);
+}
