@@ -56,6 +56,27 @@ protected:
         return ::testing::AssertionFailure() << from << " -> " << to;
     }
 
+    // Plans routes between seeded open ends and hands each to check(from, to, path).
+    template <typename Check>
+    void ForRoutesBetweenOpenEnds(const std::vector<Polyline2>& footprints, int count,
+                                  const Check& check) {
+        for (int routes = 0; routes < count; ++routes) {
+            Vector2 from, to;
+            Polyline2 path;
+            ASSERT_TRUE(PlanBetweenOpenEnds(footprints, from, to, path));
+            check(from, to, path);
+        }
+    }
+
+    // The footprints' polygons as the overlay laid them.
+    std::vector<Polyline2> LaidFootprints() {
+        const ObstacleSet& laid = mRoutes.GetOverlay(mFile, true);
+        std::vector<Polyline2> polygons;
+        for (int p = mFile.mObstacleSetA.GetPolygonCount(); p < laid.GetPolygonCount(); ++p)
+            polygons.push_back(laid.GetPolygon(p));
+        return polygons;
+    }
+
     QuadrantFile mFile;
     FootprintRoutes mRoutes;
 };
@@ -195,24 +216,17 @@ TEST_F(FootprintRoutesTest, RoutesAmongBuildingsAndScatteredSceneryKeepOutOfEver
     strew(40, 4000.0f, 4800.0f, 1100.0f, 1900.0f, 30.0f, 60.0f, true);
     mRoutes.SetFootprints(footprints);
     // The footprints as laid: scenery between two buildings is left to them.
-    const ObstacleSet& laid = mRoutes.GetOverlay(mFile, true);
-    std::vector<Polyline2> polygons;
-    for (int p = mFile.mObstacleSetA.GetPolygonCount(); p < laid.GetPolygonCount(); ++p)
-        polygons.push_back(laid.GetPolygon(p));
-    int routes = 0, through = 0;
-    while (routes < 300) {
-        Vector2 from, to;
-        Polyline2 path;
-        ASSERT_TRUE(PlanBetweenOpenEnds(polygons, from, to, path));
-        ++routes;
-        Vector2 at = from;
+    const std::vector<Polyline2> polygons = LaidFootprints();
+    const int routes = 300;
+    int through = 0;
+    ForRoutesBetweenOpenEnds(polygons, routes, [&](Vector2 from, Vector2, const Polyline2& path) {
         bool entered = false;
         for (int i = 0; i < path.GetPointCount(); ++i) {
-            entered = entered || LegEntersFootprint(polygons, at, path.GetPoint(i));
-            at = path.GetPoint(i);
+            entered = entered || LegEntersFootprint(polygons, from, path.GetPoint(i));
+            from = path.GetPoint(i);
         }
         through += entered ? 1 : 0;
-    }
+    });
     std::printf("%d of %d routes run through a footprint\n", through, routes);
     EXPECT_LE(through, routes / 100);
 }
@@ -278,15 +292,9 @@ TEST_F(FootprintRoutesTest, EveryWaypointOfARouteIsNeeded) {
                                          {Vector2(2750, 3700), 62.0f, true, 20.0f}};
     mRoutes.SetFootprints(footprints);
     const ObstacleSet& laid = mRoutes.GetOverlay(mFile, true);
-    std::vector<Polyline2> polygons;
-    for (int p = mFile.mObstacleSetA.GetPolygonCount(); p < laid.GetPolygonCount(); ++p)
-        polygons.push_back(laid.GetPolygon(p));
-    int routes = 0, needless = 0;
-    while (routes < 300) {
-        Vector2 from, to;
-        Polyline2 path;
-        ASSERT_TRUE(PlanBetweenOpenEnds(polygons, from, to, path));
-        ++routes;
+    const std::vector<Polyline2> polygons = LaidFootprints();
+    int needless = 0;
+    ForRoutesBetweenOpenEnds(polygons, 300, [&](Vector2 from, Vector2 to, const Polyline2& path) {
         int region = -1;
         ASSERT_TRUE(laid.FindRegion(to, region));
         Vector2 before = from;
@@ -296,6 +304,6 @@ TEST_F(FootprintRoutesTest, EveryWaypointOfARouteIsNeeded) {
             EXPECT_FALSE(seesPast) << from << " -> " << to << " point " << i;
             before = path.GetPoint(i);
         }
-    }
+    });
     EXPECT_EQ(needless, 0);
 }
