@@ -25,16 +25,17 @@ void SlaveCreatureAI::Think() {
     // next think behind one that finishes at once.
     if (!mOrders.empty()) {
         mHomeStale = 1;
-        while (std::unique_ptr<Order> order = TakeOldestOrder())
+        while (std::unique_ptr<Order> order = TakeOldestOrder()) {
+            mMovedTo = order->mKind == order_kind::kMove ? 1 : 0;
+            mMovePoint = order->mPoint;
             Execute(*order);
+        }
         return;
     }
     if (!mTasks.empty())
         return;
-    if (mHomeStale) {
-        mHome = unit->s.mPosition;
-        mHomeStale = 0;
-    }
+    if (mHomeStale)
+        TakeHome(*unit);
     if (!ReactWhileIdle(*this, *unit, mInfidel))
         ReturnHome();
 }
@@ -55,13 +56,24 @@ int SlaveCreatureAI::HandleEvent(const EventMsg& event) {
     return UnitAI::HandleEvent(event);
 }
 
+void SlaveCreatureAI::TakeHome(const GameThing& unit) {
+    // A walk ends anywhere within its arrival radius of its point, which is wider than the
+    // slack: taken where such a unit stands, the home could lie that far off the point it was
+    // sent to, and a push as far again would go unanswered, the walk home ending at once.
+    const float reach = unit.s.mCollisionRadius * MoveToPosition::kArrivalFactor;
+    const float off = GroundDistanceSquared(unit.s.mPosition, mMovePoint);
+    const bool beyondSlack = mMovedTo && off > kHomeSlack * kHomeSlack && off <= reach * reach;
+    mHome = beyondSlack ? mMovePoint : unit.s.mPosition;
+    mHomeStale = 0;
+    mMovedTo = 0;
+}
+
 void SlaveCreatureAI::ReturnHome() {
     const GameThing* unit = GetUnit();
     if (!unit)
         return;
     if (mHomeStale) {
-        mHome = unit->s.mPosition;
-        mHomeStale = 0;
+        TakeHome(*unit);
         return;
     }
     const float dx = unit->s.mPosition.x - mHome.x, dy = unit->s.mPosition.y - mHome.y;

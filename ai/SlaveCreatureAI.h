@@ -43,9 +43,14 @@ public:
 private:
     void Execute(const Order& order);
     void ReturnHome();
+    // The home: where the unit stands, or the point of its last order, a move, when its walk
+    // ended further off it than the slack.
+    void TakeHome(const GameThing& unit);
 
     uint8_t mHomeStale = 1; // the home is taken where the unit next stands idle
-    uint8_t mInfidel = 0;   // fought since it last cheered
+    uint8_t mMovedTo = 0;   // the last order taken was a move to mMovePoint (not saved)
+    Vector3 mMovePoint = Vector3::Zero();
+    uint8_t mInfidel = 0; // fought since it last cheered
     Vector3 mHome = Vector3::Zero();
 };
 

@@ -14,8 +14,8 @@ namespace {
 
 constexpr float kCornerGap = 16.0f; // the route search's waypoints stand this far off a corner
 constexpr float kNoLink = 1e10f;
-constexpr float kDoubtFactor = 3.0f; // of the straight way: a way round longer is not believed
-constexpr float kRimMargin = 16.0f;  // scenery this near the ground's obstacles is left to them
+constexpr float kDoubtFactor = 3.0f;    // of the straight way: a way round longer is not believed
+constexpr float kBetweenMargin = 16.0f; // scenery this near two buildings stands between them
 constexpr float kNarrowestClearance = 20.0f; // the narrowest walkers' margin round an obstacle
 
 // The length of the route from the start, or kNoLink when a leg runs into an obstacle (but for
@@ -103,6 +103,31 @@ bool SegmentMeets(const Polyline2& polygon, const Vector2& a, const Vector2& b) 
         if (SegmentsIntersect(a, b, polygon.GetPoint(i), polygon.GetPoint(i + 1)) != 0)
             return true;
     return false;
+}
+
+// Drops the waypoints that a point before them sees past, from each kept point on to the
+// farthest it sees: a point where the search crossed an edge, kept by it as a waypoint, would
+// lead the walk to the obstacle and back.
+void PullTaut(const ObstacleSet& set, int region, const Vector2& from, Polyline2& path) {
+    const int last = path.GetPointCount() - 1;
+    if (region < 0 || last < 1)
+        return;
+    std::vector<Vector2> kept;
+    Vector2 at = from;
+    for (int next = 0; next < last;) {
+        int farthest = last;
+        while (farthest > next && !set.SegmentClear(region, at, path.GetPoint(farthest)))
+            --farthest;
+        if (farthest == last)
+            break;
+        at = path.GetPoint(farthest);
+        kept.push_back(at);
+        next = farthest + 1;
+    }
+    if (int(kept.size()) == last)
+        return;
+    kept.push_back(path.GetPoint(last));
+    path.SetPoints(kept);
 }
 
 // A corner of the graph and the point its waypoint stands on.
@@ -293,12 +318,12 @@ void FootprintRoutes::Merge(const QuadrantFile& file) {
                     return false;
         return true;
     };
-    // Scenery on or near the rim of the ground's own obstacles is left to them: its footprint
-    // would hide their corners from the search, or lead it to and fro between both. So is
-    // scenery between two buildings that also reaches into their hull as the narrowest walkers
-    // see it: it would close the way between them that walks to the buildings end in. (Taken
-    // as the wider walkers see them, a crystal by a lone store would go too, and walks to the
-    // crystals beyond run into it.)
+    // Scenery between two buildings that also reaches into their hull as the narrowest walkers
+    // see it is left to them: it would close the way between them that walks to the buildings
+    // end in. (Taken as the wider walkers see them, a crystal by a lone store would go too, and
+    // walks to the crystals beyond run into it.) Scenery on the rim of the ground's own
+    // obstacles is laid all the same: left out, the corner a route rounds there may lie inside
+    // it, and walkers sent round it run into the rock, or are pushed off the rim.
     std::vector<Footprint> narrowest;
     auto asNarrowest = [](Footprint footprint) {
         footprint.radius += kNarrowestClearance - footprint.clearance;
@@ -318,8 +343,8 @@ void FootprintRoutes::Merge(const QuadrantFile& file) {
             laid.push_back(footprint);
             continue;
         }
-        const Polyline2 rim =
-            ClosedRing(Octagon({footprint.centre, footprint.radius + kRimMargin, footprint.apart}));
+        const Polyline2 rim = ClosedRing(
+            Octagon({footprint.centre, footprint.radius + kBetweenMargin, footprint.apart}));
         const auto touching = [&](const Polyline2& building) {
             return ConvexOverlap(rim, building);
         };
@@ -334,7 +359,7 @@ void FootprintRoutes::Merge(const QuadrantFile& file) {
         };
         const bool betweenBuildings =
             std::count_if(buildings.begin(), buildings.end(), touching) >= 2 && reachesAHull();
-        if (clearOfTheGround(rim) && !betweenBuildings)
+        if (!betweenBuildings)
             laid.push_back(footprint);
     }
     mMerged = MergeFootprints(laid, clearOfTheGround);
@@ -416,10 +441,12 @@ bool FootprintRoutes::FindPath(const QuadrantFile& file, const Vector2& from, co
             if (best >= kNoLink ||
                 best > kDoubtFactor * ClearLength(set, -1, from, plain) + kCornerGap) {
                 path = plain;
+                PullTaut(set, region, from, path);
                 return found;
             }
         }
     }
+    PullTaut(set, region, from, path);
     if (goalFootprint >= 0)
         path.AddPoint(to);
     return true;

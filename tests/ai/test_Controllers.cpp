@@ -242,6 +242,27 @@ TEST_F(ControllerTest, OrderedCreaturesWalkThereAndIdleOnesGoHome) {
         << "home " << ControllerOf(*walker).GetHome() << ", at " << walker->s.mPosition;
 }
 
+TEST_F(ControllerTest, AWideUnitWhoseWalkEndedBeyondTheSlackTakesItsPointAsHome) {
+    // A wide unit's walk ends on its arrival circle, further off the point than the slack; taken
+    // where it stood, the home would lie that far off, and a push as far again would not be
+    // answered: the walk home would end at once.
+    Creature* walker = AddCreature(11, 1, Vector3::Zero());
+    walker->s.mCollisionRadius = 20.0f;
+    const float arrival = walker->s.mCollisionRadius * MoveToPosition::kArrivalFactor;
+    const Vector3 target(300.0f, 100.0f, 0.0f);
+    ControllerOf(*walker).SetOrder(MakeOrder(order_kind::kMove, target));
+    Run(6.0f);
+    const float ended = FlatDistance(walker->s.mPosition, target);
+    ASSERT_GT(ended, SlaveCreatureAI::kHomeSlack) << "the walk ends on its arrival circle";
+    Run(2.5f); // an idle think takes the home
+    EXPECT_LT(FlatDistance(ControllerOf(*walker).GetHome(), target), 0.01f);
+
+    const Vector3 away = walker->s.mPosition - target;
+    walker->SetPosition(target + away * (2.0f * arrival / ended));
+    Run(6.0f);
+    EXPECT_LE(FlatDistance(walker->s.mPosition, target), arrival + 1.0f);
+}
+
 // Ground that a test may declare impassable everywhere.
 class WedgingGround : public PlaneGround {
 public:

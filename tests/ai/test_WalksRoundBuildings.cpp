@@ -1,8 +1,8 @@
 // Single units sent between random points free for their width on the demo's map with every
 // building standing, thirty at a time, each that is done taking the next order. A unit arrives
 // within twice its radius of its goal. The figures are printed for the record; the bounds keep
-// them from getting worse: 98 % arrive, but a few stand among the other walkers or pinned by
-// scenery (a walk that gets nowhere fails after three plans), and a few are slow.
+// them from getting worse: 99 % arrive, but a few stand among the other walkers (a walk that
+// gets nowhere fails after three plans), and a few are slow.
 
 #include "tests/ai/WalksRoundBuildingsWorld.h"
 
@@ -48,8 +48,8 @@ TEST_F(WalksRoundBuildingsTest, SingleUnitsWalkRoundBuildingsAndArrive) {
     single.Print("single units");
     EXPECT_GE(single.orders, kSingleOrders * 98 / 100) << "walks still open at the time limit";
     EXPECT_GE(single.arrived * 100, single.orders * 99);
-    EXPECT_LE(single.stoodTooLong * 1000, single.orders * 35);
-    EXPECT_LE(single.tooSlow, single.orders * 3 / 100);
+    EXPECT_LE(single.stoodTooLong, single.orders / 100);
+    EXPECT_LE(single.tooSlow, single.orders * 2 / 100);
 }
 
 } // namespace

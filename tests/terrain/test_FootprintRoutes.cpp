@@ -56,6 +56,27 @@ protected:
         return ::testing::AssertionFailure() << from << " -> " << to;
     }
 
+    // Plans routes between seeded open ends and hands each to check(from, to, path).
+    template <typename Check>
+    void ForRoutesBetweenOpenEnds(const std::vector<Polyline2>& footprints, int count,
+                                  const Check& check) {
+        for (int routes = 0; routes < count; ++routes) {
+            Vector2 from, to;
+            Polyline2 path;
+            ASSERT_TRUE(PlanBetweenOpenEnds(footprints, from, to, path));
+            check(from, to, path);
+        }
+    }
+
+    // The footprints' polygons as the overlay laid them.
+    std::vector<Polyline2> LaidFootprints() {
+        const ObstacleSet& laid = mRoutes.GetOverlay(mFile, true);
+        std::vector<Polyline2> polygons;
+        for (int p = mFile.mObstacleSetA.GetPolygonCount(); p < laid.GetPolygonCount(); ++p)
+            polygons.push_back(laid.GetPolygon(p));
+        return polygons;
+    }
+
     QuadrantFile mFile;
     FootprintRoutes mRoutes;
 };
@@ -195,24 +216,17 @@ TEST_F(FootprintRoutesTest, RoutesAmongBuildingsAndScatteredSceneryKeepOutOfEver
     strew(40, 4000.0f, 4800.0f, 1100.0f, 1900.0f, 30.0f, 60.0f, true);
     mRoutes.SetFootprints(footprints);
     // The footprints as laid: scenery between two buildings is left to them.
-    const ObstacleSet& laid = mRoutes.GetOverlay(mFile, true);
-    std::vector<Polyline2> polygons;
-    for (int p = mFile.mObstacleSetA.GetPolygonCount(); p < laid.GetPolygonCount(); ++p)
-        polygons.push_back(laid.GetPolygon(p));
-    int routes = 0, through = 0;
-    while (routes < 300) {
-        Vector2 from, to;
-        Polyline2 path;
-        ASSERT_TRUE(PlanBetweenOpenEnds(polygons, from, to, path));
-        ++routes;
-        Vector2 at = from;
+    const std::vector<Polyline2> polygons = LaidFootprints();
+    const int routes = 300;
+    int through = 0;
+    ForRoutesBetweenOpenEnds(polygons, routes, [&](Vector2 from, Vector2, const Polyline2& path) {
         bool entered = false;
         for (int i = 0; i < path.GetPointCount(); ++i) {
-            entered = entered || LegEntersFootprint(polygons, at, path.GetPoint(i));
-            at = path.GetPoint(i);
+            entered = entered || LegEntersFootprint(polygons, from, path.GetPoint(i));
+            from = path.GetPoint(i);
         }
         through += entered ? 1 : 0;
-    }
+    });
     std::printf("%d of %d routes run through a footprint\n", through, routes);
     EXPECT_LE(through, routes / 100);
 }
@@ -235,4 +249,61 @@ TEST_F(FootprintRoutesTest, SceneryBetweenTwoBuildingsIsLeftToThem) {
         mRoutes.SetFootprints({{building, 90.0f}, {other, 90.0f}, {c.rock, 50.0f, true}});
         EXPECT_EQ(mRoutes.GetOverlay(mFile, true).GetPolygonCount() - ground, c.laid) << c.what;
     }
+}
+
+TEST_F(FootprintRoutesTest, ARockOnThePlateausRimIsLaidAndRoutesRoundTheCornerKeepOffIt) {
+    // The rock stands on the plateau's west corner, where routes round the plateau turn: left
+    // to the plateau, the turn's waypoint would lie inside it.
+    const Footprint rock{Vector2(1900, 3650), 62.0f, true, 20.0f};
+    const std::vector<Polyline2> rockPolygon = MergeFootprints({rock});
+    mRoutes.SetFootprints({rock});
+    ASSERT_EQ(mRoutes.GetOverlay(mFile, true).GetPolygonCount(),
+              mFile.mObstacleSetA.GetPolygonCount() + 1);
+    const struct {
+        Vector2 from, to;
+    } cases[] = {
+        {{1650, 4300}, {2300, 3250}},
+        {{2300, 3250}, {1650, 4300}},
+        {{1600, 3900}, {2450, 3300}},
+        {{1750, 4450}, {2100, 3300}},
+    };
+    for (const auto& c : cases) {
+        Polyline2 path;
+        ASSERT_TRUE(mRoutes.FindPath(mFile, c.from, c.to, path, true)) << c.from << " -> " << c.to;
+        Vector2 at = c.from;
+        for (int i = 0; i < path.GetPointCount(); ++i) {
+            EXPECT_FALSE(LegEntersFootprint(rockPolygon, at, path.GetPoint(i)))
+                << c.from << " -> " << c.to << " leg " << i;
+            EXPECT_TRUE(mFile.IsPassable(path.GetPoint(i), 1.0f, true))
+                << c.from << " -> " << c.to << " point " << i;
+            at = path.GetPoint(i);
+        }
+    }
+}
+
+TEST_F(FootprintRoutesTest, EveryWaypointOfARouteIsNeeded) {
+    // A point where the search crossed an edge, kept as a waypoint, leads the walk to the
+    // obstacle and back: the leg from the point before to the one after it would be clear.
+    // Rocks on the rim and in the open round the lake make the search cross such edges.
+    Random::Seed(4648);
+    std::vector<Footprint> footprints = {{Vector2(3000, 2150), 62.0f, true, 20.0f},
+                                         {Vector2(3850, 2850), 62.0f, true, 20.0f},
+                                         {Vector2(3300, 3400), 94.0f, true, 20.0f},
+                                         {Vector2(2750, 3700), 62.0f, true, 20.0f}};
+    mRoutes.SetFootprints(footprints);
+    const ObstacleSet& laid = mRoutes.GetOverlay(mFile, true);
+    const std::vector<Polyline2> polygons = LaidFootprints();
+    int needless = 0;
+    ForRoutesBetweenOpenEnds(polygons, 300, [&](Vector2 from, Vector2 to, const Polyline2& path) {
+        int region = -1;
+        ASSERT_TRUE(laid.FindRegion(to, region));
+        Vector2 before = from;
+        for (int i = 0; i + 1 < path.GetPointCount(); ++i) {
+            const bool seesPast = laid.SegmentClear(region, before, path.GetPoint(i + 1));
+            needless += seesPast ? 1 : 0;
+            EXPECT_FALSE(seesPast) << from << " -> " << to << " point " << i;
+            before = path.GetPoint(i);
+        }
+    });
+    EXPECT_EQ(needless, 0);
 }
