@@ -53,6 +53,6 @@ private:
                   terrain_format::kLevels <= 8);
 
     std::vector<std::uint32_t> mEntries;
-    std::uint32_t mSlotGeneration[Atlas::kSlots] = {};
-    std::uint32_t mGeneration = 1;
+    std::uint64_t mSlotGeneration[Atlas::kSlots] = {};
+    std::uint64_t mGeneration = 1; // never wraps: a stale cell never looks current
 };
