@@ -198,6 +198,8 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         const int result = Actor::HandleMessage(id, arg1, arg2);
         if (!arg1)
             return result;
+        if (mAI) // its first lines have come by now
+            FetchObjectHead(mAI->GetUpdateHint());
         const float dt = *reinterpret_cast<const float*>(arg1);
         // A client's copy neither checks, counts down nor thinks: the host decides.
         if (id == MsgTick) {
