@@ -254,8 +254,11 @@ void UnitAI::RemoveTask(uint32_t serial) {
     auto it = std::find_if(mTasks.begin(), mTasks.end(),
                            [serial](const auto& task) { return task->GetSerial() == serial; });
     if (it != mTasks.end()) {
-        if (it == mTasks.begin())
-            mCurrentTask = nullptr, ForgetCollisionTaker(); // not left on a dying task
+        if (it == mTasks.begin()) { // not left on a dying task
+            mCurrentTask = nullptr;
+            mUpdateHint = nullptr;
+            ForgetCollisionTaker();
+        }
         mTasks.erase(it);
     }
     NoteCurrentTask();
@@ -264,6 +267,7 @@ void UnitAI::RemoveTask(uint32_t serial) {
 
 void UnitAI::ClearTasks() {
     mCurrentTask = nullptr;
+    mUpdateHint = nullptr;
     ForgetCollisionTaker();
     mTasks.clear();
     Mirror(kCleared, nullptr, 0);

@@ -113,6 +113,7 @@ protected:
     void Mirror(MirrorCode code, const Task* task, uint32_t serial) const;
     void NoteCurrentTask() {
         mCurrentTask = mTasks.empty() ? nullptr : mTasks.front().get();
+        mUpdateHint = mCurrentTask;
         ForgetCollisionTaker();
     }
     // Where a collision ends up, worked out once after each change and left in the unit's

@@ -100,6 +100,7 @@ int TerrainEngine::Load(const char* fileName, std::vector<std::uint8_t> textureM
     LogLine("initializing map");
     std::fill(std::begin(mSlotRecords), std::end(mSlotRecords), nullptr);
     mPrepared.Clear();
+    mDrawnLeaves.Forget();
     if (!mAtlas)
         mAtlas = std::make_unique<Atlas>();
     const int result = mAtlas->Init(

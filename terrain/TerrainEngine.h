@@ -8,6 +8,7 @@
 #include "common/math/Vector3.h"
 #include "terrain/Atlas.h"
 #include "terrain/DayNightCycle.h"
+#include "terrain/DrawnLeaves.h"
 #include "terrain/PolygonClipper.h"
 #include "terrain/PreparedMeshes.h"
 #include "terrain/TerrainDebugLines.h"
@@ -167,7 +168,11 @@ public:
     // Advances the frame stamp: 1..32767, then 1 again.
     void AdvanceFrameStamp();
     std::int16_t GetFrameStamp() const { return mFrameStamp; }
-    void SetFrameStamp(std::int16_t stamp) { mFrameStamp = stamp; }
+    // Levels written straight into the nodes are heeded from the next stamp set.
+    void SetFrameStamp(std::int16_t stamp) {
+        mFrameStamp = stamp;
+        mDrawnLeaves.Forget();
+    }
     std::uint32_t GetTriangleCount() const { return mTriangleCount; }
     // How many quadrant meshes have been built since the engine was made.
     std::uint32_t GetQuadrantBuildCount() const { return mQuadrantBuilds; }
@@ -246,6 +251,12 @@ private:
     // Near a quadrant border, builds one of the quadrants the crossing would bring in.
     void PrepareQuadrantsAhead();
     void LinkSlotRoots();
+    // The node drawn whole that holds a point well inside a cell of a built mesh, as the
+    // descent from its root finds it; false for a point near a cell's edges or outside the
+    // meshes.
+    bool RememberedLeaf(const Vector3& point, int& slot, DrawnLeaves::Leaf& leaf) const;
+    bool GetRememberedHeight(const Vector3& point, float& height) const;
+    bool GetRememberedNormal(const Vector3& point, Vector3& normal) const;
     bool QuadrantLineOfSight(int quadrant, const Vector3& from, const Vector3& to, Vector3& hit);
     Vector3 NodeCornerPoint(const TerrainNode* node, int corner) const;
     void FillLitVertex(Direct3DLitVertex& vertex, int column, int row, const Vector3& texOrigin,
@@ -257,6 +268,7 @@ private:
     PreparedMeshes mPrepared;
     int mCurrentSlot = 0;
     std::int16_t mFrameStamp = 0;
+    mutable DrawnLeaves mDrawnLeaves;
     std::uint32_t mTriangleCount = 0;
     std::uint32_t mQuadrantBuilds = 0;
     int mBoundSet = -1;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 void TerrainEngine::AdvanceFrameStamp() {
+    mDrawnLeaves.Forget();
     mFrameStamp = mFrameStamp >= 32767 ? std::int16_t(1) : std::int16_t(mFrameStamp + 1);
 }
 
@@ -31,6 +32,7 @@ void TerrainEngine::SelectAllLevels() {
 }
 
 int TerrainEngine::SelectLevels(TerrainNode* node, int level) {
+    mDrawnLeaves.Forget();
     const float error = level < 6 ? GetNodeError(node) : 0.0f;
     node->mStamp = mFrameStamp;
     if (node->mUniform && (error < mLodThreshold || !node->mChildren)) {
@@ -140,6 +142,7 @@ void TerrainEngine::RunOcclusion() {
 }
 
 bool TerrainEngine::OccludeNode(TerrainNode* node, int level) {
+    mDrawnLeaves.Forget();
     if (!node->mChildren)
         return node->TouchesBorder() ? false : TestNodeOcclusion(node, level, false);
     if (node->mDrawLevel > level) {
@@ -172,6 +175,7 @@ bool TerrainEngine::OccludeNode(TerrainNode* node, int level) {
 }
 
 bool TerrainEngine::TestNodeOcclusion(TerrainNode* node, int level, bool testOnly) {
+    mDrawnLeaves.Forget();
     (void)level;
     ClipVertex a[12], b[12];
     const auto& m = mViewProjection.m;

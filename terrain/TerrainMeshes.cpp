@@ -43,6 +43,7 @@ void TerrainEngine::SetViewpointMatrix(const Vector3& eye, const Matrix44& view)
 }
 
 void TerrainEngine::RebuildReloadedSlots(const std::uint8_t changed[Atlas::kSlots]) {
+    mDrawnLeaves.Forget();
     const float water = GetWaterLevel();
     for (int slot = 0; slot < Atlas::kSlots; ++slot) {
         if (!changed[slot])
@@ -126,6 +127,8 @@ void TerrainEngine::LinkSlotRoots() {
 
 void TerrainEngine::GetNormal(float x, float y, Vector3& normal) const {
     const Vector3 point(x, y, 0.0f);
+    if (GetRememberedNormal(point, normal))
+        return;
     for (int slot = 0; slot < Atlas::kSlots; ++slot) {
         if (!mMeshes[slot]->IsBuilt())
             continue;
@@ -192,6 +195,31 @@ static bool DescendNode(const TerrainNode* node, const QuadrantGrid& grid, const
            DescendFrom(node, spot, grid, point, level, stamp, leaf);
 }
 
+namespace {
+
+Vector3 NormalOnNode(const TerrainNode* node, const NodeSpot& spot) {
+    return NormalTable(spot.lowY ? node->mNormalB : node->mNormalA);
+}
+
+// Corner k of the square as a node's corner k.
+float HeightOnSquare(const QuadrantGrid& grid, const std::uint8_t (&corners)[4][2],
+                     const NodeSpot& spot, const Vector3& point) {
+    const auto h = [&](int k) { return grid.Height(corners[k][0], corners[k][1]); };
+    const float u = (point.x - spot.x0) / spot.side;
+    const float v = (point.y - spot.y0) / spot.side;
+    return spot.lowY ? h(0) + (h(1) - h(0)) * u + (h(2) - h(1)) * v
+                     : h(0) + (h(3) - h(0)) * v + (h(2) - h(3)) * u;
+}
+
+// A point this far inside its cell (a share of the cell's side) is inside or outside every
+// node's square and triangle by more than a float's rounding, so every descent for a point of
+// that cell reads the same nodes. Nearer an edge, or where a float's step grows near the
+// margin, the full descent answers.
+constexpr float kCellMargin = 1.0f / 256.0f;
+constexpr float kFarthestRemembered = 65536.0f;
+
+} // namespace
+
 bool TerrainEngine::GetNodeNormal(const TerrainNode* node, const Vector3& point, int level,
                                   Vector3& normal) const {
     for (int slot = 0; slot < Atlas::kSlots; ++slot)
@@ -199,7 +227,7 @@ bool TerrainEngine::GetNodeNormal(const TerrainNode* node, const Vector3& point,
             node < mMeshes[slot]->GetRoot() + terrain_format::kNodeCount)
             return DescendNode(node, mMeshes[slot]->GetGrid(), point, level, mFrameStamp,
                                [&](const TerrainNode* n, const NodeSpot& spot) {
-                                   normal = NormalTable(spot.lowY ? n->mNormalB : n->mNormalA);
+                                   normal = NormalOnNode(n, spot);
                                });
     return false;
 }
@@ -213,14 +241,76 @@ bool TerrainEngine::GetNodeHeight(const TerrainNode* node, const Vector3& point,
         const QuadrantGrid& grid = mesh.GetGrid();
         return DescendNode(node, grid, point, level, mFrameStamp,
                            [&](const TerrainNode* n, const NodeSpot& spot) {
-                               const auto h = [&](int k) {
-                                   return grid.Height(n->mCorners[k][0], n->mCorners[k][1]);
-                               };
-                               const float u = (point.x - spot.x0) / spot.side;
-                               const float v = (point.y - spot.y0) / spot.side;
-                               height = spot.lowY ? h(0) + (h(1) - h(0)) * u + (h(2) - h(1)) * v
-                                                  : h(0) + (h(3) - h(0)) * v + (h(2) - h(3)) * u;
+                               height = HeightOnSquare(grid, n->mCorners, spot, point);
                            });
     }
     return false;
+}
+
+bool TerrainEngine::RememberedLeaf(const Vector3& point, int& slot, DrawnLeaves::Leaf& leaf) const {
+    if (!(std::fabs(point.x) < kFarthestRemembered && std::fabs(point.y) < kFarthestRemembered))
+        return false;
+    // The first built mesh whose square holds the point, as the full search takes them.
+    for (slot = 0; slot < Atlas::kSlots; ++slot) {
+        const TerrainMesh& mesh = *mMeshes[slot];
+        if (!mesh.IsBuilt())
+            continue;
+        const QuadrantGrid& grid = mesh.GetGrid();
+        constexpr float kCells = float(terrain_format::kQuadrantCells);
+        const float x = (point.x - grid.originX) / terrain_format::kCellSize;
+        const float y = (point.y - grid.originY) / terrain_format::kCellSize;
+        if (!(x >= 0.0f && y >= 0.0f && x < kCells && y < kCells))
+            continue; // a point near the edge of a square is near a cell's edge in the next
+        const int column = int(x), row = int(y);
+        const float fx = x - float(column), fy = y - float(row);
+        if (!(fx > kCellMargin && fx < 1.0f - kCellMargin && fy > kCellMargin &&
+              fy < 1.0f - kCellMargin))
+            return false;
+        const int cell = row * terrain_format::kQuadrantCells + column;
+        if (mDrawnLeaves.Find(slot, cell, leaf))
+            return true;
+        const Vector3 centre(grid.originX + 16.0f * (float(column) + 0.5f),
+                             grid.originY + 16.0f * (float(row) + 0.5f), 0.0f);
+        const TerrainNode* found = nullptr;
+        if (!DescendNode(mesh.GetRoot(), grid, centre, 0, mFrameStamp,
+                         [&](const TerrainNode* n, const NodeSpot&) { found = n; }))
+            return false;
+        leaf.node = int(found - mesh.GetRoot());
+        leaf.column = found->mCorners[0][0];
+        leaf.row = found->mCorners[0][1];
+        leaf.level = found->mLevel;
+        if (leaf.Side() != found->Side())
+            return false;
+        mDrawnLeaves.Keep(slot, cell, leaf);
+        return true;
+    }
+    return false;
+}
+
+bool TerrainEngine::GetRememberedHeight(const Vector3& point, float& height) const {
+    int slot = 0;
+    DrawnLeaves::Leaf leaf;
+    NodeSpot spot;
+    if (!RememberedLeaf(point, slot, leaf))
+        return false;
+    const QuadrantGrid& grid = mMeshes[slot]->GetGrid();
+    const int side = leaf.Side();
+    if (!LocateInSquare(grid, leaf.column, leaf.row, side, point, spot))
+        return false;
+    const auto low = std::uint8_t(leaf.column), high = std::uint8_t(leaf.column + side);
+    const auto bottom = std::uint8_t(leaf.row), top = std::uint8_t(leaf.row + side);
+    const std::uint8_t corners[4][2] = {{low, bottom}, {high, bottom}, {high, top}, {low, top}};
+    height = HeightOnSquare(grid, corners, spot, point);
+    return true;
+}
+
+bool TerrainEngine::GetRememberedNormal(const Vector3& point, Vector3& normal) const {
+    int slot = 0;
+    DrawnLeaves::Leaf leaf;
+    NodeSpot spot;
+    if (!RememberedLeaf(point, slot, leaf) ||
+        !LocateInSquare(mMeshes[slot]->GetGrid(), leaf.column, leaf.row, leaf.Side(), point, spot))
+        return false;
+    normal = NormalOnNode(mMeshes[slot]->GetRoot() + leaf.node, spot);
+    return true;
 }

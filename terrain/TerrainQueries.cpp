@@ -12,6 +12,8 @@ using namespace terrain_format;
 float TerrainEngine::GetHeight(float x, float y) const {
     const Vector3 point(x, y, 0.0f);
     float height = 0.0f;
+    if (GetRememberedHeight(point, height))
+        return height;
     for (int slot = 0; slot < Atlas::kSlots; ++slot) {
         if (mMeshes[slot]->IsBuilt() && GetNodeHeight(mMeshes[slot]->GetRoot(), point, height, 0))
             return height;

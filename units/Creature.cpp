@@ -5,6 +5,7 @@
 #include "units/Halo.h"
 #include "units/UnitSounds.h"
 #include "world/BufferFields.h"
+#include "world/FetchObject.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
@@ -190,9 +191,15 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     }
     case MsgTick:
     case MsgClientTick: {
+        // A tick reads lines all over the creature: asked for together, they come in
+        // together rather than one miss after another. The controller thinks after the move.
+        FetchObjectBody(this, sizeof(Creature));
+        FetchObjectHead(mAI.get());
         const int result = Actor::HandleMessage(id, arg1, arg2);
         if (!arg1)
             return result;
+        if (mAI) // its first lines have come by now
+            FetchObjectHead(mAI->GetUpdateHint());
         const float dt = *reinterpret_cast<const float*>(arg1);
         // A client's copy neither checks, counts down nor thinks: the host decides.
         if (id == MsgTick) {

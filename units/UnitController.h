@@ -39,9 +39,13 @@ public:
     void KeepCollisionShortcut(GameThing::CollisionShortcut* shortcut) {
         mCollisionShortcut = shortcut;
     }
+    // What the controller's next update reads first (its current task), for the unit to ask for
+    // ahead of it; null when there is nothing. Never read through.
+    const void* GetUpdateHint() const { return mUpdateHint; }
 
 protected:
     GameThing::CollisionShortcut* mCollisionShortcut = nullptr;
+    const void* mUpdateHint = nullptr;
 };
 
 using ControllerMaker = std::unique_ptr<UnitController> (*)(GameThing& unit);

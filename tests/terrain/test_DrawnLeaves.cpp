@@ -1,0 +1,109 @@
+// The ground's heights and normals answered from the node each cell remembers: the same bits as
+// the descent from the roots, while the view, the drawn levels and the loaded quadrants change.
+
+#include "terrain/NormalTable.h"
+#include "tests/terrain/TerrainEngineFixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+float HeightByDescent(TerrainEngine& engine, const Vector3& p) {
+    for (int slot = 0; slot < Atlas::kSlots; ++slot) {
+        const TerrainMesh& mesh = engine.GetMesh(slot);
+        float height = 0.0f;
+        if (mesh.IsBuilt() && engine.GetNodeHeight(mesh.GetRoot(), p, height, 0))
+            return height;
+    }
+    return engine.GetFileHeight(p.x, p.y);
+}
+
+Vector3 NormalByDescent(TerrainEngine& engine, const Vector3& p) {
+    Vector3 normal;
+    for (int slot = 0; slot < Atlas::kSlots; ++slot) {
+        const TerrainMesh& mesh = engine.GetMesh(slot);
+        if (mesh.IsBuilt() && engine.GetNodeNormal(mesh.GetRoot(), p, 0, normal))
+            return normal;
+    }
+    engine.GetFileNormal(p.x, p.y, normal);
+    return normal;
+}
+
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Points anywhere on the map and beyond it, and points on, just off and a little way off the
+// edges of cells (both sides of the share of a cell the remembered answers keep away from).
+std::vector<Vector3> Points(std::mt19937& random, int count) {
+    std::uniform_real_distribution<float> anywhere(-200.0f, 6400.0f);
+    std::uniform_int_distribution<int> gridLine(0, 400);
+    static constexpr float kOffsets[] = {0.0f,    1e-4f,   -1e-4f,   0.05f,  -0.05f,
+                                         0.0624f, 0.0626f, -0.0626f, 0.125f, -0.125f};
+    std::uniform_int_distribution<int> offset(0, int(std::size(kOffsets)) - 1);
+    std::vector<Vector3> points;
+    for (int i = 0; i < count; ++i) {
+        Vector3 p(anywhere(random), anywhere(random), 0.0f);
+        if (i % 3 == 1)
+            p.x = 16.0f * float(gridLine(random)) + kOffsets[offset(random)];
+        if (i % 3 == 2)
+            p.y = 16.0f * float(gridLine(random)) + kOffsets[offset(random)];
+        points.push_back(p);
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    points.insert(points.end(), {{nan, 2000.0f, 0.0f}, {2000.0f, nan, 0.0f}, {1e9f, 1e9f, 0.0f}});
+    return points;
+}
+
+} // namespace
+
+TEST(DrawnLeavesTest, RememberedCellsAnswerAsTheDescentFromTheRoots) {
+    auto engine = LoadEngine(GeneratedMap("demo.ter"));
+    ASSERT_TRUE(engine);
+    UseTerrainTestProjection();
+    std::mt19937 random(50);
+    // Eyes inside one quadrant, so that the same quadrants stay loaded while the levels change.
+    std::uniform_real_distribution<float> place(2200.0f, 2900.0f), turn(-400.0f, 400.0f);
+    int compared = 0;
+    for (int round = 0; round < 12; ++round) {
+        // A new view and the levels it draws, as a drawn frame chooses them; or levels written
+        // into the nodes; or the same levels asked again.
+        if (round % 4 != 3) {
+            const Vector3 eye(place(random), place(random), 400.0f);
+            engine->SetViewpointMatrix(eye,
+                                       LookAtView(eye, eye + Vector3(300.0f, 200.0f, -350.0f)));
+            engine->AdvanceFrameStamp();
+            engine->SelectAllLevels();
+            if (round % 2 == 0)
+                engine->RunOcclusion();
+        } else {
+            const std::int16_t stamp = engine->GetFrameStamp();
+            for (int slot = 0; slot < Atlas::kSlots; ++slot)
+                for (int i = 0; i < terrain_format::kNodeCount; ++i) {
+                    TerrainNode& node = engine->GetMesh(slot).GetNode(i);
+                    node.mStamp = random() % 3 == 0 ? 0 : stamp;
+                    node.mDrawLevel = std::uint8_t(random() % 8);
+                }
+            engine->SetFrameStamp(stamp);
+        }
+        const std::vector<Vector3> points = Points(random, 3000);
+        for (int pass = 0; pass < 2; ++pass) // the second pass from the remembered cells
+            for (const Vector3& p : points) {
+                const float height = engine->GetHeight(p.x, p.y);
+                ASSERT_TRUE(SameBits(height, HeightByDescent(*engine, p)))
+                    << "round " << round << " pass " << pass << " at " << p.x << "," << p.y;
+                Vector3 normal;
+                engine->GetNormal(p.x, p.y, normal);
+                const Vector3 expected = NormalByDescent(*engine, p);
+                ASSERT_TRUE(SameBits(normal.x, expected.x) && SameBits(normal.y, expected.y) &&
+                            SameBits(normal.z, expected.z))
+                    << "round " << round << " at " << p.x << "," << p.y;
+                ++compared;
+            }
+    }
+    EXPECT_EQ(compared, 12 * 2 * 3003);
+}
