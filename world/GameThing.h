@@ -78,6 +78,11 @@ public:
     // so (its collision type or what else IsCollidable weighs has changed), or has a new id.
     void NoteCollidabilityChanged();
 
+    // Where the object's link in lists of the kind lies, for a walk that asks for it ahead.
+    const void* GetListLinkAddress(ObjectListKind kind) const {
+        return &mListLinks[static_cast<int>(kind)];
+    }
+
     // The flags word as stored: collision type in bits 0-12, then active, targetable, available.
     uint32_t GetFlagsWord() const;
     void SetFlagsWord(uint32_t flags);
