@@ -303,9 +303,10 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
     const Vector3& centre = a.mWorldCollisionCenter;
     const float aRadius = a.GetCollisionRadius();
     if (again && !mGrid.LostSinceWatch() && CandidatesStillCover(centre, aRadius)) {
-        // Only what moved since can have come within reach.
+        // Only what moved since can have come within reach; every mover is still filed (a
+        // going one makes the watch lost), and its copy is up to date.
         for (GameThing* b : mGrid.GetMovers()) {
-            const CollisionGrid::Member fresh = CollisionGrid::MemberOf(*b);
+            const CollisionGrid::Member& fresh = mGrid.GetMember(*b);
             if (!Renew(mCandidates, fresh) && IsCandidate(fresh))
                 mCandidates.push_back(fresh);
         }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 int32_t CollisionGrid::CellRange(float low, float high, int32_t side, int32_t& first,
                                  int32_t& last) {
     const float size = float(1 << kCellShift);
