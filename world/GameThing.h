@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <new>
 
 class Buffer;
 class Debugger;
@@ -50,6 +51,12 @@ public:
     GameThing(const GameThing& other);
     GameThing& operator=(const GameThing&) = delete;
     virtual ~GameThing();
+
+    // Objects are made in their own arena, each starting on a cache line (see GameThingArena).
+    // The form without exceptions answers null when memory runs out.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     // Slot 1: a new object of the same class made by its copy constructor.
     virtual GameThing* Clone() const;
