@@ -6,6 +6,7 @@
 #include "world/CollisionShapes.h"
 #include "world/FetchObject.h"
 #include "world/GameThing.h"
+#include "world/Mover.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
@@ -80,6 +81,15 @@ bool Renew(std::vector<CollisionGrid::Member>& members, const CollisionGrid::Mem
             found = true;
         }
     return found;
+}
+
+// Asks for what a contact reads of a body beyond its first lines: its turn (which places its
+// collision centre when it is pushed) and its velocity and mass.
+void FetchContactLines(const GameThing* object, uint32_t traits) {
+    if (traits & CollisionGrid::kVisible)
+        __builtin_prefetch(&static_cast<const VObject*>(object)->vs.mOrientation);
+    if (traits & CollisionGrid::kMoving)
+        __builtin_prefetch(&static_cast<const Mover*>(object)->ms.mVelocity);
 }
 
 // Asks for the object some places on in a list walked in turn.
@@ -335,8 +345,10 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
     for (const CollisionGrid::Member& b : mCandidates) {
         if (mayTouch(b)) {
             mPartners.push_back(b);
-            // The shape test reads the partner's first lines: asked for together, not in turn.
+            // The shape test reads the partner's first lines, and the contact, nearly certain
+            // now, reads a few more: asked for together, not in turn.
             FetchObjectHead(b.object);
+            FetchContactLines(b.object, b.traits);
         }
     }
     for (GameThing* b : mGrid.GetWide()) {

@@ -26,6 +26,15 @@ CollisionGrid::Member CollisionGrid::MemberOf(const CollisionFiling& filing, Gam
             0};
 }
 
+uint32_t CollisionGrid::ClassTraitsOf(const GameThing& object) {
+    uint32_t traits = 0;
+    if (object.ObjectTypeBits & type_bits::kVObject)
+        traits |= kVisible;
+    if (object.ObjectTypeBits & type_bits::kMover)
+        traits |= kMoving;
+    return traits;
+}
+
 CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object) {
     Member member = MemberOf(object.mFiling, object);
     member.id = object.s.mId;
@@ -33,6 +42,7 @@ CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object) {
         member.traits |= kCollidable;
     if (object.s.mCollisionType & collision_bits::kActiveCollider)
         member.traits |= kActiveCollider;
+    member.traits |= ClassTraitsOf(object);
     return member;
 }
 

@@ -38,10 +38,14 @@ public:
         float x, y, radius;
         int32_t order, bottomStrip, topStrip;
         int32_t id;
-        uint32_t traits; // kCollidable and kActiveCollider, as below
+        uint32_t traits; // the bits below
     };
     static constexpr uint32_t kCollidable = 1;
     static constexpr uint32_t kActiveCollider = 2;
+    // Its class: a visible object, a mover (fixed once it is made).
+    static constexpr uint32_t kVisible = 4;
+    static constexpr uint32_t kMoving = 8;
+    static uint32_t ClassTraitsOf(const GameThing& object);
     static Member MemberOf(GameThing& object);
     // The copy after a move: the centre and radius anew, the rest as before.
     static Member MemberOf(GameThing& object, const Member& before);
