@@ -6,6 +6,7 @@
 #include "world/CollisionShapes.h"
 #include "world/FetchObject.h"
 #include "world/GameThing.h"
+#include "world/Mover.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
@@ -20,9 +21,6 @@
 
 namespace {
 
-// How much wider than needed the collider's surroundings are gathered, so that the pushes of
-// its contacts seldom take it out of them.
-constexpr float kNearbySlack = 16.0f;
 // How much farther than touching a collider's candidates may lie, so that the pushes of its
 // contacts seldom make it pick them again.
 constexpr float kCandidateMargin = 16.0f;
@@ -72,6 +70,26 @@ int32_t StripReach(float r, int32_t stripCount) {
     if (r < 0.0f) // reaches no other strip
         return 0;
     return (int32_t(r) >> CollisionDetector::kStripShift) + 1;
+}
+
+// Writes the fresh copy over every copy of its object; returns whether there was one.
+bool Renew(std::vector<CollisionGrid::Member>& members, const CollisionGrid::Member& fresh) {
+    bool found = false;
+    for (CollisionGrid::Member& member : members)
+        if (member.object == fresh.object) {
+            member = fresh;
+            found = true;
+        }
+    return found;
+}
+
+// Asks for what a contact reads of a body beyond its first lines: its turn (which places its
+// collision centre when it is pushed) and its velocity and mass.
+void FetchContactLines(const GameThing* object, uint32_t traits) {
+    if (traits & CollisionGrid::kVisible)
+        __builtin_prefetch(&static_cast<const VObject*>(object)->vs.mOrientation);
+    if (traits & CollisionGrid::kMoving)
+        __builtin_prefetch(&static_cast<const Mover*>(object)->ms.mVelocity);
 }
 
 // Asks for the object some places on in a list walked in turn.
@@ -272,9 +290,13 @@ void CollisionDetector::Update() {
     const WorldGround& ground = GetWorldGround();
     const ObjectList& colliders = mObjects.GetColliders();
     for (GameThing* a = colliders.GetHead(); a; a = colliders.GetNext(a)) {
-        // Asked for while A's contacts are worked out; the walk goes on from A's link after
-        // them, as a contact may take the next collider out of the list.
-        __builtin_prefetch(colliders.GetNext(a));
+        // Asked for while A's contacts are worked out, its link too, so that the step after the
+        // next does not wait on it; the walk goes on from A's link after them, as a contact may
+        // take the next collider out of the list.
+        if (const GameThing* next = colliders.GetNext(a)) {
+            FetchObjectHead(next);
+            __builtin_prefetch(next->GetListLinkAddress(ObjectListKind::Colliders));
+        }
         int32_t top = 0, bottom = 0;
         if (!GetStripSpan(*a, top, bottom))
             continue;
@@ -287,44 +309,21 @@ void CollisionDetector::Update() {
     }
 }
 
-bool CollisionDetector::NearbyStillCovers(const Vector3& centre, float aRadius) const {
-    if (mGrid.LostSinceWatch())
-        return false;
-    for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
-        const float search = std::fabs(aRadius) + mGrid.GetReach(size);
-        const float* area = mNearbyArea[size];
-        if (!(centre.x - search >= area[0] && centre.y - search >= area[1] &&
-              centre.x + search <= area[2] && centre.y + search <= area[3]))
-            return false;
-    }
-    return true;
-}
-
 void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom, bool again) {
-    // A contact needs the two circles to overlap, so a partner's position lies within A's radius
-    // and the margin of its size around A's centre, unless it is one of the wide ones.
     const Vector3& centre = a.mWorldCollisionCenter;
     const float aRadius = a.GetCollisionRadius();
-    if (again && NearbyStillCovers(centre, aRadius)) {
-        // Whatever else could have come near has moved to another cell since.
-        for (GameThing* b : mGrid.GetArrivals())
-            mNearby.push_back(CollisionGrid::MemberOf(*b));
-        FollowMovers(!CandidatesStillCover(centre, aRadius), centre, aRadius);
+    if (again && !mGrid.LostSinceWatch() && CandidatesStillCover(centre, aRadius)) {
+        // Only what moved since can have come within reach; every mover is still filed (a
+        // going one makes the watch lost), and its copy is up to date.
+        for (GameThing* b : mGrid.GetMovers()) {
+            const CollisionGrid::Member& fresh = mGrid.GetMember(*b);
+            if (!Renew(mCandidates, fresh) && IsCandidate(fresh))
+                mCandidates.push_back(fresh);
+        }
         mGrid.ForgetMoves();
     } else {
-        mNearby.clear();
-        mMovedSinceGather.clear();
-        for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
-            const float wider = std::fabs(aRadius) + mGrid.GetReach(size) + kNearbySlack;
-            float* area = mNearbyArea[size];
-            area[0] = centre.x - wider;
-            area[1] = centre.y - wider;
-            area[2] = centre.x + wider;
-            area[3] = centre.y + wider;
-            mGrid.GatherOfSize(size, area[0], area[1], area[2], area[3], mNearby);
-        }
-        mGrid.Watch();
         PickCandidates(centre, aRadius);
+        mGrid.Watch();
     }
     // Every shape test needs the squared distance across the ground below the square of the sum
     // of the radii, worked out as here, and the pair tests need a collidable partner and leave a
@@ -346,8 +345,10 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
     for (const CollisionGrid::Member& b : mCandidates) {
         if (mayTouch(b)) {
             mPartners.push_back(b);
-            // The shape test reads the partner's first lines: asked for together, not in turn.
+            // The shape test reads the partner's first lines, and the contact, nearly certain
+            // now, reads a few more: asked for together, not in turn.
             FetchObjectHead(b.object);
+            FetchContactLines(b.object, b.traits);
         }
     }
     for (GameThing* b : mGrid.GetWide()) {
@@ -367,46 +368,21 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
                     mPartners.end());
 }
 
-namespace {
-
-// Writes the fresh copy over every copy of its object; returns whether there was one.
-bool Renew(std::vector<CollisionGrid::Member>& members, const CollisionGrid::Member& fresh) {
-    bool found = false;
-    for (CollisionGrid::Member& member : members)
-        if (member.object == fresh.object) {
-            member = fresh;
-            found = true;
-        }
-    return found;
-}
-
-} // namespace
-
-void CollisionDetector::FollowMovers(bool pick, const Vector3& centre, float aRadius) {
-    const std::vector<GameThing*>& movers = mGrid.GetMovers();
-    mMovedSinceGather.insert(mMovedSinceGather.end(), movers.begin(), movers.end());
-    if (pick) {
-        // The surroundings' copies of everything moved since the gather, then a fresh pick.
-        for (GameThing* b : mMovedSinceGather)
-            Renew(mNearby, CollisionGrid::MemberOf(*b));
-        PickCandidates(centre, aRadius);
-        return;
-    }
-    // Only what moved since can have come within reach.
-    for (GameThing* b : movers) {
-        const CollisionGrid::Member fresh = CollisionGrid::MemberOf(*b);
-        if (!Renew(mCandidates, fresh) && IsCandidate(fresh))
-            mCandidates.push_back(fresh);
-    }
-}
-
 void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
+    // A candidate's centre lies within the reach of the candidates' test of A's centre, so its
+    // position lies within A's radius, the margin and the reach of its size around that centre.
     mCandidateCentre = centre;
     mCandidateRadius = aRadius;
     mCandidates.clear();
-    for (const CollisionGrid::Member& b : mNearby)
+    const auto keep = [&](const CollisionGrid::Member& b) {
         if (IsCandidate(b))
             mCandidates.push_back(b);
+    };
+    for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
+        const float wider = std::fabs(aRadius) + mGrid.GetReach(size) + kCandidateMargin;
+        mGrid.GatherOfSize(size, centre.x - wider, centre.y - wider, centre.x + wider,
+                           centre.y + wider, keep);
+    }
 }
 
 bool CollisionDetector::IsCandidate(const CollisionGrid::Member& b) const {
@@ -451,6 +427,14 @@ void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {
     }
 }
 
+bool CollisionDetector::IsCollidableNow(const GameThing& object) const {
+    // A filed object's copy follows every change of its collidability, and lies in a cell the
+    // pass has just read; the object's own answer is far out in it.
+    if (object.mFiling.owner == this)
+        return (mGrid.GetMember(object).traits & CollisionGrid::kCollidable) != 0;
+    return object.IsCollidable();
+}
+
 bool CollisionDetector::TestPair(GameThing& a, GameThing& b, float aRadius) {
     // Every contact needs the two circles to overlap; most pairs near A fail on x.
     const float reach = aRadius + b.GetCollisionRadius();
@@ -462,7 +446,7 @@ bool CollisionDetector::TestPair(GameThing& a, GameThing& b, float aRadius) {
         return false;
     // The partner's collidability was weighed on its copy when it was picked: its own is far
     // out in the object, a wait for each pair.
-    if (!b.s.mbActive || !a.IsCollidable() || ShotsPass(a, b))
+    if (!b.s.mbActive || !IsCollidableNow(a) || ShotsPass(a, b))
         return false;
     if (std::find(mContacted.begin(), mContacted.end(), b.s.mId) != mContacted.end())
         return false;

@@ -108,19 +108,16 @@ private:
     // The pair tests of A against what its strips from top down to bottom hold, in chain order.
     void TestStrips(GameThing& a, int32_t top, int32_t bottom);
     // What A might touch, filed in its strips, highest rank first. Again after a contact, the
-    // objects gathered before serve (with those that moved since) while A stays inside the
-    // area they were gathered from and none left.
+    // candidates picked before serve (with those that moved since) while A stays within a
+    // margin of where they were picked and none left.
     void GatherPartners(GameThing& a, int32_t top, int32_t bottom, bool again);
-    bool NearbyStillCovers(const Vector3& centre, float aRadius) const;
-    // The candidates are the objects of the surroundings that lie within a margin of touching
-    // the collider as it stood at the pick; the partners are picked from them.
+    // The candidates are the objects that lie within a margin of touching the collider as it
+    // stands at the pick, gathered from the grid; the partners are picked from them.
     void PickCandidates(const Vector3& centre, float aRadius);
     bool IsCandidate(const CollisionGrid::Member& b) const;
     bool CandidatesStillCover(const Vector3& centre, float aRadius) const;
-    // Brings the copies of what moved since the gather up to date; with `pick`, picks the
-    // candidates afresh, else adds the movers that came within the margin.
-    void FollowMovers(bool pick, const Vector3& centre, float aRadius);
     bool TestPair(GameThing& a, GameThing& b, float aRadius);
+    bool IsCollidableNow(const GameThing& object) const;
     void ResolveContact(GameThing& a, GameThing& b, const Vector3& normal, float depth);
     struct Visit {
         int32_t strip, order;
@@ -144,12 +141,9 @@ private:
     CollisionGrid mGrid;
     std::vector<int32_t> mContacted; // ids the current collider has been resolved against
     std::vector<CollisionGrid::Member> mPartners;   // the current collider's
-    std::vector<CollisionGrid::Member> mNearby;     // what its candidates were picked from
     std::vector<CollisionGrid::Member> mCandidates; // what its partners are picked from
-    std::vector<GameThing*> mMovedSinceGather;
-    Vector3 mCandidateCentre = Vector3::Zero(); // the collider's centre and radius at the pick
+    Vector3 mCandidateCentre = Vector3::Zero();     // the collider's centre and radius at the pick
     float mCandidateRadius = 0.0f;
-    float mNearbyArea[2][4] = {};  // where from, for each size: x1, y1, x2, y2
     std::vector<GameThing*> mNear; // a query's
     std::vector<Visit> mVisits;
     int64_t mContacts = 0;

@@ -6,36 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Positions written directly, without the object's word, drift this far from their cell within
-// a frame (the rebuild files everything again); searches look this much farther.
-constexpr float kSlack = 16.0f;
-
-int32_t CellRange(float low, float high, int32_t side, int32_t& first, int32_t& last) {
-    const float size = float(1 << CollisionGrid::kCellShift);
+int32_t CollisionGrid::CellRange(float low, float high, int32_t side, int32_t& first,
+                                 int32_t& last) {
+    const float size = float(1 << kCellShift);
     first = int32_t(std::clamp(std::floor(low / size), 0.0f, float(side - 1)));
     last = int32_t(std::clamp(std::floor(high / size), 0.0f, float(side - 1)));
     return last - first + 1;
 }
-
-void Put(std::vector<GameThing*>& out, const CollisionGrid::Member& member) {
-    out.push_back(member.object);
-}
-
-void Put(std::vector<CollisionGrid::Member>& out, const CollisionGrid::Member& member) {
-    out.push_back(member);
-}
-
-void PutObject(std::vector<GameThing*>& out, GameThing* object) {
-    out.push_back(object);
-}
-
-void PutObject(std::vector<CollisionGrid::Member>& out, GameThing* object) {
-    out.push_back(CollisionGrid::MemberOf(*object));
-}
-
-} // namespace
 
 CollisionGrid::Member CollisionGrid::MemberOf(const CollisionFiling& filing, GameThing& object) {
     return {&object,
@@ -49,6 +26,15 @@ CollisionGrid::Member CollisionGrid::MemberOf(const CollisionFiling& filing, Gam
             0};
 }
 
+uint32_t CollisionGrid::ClassTraitsOf(const GameThing& object) {
+    uint32_t traits = 0;
+    if (object.ObjectTypeBits & type_bits::kVObject)
+        traits |= kVisible;
+    if (object.ObjectTypeBits & type_bits::kMover)
+        traits |= kMoving;
+    return traits;
+}
+
 CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object) {
     Member member = MemberOf(object.mFiling, object);
     member.id = object.s.mId;
@@ -56,6 +42,7 @@ CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object) {
         member.traits |= kCollidable;
     if (object.s.mCollisionType & collision_bits::kActiveCollider)
         member.traits |= kActiveCollider;
+    member.traits |= ClassTraitsOf(object);
     return member;
 }
 
@@ -203,8 +190,6 @@ void CollisionGrid::Move(GameThing& object, bool reweigh) {
     }
     Unlink(object);
     Link(object, slot, fresh);
-    if (mWatching)
-        mArrivals.push_back(&object);
 }
 
 void CollisionGrid::Restrip(GameThing& object, int32_t bottomStrip, int32_t topStrip) {
@@ -231,63 +216,8 @@ void CollisionGrid::Remove(GameThing& object) {
     filing = unfiled;
 }
 
-template <typename Out>
-void CollisionGrid::AppendCell(int32_t slot, std::vector<Out>& out) const {
-    for (const Member& member : mCells[size_t(slot)])
-        Put(out, member);
-}
-
-template <typename Out>
-void CollisionGrid::AppendFiled(int32_t sizes, std::vector<Out>& out) const {
-    const bool big = sizes == 1 << kBig;
-    for (GameThing* object : mFiled)
-        if (sizes == 3 || object->mFiling.big == big)
-            PutObject(out, object);
-}
-
 void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
                            std::vector<GameThing*>& out) const {
-    GatherSizes(3, x1, y1, x2, y2, out);
-}
-
-void CollisionGrid::GatherOfSize(Size size, float x1, float y1, float x2, float y2,
-                                 std::vector<Member>& out) const {
-    GatherSizes(1 << size, x1, y1, x2, y2, out);
-}
-
-template <typename Out>
-void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2,
-                                std::vector<Out>& out) const {
-    x1 -= kSlack;
-    y1 -= kSlack;
-    x2 += kSlack;
-    y2 += kSlack;
-    if (!(x1 <= x2 && y1 <= y2)) {
-        if (std::isnan(x1) || std::isnan(x2) || std::isnan(y1) || std::isnan(y2))
-            AppendFiled(sizes, out);
-        return; // an empty rectangle
-    }
-    const auto eachSize = [&](auto&& visit) {
-        for (int32_t size : {kSmall, kBig})
-            if (sizes & (1 << size))
-                visit(size);
-    };
-    if (mSide == 0 || x2 < 0.0f || y2 < 0.0f || x1 >= mExtent || y1 >= mExtent) {
-        eachSize([&](int32_t size) { AppendCell(SlotOf(size, mOuter), out); });
-        return;
-    }
-    int32_t column1 = 0, column2 = 0, row1 = 0, row2 = 0;
-    const int64_t cells =
-        int64_t(CellRange(x1, x2, mSide, column1, column2)) * CellRange(y1, y2, mSide, row1, row2);
-    // Past this many cells the list of everything is the cheaper walk.
-    if (cells > int64_t(mFiled.size()) + 16) {
-        AppendFiled(sizes, out);
-        return;
-    }
-    eachSize([&](int32_t size) {
-        AppendCell(SlotOf(size, mOuter), out);
-        for (int32_t row = row1; row <= row2; ++row)
-            for (int32_t column = column1; column <= column2; ++column)
-                AppendCell(SlotOf(size, row * mSide + column), out);
-    });
+    const auto put = [&](const Member& member) { out.push_back(member.object); };
+    GatherSizes(3, x1, y1, x2, y2, put);
 }

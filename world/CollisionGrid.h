@@ -7,7 +7,9 @@
 // objects of each size reach.
 
 #include "world/CollisionFiling.h"
+#include "world/GameThing.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -36,10 +38,14 @@ public:
         float x, y, radius;
         int32_t order, bottomStrip, topStrip;
         int32_t id;
-        uint32_t traits; // kCollidable and kActiveCollider, as below
+        uint32_t traits; // the bits below
     };
     static constexpr uint32_t kCollidable = 1;
     static constexpr uint32_t kActiveCollider = 2;
+    // Its class: a visible object, a mover (fixed once it is made).
+    static constexpr uint32_t kVisible = 4;
+    static constexpr uint32_t kMoving = 8;
+    static uint32_t ClassTraitsOf(const GameThing& object);
     static Member MemberOf(GameThing& object);
     // The copy after a move: the centre and radius anew, the rest as before.
     static Member MemberOf(GameThing& object, const Member& before);
@@ -75,22 +81,20 @@ public:
     // (whole cells, a margin for positions changed without word, everything for a rectangle
     // that is huge or not a number).
     void Gather(float x1, float y1, float x2, float y2, std::vector<GameThing*>& out) const;
-    // The same for the objects of one size only, with their centres and radii.
-    void GatherOfSize(Size size, float x1, float y1, float x2, float y2,
-                      std::vector<Member>& out) const;
+    // The same for the objects of one size only, with their centres and radii: each is handed
+    // to `visit` (a const Member&), from the cells' copies as they stand.
+    template <typename Visit>
+    void GatherOfSize(Size size, float x1, float y1, float x2, float y2, Visit&& visit) const {
+        GatherSizes(1 << size, x1, y1, x2, y2, visit);
+    }
     const std::vector<GameThing*>& GetWide() const { return mWide; }
 
-    // A watch tells what changed since it began: the objects that moved to another cell
-    // (arrivals), every object that moved or changed size at all (movers), and whether any
-    // object left or everything was filed again (lost).
+    // A watch tells what changed since it began: every object that moved or changed size at
+    // all (movers), and whether any object left or everything was filed again (lost).
     void Watch();
     void StopWatching() { mWatching = false; }
-    const std::vector<GameThing*>& GetArrivals() const { return mArrivals; }
     const std::vector<GameThing*>& GetMovers() const { return mMovers; }
-    void ForgetMoves() {
-        mArrivals.clear();
-        mMovers.clear();
-    }
+    void ForgetMoves() { mMovers.clear(); }
     bool LostSinceWatch() const { return mLost; }
     // The farthest any object of the size, not wide, reaches from its position (radius and
     // centre offset).
@@ -106,16 +110,18 @@ private:
     void NoteReach(GameThing& object);
     void Link(GameThing& object, int32_t cell, const Member& copy);
     void Unlink(GameThing& object);
-    template <typename Out>
-    void AppendCell(int32_t slot, std::vector<Out>& out) const;
     // The list of a cell among the cells of a size.
     int32_t SlotOf(int32_t size, int32_t cell) const { return size * (mOuter + 1) + cell; }
-    // Both sizes when `sizes` is 3, else the one of bit 1 << size.
-    template <typename Out>
-    void GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2,
-                     std::vector<Out>& out) const;
-    template <typename Out>
-    void AppendFiled(int32_t sizes, std::vector<Out>& out) const;
+    // The cells from first to last along an axis that the span from low to high touches;
+    // returns how many.
+    static int32_t CellRange(float low, float high, int32_t side, int32_t& first, int32_t& last);
+    // Both sizes when `sizes` is 3, else the one of bit 1 << size. `visit` takes each gathered
+    // object's member.
+    template <typename Visit>
+    void GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, Visit& visit) const;
+    // Every filed object of the sizes, its member made from the object.
+    template <typename Visit>
+    void VisitFiled(int32_t sizes, Visit& visit) const;
 
     int32_t mSide;  // cells along each axis
     float mExtent;  // the side of the covered square
@@ -129,6 +135,57 @@ private:
     uint32_t mPass = 0; // of the refiling; filings of the pass carry it
     bool mWatching = false;
     bool mLost = false;
-    std::vector<GameThing*> mArrivals;
     std::vector<GameThing*> mMovers;
 };
+
+template <typename Visit>
+void CollisionGrid::VisitFiled(int32_t sizes, Visit& visit) const {
+    const bool big = sizes == 1 << kBig;
+    for (GameThing* object : mFiled)
+        if (sizes == 3 || object->mFiling.big == big)
+            visit(MemberOf(*object));
+}
+
+template <typename Visit>
+void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2,
+                                Visit& visit) const {
+    // Positions written directly, without the object's word, drift this far from their cell
+    // within a frame (the rebuild files everything again); searches look this much farther.
+    constexpr float kSlack = 16.0f;
+    x1 -= kSlack;
+    y1 -= kSlack;
+    x2 += kSlack;
+    y2 += kSlack;
+    if (!(x1 <= x2 && y1 <= y2)) {
+        if (std::isnan(x1) || std::isnan(x2) || std::isnan(y1) || std::isnan(y2))
+            VisitFiled(sizes, visit);
+        return; // an empty rectangle
+    }
+    const auto visitCell = [&](int32_t slot) {
+        for (const Member& member : mCells[size_t(slot)])
+            visit(member);
+    };
+    const auto eachSize = [&](auto&& walk) {
+        for (int32_t size : {kSmall, kBig})
+            if (sizes & (1 << size))
+                walk(size);
+    };
+    if (mSide == 0 || x2 < 0.0f || y2 < 0.0f || x1 >= mExtent || y1 >= mExtent) {
+        eachSize([&](int32_t size) { visitCell(SlotOf(size, mOuter)); });
+        return;
+    }
+    int32_t column1 = 0, column2 = 0, row1 = 0, row2 = 0;
+    const int64_t cells =
+        int64_t(CellRange(x1, x2, mSide, column1, column2)) * CellRange(y1, y2, mSide, row1, row2);
+    // Past this many cells the list of everything is the cheaper walk.
+    if (cells > int64_t(mFiled.size()) + 16) {
+        VisitFiled(sizes, visit);
+        return;
+    }
+    eachSize([&](int32_t size) {
+        visitCell(SlotOf(size, mOuter));
+        for (int32_t row = row1; row <= row2; ++row)
+            for (int32_t column = column1; column <= column2; ++column)
+                visitCell(SlotOf(size, row * mSide + column));
+    });
+}

@@ -4,6 +4,7 @@
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
 #include "world/CollisionDetector.h"
+#include "world/GameThingArena.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
 #include "world/WorldLinks.h"
@@ -69,6 +70,22 @@ void GameThing::NoteCollidabilityChanged() {
         mFiling.owner->Reweigh(*this);
     if (mFiling.tracker)
         mFiling.tracker->Recheck(*this);
+}
+
+void* GameThing::operator new(std::size_t size) {
+    return GameThingArena::AllocateObject(size);
+}
+
+void* GameThing::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return GameThingArena::AllocateObject(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void GameThing::operator delete(void* block, std::size_t size) noexcept {
+    GameThingArena::ReleaseObject(block, size);
 }
 
 GameThing* GameThing::Clone() const {

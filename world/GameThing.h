@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <new>
 
 class Buffer;
 class Debugger;
@@ -51,6 +52,12 @@ public:
     GameThing& operator=(const GameThing&) = delete;
     virtual ~GameThing();
 
+    // Objects are made in their own arena, each starting on a cache line (see GameThingArena).
+    // The form without exceptions answers null when memory runs out.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     // Slot 1: a new object of the same class made by its copy constructor.
     virtual GameThing* Clone() const;
     // Slot 2.
@@ -77,6 +84,11 @@ public:
     // Tells the collision detector that the object may have become collidable or stopped being
     // so (its collision type or what else IsCollidable weighs has changed), or has a new id.
     void NoteCollidabilityChanged();
+
+    // Where the object's link in lists of the kind lies, for a walk that asks for it ahead.
+    const void* GetListLinkAddress(ObjectListKind kind) const {
+        return &mListLinks[static_cast<int>(kind)];
+    }
 
     // The flags word as stored: collision type in bits 0-12, then active, targetable, available.
     uint32_t GetFlagsWord() const;

@@ -21,13 +21,14 @@ public:
     static constexpr float kFallDamagePerUnit = 2.5f;
     static constexpr int32_t kMaxFallDamage = 1000;
 
-    // The state block, in record order.
+    // The state block (the record's order is its own). The velocity and mass lead, side by
+    // side: every contact reads both, of both bodies.
     struct State {
+        Vector3 mVelocity = Vector3::Zero();
+        float mMass = 1.0f;
         float mMaxSpeed = 0.0f; // units per second, at most kTopSpeedCap
         float mCurSpeed = 0.0f; // target forward speed; negative: reverse
         float mAcceleration = 0.0f;
-        Vector3 mVelocity = Vector3::Zero();
-        float mMass = 1.0f;
         float mGravityScale = 1.0f;
         float mSlopeLimit = 0.0f; // radians; 0: leaves any ground not exactly level
         float mLateralGrip = 0.0f;
