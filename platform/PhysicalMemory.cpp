@@ -1,5 +1,6 @@
 #include "platform/PhysicalMemory.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace platform {
@@ -10,6 +11,10 @@ uint64_t GetTotalPhysicalMemory() {
     if (pages <= 0 || pageSize <= 0)
         return 0;
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+}
+
+void AdviseLargePages(void* start, std::size_t bytes) {
+    ::madvise(start, bytes, MADV_HUGEPAGE);
 }
 
 } // namespace platform

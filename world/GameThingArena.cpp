@@ -1,6 +1,6 @@
 #include "world/GameThingArena.h"
 
-#include <sys/mman.h>
+#include "platform/PhysicalMemory.h"
 
 #include <cstdlib>
 #include <new>
@@ -27,7 +27,7 @@ void GameThingArena::StartRun() {
         throw std::bad_alloc();
     mRuns.push_back(run);
     // Only a hint: without large pages the blocks still lie side by side.
-    madvise(run, kRunBytes, MADV_HUGEPAGE);
+    platform::AdviseLargePages(run, kRunBytes);
     mCursor = static_cast<std::byte*>(run);
     mEnd = mCursor + kRunBytes;
 }
