@@ -28,6 +28,8 @@ constexpr float kStillSlack = 4.0f; // moving less than this counts as standing
 constexpr float kTimeFactor = 2.0f; // of the route's length at the unit's top speed
 const Vector2 kBaseOne(1650, 1450), kBaseTwo(4400, 1450);
 constexpr float kBaseSpread = 250.0f;
+constexpr int kFreePointDraws = 4000;  // per spread tried
+constexpr int kFreePointWidenings = 4; // doublings of the spread before the search gives up
 
 // One order to one unit and what became of it.
 struct Walk {
@@ -107,13 +109,21 @@ protected:
                 return false;
         return true;
     }
+    // A random free point within the spread of the centre. A pocket between buildings may hold
+    // none for a wide unit, so after so many draws the spread doubles, a few times, and then the
+    // search gives up: it fails the test and answers the centre.
     Vector3 FreePointNear(const Vector2& centre, float spread, float unitRadius) {
-        std::uniform_real_distribution<float> offset(-spread, spread);
-        for (;;) {
-            const Vector3 p(centre.x + offset(mRandom), centre.y + offset(mRandom), 0.0f);
-            if (IsFree(p, unitRadius))
-                return p;
+        for (int widening = 0; widening <= kFreePointWidenings; ++widening, spread *= 2.0f) {
+            std::uniform_real_distribution<float> offset(-spread, spread);
+            for (int draw = 0; draw < kFreePointDraws; ++draw) {
+                const Vector3 p(centre.x + offset(mRandom), centre.y + offset(mRandom), 0.0f);
+                if (IsFree(p, unitRadius))
+                    return p;
+            }
         }
+        ADD_FAILURE() << "no ground free for a unit of radius " << unitRadius << " within "
+                      << spread / 2.0f << " of (" << centre.x << ", " << centre.y << ")";
+        return Vector3(centre.x, centre.y, 0.0f);
     }
     Vector3 FreePointAnywhere(float unitRadius) {
         return FreePointNear(Vector2(3072, 3072), 1950.0f, unitRadius);

@@ -23,11 +23,13 @@ TEST_F(WalksRoundBuildingsTest, SingleUnitsWalkRoundBuildingsAndArrive) {
     Figures single;
     auto next = [&](Walk& walk) {
         Respawn(walk);
-        for (;;) { // a goal worth the walk
-            const Vector3 goal = FreePointAnywhere(walk.unit->GetCollisionRadius());
+        Vector3 goal;
+        for (int draw = 0; draw < 100; ++draw) { // a goal worth the walk, if one is drawn
+            goal = FreePointAnywhere(walk.unit->GetCollisionRadius());
             if (DemoWorld::FlatDistance(goal, walk.unit->s.mPosition) > 400.0f)
-                return GiveOrder(walk, goal, now);
+                break;
         }
+        GiveOrder(walk, goal, now);
     };
     for (Walk& walk : walking)
         next(walk), ++given;
