@@ -239,14 +239,21 @@ private:
     // that would end within a quarter second of a whole second of game time is half a second
     // longer, so that no frame ends on the edge of a minute.
     static void StepTheClock(uint32_t frameMs) {
-        static uint32_t ticks = 0, step = 0;
-        ticks = GetGameTicks();
+        static uint32_t ticks = 0, step = 0, shortBy = 0;
+        // The steps go on from the tick the game clock last read: from the real time now, the
+        // rest of this frame's real time would slip into the next frame's step.
+        ticks = gApplication.mLastTick;
         step = frameMs;
+        // The frames before ran in real time; the first step is cut short to a whole step of
+        // game time, so the run goes on the same however long they took.
+        shortBy = gApplication.mGameTime % frameMs;
         SetGameTickSource([] {
             constexpr uint32_t kSecond = 1000, kQuarter = 250, kHalf = 500;
-            const uint32_t next = (gApplication.mGameTime + step) % kSecond;
+            const uint32_t thisStep = step - shortBy;
+            shortBy = 0;
+            const uint32_t next = (gApplication.mGameTime + thisStep) % kSecond;
             const bool onEdge = next < kQuarter || next > kSecond - kQuarter;
-            return ticks += step + (onEdge ? kHalf : 0);
+            return ticks += thisStep + (onEdge ? kHalf : 0);
         });
     }
 

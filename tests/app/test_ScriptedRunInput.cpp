@@ -8,8 +8,11 @@
 #include "platform/window/KeyboardState.h"
 #include "tests/app/GameRunFixture.h"
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -188,6 +191,29 @@ TEST_F(ScriptedRunPlay, AWaitForGameTimeCountsFromItsStartAndTheSeedRestartsTheR
     // after it.
     EXPECT_GE(std::stoi(time.substr(5)), 7000);
     EXPECT_LT(std::stoi(time.substr(5)), 2800 + 5000 + 800);
+}
+
+// A stepped clock counts no real time: a slow frame before the clock is stepped does not slip
+// into the first step, and the first step makes the game time a whole step, so every frame
+// after ends on a whole number of steps and half seconds.
+TEST_F(ScriptedRunPlay, TheSteppedClockCountsNoRealTimeFromTheFrameBefore) {
+    WriteDemoRun("0 clock 200\n"
+                 "0 await time 3\n"
+                 "0 quit\n");
+    std::vector<uint32_t> gameTimes;
+    const int exitCode = Run(
+        "window kav=first.kav netscript=events.txt digest=state.txt",
+        [&gameTimes](uint32_t) {
+            // The frame the clock is stepped in takes its time before the script's turn.
+            if (gameTimes.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            gameTimes.push_back(gApplication.mGameTime);
+        },
+        3000);
+    EXPECT_EQ(exitCode, kExitNormal);
+    ASSERT_GT(gameTimes.size(), 3u);
+    for (size_t frame = 1; frame < gameTimes.size(); ++frame)
+        EXPECT_EQ(gameTimes[frame] % 100, 0u) << "frame " << frame << " at " << gameTimes[frame];
 }
 
 } // namespace
