@@ -269,8 +269,8 @@ bool TerrainEngine::RememberedLeaf(const Vector3& point, int& slot, DrawnLeaves:
         const int cell = row * terrain_format::kQuadrantCells + column;
         if (mDrawnLeaves.Find(slot, cell, leaf))
             return true;
-        const Vector3 centre(grid.originX + 16.0f * (float(column) + 0.5f),
-                             grid.originY + 16.0f * (float(row) + 0.5f), 0.0f);
+        const Vector3 centre(grid.originX + terrain_format::kCellSize * (float(column) + 0.5f),
+                             grid.originY + terrain_format::kCellSize * (float(row) + 0.5f), 0.0f);
         const TerrainNode* found = nullptr;
         if (!DescendNode(mesh.GetRoot(), grid, centre, 0, mFrameStamp,
                          [&](const TerrainNode* n, const NodeSpot&) { found = n; }))
