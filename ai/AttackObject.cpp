@@ -108,6 +108,8 @@ int AttackObject::Update() {
         return kDone;
     GameThing* unit = GetUnit();
     const GameThing* target = FindUnitObject(mTargetId);
+    if (mOwner)
+        mOwner->NoteTargetHint(target);
     if (!target) {
         if (unit && (unit->ObjectTypeBits & type_bits::kActor))
             static_cast<Actor*>(unit)->StopDriving();

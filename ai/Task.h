@@ -5,6 +5,7 @@
 
 #include "common/math/Vector3.h"
 #include "foundation/String.h"
+#include "units/PooledWithObjects.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,7 @@ class GameThing;
 class UnitAI;
 struct EventMsg;
 
-class Task {
+class Task : public PooledWithObjects {
 public:
     enum Status : int { kDone = 0, kFailed = 1, kRunning = 2, kAborted = 4 };
     static constexpr int kTypeCount = 26;

@@ -195,6 +195,7 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         // together rather than one miss after another. The controller thinks after the move.
         FetchObjectBody(this, sizeof(Creature));
         FetchObjectHead(mAI.get());
+        FetchObjectHead(mTargetHint);
         const int result = Actor::HandleMessage(id, arg1, arg2);
         if (!arg1)
             return result;
@@ -215,6 +216,7 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         UpdateLoopSounds();
         UpdateTimedStates(dt);
         UpdateAnimation();
+        mTargetHint = mAI ? mAI->GetTargetHint() : nullptr;
         return result;
     }
     case kMsgArrived:

@@ -204,7 +204,10 @@ public:
     float mPulseTimer = 0.0f;
     GameThing* mProjectilePrototype = nullptr; // a template, not owned
     std::unique_ptr<UnitController> mAI;       // never copied
-    float mSpecial = -1.0f;                    // a value the console's "DoSpecial" tunes
+    // The controller's target hint, taken at the end of a tick: beside the controller's
+    // pointer, so that the next tick asks for the target with its own first lines.
+    const void* mTargetHint = nullptr; // never read through, never copied
+    float mSpecial = -1.0f;            // a value the console's "DoSpecial" tunes
     bool mIdleLoopPlaying = true;
     float mStuckTimer = 0.0f;
     Vector3 mStuckCheckPos{-1964.0f, -8.0f, -16.0f};

@@ -4,6 +4,7 @@
 
 #include "common/math/Vector3.h"
 #include "server/Order.h"
+#include "units/PooledWithObjects.h"
 #include "world/GameThing.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 class Buffer;
 
 // It takes the orders the server hands to the unit.
-class UnitController : public AI {
+class UnitController : public AI, public PooledWithObjects {
 public:
     ~UnitController() override = default;
     // Once per host tick of the unit.
@@ -42,10 +43,15 @@ public:
     // What the controller's next update reads first (its current task), for the unit to ask for
     // ahead of it; null when there is nothing. Never read through.
     const void* GetUpdateHint() const { return mUpdateHint; }
+    // The object the current task last looked up as its target, for the unit to ask for at the
+    // start of its next tick; it may be gone by then. Never read through.
+    const void* GetTargetHint() const { return mTargetHint; }
+    void NoteTargetHint(const void* object) { mTargetHint = object; }
 
 protected:
     GameThing::CollisionShortcut* mCollisionShortcut = nullptr;
     const void* mUpdateHint = nullptr;
+    const void* mTargetHint = nullptr;
 };
 
 using ControllerMaker = std::unique_ptr<UnitController> (*)(GameThing& unit);

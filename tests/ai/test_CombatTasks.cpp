@@ -294,3 +294,40 @@ TEST_F(CombatTasksTest, MeleeApproachesStrikesFirstAndStaysInPlaceWhenTold) {
 }
 
 } // namespace
+
+// A unit asks for its attack's target ahead of each tick through a pointer it keeps from the
+// tick before; the target may have died since and its memory gone to a new object. The pointer
+// must only ever be the object the attack's own look-up by id found, or nothing once the attack
+// is over, so that the fight goes exactly as the look-ups decide.
+TEST_F(CombatTasksTest, TheTargetAskedForAheadIsTheOneTheAttackLooksUpOrNone) {
+    Creature* unit = AddFighter(1, 1, Vector3::Zero());
+    Creature* target = AddFighter(2, 2, Vector3(60, 0, 0));
+    SlaveCreatureAI& ai = ControllerOf(*unit);
+    ai.PushTaskFront(UnitAI::MakeAttack(1, 2, 1));
+    const auto expectLookedUp = [&](const char* when) {
+        const auto* attack = dynamic_cast<const AttackObject*>(ai.GetCurrentTask());
+        const GameThing* lookedUp = attack ? mObjects.Find(attack->GetTargetId()) : nullptr;
+        EXPECT_EQ(unit->mTargetHint, lookedUp) << when;
+        EXPECT_EQ(ai.GetTargetHint(), lookedUp) << when;
+    };
+    Step();
+    ASSERT_EQ(unit->mTargetHint, target);
+    expectLookedUp("while it lives");
+
+    // It dies and leaves; a new object takes its id, and in the objects' arena its block.
+    mObjects.RemoveObject(target);
+    delete target;
+    Creature* heir = AddFighter(2, 3, Vector3(300, 0, 0));
+    Step();
+    expectLookedUp("after an heir took the id");
+    EXPECT_EQ(unit->mTargetHint, heir) << "the attack follows the id, as its look-up does";
+
+    mObjects.RemoveObject(heir);
+    delete heir;
+    for (int step = 0; step < 3; ++step) {
+        Step();
+        expectLookedUp("once the id is gone");
+    }
+    EXPECT_EQ(unit->mTargetHint, nullptr);
+    EXPECT_FALSE(dynamic_cast<const AttackObject*>(ai.GetCurrentTask()));
+}
