@@ -35,18 +35,42 @@ Vector3 Scaled(const Vector3& v, const Vector3& s) {
     return {v.x * s.x, v.y * s.y, v.z * s.z};
 }
 
-void LayOutTargets(BoneModelLink& link) {
-    link.targets.clear();
-    link.targetCounts.assign(link.vertexIndices.size(), 0);
-    if (!link.copies)
+// To the bit (a zero's sign, a NaN's payload), so that a shared run poses as the copy's own.
+bool SameRuns(const SkinRuns& a, const SkinRuns& b) {
+    static_assert(sizeof(SkinRun) == 4 * sizeof(float), "runs compare as plain bytes");
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(SkinRun)) == 0);
+}
+
+// Appends the link's targets to the block and lays out its runs; the runs the link holds
+// (those of the copy it was cloned from) stay shared when they say the same.
+void LayOutRuns(BoneModelLink& link, std::vector<Direct3DLitVertex*>& block) {
+    if (!link.copies) {
+        link.runs.reset();
         return;
-    for (std::size_t k = 0; k < link.vertexIndices.size(); ++k) {
+    }
+    const std::size_t count = std::min(link.offsets.size(), link.vertexIndices.size());
+    SkinRuns runs(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        runs[k].offset = link.offsets[k];
         const std::size_t v = std::size_t(link.vertexIndices[k]);
         if (v >= link.copies->size())
             continue;
         const std::vector<Direct3DLitVertex*>& copies = (*link.copies)[v];
-        link.targets.insert(link.targets.end(), copies.begin(), copies.end());
-        link.targetCounts[k] = std::uint32_t(copies.size());
+        block.insert(block.end(), copies.begin(), copies.end());
+        runs[k].copies = std::uint32_t(copies.size());
+    }
+    if (!link.runs || !SameRuns(*link.runs, runs))
+        link.runs = std::make_shared<const SkinRuns>(std::move(runs));
+}
+
+// The bone, its descendants, then its following siblings: the order in which posing visits them.
+template <typename Visit>
+void WalkAsPosed(Bone* first, Visit& visit) {
+    for (Bone* bone = first; bone; bone = bone->GetNext()) {
+        visit(*bone);
+        if (bone->GetChild())
+            WalkAsPosed(bone->GetChild(), visit);
     }
 }
 
@@ -106,10 +130,11 @@ std::unique_ptr<Bone> Bone::CloneTree(Bone* parent) const {
         copy->mOverrideRotation = bone->mOverrideRotation;
         copy->mOverrideWeight = bone->mOverrideWeight;
         copy->mLinks = bone->mLinks;
-        for (BoneModelLink& link : copy->mLinks) { // the copy skins nothing until attached
+        // The copy skins nothing until attached; it keeps the runs, to share them then.
+        for (BoneModelLink& link : copy->mLinks) {
             link.copies = nullptr;
-            link.targets.clear();
-            link.targetCounts.clear();
+            link.targets = nullptr;
+            link.targetBlock.reset();
         }
         copy->mScaleOverride = bone->mScaleOverride;
         copy->mScaleValue = bone->mScaleValue;
@@ -141,6 +166,11 @@ bool Bone::AddVertex(int vertex, int model) {
 }
 
 void Bone::Bind(ModelData* data, const VertexCopyMap* copies, int model) {
+    BindWalk(data, copies, model);
+    LayOutSkin(model);
+}
+
+void Bone::BindWalk(ModelData* data, const VertexCopyMap* copies, int model) {
     for (Bone* bone = this; bone; bone = bone->GetNext())
         bone->BindOne(data, copies, model);
 }
@@ -167,9 +197,8 @@ void Bone::BindOne(ModelData* data, const VertexCopyMap* copies, int model) {
             v >= 0 && v < vertexCount ? data->mPositions.GetData()[v] : mWorldPosition;
         link.offsets.push_back(Rotated(inverse, position - mWorldPosition));
     }
-    LayOutTargets(link);
     if (mChild)
-        mChild->Bind(data, copies, model);
+        mChild->BindWalk(data, copies, model);
     if (model == 0)
         ComputeBounds();
 }
@@ -206,15 +235,38 @@ void Bone::ComputeBounds() {
 }
 
 void Bone::AttachModel(ModelData* data, const VertexCopyMap* copies, int model) {
+    AttachWalk(data, copies, model);
+    LayOutSkin(model);
+}
+
+void Bone::LayOutSkin(int model) {
+    if (model < 0)
+        return;
+    auto block = std::make_shared<std::vector<Direct3DLitVertex*>>();
+    std::vector<std::pair<BoneModelLink*, std::size_t>> starts;
+    auto layOut = [&](Bone& bone) {
+        if (model >= int(bone.mLinks.size()))
+            return;
+        BoneModelLink& link = bone.mLinks[std::size_t(model)];
+        starts.emplace_back(&link, block->size());
+        LayOutRuns(link, *block);
+    };
+    WalkAsPosed(this, layOut);
+    for (auto& [link, start] : starts) { // the block has its final size now
+        link->targets = link->copies ? block->data() + start : nullptr;
+        link->targetBlock = block;
+    }
+}
+
+void Bone::AttachWalk(ModelData* data, const VertexCopyMap* copies, int model) {
     for (Bone* bone = this; bone; bone = bone->GetNext()) {
         if (model >= 0 && model < int(bone->mLinks.size())) {
             BoneModelLink& link = bone->mLinks[std::size_t(model)];
             link.modelData = data;
             link.copies = copies;
-            LayOutTargets(link);
         }
         if (bone->mChild)
-            bone->mChild->AttachModel(data, copies, model);
+            bone->mChild->AttachWalk(data, copies, model);
     }
 }
 
@@ -223,6 +275,10 @@ void Bone::AttachModel(ModelData* data, const VertexCopyMap* copies, int model) 
 void Bone::Evaluate(const PoseSource& source, int model, bool skin, const Vector3* skeletonScale) {
     if (!source.motion || mTrack < 0)
         return;
+    // The link of a model copy lies apart from the bone: asked for now, it comes in while the
+    // pose is worked out.
+    if (skin && model >= 0 && std::size_t(model) < mLinks.size())
+        __builtin_prefetch(&mLinks[std::size_t(model)]);
     Vector3 position = mPosition;
     // Past the last frame with a motion queued, the final partial frame fades into its start.
     const float last = float(source.motion->GetFrameCount() - 1);
@@ -271,23 +327,20 @@ void Bone::Evaluate(const PoseSource& source, int model, bool skin, const Vector
     if (!skin || model < 0 || model >= int(mLinks.size()))
         return;
     const BoneModelLink& link = mLinks[std::size_t(model)];
-    if (!link.modelData || !link.copies)
+    if (!link.modelData || !link.copies || !link.runs || !link.targets)
         return;
     // One set of rotation factors per bone, then a few multiplies per vertex.
     const RotationFactors factors = ComputeRotationFactorsOrIdentity(mWorldRotation);
-    Direct3DLitVertex* const* target = link.targets.data();
-    const std::size_t count = std::min(link.offsets.size(), link.targetCounts.size());
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::uint32_t copies = link.targetCounts[k];
-        if (copies == 0)
+    Direct3DLitVertex* const* target = link.targets;
+    for (const SkinRun& run : *link.runs) {
+        if (run.copies == 0)
             continue;
         Vector3 p;
-        RotateWithFactors(factors, scaled ? Scaled(link.offsets[k], vertexScale) : link.offsets[k],
-                          p);
+        RotateWithFactors(factors, scaled ? Scaled(run.offset, vertexScale) : run.offset, p);
         p += mWorldPosition;
-        for (std::uint32_t n = 0; n < copies; ++n)
+        for (std::uint32_t n = 0; n < run.copies; ++n)
             target[n]->SetPosition(p.x, p.y, p.z);
-        target += copies;
+        target += run.copies;
     }
 }
 
@@ -420,7 +473,9 @@ void Bone::WriteLinksWalk(std::ostream& stream, int model) const {
 }
 
 bool Bone::ReadModelLinks(std::istream& stream, int model, int vertexCount) {
-    if (ReadLinksWalk(stream, model, vertexCount))
+    const bool read = ReadLinksWalk(stream, model, vertexCount);
+    LayOutSkin(model);
+    if (read)
         return true;
     LogLine("*** skeleton links are cut short or name a vertex the model does not have");
     return false;
@@ -444,7 +499,6 @@ bool Bone::ReadLinksWalk(std::istream& stream, int model, int vertexCount) {
             if (!binary::GetValue(stream, offset))
                 return false;
         }
-        LayOutTargets(link);
     }
     return (!mNext || mNext->ReadLinksWalk(stream, model, vertexCount)) &&
            (!mChild || mChild->ReadLinksWalk(stream, model, vertexCount));

@@ -27,6 +27,13 @@ struct BoneBounds {
     float axisRadius = 0.0f;
 };
 
+// What posing reads for one vertex a bone moves: its bind offset and how many lit copies it has.
+struct SkinRun {
+    Vector3 offset;
+    std::uint32_t copies = 0;
+};
+using SkinRuns = std::vector<SkinRun>;
+
 // One bone's share of one model: the vertex positions it moves and their bind offsets.
 struct BoneModelLink {
     ModelData* modelData = nullptr;        // not owned
@@ -34,9 +41,15 @@ struct BoneModelLink {
     std::vector<int> vertexIndices;
     std::vector<Vector3> offsets;
     // The lit copies of each vertex in one flat run, laid out when the copies are attached:
-    // posing writes through them without a visit to each vertex's own list.
-    std::vector<Direct3DLitVertex*> targets;
-    std::vector<std::uint32_t> targetCounts; // per vertex, in the order of vertexIndices
+    // posing writes through them without a visit to each vertex's own list. The runs of all
+    // the bones of a tree lie in one block, in the order posing walks the bones, so that
+    // posing a model reads one stream rather than a short array per bone. Null: no copies.
+    Direct3DLitVertex* const* targets = nullptr;
+    std::shared_ptr<const std::vector<Direct3DLitVertex*>> targetBlock; // holds `targets`
+    // The offsets and copy counts side by side, in the order of vertexIndices, laid out with
+    // the targets. Every copy of a model whose copies are laid out alike shares one: a crowd
+    // posed in a frame reads them from the cache, not each from memory of its own.
+    std::shared_ptr<const SkinRuns> runs;
 };
 
 // What a pose is evaluated from: a motion at a frame, optionally fading into a queued one.
@@ -155,7 +168,12 @@ private:
     void SetQueued(const MotionData* motion, bool loop, float frames, float offset);
     void PromoteQueued();
 
+    void BindWalk(ModelData* data, const VertexCopyMap* copies, int model);
     void BindOne(ModelData* data, const VertexCopyMap* copies, int model);
+    void AttachWalk(ModelData* data, const VertexCopyMap* copies, int model);
+    // Lays out the targets and runs of the model's links on this bone, its descendants and its
+    // following siblings, in the order of the walk that poses them.
+    void LayOutSkin(int model);
     void ComputeBounds();
     void WriteRecord(std::ostream& stream) const;
     static std::unique_ptr<Bone> ReadRecord(std::istream& stream, Bone* parent, int& budget);

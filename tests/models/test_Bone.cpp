@@ -193,3 +193,66 @@ TEST(Bone, DamagedCachesAreRefused) {
         EXPECT_FALSE(read->ReadModelLinks(in, 0, 4)) << cut;
     }
 }
+
+// Copies of a skeleton share the runs posing reads while their lit copies are laid out alike;
+// each still poses its own vertices exactly as a skeleton of its own would (to the bit), and a
+// copy laid out otherwise, or bound again, gets runs of its own without touching the others'.
+TEST(Bone, CopiesShareWhatPosingReadsAndEachPosesAsASkeletonOfItsOwn) {
+    Rig rig;
+    const auto attachCopy = [&](std::vector<Direct3DLitVertex>& lit, VertexCopyMap& copies,
+                                std::size_t extraCopyOf) {
+        lit.assign(9, {});
+        copies.assign(4, {});
+        for (std::size_t i = 0; i < 8; ++i)
+            copies[i / 2].push_back(&lit[i]);
+        if (extraCopyOf < 4) // a third lit copy of one position
+            copies[extraCopyOf].push_back(&lit[8]);
+        std::unique_ptr<Bone> copy = rig.root->CloneTree(nullptr);
+        copy->AttachModel(&rig.data, &copies, 0);
+        return copy;
+    };
+    std::vector<Direct3DLitVertex> litA, litB, litC;
+    VertexCopyMap copiesA, copiesB, copiesC;
+    std::unique_ptr<Bone> a = attachCopy(litA, copiesA, 4);
+    std::unique_ptr<Bone> b = attachCopy(litB, copiesB, 4);
+    std::unique_ptr<Bone> c = attachCopy(litC, copiesC, 2); // vertex 2 has three copies
+    const Bone* spineA = a->Find("Spine");
+    EXPECT_EQ(spineA->mLinks[0].runs, rig.root->Find("Spine")->mLinks[0].runs);
+    EXPECT_EQ(b->Find("Spine")->mLinks[0].runs, spineA->mLinks[0].runs);
+    EXPECT_NE(c->Find("Spine")->mLinks[0].runs, spineA->mLinks[0].runs);
+    EXPECT_EQ(c->Find("Head")->mLinks[0].runs, rig.root->Find("Head")->mLinks[0].runs);
+
+    const auto expectSame = [](const std::vector<Direct3DLitVertex>& got,
+                               const std::vector<Direct3DLitVertex>& want, std::size_t count,
+                               const char* what) {
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(std::memcmp(&got[i].x, &want[i].x, sizeof(float)), 0) << what << i;
+            EXPECT_EQ(std::memcmp(&got[i].y, &want[i].y, sizeof(float)), 0) << what << i;
+            EXPECT_EQ(std::memcmp(&got[i].z, &want[i].z, sizeof(float)), 0) << what << i;
+        }
+    };
+    const MotionData turn = TurnSpine(37), other = TurnSpine(-80);
+    for (float frame : {0.0f, 0.4f, 1.0f}) {
+        // Each copy in a pose of its own; the rig, a skeleton of its own, in each pose after.
+        a->EvaluateTree({&turn, frame}, 0, true);
+        b->EvaluateTree({&other, 1.0f - frame}, 0, true);
+        c->EvaluateTree({&turn, frame}, 0, true);
+        rig.root->EvaluateTree({&turn, frame}, 0, true);
+        expectSame(litA, rig.lit, 8, "a ");
+        EXPECT_EQ(litA[8].x, 0.0f) << "a copy writes only its own vertices";
+        EXPECT_EQ(litC[8].x, litC[5].x);
+        EXPECT_EQ(litC[8].y, litC[5].y);
+        EXPECT_EQ(litC[8].z, litC[5].z);
+        expectSame(litC, rig.lit, 8, "c ");
+        rig.root->EvaluateTree({&other, 1.0f - frame}, 0, true);
+        expectSame(litB, rig.lit, 8, "b ");
+    }
+
+    // Bound again at a new rest pose, the original's runs change; the copies keep theirs.
+    const std::shared_ptr<const SkinRuns> before = spineA->mLinks[0].runs;
+    rig.root->Find("Spine")->mPosition = {0, 0, 12};
+    rig.root->Bind(&rig.data, &rig.copies, 0);
+    EXPECT_NE(rig.root->Find("Spine")->mLinks[0].runs, before);
+    EXPECT_EQ(spineA->mLinks[0].runs, before);
+    ExpectNear(before->front().offset, {5, 0, 0});
+}
