@@ -314,7 +314,8 @@ TEST_F(CombatTasksTest, TheTargetAskedForAheadIsTheOneTheAttackLooksUpOrNone) {
     ASSERT_EQ(unit->mTargetHint, target);
     expectLookedUp("while it lives");
 
-    // It dies and leaves; a new object takes its id, and in the objects' arena its block.
+    // It dies and leaves; a new object takes its id (and, outside the address checker, most
+    // likely its block in the objects' arena).
     mObjects.RemoveObject(target);
     delete target;
     Creature* heir = AddFighter(2, 3, Vector3(300, 0, 0));
