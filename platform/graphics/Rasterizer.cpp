@@ -1,6 +1,7 @@
 #include "platform/graphics/Rasterizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <type_traits>
@@ -32,7 +33,7 @@ inline std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { // d > 0
     return -FloorDiv(-n, d);
 }
 
-// The first row whose pixel centre is at or below a sub-pixel y.
+// The first row whose pixel centre is at or below a sub-pixel y (or column, right of an x).
 inline std::int64_t RowAtOrBelow(std::int64_t y) {
     return (y - kHalf + kSub - 1) >> 4;
 }
@@ -95,6 +96,96 @@ static_assert(std::is_standard_layout_v<ScreenVertex> && offsetof(ScreenVertex, 
               offsetof(ScreenVertex, fog) == 8 + sizeof(float) * (Gradients::Count - 1));
 const float* AttributesOf(const ScreenVertex& v) {
     return reinterpret_cast<const float*>(&v) + 2;
+}
+
+// Triangles whose vertices lie within this many 1/16 pixels across and down are filled by
+// testing the pixel centres of their bounding box against the three edges: no divisions and
+// no sorting, which is most of the cost of a triangle of a few pixels. The box holds at most
+// eight columns (two vectors of four) and as many rows as one batch of spans.
+constexpr std::int64_t kSmallWidth = 8 * kSub;
+constexpr std::int64_t kSmallHeight = 32 * kSub;
+
+struct Box {
+    std::int64_t minX, maxX, minY, maxY;
+    bool Small() const { return maxX - minX < kSmallWidth && maxY - minY < kSmallHeight; }
+};
+Box BoxOf(const std::int64_t* X, const std::int64_t* Y) {
+    return {std::min({X[0], X[1], X[2]}), std::max({X[0], X[1], X[2]}),
+            std::min({Y[0], Y[1], Y[2]}), std::max({Y[0], Y[1], Y[2]})};
+}
+
+// The spans of a small triangle, top to bottom, inside the scissor; returns how many. A pixel is
+// drawn when its centre is inside every edge or on an edge that is a left edge or a top edge,
+// the same pixels as the edge walk gives. Each edge function is kept as e + bias, where bias is
+// -1 on edges that do not own their points, so that "drawn" is "no edge value negative".
+// The values stay far inside 32 bits: the box is at most 8 x 32 pixels.
+int SmallTriangleSpans(const std::int64_t* X, const std::int64_t* Y, std::int64_t area2,
+                       const Box& box, const Rect& sc, SpanShader::Span* spans,
+                       std::uint64_t& pixels) {
+    // Columns and rows whose centres lie in the box, cut to the scissor.
+    const std::int64_t left = std::max<std::int64_t>(RowAtOrBelow(box.minX), sc.left);
+    const std::int64_t right = std::min<std::int64_t>(((box.maxX - kHalf) >> 4) + 1, sc.right);
+    const std::int64_t top = std::max<std::int64_t>(RowAtOrBelow(box.minY), sc.top);
+    const std::int64_t bottom = std::min<std::int64_t>(((box.maxY - kHalf) >> 4) + 1, sc.bottom);
+    if (left >= right || top >= bottom)
+        return 0;
+    const std::int32_t sign = area2 > 0 ? 1 : -1;
+    std::int32_t start[3], stepX[3], stepY[3];
+    for (int i = 0; i < 3; ++i) {
+        const int j = i == 2 ? 0 : i + 1;
+        // Positive inside for either winding.
+        const std::int32_t a = static_cast<std::int32_t>(Y[i] - Y[j]) * sign;
+        const std::int32_t b = static_cast<std::int32_t>(X[j] - X[i]) * sign;
+        const bool owns = a > 0 || (a == 0 && b > 0);
+        start[i] = a * static_cast<std::int32_t>(kSub * left + kHalf - X[i]) +
+                   b * static_cast<std::int32_t>(kSub * top + kHalf - Y[i]) - (owns ? 0 : 1);
+        stepX[i] = a * static_cast<std::int32_t>(kSub);
+        stepY[i] = b * static_cast<std::int32_t>(kSub);
+    }
+    const std::uint32_t columns = (1u << (right - left)) - 1;
+    const int x0 = static_cast<int>(left);
+    int count = 0;
+    std::uint64_t drawn = 0;
+#if defined(__SSE2__)
+    __m128i lo[3], hi[3], down[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::int32_t s = start[i], d = stepX[i];
+        lo[i] = _mm_setr_epi32(s, s + d, s + 2 * d, s + 3 * d);
+        hi[i] = _mm_add_epi32(lo[i], _mm_set1_epi32(4 * d));
+        down[i] = _mm_set1_epi32(stepY[i]);
+    }
+#endif
+    for (std::int64_t row = top; row < bottom; ++row) {
+#if defined(__SSE2__)
+        // A lane's sign bit is set when any edge puts its centre outside.
+        const __m128i outLo = _mm_or_si128(_mm_or_si128(lo[0], lo[1]), lo[2]);
+        const __m128i outHi = _mm_or_si128(_mm_or_si128(hi[0], hi[1]), hi[2]);
+        const std::uint32_t outside =
+            static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(outLo))) |
+            static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(outHi))) << 4;
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = _mm_add_epi32(lo[i], down[i]);
+            hi[i] = _mm_add_epi32(hi[i], down[i]);
+        }
+#else
+        std::uint32_t outside = 0;
+        for (int k = 0; k < 8; ++k)
+            for (int i = 0; i < 3; ++i)
+                if (start[i] + k * stepX[i] < 0)
+                    outside |= 1u << k;
+        for (int i = 0; i < 3; ++i)
+            start[i] += stepY[i];
+#endif
+        // A row of a triangle is one run of pixels.
+        const std::uint32_t inside = ~outside & columns;
+        if (inside) {
+            const int first = std::countr_zero(inside), end = 32 - std::countl_zero(inside);
+            spans[count++] = {static_cast<int>(row), x0 + first, x0 + end};
+            drawn += static_cast<std::uint64_t>(end - first);
+        }
+    }
+    pixels += drawn;
+    return count;
 }
 
 ScreenVertex WithColors(ScreenVertex v, const ScreenVertex& from) {
@@ -198,6 +289,16 @@ void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const Screen
 #endif
     shader_.BeginTriangle(g);
 
+    constexpr int kBatch = 32;
+    static_assert(kSmallHeight <= kBatch * kSub);
+    SpanShader::Span spans[kBatch];
+    if (const Box box = BoxOf(X, Y); box.Small()) {
+        if (const int count =
+                SmallTriangleSpans(X, Y, area2, box, target_.scissor, spans, stats_.pixels))
+            shader_.ShadeSpans(g, spans, count);
+        return;
+    }
+
     // Order by y: top t, middle m, bottom b.
     int t = 0, m = 1, bo = 2;
     if (Y[t] > Y[m] || (Y[t] == Y[m] && X[t] > X[m]))
@@ -221,8 +322,6 @@ void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const Screen
     // Spans go to the shader in batches, so that its set-up is paid once for most triangles. The
     // rows run in two stretches, above and below the middle vertex, and what every row reads is
     // held in locals.
-    constexpr int kBatch = 32;
-    SpanShader::Span spans[kBatch];
     int batched = 0;
     const std::int64_t clipLeft = sc.left, clipRight = sc.right;
     std::uint64_t pixels = 0;
