@@ -114,6 +114,56 @@ Box BoxOf(const std::int64_t* X, const std::int64_t* Y) {
             std::min({Y[0], Y[1], Y[2]}), std::max({Y[0], Y[1], Y[2]})};
 }
 
+// The rows of a small triangle from its edge functions at the box's top left pixel centre and
+// their steps, as spans; `Vectors` groups of four columns. A row's pixels are one run, found
+// from its first and last drawn column without a branch on whether there are any.
+template <int Vectors>
+int SmallTriangleRows(std::int32_t* start, const std::int32_t* stepX, const std::int32_t* stepY,
+                      std::uint32_t columns, std::int64_t left, std::int64_t top,
+                      std::int64_t bottom, SpanShader::Span* spans, std::uint64_t& pixels) {
+    const int x0 = static_cast<int>(left);
+    int count = 0;
+    std::uint64_t drawn = 0;
+#if defined(__SSE2__)
+    __m128i edge[3][Vectors], down[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::int32_t s = start[i], d = stepX[i];
+        edge[i][0] = _mm_setr_epi32(s, s + d, s + 2 * d, s + 3 * d);
+        if constexpr (Vectors == 2)
+            edge[i][1] = _mm_add_epi32(edge[i][0], _mm_set1_epi32(4 * d));
+        down[i] = _mm_set1_epi32(stepY[i]);
+    }
+#endif
+    for (std::int64_t row = top; row < bottom; ++row) {
+        std::uint32_t outside = 0;
+#if defined(__SSE2__)
+        // A lane's sign bit is set when any edge puts its centre outside.
+        for (int k = 0; k < Vectors; ++k) {
+            const __m128i any = _mm_or_si128(_mm_or_si128(edge[0][k], edge[1][k]), edge[2][k]);
+            outside |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(any)))
+                       << (4 * k);
+            for (int i = 0; i < 3; ++i)
+                edge[i][k] = _mm_add_epi32(edge[i][k], down[i]);
+        }
+#else
+        for (int k = 0; k < 4 * Vectors; ++k)
+            for (int i = 0; i < 3; ++i)
+                if (start[i] + k * stepX[i] < 0)
+                    outside |= 1u << k;
+        for (int i = 0; i < 3; ++i)
+            start[i] += stepY[i];
+#endif
+        const std::uint32_t inside = ~outside & columns;
+        const int first = std::countr_zero(inside), end = 32 - std::countl_zero(inside);
+        // Written always, kept only when the row has pixels; a box has no more rows than spans.
+        spans[count] = {static_cast<int>(row), x0 + first, x0 + end};
+        count += inside != 0;
+        drawn += inside != 0 ? static_cast<std::uint64_t>(end - first) : 0;
+    }
+    pixels += drawn;
+    return count;
+}
+
 // The spans of a small triangle, top to bottom, inside the scissor; returns how many. A pixel is
 // drawn when its centre is inside every edge or on an edge that is a left edge or a top edge,
 // the same pixels as the edge walk gives. Each edge function is kept as e + bias, where bias is
@@ -143,49 +193,10 @@ int SmallTriangleSpans(const std::int64_t* X, const std::int64_t* Y, std::int64_
         stepY[i] = b * static_cast<std::int32_t>(kSub);
     }
     const std::uint32_t columns = (1u << (right - left)) - 1;
-    const int x0 = static_cast<int>(left);
-    int count = 0;
-    std::uint64_t drawn = 0;
-#if defined(__SSE2__)
-    __m128i lo[3], hi[3], down[3];
-    for (int i = 0; i < 3; ++i) {
-        const std::int32_t s = start[i], d = stepX[i];
-        lo[i] = _mm_setr_epi32(s, s + d, s + 2 * d, s + 3 * d);
-        hi[i] = _mm_add_epi32(lo[i], _mm_set1_epi32(4 * d));
-        down[i] = _mm_set1_epi32(stepY[i]);
-    }
-#endif
-    for (std::int64_t row = top; row < bottom; ++row) {
-#if defined(__SSE2__)
-        // A lane's sign bit is set when any edge puts its centre outside.
-        const __m128i outLo = _mm_or_si128(_mm_or_si128(lo[0], lo[1]), lo[2]);
-        const __m128i outHi = _mm_or_si128(_mm_or_si128(hi[0], hi[1]), hi[2]);
-        const std::uint32_t outside =
-            static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(outLo))) |
-            static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(outHi))) << 4;
-        for (int i = 0; i < 3; ++i) {
-            lo[i] = _mm_add_epi32(lo[i], down[i]);
-            hi[i] = _mm_add_epi32(hi[i], down[i]);
-        }
-#else
-        std::uint32_t outside = 0;
-        for (int k = 0; k < 8; ++k)
-            for (int i = 0; i < 3; ++i)
-                if (start[i] + k * stepX[i] < 0)
-                    outside |= 1u << k;
-        for (int i = 0; i < 3; ++i)
-            start[i] += stepY[i];
-#endif
-        // A row of a triangle is one run of pixels.
-        const std::uint32_t inside = ~outside & columns;
-        if (inside) {
-            const int first = std::countr_zero(inside), end = 32 - std::countl_zero(inside);
-            spans[count++] = {static_cast<int>(row), x0 + first, x0 + end};
-            drawn += static_cast<std::uint64_t>(end - first);
-        }
-    }
-    pixels += drawn;
-    return count;
+    return right - left <= 4 ? SmallTriangleRows<1>(start, stepX, stepY, columns, left, top, bottom,
+                                                    spans, pixels)
+                             : SmallTriangleRows<2>(start, stepX, stepY, columns, left, top, bottom,
+                                                    spans, pixels);
 }
 
 ScreenVertex WithColors(ScreenVertex v, const ScreenVertex& from) {
