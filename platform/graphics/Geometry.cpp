@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -22,6 +23,12 @@ constexpr std::uint32_t kRejectShift = kClipPlanes; // four viewport edges, for 
 constexpr float kMinW = 1e-5f;
 constexpr std::uint32_t kInvalid = 1u << 31; // a coordinate is not a finite number
 
+#if defined(__SSE2__)
+const __m64* AsPair(const float* f) {
+    return reinterpret_cast<const __m64*>(f);
+}
+#endif
+
 bool AllFinite(const float* f, int count) {
     for (int i = 0; i < count; ++i)
         if (!std::isfinite(f[i]))
@@ -30,14 +37,24 @@ bool AllFinite(const float* f, int count) {
 }
 constexpr int kMaxPolygon = 3 + kClipPlanes + 2;
 
-void UnpackColor(Color32 c, float* rgba) {
 #if defined(__SSE2__)
-    // Bytes B, G, R, A widened to four ints, as floats (exact), turned to R, G, B, A.
+// Bytes B, G, R, A widened to four ints, as floats (exact), turned to R, G, B, A.
+__m128 ColorLanes(Color32 c) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i bgra =
         _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c)), zero), zero);
     const __m128 channels = _mm_cvtepi32_ps(bgra);
-    _mm_storeu_ps(rgba, _mm_shuffle_ps(channels, channels, _MM_SHUFFLE(3, 0, 1, 2)));
+    return _mm_shuffle_ps(channels, channels, _MM_SHUFFLE(3, 0, 1, 2));
+}
+// As std::clamp, a NaN stays a NaN.
+__m128 Clamp(__m128 v, float lo, float hi) {
+    return _mm_max_ps(_mm_set1_ps(lo), _mm_min_ps(_mm_set1_ps(hi), v));
+}
+#endif
+
+void UnpackColor(Color32 c, float* rgba) {
+#if defined(__SSE2__)
+    _mm_storeu_ps(rgba, ColorLanes(c));
 #else
     rgba[0] = static_cast<float>((c >> 16) & 0xFF);
     rgba[1] = static_cast<float>((c >> 8) & 0xFF);
@@ -165,17 +182,140 @@ std::uint32_t VertexPipeline::ScreenOutcode(const raster::ScreenVertex& v) const
     return code;
 }
 
+#if defined(__SSE2__)
+// Four vertices as the loop in LoadLit loads them one at a time, every step four vertices wide
+// with the same operations in the same order, so that each value is the same to the bit. The
+// divisions (fog, projection) are shared, and each outcode plane is one coordinate, plus or
+// minus, and a multiple of w, as Setup lays the planes out, instead of twelve lanes of four
+// products. A vertex outside a clip plane is projected too; nothing reads it.
+void VertexPipeline::LoadLitFour(const LVertex* v, std::uint32_t first) {
+    static_assert(offsetof(LVertex, x) == 0 && offsetof(LVertex, tv) == offsetof(LVertex, tu) + 4);
+    // Model-space positions, one coordinate a vector (the fourth is the reserved word).
+    __m128 x = _mm_loadu_ps(&v[0].x), y = _mm_loadu_ps(&v[1].x), z = _mm_loadu_ps(&v[2].x),
+           reserved = _mm_loadu_ps(&v[3].x);
+    _MM_TRANSPOSE4_PS(x, y, z, reserved);
+    const Matrix4& m = wvp_;
+    auto column = [&](int c) {
+        __m128 p = _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(m.m[0][c])),
+                              _mm_mul_ps(y, _mm_set1_ps(m.m[1][c])));
+        p = _mm_add_ps(p, _mm_mul_ps(z, _mm_set1_ps(m.m[2][c])));
+        return _mm_add_ps(p, _mm_set1_ps(m.m[3][c]));
+    };
+    const __m128 cx = column(0), cy = column(1), cz = column(2), cw = column(3);
+    const __m128 uv01 =
+        _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), AsPair(&v[0].tu)), AsPair(&v[1].tu));
+    const __m128 uv23 =
+        _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), AsPair(&v[2].tu)), AsPair(&v[3].tu));
+    const __m128 u = _mm_shuffle_ps(uv01, uv23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 tv = _mm_shuffle_ps(uv01, uv23, _MM_SHUFFLE(3, 1, 3, 1));
+
+    const bool computedFog = fog_.enabled && fog_.mode != D3DFOG_NONE; // linear only here
+    alignas(16) float fog[4];
+    if (computedFog) {
+        __m128 d = _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(depthColumn_[0])),
+                              _mm_mul_ps(y, _mm_set1_ps(depthColumn_[1])));
+        d = _mm_add_ps(_mm_add_ps(d, _mm_mul_ps(z, _mm_set1_ps(depthColumn_[2]))),
+                       _mm_set1_ps(depthColumn_[3]));
+        const __m128 keep = fog_.end != fog_.start
+                                ? _mm_div_ps(_mm_sub_ps(_mm_set1_ps(fog_.end), d),
+                                             _mm_set1_ps(fog_.end - fog_.start))
+                                : _mm_set1_ps(1.0f);
+        _mm_store_ps(fog, _mm_mul_ps(Clamp(keep, 0.0f, 1.0f), _mm_set1_ps(255.0f)));
+    }
+
+    // Outcodes: a coordinate that is not a finite number makes the vertex invalid.
+    const __m128 zero = _mm_setzero_ps();
+    auto notNumber = [](__m128 a, __m128 b) {
+        return _mm_cmpunord_ps(_mm_sub_ps(a, a), _mm_sub_ps(b, b));
+    };
+    const __m128 invalid =
+        _mm_or_ps(_mm_or_ps(notNumber(cx, cy), notNumber(cz, cw)), notNumber(u, tv));
+    __m128i code = _mm_setzero_si128();
+    auto plane = [&](int bit, __m128 distance) {
+        code = _mm_or_si128(code, _mm_and_si128(_mm_castps_si128(_mm_cmplt_ps(distance, zero)),
+                                                _mm_set1_epi32(1 << bit)));
+    };
+    auto plus = [&](__m128 c, float k) { return _mm_add_ps(c, _mm_mul_ps(cw, _mm_set1_ps(k))); };
+    auto minus = [&](__m128 c, float k) { return _mm_sub_ps(_mm_mul_ps(cw, _mm_set1_ps(k)), c); };
+    plane(0, cz);                 // near: z
+    plane(1, _mm_sub_ps(cw, cz)); // far: w - z
+    plane(2, plus(cx, planes_[2][3]));
+    plane(3, minus(cx, planes_[3][3]));
+    plane(4, plus(cy, planes_[4][3]));
+    plane(5, minus(cy, planes_[5][3]));
+    plane(6, _mm_sub_ps(cw, _mm_set1_ps(kMinW)));
+    plane(kRejectShift + 0, plus(cx, reject_[0][3]));
+    plane(kRejectShift + 1, minus(cx, reject_[1][3]));
+    plane(kRejectShift + 2, plus(cy, reject_[2][3]));
+    plane(kRejectShift + 3, minus(cy, reject_[3][3]));
+    const __m128i bad = _mm_castps_si128(invalid);
+    code = _mm_or_si128(_mm_andnot_si128(bad, code),
+                        _mm_and_si128(bad, _mm_set1_epi32(static_cast<int>(kInvalid))));
+    alignas(16) std::uint32_t codes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(codes), code);
+
+    // The projection.
+    const __m128 rhw = _mm_div_ps(_mm_set1_ps(1.0f), cw);
+    __m128 sx =
+        _mm_add_ps(_mm_mul_ps(_mm_mul_ps(cx, rhw), _mm_set1_ps(sxScale_)), _mm_set1_ps(sxOffset_));
+    __m128 sy =
+        _mm_add_ps(_mm_mul_ps(_mm_mul_ps(cy, rhw), _mm_set1_ps(syScale_)), _mm_set1_ps(syOffset_));
+    __m128 sz = Clamp(
+        _mm_add_ps(_mm_set1_ps(zOffset_), _mm_mul_ps(_mm_mul_ps(cz, rhw), _mm_set1_ps(zScale_))),
+        0.0f, 1.0f);
+    __m128 sw = rhw;
+    _MM_TRANSPOSE4_PS(sx, sy, sz, sw);
+    const __m128 uw = _mm_mul_ps(u, rhw), vw = _mm_mul_ps(tv, rhw);
+    const __m128 screenUv01 = _mm_unpacklo_ps(uw, vw), screenUv23 = _mm_unpackhi_ps(uw, vw);
+    __m128 px = cx, py = cy, pz = cz, pw = cw;
+    _MM_TRANSPOSE4_PS(px, py, pz, pw);
+    const __m128 clipPositions[4] = {px, py, pz, pw}, screenPositions[4] = {sx, sy, sz, sw};
+
+    for (int k = 0; k < 4; ++k) {
+        ClipVertex& c = clip_[first + k];
+        raster::ScreenVertex& s = screen_[first + k];
+        const __m128 colour = ColorLanes(v[k].color);
+        __m128 specular = ColorLanes(v[k].specular); // its alpha is the fog unless computed
+        if (computedFog) {
+            const __m128 keep = _mm_set1_ps(fog[k]);
+            specular =
+                _mm_shuffle_ps(specular, _mm_unpackhi_ps(specular, keep), _MM_SHUFFLE(1, 0, 1, 0));
+        }
+        _mm_storeu_ps(c.f, clipPositions[k]);
+        std::memcpy(c.f + 4, &v[k].tu, 2 * sizeof(float));
+        _mm_storeu_ps(c.f + 6, colour);
+        _mm_storeu_ps(c.f + 10, specular);
+        c.outcode = codes[k];
+        _mm_storeu_ps(&s.x, screenPositions[k]);
+        const __m128 screenUv = k < 2 ? screenUv01 : screenUv23;
+        if (k % 2 == 0)
+            _mm_storel_pi(reinterpret_cast<__m64*>(&s.uw), screenUv);
+        else
+            _mm_storeh_pi(reinterpret_cast<__m64*>(&s.uw), screenUv);
+        _mm_storeu_ps(&s.r, colour);
+        _mm_storeu_ps(&s.sr, specular);
+    }
+}
+#endif
+
 void VertexPipeline::LoadLit(const LVertex* vertices, std::uint32_t count) {
     transformed_ = false;
     clip_.resize(count);
     screen_.resize(count);
+    std::uint32_t i = 0;
+#if defined(__SSE2__)
+    // Exponential fog is left to the one-at-a-time loop.
+    if (!fog_.enabled || fog_.mode == D3DFOG_NONE || fog_.mode == D3DFOG_LINEAR)
+        for (; i + 4 <= count; i += 4)
+            LoadLitFour(vertices + i, i);
+#endif
     const Matrix4& m = wvp_;
     const OutcodeLanes lanes = lanes_;
 #if defined(__SSE2__)
     const __m128 row0 = _mm_loadu_ps(m.m[0]), row1 = _mm_loadu_ps(m.m[1]),
                  row2 = _mm_loadu_ps(m.m[2]), row3 = _mm_loadu_ps(m.m[3]);
 #endif
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (; i < count; ++i) {
         const LVertex& v = vertices[i];
         float* f = clip_[i].f;
 #if defined(__SSE2__)

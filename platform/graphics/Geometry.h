@@ -73,6 +73,7 @@ private:
     // The lanes are passed in so that a caller's loop can hold them in a local of its own: the
     // vertex stores it makes could otherwise alias the member.
     std::uint32_t ClipOutcode(const OutcodeLanes& lanes, const float* f) const;
+    void LoadLitFour(const LVertex* vertices, std::uint32_t first);
     std::vector<ClipVertex> clip_;
     std::vector<raster::ScreenVertex> screen_;
 };
