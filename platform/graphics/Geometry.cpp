@@ -132,6 +132,25 @@ void VertexPipeline::Setup(const Matrix4& world, const Matrix4& view, const Matr
     for (int p = 0; p < 4; ++p)
         lane(int(kRejectShift) + p, reject_[p], 0.0f);
     static_assert(kRejectShift == 7 && kClipPlanes == 7);
+
+    auto fill = [](float(&to)[4], float value) { std::fill(to, to + 4, value); };
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c)
+            fill(four_.matrix[r][c], wvp_.m[r][c]);
+        fill(four_.depthColumn[r], depthColumn_[r]);
+    }
+    fill(four_.fogEnd, fog_.end);
+    fill(four_.fogRange, fog_.end - fog_.start);
+    for (int p = 0; p < 4; ++p) {
+        fill(four_.planeW[p], planes_[2 + p][3]);
+        fill(four_.planeW[4 + p], reject_[p][3]);
+    }
+    fill(four_.sxScale, sxScale_);
+    fill(four_.sxOffset, sxOffset_);
+    fill(four_.syScale, syScale_);
+    fill(four_.syOffset, syOffset_);
+    fill(four_.zScale, zScale_);
+    fill(four_.zOffset, zOffset_);
 }
 
 inline std::uint32_t VertexPipeline::ClipOutcode([[maybe_unused]] const OutcodeLanes& lanes,
@@ -190,16 +209,16 @@ std::uint32_t VertexPipeline::ScreenOutcode(const raster::ScreenVertex& v) const
 // products. A vertex outside a clip plane is projected too; nothing reads it.
 void VertexPipeline::LoadLitFour(const LVertex* v, std::uint32_t first) {
     static_assert(offsetof(LVertex, x) == 0 && offsetof(LVertex, tv) == offsetof(LVertex, tu) + 4);
+    const FourLanes& k = four_;
+    auto at = [](const float(&lanes)[4]) { return _mm_load_ps(lanes); };
     // Model-space positions, one coordinate a vector (the fourth is the reserved word).
     __m128 x = _mm_loadu_ps(&v[0].x), y = _mm_loadu_ps(&v[1].x), z = _mm_loadu_ps(&v[2].x),
            reserved = _mm_loadu_ps(&v[3].x);
     _MM_TRANSPOSE4_PS(x, y, z, reserved);
-    const Matrix4& m = wvp_;
     auto column = [&](int c) {
-        __m128 p = _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(m.m[0][c])),
-                              _mm_mul_ps(y, _mm_set1_ps(m.m[1][c])));
-        p = _mm_add_ps(p, _mm_mul_ps(z, _mm_set1_ps(m.m[2][c])));
-        return _mm_add_ps(p, _mm_set1_ps(m.m[3][c]));
+        __m128 p = _mm_add_ps(_mm_mul_ps(x, at(k.matrix[0][c])), _mm_mul_ps(y, at(k.matrix[1][c])));
+        p = _mm_add_ps(p, _mm_mul_ps(z, at(k.matrix[2][c])));
+        return _mm_add_ps(p, at(k.matrix[3][c]));
     };
     const __m128 cx = column(0), cy = column(1), cz = column(2), cw = column(3);
     const __m128 uv01 =
@@ -210,17 +229,15 @@ void VertexPipeline::LoadLitFour(const LVertex* v, std::uint32_t first) {
     const __m128 tv = _mm_shuffle_ps(uv01, uv23, _MM_SHUFFLE(3, 1, 3, 1));
 
     const bool computedFog = fog_.enabled && fog_.mode != D3DFOG_NONE; // linear only here
-    alignas(16) float fog[4];
+    __m128 fog = _mm_setzero_ps();
     if (computedFog) {
-        __m128 d = _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(depthColumn_[0])),
-                              _mm_mul_ps(y, _mm_set1_ps(depthColumn_[1])));
-        d = _mm_add_ps(_mm_add_ps(d, _mm_mul_ps(z, _mm_set1_ps(depthColumn_[2]))),
-                       _mm_set1_ps(depthColumn_[3]));
+        __m128 d =
+            _mm_add_ps(_mm_mul_ps(x, at(k.depthColumn[0])), _mm_mul_ps(y, at(k.depthColumn[1])));
+        d = _mm_add_ps(_mm_add_ps(d, _mm_mul_ps(z, at(k.depthColumn[2]))), at(k.depthColumn[3]));
         const __m128 keep = fog_.end != fog_.start
-                                ? _mm_div_ps(_mm_sub_ps(_mm_set1_ps(fog_.end), d),
-                                             _mm_set1_ps(fog_.end - fog_.start))
+                                ? _mm_div_ps(_mm_sub_ps(at(k.fogEnd), d), at(k.fogRange))
                                 : _mm_set1_ps(1.0f);
-        _mm_store_ps(fog, _mm_mul_ps(Clamp(keep, 0.0f, 1.0f), _mm_set1_ps(255.0f)));
+        fog = _mm_mul_ps(Clamp(keep, 0.0f, 1.0f), _mm_set1_ps(255.0f));
     }
 
     // Outcodes: a coordinate that is not a finite number makes the vertex invalid.
@@ -232,69 +249,78 @@ void VertexPipeline::LoadLitFour(const LVertex* v, std::uint32_t first) {
         _mm_or_ps(_mm_or_ps(notNumber(cx, cy), notNumber(cz, cw)), notNumber(u, tv));
     __m128i code = _mm_setzero_si128();
     auto plane = [&](int bit, __m128 distance) {
-        code = _mm_or_si128(code, _mm_and_si128(_mm_castps_si128(_mm_cmplt_ps(distance, zero)),
-                                                _mm_set1_epi32(1 << bit)));
+        const __m128i outside = _mm_castps_si128(_mm_cmplt_ps(distance, zero));
+        code = _mm_or_si128(code, _mm_and_si128(outside, _mm_set1_epi32(1 << bit)));
     };
-    auto plus = [&](__m128 c, float k) { return _mm_add_ps(c, _mm_mul_ps(cw, _mm_set1_ps(k))); };
-    auto minus = [&](__m128 c, float k) { return _mm_sub_ps(_mm_mul_ps(cw, _mm_set1_ps(k)), c); };
+    auto plus = [&](__m128 c, int p) { return _mm_add_ps(c, _mm_mul_ps(cw, at(k.planeW[p]))); };
+    auto minus = [&](__m128 c, int p) { return _mm_sub_ps(_mm_mul_ps(cw, at(k.planeW[p])), c); };
     plane(0, cz);                 // near: z
     plane(1, _mm_sub_ps(cw, cz)); // far: w - z
-    plane(2, plus(cx, planes_[2][3]));
-    plane(3, minus(cx, planes_[3][3]));
-    plane(4, plus(cy, planes_[4][3]));
-    plane(5, minus(cy, planes_[5][3]));
+    plane(2, plus(cx, 0));
+    plane(3, minus(cx, 1));
+    plane(4, plus(cy, 2));
+    plane(5, minus(cy, 3));
     plane(6, _mm_sub_ps(cw, _mm_set1_ps(kMinW)));
-    plane(kRejectShift + 0, plus(cx, reject_[0][3]));
-    plane(kRejectShift + 1, minus(cx, reject_[1][3]));
-    plane(kRejectShift + 2, plus(cy, reject_[2][3]));
-    plane(kRejectShift + 3, minus(cy, reject_[3][3]));
+    plane(kRejectShift + 0, plus(cx, 4));
+    plane(kRejectShift + 1, minus(cx, 5));
+    plane(kRejectShift + 2, plus(cy, 6));
+    plane(kRejectShift + 3, minus(cy, 7));
     const __m128i bad = _mm_castps_si128(invalid);
     code = _mm_or_si128(_mm_andnot_si128(bad, code),
                         _mm_and_si128(bad, _mm_set1_epi32(static_cast<int>(kInvalid))));
-    alignas(16) std::uint32_t codes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(codes), code);
 
     // The projection.
     const __m128 rhw = _mm_div_ps(_mm_set1_ps(1.0f), cw);
-    __m128 sx =
-        _mm_add_ps(_mm_mul_ps(_mm_mul_ps(cx, rhw), _mm_set1_ps(sxScale_)), _mm_set1_ps(sxOffset_));
-    __m128 sy =
-        _mm_add_ps(_mm_mul_ps(_mm_mul_ps(cy, rhw), _mm_set1_ps(syScale_)), _mm_set1_ps(syOffset_));
-    __m128 sz = Clamp(
-        _mm_add_ps(_mm_set1_ps(zOffset_), _mm_mul_ps(_mm_mul_ps(cz, rhw), _mm_set1_ps(zScale_))),
-        0.0f, 1.0f);
+    __m128 sx = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(cx, rhw), at(k.sxScale)), at(k.sxOffset));
+    __m128 sy = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(cy, rhw), at(k.syScale)), at(k.syOffset));
+    __m128 sz =
+        Clamp(_mm_add_ps(at(k.zOffset), _mm_mul_ps(_mm_mul_ps(cz, rhw), at(k.zScale))), 0.0f, 1.0f);
     __m128 sw = rhw;
     _MM_TRANSPOSE4_PS(sx, sy, sz, sw);
     const __m128 uw = _mm_mul_ps(u, rhw), vw = _mm_mul_ps(tv, rhw);
     const __m128 screenUv01 = _mm_unpacklo_ps(uw, vw), screenUv23 = _mm_unpackhi_ps(uw, vw);
     __m128 px = cx, py = cy, pz = cz, pw = cw;
     _MM_TRANSPOSE4_PS(px, py, pz, pw);
-    const __m128 clipPositions[4] = {px, py, pz, pw}, screenPositions[4] = {sx, sy, sz, sw};
 
-    for (int k = 0; k < 4; ++k) {
-        ClipVertex& c = clip_[first + k];
-        raster::ScreenVertex& s = screen_[first + k];
-        const __m128 colour = ColorLanes(v[k].color);
-        __m128 specular = ColorLanes(v[k].specular); // its alpha is the fog unless computed
-        if (computedFog) {
-            const __m128 keep = _mm_set1_ps(fog[k]);
-            specular =
-                _mm_shuffle_ps(specular, _mm_unpackhi_ps(specular, keep), _MM_SHUFFLE(1, 0, 1, 0));
-        }
-        _mm_storeu_ps(c.f, clipPositions[k]);
-        std::memcpy(c.f + 4, &v[k].tu, 2 * sizeof(float));
-        _mm_storeu_ps(c.f + 6, colour);
-        _mm_storeu_ps(c.f + 10, specular);
-        c.outcode = codes[k];
-        _mm_storeu_ps(&s.x, screenPositions[k]);
-        const __m128 screenUv = k < 2 ? screenUv01 : screenUv23;
-        if (k % 2 == 0)
-            _mm_storel_pi(reinterpret_cast<__m64*>(&s.uw), screenUv);
-        else
-            _mm_storeh_pi(reinterpret_cast<__m64*>(&s.uw), screenUv);
+    // Each vertex's clip-space and screen copies.
+    ClipVertex* const clip = clip_.data() + first;
+    raster::ScreenVertex* const screen = screen_.data() + first;
+    auto store = [&](int i, __m128 position, __m128 screenPosition, __m128 fogLanes,
+                     std::uint32_t outcode) {
+        const __m128 colour = ColorLanes(v[i].color);
+        __m128 specular = ColorLanes(v[i].specular); // its alpha is the fog unless computed
+        if (computedFog)
+            specular = _mm_shuffle_ps(specular, _mm_unpackhi_ps(specular, fogLanes),
+                                      _MM_SHUFFLE(1, 0, 1, 0));
+        float* f = clip[i].f;
+        _mm_storeu_ps(f, position);
+        std::memcpy(f + 4, &v[i].tu, 2 * sizeof(float));
+        _mm_storeu_ps(f + 6, colour);
+        _mm_storeu_ps(f + 10, specular);
+        clip[i].outcode = outcode;
+        raster::ScreenVertex& s = screen[i];
+        _mm_storeu_ps(&s.x, screenPosition);
         _mm_storeu_ps(&s.r, colour);
         _mm_storeu_ps(&s.sr, specular);
-    }
+    };
+    // Vertex i's fog in every lane.
+    auto fogOf = [&](int i) {
+        const __m128i bits = _mm_castps_si128(fog);
+        return _mm_castsi128_ps(i == 0   ? _mm_shuffle_epi32(bits, _MM_SHUFFLE(0, 0, 0, 0))
+                                : i == 1 ? _mm_shuffle_epi32(bits, _MM_SHUFFLE(1, 1, 1, 1))
+                                : i == 2 ? _mm_shuffle_epi32(bits, _MM_SHUFFLE(2, 2, 2, 2))
+                                         : _mm_shuffle_epi32(bits, _MM_SHUFFLE(3, 3, 3, 3)));
+    };
+    alignas(16) std::uint32_t codes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(codes), code);
+    store(0, px, sx, fogOf(0), codes[0]);
+    store(1, py, sy, fogOf(1), codes[1]);
+    store(2, pz, sz, fogOf(2), codes[2]);
+    store(3, pw, sw, fogOf(3), codes[3]);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&screen[0].uw), screenUv01);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&screen[1].uw), screenUv01);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&screen[2].uw), screenUv23);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&screen[3].uw), screenUv23);
 }
 #endif
 

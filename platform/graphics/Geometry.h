@@ -74,6 +74,14 @@ private:
     // vertex stores it makes could otherwise alias the member.
     std::uint32_t ClipOutcode(const OutcodeLanes& lanes, const float* f) const;
     void LoadLitFour(const LVertex* vertices, std::uint32_t first);
+    // What LoadLitFour reads of the set-up, each value repeated in four lanes.
+    struct FourLanes {
+        alignas(16) float matrix[4][4][4];
+        float depthColumn[4][4];
+        float fogEnd[4], fogRange[4];
+        float planeW[10][4]; // w's factor in the outcode's planes 2-5 and 7-10
+        float sxScale[4], sxOffset[4], syScale[4], syOffset[4], zScale[4], zOffset[4];
+    } four_{};
     std::vector<ClipVertex> clip_;
     std::vector<raster::ScreenVertex> screen_;
 };

@@ -60,16 +60,26 @@ TEST(RasterVertexStage, FourAtATimeGivesWhatOneAtATimeGives) {
         bool fog, textured, specular;
         float fogStart, fogEnd;
         bool flat;
-    } cases[] = {{true, false, false, 100, 300, false},
-                 {true, true, true, 50, 600, false},
-                 {false, true, true, 0, 1, false},
-                 {true, false, true, 200, 200, false},
-                 {true, false, false, 100, 300, true}};
+        bool offCentre; // a clip window off the centre: each edge of the view its own plane
+    } cases[] = {
+        {true, false, false, 100, 300, false, false}, {true, true, true, 50, 600, false, false},
+        {false, true, true, 0, 1, false, true},       {true, false, true, 200, 200, false, false},
+        {true, false, false, 100, 300, true, false},  {true, false, false, 100, 300, false, true}};
     std::mt19937 random(50);
     for (const Case& c : cases) {
         GraphicsTestScene scene(64, 48);
         const Matrix4 projection = c.flat ? flat : Perspective(1.0f, 500.0f);
         scene.device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection);
+        if (c.offCentre) {
+            ViewportDesc vp;
+            vp.width = static_cast<std::uint32_t>(scene.Width());
+            vp.height = static_cast<std::uint32_t>(scene.Height());
+            vp.clipX = -0.5f;
+            vp.clipY = 0.8f;
+            vp.clipWidth = 1.5f;
+            vp.clipHeight = 1.2f;
+            ASSERT_EQ(scene.viewport->SetViewport2(&vp), D3D_OK);
+        }
         scene.device->SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
         scene.device->SetRenderState(D3DRENDERSTATE_FOGENABLE, c.fog);
         scene.device->SetRenderState(D3DRENDERSTATE_FOGCOLOR, MakeColor(30, 200, 90));
