@@ -18,10 +18,11 @@ static_assert(sizeof(raster::ScreenVertex) == sizeof(float) * VertexPipeline::kF
 namespace {
 
 constexpr int kClipPlanes = 7; // near, far, four guard-band planes, w > 0
-constexpr std::uint32_t kClipMask = (1u << kClipPlanes) - 1;
+constexpr std::uint32_t kClipMask = VertexPipeline::kClipPlaneBits;
+static_assert(kClipMask == (1u << kClipPlanes) - 1);
 constexpr std::uint32_t kRejectShift = kClipPlanes; // four viewport edges, for rejection only
 constexpr float kMinW = 1e-5f;
-constexpr std::uint32_t kInvalid = 1u << 31; // a coordinate is not a finite number
+constexpr std::uint32_t kInvalid = VertexPipeline::kNotANumber;
 
 #if defined(__SSE2__)
 const __m64* AsPair(const float* f) {
@@ -453,20 +454,6 @@ int VertexPipeline::ClipPolygon(float (*poly)[kFloats], int count, std::uint32_t
     if (in != poly)
         std::memcpy(poly, in, sizeof(float) * kFloats * static_cast<std::size_t>(count));
     return count;
-}
-
-void VertexPipeline::Triangle(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b,
-                              std::uint32_t c, std::uint32_t flat) {
-    const std::uint32_t ca = clip_[a].outcode, cb = clip_[b].outcode, cc = clip_[c].outcode;
-    if ((ca & cb & cc) || ((ca | cb | cc) & kInvalid))
-        return; // wholly outside one plane or one edge of the viewport, or not a number
-    const std::uint32_t crossing = (ca | cb | cc) & kClipMask;
-    if (!crossing && !r.ShadesFlat()) { // the common case: nothing to clip, no colours to carry
-        const raster::ScreenVertex& first = Projected(a);
-        r.Triangle(first, Projected(b), Projected(c), first);
-        return;
-    }
-    ClippedOrFlatTriangle(r, a, b, c, flat, crossing);
 }
 
 void VertexPipeline::ClippedOrFlatTriangle(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b,

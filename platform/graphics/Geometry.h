@@ -5,15 +5,12 @@
 
 #include "platform/graphics/D3DTypes.h"
 #include "platform/graphics/RasterTypes.h"
+#include "platform/graphics/Rasterizer.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace platform {
-
-namespace raster {
-class Rasterizer;
-}
 
 struct FogSetup {
     bool enabled = false;
@@ -30,9 +27,21 @@ public:
     void LoadLit(const LVertex* vertices, std::uint32_t count);
     void LoadTransformed(const TLVertex* vertices, std::uint32_t count);
 
-    // flat: the vertex whose colours a flat-shaded triangle takes.
+    // flat: the vertex whose colours a flat-shaded triangle takes. Inline, so that a draw's
+    // loop tests and culls each triangle without a call.
     void Triangle(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b, std::uint32_t c,
-                  std::uint32_t flat);
+                  std::uint32_t flat) {
+        const std::uint32_t ca = clip_[a].outcode, cb = clip_[b].outcode, cc = clip_[c].outcode;
+        if ((ca & cb & cc) || ((ca | cb | cc) & kNotANumber))
+            return; // wholly outside one plane or one edge of the viewport, or not a number
+        const std::uint32_t crossing = (ca | cb | cc) & kClipPlaneBits;
+        if (!crossing && !r.ShadesFlat()) { // the common case: nothing to clip, no colours to carry
+            const raster::ScreenVertex& first = Projected(a);
+            r.Triangle(first, Projected(b), Projected(c), first);
+            return;
+        }
+        ClippedOrFlatTriangle(r, a, b, c, flat, crossing);
+    }
     void Line(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b);
     void Point(raster::Rasterizer& r, std::uint32_t a);
 
@@ -42,6 +51,10 @@ public:
         float f[kFloats];
         std::uint32_t outcode;
     };
+    // An outcode's bits for the planes a triangle is clipped against, and for a vertex with a
+    // coordinate that is not a finite number.
+    static constexpr std::uint32_t kClipPlaneBits = (1u << 7) - 1;
+    static constexpr std::uint32_t kNotANumber = 1u << 31;
 
 private:
     // The rest of Triangle: flat colours to carry, or planes to clip against.
