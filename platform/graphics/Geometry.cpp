@@ -104,7 +104,9 @@ void VertexPipeline::Setup(const Matrix4& world, const Matrix4& view, const Matr
     zScale_ = vp.maxZ - vp.minZ;
     zOffset_ = vp.minZ;
 
-    // Projected x/w and y/w that land on the guard band's edges.
+    // Projected x/w and y/w that land on the guard band's edges. Every plane here and in the
+    // viewport's edges below is one coordinate, plus or minus, and a multiple of w: LoadLitFour
+    // tests them so.
     const float xLo = (-G - sxOffset_) / sxScale_, xHi = (G - sxOffset_) / sxScale_;
     const float yLo = (G - syOffset_) / syScale_, yHi = (-G - syOffset_) / syScale_;
     const float planes[6][4] = {{0, 0, 1, 0},    {0, 0, -1, 1},   {1, 0, 0, -xLo},

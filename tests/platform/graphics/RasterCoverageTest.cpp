@@ -48,6 +48,15 @@ bool ReferenceCovers(const float (*v)[2], int px, int py) {
 
 constexpr Color32 kWhite = 0xFFFFFFFF;
 
+// Clears the target and draws one white triangle of transformed vertices.
+void DrawAlone(GraphicsTestScene& scene, const float (*v)[2]) {
+    scene.Clear(0, 0xFFFF);
+    TLVertex tri[3] = {GraphicsTestScene::Tl(v[0][0], v[0][1], 0.5f, kWhite),
+                       GraphicsTestScene::Tl(v[1][0], v[1][1], 0.5f, kWhite),
+                       GraphicsTestScene::Tl(v[2][0], v[2][1], 0.5f, kWhite)};
+    ASSERT_EQ(scene.device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, tri, 3, 0), D3D_OK);
+}
+
 class RasterCoverageTest : public ::testing::Test {
 protected:
     GraphicsTestScene scene{40, 32};
@@ -71,13 +80,8 @@ TEST_F(RasterCoverageTest, TrianglesCoverExactlyTheFillRulePixels) {
         cases.push_back(c);
     }
     for (const auto& c : cases) {
-        scene.Clear(0, 0xFFFF);
         const float v[3][2] = {{c[0], c[1]}, {c[2], c[3]}, {c[4], c[5]}};
-        TLVertex tri[3] = {GraphicsTestScene::Tl(v[0][0], v[0][1], 0.5f, kWhite),
-                           GraphicsTestScene::Tl(v[1][0], v[1][1], 0.5f, kWhite),
-                           GraphicsTestScene::Tl(v[2][0], v[2][1], 0.5f, kWhite)};
-        ASSERT_EQ(scene.device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, tri, 3, 0),
-                  D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(DrawAlone(scene, v));
         for (int y = 0; y < scene.Height(); ++y)
             for (int x = 0; x < scene.Width(); ++x)
                 ASSERT_EQ(scene.Pixel(x, y) != 0, ReferenceCovers(v, x, y))
@@ -118,12 +122,7 @@ TEST_F(RasterCoverageTest, SmallTrianglesCoverExactlyTheFillRulePixels) {
                 p[0] = static_cast<float>(ox + on(0, c.across)) / 16.0f;
                 p[1] = static_cast<float>(oy + on(0, c.down)) / 16.0f;
             }
-            scene.Clear(0, 0xFFFF);
-            TLVertex tri[3] = {GraphicsTestScene::Tl(v[0][0], v[0][1], 0.5f, kWhite),
-                               GraphicsTestScene::Tl(v[1][0], v[1][1], 0.5f, kWhite),
-                               GraphicsTestScene::Tl(v[2][0], v[2][1], 0.5f, kWhite)};
-            ASSERT_EQ(scene.device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, tri, 3, 0),
-                      D3D_OK);
+            ASSERT_NO_FATAL_FAILURE(DrawAlone(scene, v));
             for (int y = 0; y < scene.Height(); ++y)
                 for (int x = 0; x < scene.Width(); ++x) {
                     const bool inView =
