@@ -136,7 +136,7 @@ TEST(RasterVertexStage, FourAtATimeGivesWhatOneAtATimeGives) {
                 }
             drawn += any;
         }
-        EXPECT_GT(drawn, 60) << "most triangles draw something";
+        EXPECT_GT(drawn, 60) << "too few triangles draw anything to compare";
     }
 }
 
