@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -17,10 +18,17 @@ static_assert(sizeof(raster::ScreenVertex) == sizeof(float) * VertexPipeline::kF
 namespace {
 
 constexpr int kClipPlanes = 7; // near, far, four guard-band planes, w > 0
-constexpr std::uint32_t kClipMask = (1u << kClipPlanes) - 1;
+constexpr std::uint32_t kClipMask = VertexPipeline::kClipPlaneBits;
+static_assert(kClipMask == (1u << kClipPlanes) - 1);
 constexpr std::uint32_t kRejectShift = kClipPlanes; // four viewport edges, for rejection only
 constexpr float kMinW = 1e-5f;
-constexpr std::uint32_t kInvalid = 1u << 31; // a coordinate is not a finite number
+constexpr std::uint32_t kInvalid = VertexPipeline::kNotANumber;
+
+#if defined(__SSE2__)
+const __m64* AsPair(const float* f) {
+    return reinterpret_cast<const __m64*>(f);
+}
+#endif
 
 bool AllFinite(const float* f, int count) {
     for (int i = 0; i < count; ++i)
@@ -30,14 +38,24 @@ bool AllFinite(const float* f, int count) {
 }
 constexpr int kMaxPolygon = 3 + kClipPlanes + 2;
 
-void UnpackColor(Color32 c, float* rgba) {
 #if defined(__SSE2__)
-    // Bytes B, G, R, A widened to four ints, as floats (exact), turned to R, G, B, A.
+// Bytes B, G, R, A widened to four ints, as floats (exact), turned to R, G, B, A.
+__m128 ColorLanes(Color32 c) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i bgra =
         _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c)), zero), zero);
     const __m128 channels = _mm_cvtepi32_ps(bgra);
-    _mm_storeu_ps(rgba, _mm_shuffle_ps(channels, channels, _MM_SHUFFLE(3, 0, 1, 2)));
+    return _mm_shuffle_ps(channels, channels, _MM_SHUFFLE(3, 0, 1, 2));
+}
+// As std::clamp, a NaN stays a NaN.
+__m128 Clamp(__m128 v, float lo, float hi) {
+    return _mm_max_ps(_mm_set1_ps(lo), _mm_min_ps(_mm_set1_ps(hi), v));
+}
+#endif
+
+void UnpackColor(Color32 c, float* rgba) {
+#if defined(__SSE2__)
+    _mm_storeu_ps(rgba, ColorLanes(c));
 #else
     rgba[0] = static_cast<float>((c >> 16) & 0xFF);
     rgba[1] = static_cast<float>((c >> 8) & 0xFF);
@@ -86,7 +104,9 @@ void VertexPipeline::Setup(const Matrix4& world, const Matrix4& view, const Matr
     zScale_ = vp.maxZ - vp.minZ;
     zOffset_ = vp.minZ;
 
-    // Projected x/w and y/w that land on the guard band's edges.
+    // Projected x/w and y/w that land on the guard band's edges. Every plane here and in the
+    // viewport's edges below is one coordinate, plus or minus, and a multiple of w: LoadLitFour
+    // tests them so.
     const float xLo = (-G - sxOffset_) / sxScale_, xHi = (G - sxOffset_) / sxScale_;
     const float yLo = (G - syOffset_) / syScale_, yHi = (-G - syOffset_) / syScale_;
     const float planes[6][4] = {{0, 0, 1, 0},    {0, 0, -1, 1},   {1, 0, 0, -xLo},
@@ -115,6 +135,25 @@ void VertexPipeline::Setup(const Matrix4& world, const Matrix4& view, const Matr
     for (int p = 0; p < 4; ++p)
         lane(int(kRejectShift) + p, reject_[p], 0.0f);
     static_assert(kRejectShift == 7 && kClipPlanes == 7);
+
+    auto fill = [](float(&to)[4], float value) { std::fill(to, to + 4, value); };
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c)
+            fill(four_.matrix[r][c], wvp_.m[r][c]);
+        fill(four_.depthColumn[r], depthColumn_[r]);
+    }
+    fill(four_.fogEnd, fog_.end);
+    fill(four_.fogRange, fog_.end - fog_.start);
+    for (int p = 0; p < 4; ++p) {
+        fill(four_.planeW[p], planes_[2 + p][3]);
+        fill(four_.planeW[4 + p], reject_[p][3]);
+    }
+    fill(four_.sxScale, sxScale_);
+    fill(four_.sxOffset, sxOffset_);
+    fill(four_.syScale, syScale_);
+    fill(four_.syOffset, syOffset_);
+    fill(four_.zScale, zScale_);
+    fill(four_.zOffset, zOffset_);
 }
 
 inline std::uint32_t VertexPipeline::ClipOutcode([[maybe_unused]] const OutcodeLanes& lanes,
@@ -165,17 +204,147 @@ std::uint32_t VertexPipeline::ScreenOutcode(const raster::ScreenVertex& v) const
     return code;
 }
 
+#if defined(__SSE2__)
+// Four vertices as the loop in LoadLit loads them one at a time, every step four vertices wide
+// with the same operations in the same order, so that each value is the same to the bit. The
+// divisions (fog, projection) are shared, and each outcode plane is one coordinate, plus or
+// minus, and a multiple of w, as Setup lays the planes out, instead of twelve lanes of four
+// products. A vertex outside a clip plane is projected too; nothing reads it.
+void VertexPipeline::LoadLitFour(const LVertex* v, std::uint32_t first) {
+    static_assert(offsetof(LVertex, x) == 0 && offsetof(LVertex, tv) == offsetof(LVertex, tu) + 4);
+    const FourLanes& k = four_;
+    auto at = [](const float(&lanes)[4]) { return _mm_load_ps(lanes); };
+    // Model-space positions, one coordinate a vector (the fourth is the reserved word).
+    __m128 x = _mm_loadu_ps(&v[0].x), y = _mm_loadu_ps(&v[1].x), z = _mm_loadu_ps(&v[2].x),
+           reserved = _mm_loadu_ps(&v[3].x);
+    _MM_TRANSPOSE4_PS(x, y, z, reserved);
+    auto column = [&](int c) {
+        __m128 p = _mm_add_ps(_mm_mul_ps(x, at(k.matrix[0][c])), _mm_mul_ps(y, at(k.matrix[1][c])));
+        p = _mm_add_ps(p, _mm_mul_ps(z, at(k.matrix[2][c])));
+        return _mm_add_ps(p, at(k.matrix[3][c]));
+    };
+    const __m128 cx = column(0), cy = column(1), cz = column(2), cw = column(3);
+    const __m128 uv01 =
+        _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), AsPair(&v[0].tu)), AsPair(&v[1].tu));
+    const __m128 uv23 =
+        _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), AsPair(&v[2].tu)), AsPair(&v[3].tu));
+    const __m128 u = _mm_shuffle_ps(uv01, uv23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 tv = _mm_shuffle_ps(uv01, uv23, _MM_SHUFFLE(3, 1, 3, 1));
+
+    const bool computedFog = fog_.enabled && fog_.mode != D3DFOG_NONE; // linear only here
+    __m128 fog = _mm_setzero_ps();
+    if (computedFog) {
+        __m128 d =
+            _mm_add_ps(_mm_mul_ps(x, at(k.depthColumn[0])), _mm_mul_ps(y, at(k.depthColumn[1])));
+        d = _mm_add_ps(_mm_add_ps(d, _mm_mul_ps(z, at(k.depthColumn[2]))), at(k.depthColumn[3]));
+        const __m128 keep = fog_.end != fog_.start
+                                ? _mm_div_ps(_mm_sub_ps(at(k.fogEnd), d), at(k.fogRange))
+                                : _mm_set1_ps(1.0f);
+        fog = _mm_mul_ps(Clamp(keep, 0.0f, 1.0f), _mm_set1_ps(255.0f));
+    }
+
+    // Outcodes: a coordinate that is not a finite number makes the vertex invalid.
+    const __m128 zero = _mm_setzero_ps();
+    auto notNumber = [](__m128 a, __m128 b) {
+        return _mm_cmpunord_ps(_mm_sub_ps(a, a), _mm_sub_ps(b, b));
+    };
+    const __m128 invalid =
+        _mm_or_ps(_mm_or_ps(notNumber(cx, cy), notNumber(cz, cw)), notNumber(u, tv));
+    __m128i code = _mm_setzero_si128();
+    auto plane = [&](int bit, __m128 distance) {
+        const __m128i outside = _mm_castps_si128(_mm_cmplt_ps(distance, zero));
+        code = _mm_or_si128(code, _mm_and_si128(outside, _mm_set1_epi32(1 << bit)));
+    };
+    auto plus = [&](__m128 c, int p) { return _mm_add_ps(c, _mm_mul_ps(cw, at(k.planeW[p]))); };
+    auto minus = [&](__m128 c, int p) { return _mm_sub_ps(_mm_mul_ps(cw, at(k.planeW[p])), c); };
+    plane(0, cz);                 // near: z
+    plane(1, _mm_sub_ps(cw, cz)); // far: w - z
+    plane(2, plus(cx, 0));
+    plane(3, minus(cx, 1));
+    plane(4, plus(cy, 2));
+    plane(5, minus(cy, 3));
+    plane(6, _mm_sub_ps(cw, _mm_set1_ps(kMinW)));
+    plane(kRejectShift + 0, plus(cx, 4));
+    plane(kRejectShift + 1, minus(cx, 5));
+    plane(kRejectShift + 2, plus(cy, 6));
+    plane(kRejectShift + 3, minus(cy, 7));
+    const __m128i bad = _mm_castps_si128(invalid);
+    code = _mm_or_si128(_mm_andnot_si128(bad, code),
+                        _mm_and_si128(bad, _mm_set1_epi32(static_cast<int>(kInvalid))));
+
+    // The projection.
+    const __m128 rhw = _mm_div_ps(_mm_set1_ps(1.0f), cw);
+    __m128 sx = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(cx, rhw), at(k.sxScale)), at(k.sxOffset));
+    __m128 sy = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(cy, rhw), at(k.syScale)), at(k.syOffset));
+    __m128 sz =
+        Clamp(_mm_add_ps(at(k.zOffset), _mm_mul_ps(_mm_mul_ps(cz, rhw), at(k.zScale))), 0.0f, 1.0f);
+    __m128 sw = rhw;
+    _MM_TRANSPOSE4_PS(sx, sy, sz, sw);
+    const __m128 uw = _mm_mul_ps(u, rhw), vw = _mm_mul_ps(tv, rhw);
+    const __m128 screenUv01 = _mm_unpacklo_ps(uw, vw), screenUv23 = _mm_unpackhi_ps(uw, vw);
+    __m128 px = cx, py = cy, pz = cz, pw = cw;
+    _MM_TRANSPOSE4_PS(px, py, pz, pw);
+
+    // Each vertex's clip-space and screen copies.
+    ClipVertex* const clip = clip_.data() + first;
+    raster::ScreenVertex* const screen = screen_.data() + first;
+    auto store = [&](int i, __m128 position, __m128 screenPosition, __m128 fogLanes,
+                     std::uint32_t outcode) {
+        const __m128 colour = ColorLanes(v[i].color);
+        __m128 specular = ColorLanes(v[i].specular); // its alpha is the fog unless computed
+        if (computedFog)
+            specular = _mm_shuffle_ps(specular, _mm_unpackhi_ps(specular, fogLanes),
+                                      _MM_SHUFFLE(1, 0, 1, 0));
+        float* f = clip[i].f;
+        _mm_storeu_ps(f, position);
+        std::memcpy(f + 4, &v[i].tu, 2 * sizeof(float));
+        _mm_storeu_ps(f + 6, colour);
+        _mm_storeu_ps(f + 10, specular);
+        clip[i].outcode = outcode;
+        raster::ScreenVertex& s = screen[i];
+        _mm_storeu_ps(&s.x, screenPosition);
+        _mm_storeu_ps(&s.r, colour);
+        _mm_storeu_ps(&s.sr, specular);
+    };
+    // Vertex i's fog in every lane.
+    auto fogOf = [&](int i) {
+        const __m128i bits = _mm_castps_si128(fog);
+        return _mm_castsi128_ps(i == 0   ? _mm_shuffle_epi32(bits, _MM_SHUFFLE(0, 0, 0, 0))
+                                : i == 1 ? _mm_shuffle_epi32(bits, _MM_SHUFFLE(1, 1, 1, 1))
+                                : i == 2 ? _mm_shuffle_epi32(bits, _MM_SHUFFLE(2, 2, 2, 2))
+                                         : _mm_shuffle_epi32(bits, _MM_SHUFFLE(3, 3, 3, 3)));
+    };
+    alignas(16) std::uint32_t codes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(codes), code);
+    store(0, px, sx, fogOf(0), codes[0]);
+    store(1, py, sy, fogOf(1), codes[1]);
+    store(2, pz, sz, fogOf(2), codes[2]);
+    store(3, pw, sw, fogOf(3), codes[3]);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&screen[0].uw), screenUv01);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&screen[1].uw), screenUv01);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&screen[2].uw), screenUv23);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&screen[3].uw), screenUv23);
+}
+#endif
+
 void VertexPipeline::LoadLit(const LVertex* vertices, std::uint32_t count) {
     transformed_ = false;
     clip_.resize(count);
     screen_.resize(count);
+    std::uint32_t i = 0;
+#if defined(__SSE2__)
+    // Exponential fog is left to the one-at-a-time loop.
+    if (!fog_.enabled || fog_.mode == D3DFOG_NONE || fog_.mode == D3DFOG_LINEAR)
+        for (; i + 4 <= count; i += 4)
+            LoadLitFour(vertices + i, i);
+#endif
     const Matrix4& m = wvp_;
     const OutcodeLanes lanes = lanes_;
 #if defined(__SSE2__)
     const __m128 row0 = _mm_loadu_ps(m.m[0]), row1 = _mm_loadu_ps(m.m[1]),
                  row2 = _mm_loadu_ps(m.m[2]), row3 = _mm_loadu_ps(m.m[3]);
 #endif
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (; i < count; ++i) {
         const LVertex& v = vertices[i];
         float* f = clip_[i].f;
 #if defined(__SSE2__)
@@ -287,20 +456,6 @@ int VertexPipeline::ClipPolygon(float (*poly)[kFloats], int count, std::uint32_t
     if (in != poly)
         std::memcpy(poly, in, sizeof(float) * kFloats * static_cast<std::size_t>(count));
     return count;
-}
-
-void VertexPipeline::Triangle(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b,
-                              std::uint32_t c, std::uint32_t flat) {
-    const std::uint32_t ca = clip_[a].outcode, cb = clip_[b].outcode, cc = clip_[c].outcode;
-    if ((ca & cb & cc) || ((ca | cb | cc) & kInvalid))
-        return; // wholly outside one plane or one edge of the viewport, or not a number
-    const std::uint32_t crossing = (ca | cb | cc) & kClipMask;
-    if (!crossing && !r.ShadesFlat()) { // the common case: nothing to clip, no colours to carry
-        const raster::ScreenVertex& first = Projected(a);
-        r.Triangle(first, Projected(b), Projected(c), first);
-        return;
-    }
-    ClippedOrFlatTriangle(r, a, b, c, flat, crossing);
 }
 
 void VertexPipeline::ClippedOrFlatTriangle(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b,

@@ -5,15 +5,12 @@
 
 #include "platform/graphics/D3DTypes.h"
 #include "platform/graphics/RasterTypes.h"
+#include "platform/graphics/Rasterizer.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace platform {
-
-namespace raster {
-class Rasterizer;
-}
 
 struct FogSetup {
     bool enabled = false;
@@ -30,9 +27,21 @@ public:
     void LoadLit(const LVertex* vertices, std::uint32_t count);
     void LoadTransformed(const TLVertex* vertices, std::uint32_t count);
 
-    // flat: the vertex whose colours a flat-shaded triangle takes.
+    // flat: the vertex whose colours a flat-shaded triangle takes. Inline, so that a draw's
+    // loop tests and culls each triangle without a call.
     void Triangle(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b, std::uint32_t c,
-                  std::uint32_t flat);
+                  std::uint32_t flat) {
+        const std::uint32_t ca = clip_[a].outcode, cb = clip_[b].outcode, cc = clip_[c].outcode;
+        if ((ca & cb & cc) || ((ca | cb | cc) & kNotANumber))
+            return; // wholly outside one plane or one edge of the viewport, or not a number
+        const std::uint32_t crossing = (ca | cb | cc) & kClipPlaneBits;
+        if (!crossing && !r.ShadesFlat()) { // the common case: nothing to clip, no colours to carry
+            const raster::ScreenVertex& first = Projected(a);
+            r.Triangle(first, Projected(b), Projected(c), first);
+            return;
+        }
+        ClippedOrFlatTriangle(r, a, b, c, flat, crossing);
+    }
     void Line(raster::Rasterizer& r, std::uint32_t a, std::uint32_t b);
     void Point(raster::Rasterizer& r, std::uint32_t a);
 
@@ -42,6 +51,10 @@ public:
         float f[kFloats];
         std::uint32_t outcode;
     };
+    // An outcode's bits for the planes a triangle is clipped against, and for a vertex with a
+    // coordinate that is not a finite number.
+    static constexpr std::uint32_t kClipPlaneBits = (1u << 7) - 1;
+    static constexpr std::uint32_t kNotANumber = 1u << 31;
 
 private:
     // The rest of Triangle: flat colours to carry, or planes to clip against.
@@ -73,6 +86,15 @@ private:
     // The lanes are passed in so that a caller's loop can hold them in a local of its own: the
     // vertex stores it makes could otherwise alias the member.
     std::uint32_t ClipOutcode(const OutcodeLanes& lanes, const float* f) const;
+    void LoadLitFour(const LVertex* vertices, std::uint32_t first);
+    // What LoadLitFour reads of the set-up, each value repeated in four lanes.
+    struct FourLanes {
+        alignas(16) float matrix[4][4][4];
+        float depthColumn[4][4];
+        float fogEnd[4], fogRange[4];
+        float planeW[10][4]; // w's factor in the outcode's planes 2-5 and 7-10
+        float sxScale[4], sxOffset[4], syScale[4], syOffset[4], zScale[4], zOffset[4];
+    } four_{};
     std::vector<ClipVertex> clip_;
     std::vector<raster::ScreenVertex> screen_;
 };

@@ -1,6 +1,7 @@
 #include "platform/graphics/Rasterizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <type_traits>
@@ -32,7 +33,7 @@ inline std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { // d > 0
     return -FloorDiv(-n, d);
 }
 
-// The first row whose pixel centre is at or below a sub-pixel y.
+// The first row whose pixel centre is at or below a sub-pixel y (or column, right of an x).
 inline std::int64_t RowAtOrBelow(std::int64_t y) {
     return (y - kHalf + kSub - 1) >> 4;
 }
@@ -95,6 +96,156 @@ static_assert(std::is_standard_layout_v<ScreenVertex> && offsetof(ScreenVertex, 
               offsetof(ScreenVertex, fog) == 8 + sizeof(float) * (Gradients::Count - 1));
 const float* AttributesOf(const ScreenVertex& v) {
     return reinterpret_cast<const float*>(&v) + 2;
+}
+
+// Triangles whose vertices lie within this many 1/16 pixels across and down are filled by
+// testing the pixel centres of their bounding box against the three edges: no divisions and
+// no sorting, which is most of the cost of a triangle of a few pixels. The box holds at most
+// eight columns (two vectors of four) and as many rows as one batch of spans.
+constexpr std::int64_t kSmallWidth = 8 * kSub;
+constexpr std::int64_t kSmallHeight = 32 * kSub;
+
+struct Box {
+    std::int64_t minX, maxX, minY, maxY;
+    bool Small() const { return maxX - minX < kSmallWidth && maxY - minY < kSmallHeight; }
+};
+Box BoxOf(const std::int64_t* X, const std::int64_t* Y) {
+    return {std::min({X[0], X[1], X[2]}), std::max({X[0], X[1], X[2]}),
+            std::min({Y[0], Y[1], Y[2]}), std::max({Y[0], Y[1], Y[2]})};
+}
+
+// The three edge functions of a small triangle at the first pixel centre of its box, each kept as
+// e + bias, where bias is -1 on an edge that does not own its points (neither a left nor a top
+// edge), so that a pixel is drawn when no edge value is negative; and their steps.
+struct SmallEdges {
+#if defined(__SSE2__)
+    __m128i columns[3][2]; // edge i over the box's columns 0-3 and 4-7
+    __m128i down[3];       // edge i's step to the next row, in every lane
+#else
+    std::int32_t start[3], stepX[3], stepY[3];
+#endif
+};
+
+// Edge i runs from vertex i to the next, positive inside for either winding. Relative to the
+// box, every factor fits in 16 bits (the box is at most 8 x 32 pixels) and every value far
+// inside 32.
+SmallEdges EdgesOf(const std::int64_t* X, const std::int64_t* Y, std::int64_t area2,
+                   [[maybe_unused]] const Box& box, std::int64_t left, std::int64_t top) {
+    SmallEdges e;
+#if defined(__SSE2__)
+    auto rel = [](std::int64_t v, std::int64_t origin) { return static_cast<int>(v - origin); };
+    // Lane i: vertex i, then vertex i + 1.
+    const __m128i xi =
+        _mm_setr_epi32(rel(X[0], box.minX), rel(X[1], box.minX), rel(X[2], box.minX), 0);
+    const __m128i yi =
+        _mm_setr_epi32(rel(Y[0], box.minY), rel(Y[1], box.minY), rel(Y[2], box.minY), 0);
+    const __m128i xj = _mm_shuffle_epi32(xi, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128i yj = _mm_shuffle_epi32(yi, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128i flip = _mm_set1_epi32(area2 < 0 ? -1 : 0), zero = _mm_setzero_si128();
+    auto signed_ = [&](__m128i v) { return _mm_sub_epi32(_mm_xor_si128(v, flip), flip); };
+    const __m128i a = signed_(_mm_sub_epi32(yi, yj)), b = signed_(_mm_sub_epi32(xj, xi));
+    const __m128i owns =
+        _mm_or_si128(_mm_cmpgt_epi32(a, zero),
+                     _mm_and_si128(_mm_cmpeq_epi32(a, zero), _mm_cmpgt_epi32(b, zero)));
+    // From each edge's first vertex to the box's first pixel centre.
+    const __m128i dx = _mm_sub_epi32(_mm_set1_epi32(rel(kSub * left + kHalf, box.minX)), xi);
+    const __m128i dy = _mm_sub_epi32(_mm_set1_epi32(rel(kSub * top + kHalf, box.minY)), yi);
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    auto pairs = [&](__m128i lo, __m128i hi) {
+        return _mm_or_si128(_mm_and_si128(lo, low), _mm_slli_epi32(hi, 16));
+    };
+    const __m128i start = _mm_add_epi32(_mm_madd_epi16(pairs(a, b), pairs(dx, dy)),
+                                        _mm_andnot_si128(owns, _mm_set1_epi32(-1)));
+    const __m128i stepX = _mm_slli_epi32(a, 4), stepY = _mm_slli_epi32(b, 4);
+    static_assert(kSub == 16);
+    // The rows start + k * stepX, k = 0..3, turned into one vector per edge.
+    const __m128i r1 = _mm_add_epi32(start, stepX), r2 = _mm_add_epi32(r1, stepX),
+                  r3 = _mm_add_epi32(r2, stepX);
+    const __m128i t0 = _mm_unpacklo_epi32(start, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+    const __m128i t2 = _mm_unpackhi_epi32(start, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+    e.columns[0][0] = _mm_unpacklo_epi64(t0, t1);
+    e.columns[1][0] = _mm_unpackhi_epi64(t0, t1);
+    e.columns[2][0] = _mm_unpacklo_epi64(t2, t3);
+    const __m128i four = _mm_slli_epi32(stepX, 2);
+    e.columns[0][1] = _mm_add_epi32(e.columns[0][0], _mm_shuffle_epi32(four, 0x00));
+    e.columns[1][1] = _mm_add_epi32(e.columns[1][0], _mm_shuffle_epi32(four, 0x55));
+    e.columns[2][1] = _mm_add_epi32(e.columns[2][0], _mm_shuffle_epi32(four, 0xAA));
+    e.down[0] = _mm_shuffle_epi32(stepY, 0x00);
+    e.down[1] = _mm_shuffle_epi32(stepY, 0x55);
+    e.down[2] = _mm_shuffle_epi32(stepY, 0xAA);
+#else
+    const std::int32_t sign = area2 > 0 ? 1 : -1;
+    for (int i = 0; i < 3; ++i) {
+        const int j = i == 2 ? 0 : i + 1;
+        const std::int32_t a = static_cast<std::int32_t>(Y[i] - Y[j]) * sign;
+        const std::int32_t b = static_cast<std::int32_t>(X[j] - X[i]) * sign;
+        const bool owns = a > 0 || (a == 0 && b > 0);
+        e.start[i] = a * static_cast<std::int32_t>(kSub * left + kHalf - X[i]) +
+                     b * static_cast<std::int32_t>(kSub * top + kHalf - Y[i]) - (owns ? 0 : 1);
+        e.stepX[i] = a * static_cast<std::int32_t>(kSub);
+        e.stepY[i] = b * static_cast<std::int32_t>(kSub);
+    }
+#endif
+    return e;
+}
+
+// The rows of a small triangle as spans; `Vectors` groups of four columns. A row's pixels are one
+// run, found from its first and last drawn column without a branch on whether there are any.
+template <int Vectors>
+int SmallTriangleRows(SmallEdges& e, std::uint32_t columns, std::int64_t left, std::int64_t top,
+                      std::int64_t bottom, SpanShader::Span* spans, std::uint64_t& pixels) {
+    const int x0 = static_cast<int>(left);
+    int count = 0;
+    std::uint64_t drawn = 0;
+    for (std::int64_t row = top; row < bottom; ++row) {
+        std::uint32_t outside = 0;
+#if defined(__SSE2__)
+        // A lane's sign bit is set when any edge puts its centre outside.
+        for (int k = 0; k < Vectors; ++k) {
+            const __m128i any =
+                _mm_or_si128(_mm_or_si128(e.columns[0][k], e.columns[1][k]), e.columns[2][k]);
+            outside |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(any)))
+                       << (4 * k);
+            for (int i = 0; i < 3; ++i)
+                e.columns[i][k] = _mm_add_epi32(e.columns[i][k], e.down[i]);
+        }
+#else
+        for (int k = 0; k < 4 * Vectors; ++k)
+            for (int i = 0; i < 3; ++i)
+                if (e.start[i] + k * e.stepX[i] < 0)
+                    outside |= 1u << k;
+        for (int i = 0; i < 3; ++i)
+            e.start[i] += e.stepY[i];
+#endif
+        const std::uint32_t inside = ~outside & columns;
+        const int first = std::countr_zero(inside), end = 32 - std::countl_zero(inside);
+        // Written always, kept only when the row has pixels; a box has no more rows than spans.
+        spans[count] = {static_cast<int>(row), x0 + first, x0 + end};
+        count += inside != 0;
+        drawn += inside != 0 ? static_cast<std::uint64_t>(end - first) : 0;
+    }
+    pixels += drawn;
+    return count;
+}
+
+// The spans of a small triangle, top to bottom, inside the scissor; returns how many. A pixel is
+// drawn when its centre is inside every edge or on an edge that is a left edge or a top edge,
+// the same pixels as the edge walk gives.
+int SmallTriangleSpans(const std::int64_t* X, const std::int64_t* Y, std::int64_t area2,
+                       const Box& box, const Rect& sc, SpanShader::Span* spans,
+                       std::uint64_t& pixels) {
+    // Columns and rows whose centres lie in the box, cut to the scissor.
+    const std::int64_t left = std::max<std::int64_t>(RowAtOrBelow(box.minX), sc.left);
+    const std::int64_t right = std::min<std::int64_t>(((box.maxX - kHalf) >> 4) + 1, sc.right);
+    const std::int64_t top = std::max<std::int64_t>(RowAtOrBelow(box.minY), sc.top);
+    const std::int64_t bottom = std::min<std::int64_t>(((box.maxY - kHalf) >> 4) + 1, sc.bottom);
+    if (left >= right || top >= bottom)
+        return 0;
+    SmallEdges edges = EdgesOf(X, Y, area2, box, left, top);
+    const std::uint32_t columns = (1u << (right - left)) - 1;
+    return right - left <= 4
+               ? SmallTriangleRows<1>(edges, columns, left, top, bottom, spans, pixels)
+               : SmallTriangleRows<2>(edges, columns, left, top, bottom, spans, pixels);
 }
 
 ScreenVertex WithColors(ScreenVertex v, const ScreenVertex& from) {
@@ -198,6 +349,16 @@ void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const Screen
 #endif
     shader_.BeginTriangle(g);
 
+    constexpr int kBatch = 32;
+    static_assert(kSmallHeight <= kBatch * kSub);
+    SpanShader::Span spans[kBatch];
+    if (const Box box = BoxOf(X, Y); box.Small()) {
+        if (const int count =
+                SmallTriangleSpans(X, Y, area2, box, target_.scissor, spans, stats_.pixels))
+            shader_.ShadeSpans(g, spans, count);
+        return;
+    }
+
     // Order by y: top t, middle m, bottom b.
     int t = 0, m = 1, bo = 2;
     if (Y[t] > Y[m] || (Y[t] == Y[m] && X[t] > X[m]))
@@ -221,8 +382,6 @@ void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const Screen
     // Spans go to the shader in batches, so that its set-up is paid once for most triangles. The
     // rows run in two stretches, above and below the middle vertex, and what every row reads is
     // held in locals.
-    constexpr int kBatch = 32;
-    SpanShader::Span spans[kBatch];
     int batched = 0;
     const std::int64_t clipLeft = sc.left, clipRight = sc.right;
     std::uint64_t pixels = 0;

@@ -48,6 +48,15 @@ bool ReferenceCovers(const float (*v)[2], int px, int py) {
 
 constexpr Color32 kWhite = 0xFFFFFFFF;
 
+// Clears the target and draws one white triangle of transformed vertices.
+void DrawAlone(GraphicsTestScene& scene, const float (*v)[2]) {
+    scene.Clear(0, 0xFFFF);
+    TLVertex tri[3] = {GraphicsTestScene::Tl(v[0][0], v[0][1], 0.5f, kWhite),
+                       GraphicsTestScene::Tl(v[1][0], v[1][1], 0.5f, kWhite),
+                       GraphicsTestScene::Tl(v[2][0], v[2][1], 0.5f, kWhite)};
+    ASSERT_EQ(scene.device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, tri, 3, 0), D3D_OK);
+}
+
 class RasterCoverageTest : public ::testing::Test {
 protected:
     GraphicsTestScene scene{40, 32};
@@ -71,18 +80,62 @@ TEST_F(RasterCoverageTest, TrianglesCoverExactlyTheFillRulePixels) {
         cases.push_back(c);
     }
     for (const auto& c : cases) {
-        scene.Clear(0, 0xFFFF);
         const float v[3][2] = {{c[0], c[1]}, {c[2], c[3]}, {c[4], c[5]}};
-        TLVertex tri[3] = {GraphicsTestScene::Tl(v[0][0], v[0][1], 0.5f, kWhite),
-                           GraphicsTestScene::Tl(v[1][0], v[1][1], 0.5f, kWhite),
-                           GraphicsTestScene::Tl(v[2][0], v[2][1], 0.5f, kWhite)};
-        ASSERT_EQ(scene.device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, tri, 3, 0),
-                  D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(DrawAlone(scene, v));
         for (int y = 0; y < scene.Height(); ++y)
             for (int x = 0; x < scene.Width(); ++x)
                 ASSERT_EQ(scene.Pixel(x, y) != 0, ReferenceCovers(v, x, y))
                     << "pixel " << x << "," << y << " of triangle (" << c[0] << "," << c[1] << ") ("
                     << c[2] << "," << c[3] << ") (" << c[4] << "," << c[5] << ")";
+    }
+}
+
+// Triangles a few pixels across are filled by testing the centres of their bounding box, larger
+// ones by walking their edges; both must give the rule's pixels. Vertices lie on a grid of half
+// pixels (so that edges run through centres and corners) or of 1/16 pixel, in boxes at and just
+// past the largest the box test takes, some cut by the viewport's edges or the target's.
+TEST_F(RasterCoverageTest, SmallTrianglesCoverExactlyTheFillRulePixels) {
+    struct Case {
+        int across, down; // the vertices' spread, in 1/16 pixel
+        int grid;         // in 1/16 pixel
+        bool cut;         // a viewport smaller than the target
+    };
+    const Case cases[] = {{127, 511, 8, false}, {127, 511, 1, false}, {128, 512, 8, false},
+                          {128, 512, 1, false}, {40, 40, 8, false},   {40, 40, 1, false},
+                          {24, 24, 1, false},   {96, 96, 1, true},    {127, 200, 8, true}};
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        ViewportDesc vp;
+        vp.x = c.cut ? 5 : 0;
+        vp.y = c.cut ? 4 : 0;
+        vp.width = static_cast<std::uint32_t>(c.cut ? 20 : scene.Width());
+        vp.height = static_cast<std::uint32_t>(c.cut ? 15 : scene.Height());
+        ASSERT_EQ(scene.viewport->SetViewport2(&vp), D3D_OK);
+        auto on = [&](int lo, int hi) {
+            return std::uniform_int_distribution<int>(lo / c.grid, hi / c.grid)(random) * c.grid;
+        };
+        for (int n = 0; n < 300; ++n) {
+            // Anywhere from just off the target's top left to just off its bottom right.
+            const int ox = on(-3 * 16, scene.Width() * 16), oy = on(-3 * 16, scene.Height() * 16);
+            float v[3][2];
+            for (auto& p : v) {
+                p[0] = static_cast<float>(ox + on(0, c.across)) / 16.0f;
+                p[1] = static_cast<float>(oy + on(0, c.down)) / 16.0f;
+            }
+            ASSERT_NO_FATAL_FAILURE(DrawAlone(scene, v));
+            for (int y = 0; y < scene.Height(); ++y)
+                for (int x = 0; x < scene.Width(); ++x) {
+                    const bool inView =
+                        x >= static_cast<int>(vp.x) && x < static_cast<int>(vp.x + vp.width) &&
+                        y >= static_cast<int>(vp.y) && y < static_cast<int>(vp.y + vp.height);
+                    if ((scene.Pixel(x, y) != 0) != (inView && ReferenceCovers(v, x, y))) {
+                        ADD_FAILURE() << "pixel " << x << "," << y << " of triangle (" << v[0][0]
+                                      << "," << v[0][1] << ") (" << v[1][0] << "," << v[1][1]
+                                      << ") (" << v[2][0] << "," << v[2][1] << ")";
+                        return;
+                    }
+                }
+        }
     }
 }
 
