@@ -16,6 +16,11 @@ public:
     static constexpr std::size_t kMaxTasksForDetour = 30;
     static constexpr uint32_t kDetoursBeforeAttack = 1; // more detours than this: attack
     static constexpr int32_t kWeakBlockerHitPoints = 1000;
+    // A still, idle unit of the walker's side that holds a walk near its end is asked to step
+    // aside after kGiveWayMs, before the walker steps round it; once a walk and blocker.
+    static constexpr uint32_t kGiveWayMs = 500;
+    static constexpr float kGiveWayReach = 800.0f; // of the walk's end: where crowds stand
+    static constexpr float kGiveWayGap = 8.0f;     // between the walker's way and the unit
     // A walk that gets nowhere: without this much progress for kStallMs it plans its route
     // again (unless one was just asked for), and after kStallPlans such plans it fails.
     static constexpr float kProgressSlack = 8.0f;
@@ -45,6 +50,8 @@ public:
     bool UsesPath() const { return mUsePath != 0; }
     int32_t GetBlockerId() const { return mBlockerId; }
     const std::vector<Vector3>& GetRoute() const { return mRoute; }
+    // No collidable object but `ignored` overlaps a sphere of the radius at the point.
+    static bool IsRoomFor(const Vector3& point, float radius, const GameThing* ignored);
 
     // The way-point rule: whether way point `index` is driven to exactly (it is the last, or
     // the leg after it turns back from the unit's approach).
@@ -61,8 +68,17 @@ private:
     void RecordContact(int32_t otherId);
     void CheckBlocking(const Actor& actor);
     void HandleBlockedPath(const Actor& actor);
+    // Whether the unit could stand clearly nearer its end point than it does, beside the
+    // still unit that holds it.
+    bool CanGetNearer(const Actor& actor, const GameThing& blocker) const;
     bool AttackBlocker(const Actor& actor, const GameThing& blocker);
+    // Asks the blocker to step off the walker's way when it may be asked; false when it is not
+    // a still, idle unit of the walker's side, was asked already, or has no room to step to.
+    bool AskToGiveWay(const Actor& actor, GameThing& blocker);
+    bool MayAskToGiveWay(const Actor& actor, const GameThing& blocker) const;
     void PushDetours(const Actor& actor, const GameThing& blocker);
+    // The unit vector along v; a vector of length 0 stays as it is.
+    static Vector3 Direction(const Vector3& v);
     void ForgetBlocking() { mBlockStartTime = 0, mBlockerId = 0; }
     // Plans again, or fails the walk, when the unit has made no progress for a while.
     bool CheckProgress(const Actor& actor);
@@ -76,6 +92,8 @@ private:
     Vector3 mBlockPosition = Vector3::Zero();
     uint32_t mBlockStartTime = 0; // 0: not blocked
     int32_t mBlockerId = 0;
+    int32_t mAskedToGiveWay = 0;  // once a walk and blocker
+    uint32_t mGiveWayAskedAt = 0; // the blocking's start when last asked
 
     Vector3 mDestination = Vector3::Zero();
     float mArrivalRadius = 0.0f;

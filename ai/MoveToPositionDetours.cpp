@@ -1,6 +1,7 @@
 // A walking unit that something holds up: after two seconds in place it steps round the
 // blocker by detours pushed in front of its walk, and after repeated detours round a weak
-// enemy it attacks it instead. A walk held by a unit standing where it ends is over.
+// enemy it attacks it instead. A walk held by a still unit at its end point is over once it
+// cannot get nearer.
 
 #include "ai/MoveToPosition.h"
 
@@ -17,12 +18,6 @@
 #include <vector>
 
 namespace {
-
-// The unit vector along v; a vector of length 0 stays as it is.
-Vector3 Direction(const Vector3& v) {
-    const float length = v.Length();
-    return length > 0.0f ? v * (1.0f / length) : v;
-}
 
 bool IsArmed(const GameThing& unit) {
     if (!(unit.ObjectTypeBits & type_bits::kCreature))
@@ -43,6 +38,11 @@ bool IsSpotTakenBy(const GameThing& blocker, float unitRadius, float blockerToGo
 }
 
 } // namespace
+
+Vector3 MoveToPosition::Direction(const Vector3& v) {
+    const float length = v.Length();
+    return length > 0.0f ? v * (1.0f / length) : v;
+}
 
 void MoveToPosition::RecordContact(int32_t otherId) {
     const GameThing* other = FindGameObject(otherId);
@@ -66,12 +66,22 @@ void MoveToPosition::CheckBlocking(const Actor& actor) {
         ForgetBlocking();
         return;
     }
-    if (GetTaskClock() - mBlockStartTime > kBlockedMs)
+    const uint32_t held = GetTaskClock() - mBlockStartTime;
+    if (held > kGiveWayMs && held <= kBlockedMs) {
+        // Asked once a blocking: the search for room to step to is not for every tick.
+        if (mGiveWayAskedAt != mBlockStartTime)
+            if (GameThing* blocker = FindGameObject(mBlockerId)) {
+                mGiveWayAskedAt = mBlockStartTime;
+                AskToGiveWay(actor, *blocker);
+            }
+        return;
+    }
+    if (held > kBlockedMs)
         HandleBlockedPath(actor);
 }
 
 void MoveToPosition::HandleBlockedPath(const Actor& actor) {
-    const GameThing* blocker = FindGameObject(mBlockerId);
+    GameThing* blocker = FindGameObject(mBlockerId);
     if (!blocker) {
         ForgetBlocking();
         mLastContactTime = 0;
@@ -88,12 +98,13 @@ void MoveToPosition::HandleBlockedPath(const Actor& actor) {
             stale.push_back(task->GetSerial());
     for (uint32_t serial : stale)
         owner->RemoveTask(serial);
-    if (AttackBlocker(actor, *blocker))
+    if (AttackBlocker(actor, *blocker) || AskToGiveWay(actor, *blocker))
         return;
     const float dx = mDestination.x - blocker->s.mPosition.x;
     const float dy = mDestination.y - blocker->s.mPosition.y;
     const float rb = blocker->GetCollisionRadius();
-    if (IsSpotTakenBy(*blocker, actor.GetCollisionRadius(), dx * dx + dy * dy)) {
+    if (IsSpotTakenBy(*blocker, actor.GetCollisionRadius(), dx * dx + dy * dy) &&
+        !CanGetNearer(actor, *blocker)) {
         mHeldEnd = kDone; // as near as it gets
         return;
     }
@@ -102,6 +113,22 @@ void MoveToPosition::HandleBlockedPath(const Actor& actor) {
     if (owner->GetTasks().size() > kMaxTasksForDetour)
         return;
     PushDetours(actor, *blocker);
+}
+
+bool MoveToPosition::CanGetNearer(const Actor& actor, const GameThing& blocker) const {
+    const float ru = actor.GetCollisionRadius(), rb = blocker.GetCollisionRadius();
+    const Vector3 fromBlocker(mDestination.x - blocker.s.mPosition.x,
+                              mDestination.y - blocker.s.mPosition.y, 0.0f);
+    const float apart = fromBlocker.Length();
+    if (apart <= 0.0f)
+        return false;
+    // The nearest the unit could stand to its end point with the blocker where it is.
+    const float clear = rb + ru + 1.0f;
+    const Vector3 nearest =
+        apart >= clear ? mDestination : blocker.s.mPosition + fromBlocker * (clear / apart);
+    const float gain = std::sqrt(GroundDistanceSquared(actor.s.mPosition, mDestination)) -
+                       std::sqrt(GroundDistanceSquared(nearest, mDestination));
+    return gain > ru && GetWorldGround().IsOpenFor(nearest, ru) && IsRoomFor(nearest, ru, &actor);
 }
 
 bool MoveToPosition::AttackBlocker(const Actor& actor, const GameThing& blocker) {

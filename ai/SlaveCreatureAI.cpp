@@ -68,6 +68,20 @@ void SlaveCreatureAI::TakeHome(const GameThing& unit) {
     mMovedTo = 0;
 }
 
+void SlaveCreatureAI::GiveWay(const Vector3& aside, int32_t walkerId) {
+    PushTaskFront(std::make_unique<MoveToPosition>(mUnitId, aside, false));
+    mGaveWayTo = walkerId;
+    mGaveWayAt = GetTaskClock();
+}
+
+bool SlaveCreatureAI::IsWalkerPassing() const {
+    GameThing* walker = FindGameObject(mGaveWayTo);
+    if (!walker || GetTaskClock() - mGaveWayAt > kGiveWayHoldMs)
+        return false;
+    const UnitAI* its = UnitAI::ControllerOf(*walker);
+    return its && its->HasTasks();
+}
+
 void SlaveCreatureAI::ReturnHome() {
     const GameThing* unit = GetUnit();
     if (!unit)
@@ -75,6 +89,16 @@ void SlaveCreatureAI::ReturnHome() {
     if (mHomeStale) {
         TakeHome(*unit);
         return;
+    }
+    if (mGaveWayTo) {
+        if (IsWalkerPassing())
+            return; // it keeps off the walker's way
+        mGaveWayTo = 0;
+        // Home taken meanwhile (the walker may stand there now): it stays where it stepped.
+        if (!MoveToPosition::IsRoomFor(mHome, unit->GetCollisionRadius(), unit)) {
+            mHome = unit->s.mPosition;
+            return;
+        }
     }
     const float dx = unit->s.mPosition.x - mHome.x, dy = unit->s.mPosition.y - mHome.y;
     if (dx * dx + dy * dy > kHomeSlack * kHomeSlack)

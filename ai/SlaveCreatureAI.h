@@ -39,10 +39,16 @@ public:
 
     const Vector3& GetHome() const { return mHome; }
     bool HasFought() const { return mInfidel != 0; }
+    // Steps off a walker's way to the point. The unit keeps its home and goes back there once
+    // the walker has passed, unless another unit stands on it by then.
+    void GiveWay(const Vector3& aside, int32_t walkerId);
+    static constexpr uint32_t kGiveWayHoldMs = 15000; // the longest it keeps off for one walker
 
 private:
     void Execute(const Order& order);
     void ReturnHome();
+    // Whether the walker this unit stepped aside for may still come by.
+    bool IsWalkerPassing() const;
     // The home: where the unit stands, or the point of its last order, a move, when its walk
     // ended further off it than the slack.
     void TakeHome(const GameThing& unit);
@@ -52,6 +58,8 @@ private:
     Vector3 mMovePoint = Vector3::Zero();
     uint8_t mInfidel = 0; // fought since it last cheered
     Vector3 mHome = Vector3::Zero();
+    int32_t mGaveWayTo = 0;  // the walker it stepped aside for (not saved)
+    uint32_t mGaveWayAt = 0; // when, on the task clock
 };
 
 // Lets the units make their controllers and the saved tasks be read back.

@@ -1,5 +1,5 @@
 // Walks that something holds up: when the unit steps round the blocker and where, when it
-// leaves it be, and when it attacks it instead.
+// leaves it be, when it attacks it instead, and when it asks it to step aside.
 
 #include "tests/ai/ControllerTestSupport.h"
 
@@ -12,6 +12,14 @@ public:
     MarkerAttack(int32_t unit) : Task(Task::kAttackObject, unit) {}
     int Update() override { return kRunning; }
     const char* GetName() const override { return "AttackObject"; }
+};
+
+// Work of the blocker's own: a busy unit is stepped round, not asked to give way.
+class MarkerHold : public Task {
+public:
+    MarkerHold(int32_t unit) : Task(Task::kHoldPosition, unit) {}
+    int Update() override { return kRunning; }
+    const char* GetName() const override { return "HoldPosition"; }
 };
 
 std::unique_ptr<Task> MakeMarkerAttack(int32_t unit, int32_t, int) {
@@ -37,6 +45,27 @@ protected:
                 text += static_cast<const MoveToPosition&>(*task).UsesPath() ? "walk" : "detour";
         }
         return text;
+    }
+    static Creature* KeepBusy(Creature* unit) {
+        ControllerOf(*unit).QueueTask(std::make_unique<MarkerHold>(unit->s.mId));
+        return unit;
+    }
+    // A unit of player 1 in a row of its own, after its first think.
+    Creature* AddUnitInRow(int32_t& id, Vector3& at) {
+        at = Vector3(500.0f, float(id) * 300.0f + 500.0f, 0.0f);
+        Creature* unit = AddCreature(id++, 1, at);
+        ControllerOf(*unit).Update(0.01f);
+        return unit;
+    }
+    // The unit walks to the end and runs into the blocker, which holds it for heldMs.
+    static void WalkHeld(Creature& unit, const Creature& blocker, const Vector3& end,
+                         uint32_t heldMs) {
+        SlaveCreatureAI& ai = ControllerOf(unit);
+        ai.QueueTask(std::make_unique<MoveToPosition>(unit.s.mId, end, true));
+        ai.Update(0.01f);
+        unit.HandleMessage(MsgCollision, blocker.s.mId, 0);
+        sNow += heldMs;
+        ai.Update(0.01f);
     }
     static Vector3 TargetOf(const Task& task) {
         Vector3 target;
@@ -82,7 +111,7 @@ TEST_F(DetourTest, AHeldWalkStepsRoundTheBlockerOrLeavesItBe) {
         // The first think, before any task and before the blocker stands there: an idle unit
         // would answer an enemy in sight by itself.
         ai.Update(0.01f);
-        Creature* blocker = AddCreature(id++, c.blockerPlayer, at + Vector3(12, 0, 0));
+        Creature* blocker = KeepBusy(AddCreature(id++, c.blockerPlayer, at + Vector3(12, 0, 0)));
         blocker->vs.mCurHitPoints = c.blockerHitPoints;
         if (c.shotProof)
             blocker->s.mCollisionType = blocker->s.mCollisionType | collision_bits::kShotProof;
@@ -115,7 +144,7 @@ TEST_F(DetourTest, DetoursGoBesideTheBlockerAndEarlierOnesAreRemovedInTheOpen) {
     mServer.mLocalPlayer = 1;
     const Vector3 at(500, 500, 0);
     Creature* unit = AddCreature(1, 2, at); // a client's unit: its list is mirrored
-    Creature* blocker = AddCreature(2, 2, at + Vector3(12, 0, 0));
+    Creature* blocker = KeepBusy(AddCreature(2, 2, at + Vector3(12, 0, 0)));
     SlaveCreatureAI& ai = ControllerOf(*unit);
     ai.Update(0.01f);
     ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, at + Vector3(600, 0, 0), true));
@@ -149,10 +178,38 @@ TEST_F(DetourTest, DetoursGoBesideTheBlockerAndEarlierOnesAreRemovedInTheOpen) {
     mServer.mNetworked = false;
 }
 
+TEST_F(DetourTest, AWalkHeldBesideItsEndStepsRoundWhileItCanGetNearer) {
+    // Held by a still, busy friend that stands beside (not on) the point the walk ends at, the unit
+    // steps round it when it could stand clearly nearer; a walk whose point is taken, or that
+    // is as near as it gets, is over.
+    const struct {
+        const char* what;
+        Vector3 end;   // from the unit
+        bool endTaken; // another unit stands on it
+        const char* list;
+    } cases[] = {
+        {"room at the end beyond the friend", {12, 14, 0}, false, "detour,detour,detour,walk"},
+        {"another unit on the end", {12, 14, 0}, true, ""},
+        {"the end under the friend, the unit beside it", {14, 0, 0}, false, ""},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        Creature* blocker = KeepBusy(AddCreature(id++, 1, at + Vector3(12, 0, 0)));
+        if (c.endTaken)
+            AddCreature(id++, 1, at + c.end);
+        WalkHeld(*unit, *blocker, at + c.end, MoveToPosition::kBlockedMs + 1);
+        EXPECT_EQ(Describe(ai), c.list);
+    }
+}
+
 TEST_F(DetourTest, RoomBesideTheUnitTakesTheShortDetour) {
     const Vector3 at(500, 500, 0);
     Creature* unit = AddCreature(1, 1, at);
-    Creature* boulder = AddCreature(2, 1, at + Vector3(27, 0, 0));
+    Creature* boulder = KeepBusy(AddCreature(2, 1, at + Vector3(27, 0, 0)));
     boulder->s.mCollisionRadius = 20.0f;
     SlaveCreatureAI& ai = ControllerOf(*unit);
     ai.Update(0.01f);
@@ -213,7 +270,7 @@ TEST_F(DetourTest, DetoursKeepOffTheBuildingsOrTheWalkPlansAgain) {
         SetWorldGround(&ground);
         const Vector3 at = Vector3(500, 500, 0) + row;
         Creature* unit = AddCreature(id++, 1, at);
-        Creature* blocker = AddCreature(id++, 1, at + Vector3(12, 0, 0));
+        Creature* blocker = KeepBusy(AddCreature(id++, 1, at + Vector3(12, 0, 0)));
         SlaveCreatureAI& ai = ControllerOf(*unit);
         ai.Update(0.01f);
         ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, at + Vector3(600, 0, 0), true));
@@ -229,6 +286,113 @@ TEST_F(DetourTest, DetoursKeepOffTheBuildingsOrTheWalkPlansAgain) {
         EXPECT_EQ(ground.mSearches, c.searches) << c.what;
         SetWorldGround(nullptr);
     }
+}
+
+// A walk held near its end by a still unit: an idle unit of the walker's side is asked to step
+// off the walker's way, once; a busy one, an enemy, or one held far from the end is stepped round.
+TEST_F(DetourTest, AnIdleFriendNearTheEndStepsAsideOthersAreSteppedRound) {
+    const struct {
+        const char* what;
+        int32_t blockerPlayer;
+        bool busy;
+        float endAhead; // how far ahead of the unit its walk ends
+        uint32_t heldMs;
+        const char* walker; // the walker's list after being held
+        const char* blocker;
+    } cases[] = {
+        {"an idle friend, held a second", 1, false, 300.0f, MoveToPosition::kGiveWayMs + 1, "walk",
+         "detour"},
+        {"an idle friend, held two seconds", 1, false, 300.0f, MoveToPosition::kBlockedMs + 1,
+         "walk", "detour"},
+        {"held under a second: nothing yet", 1, false, 300.0f, MoveToPosition::kGiveWayMs - 100,
+         "walk", ""},
+        {"a busy friend", 1, true, 300.0f, MoveToPosition::kBlockedMs + 1,
+         "detour,detour,detour,walk", "other"},
+        {"an idle enemy", 3, false, 300.0f, MoveToPosition::kBlockedMs + 1,
+         "detour,detour,detour,walk", ""},
+        {"an idle friend far from the end", 1, false, MoveToPosition::kGiveWayReach + 200.0f,
+         MoveToPosition::kBlockedMs + 1, "detour,detour,detour,walk", ""},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        Creature* blocker = AddCreature(id++, c.blockerPlayer, at + Vector3(12, 2, 0));
+        blocker->vs.mCurHitPoints = 5000; // no weak enemy to attack
+        SlaveCreatureAI& them = ControllerOf(*blocker);
+        if (c.busy)
+            them.QueueTask(std::make_unique<MarkerHold>(blocker->s.mId));
+        WalkHeld(*unit, *blocker, at + Vector3(c.endAhead, 0, 0), c.heldMs);
+        EXPECT_EQ(Describe(ai), c.walker);
+        EXPECT_EQ(Describe(them), c.blocker);
+        if (std::string(c.blocker) != "detour")
+            continue;
+        // Off the walker's line by both radii and the gap, on the side the friend leans to.
+        Vector3 aside;
+        them.GetTasks().front()->GetTargetPosition(aside);
+        EXPECT_GE(aside.y - at.y, 5.0f + 5.0f + MoveToPosition::kGiveWayGap - 0.01f);
+        EXPECT_NEAR(aside.x, blocker->s.mPosition.x, 0.01f);
+    }
+}
+
+// A unit that stepped aside keeps off the walker's way while the walker walks, then goes back
+// where it stood, unless another unit stands there by then.
+TEST_F(DetourTest, AUnitThatGaveWayGoesBackOnceTheWalkerHasPassed) {
+    const struct {
+        const char* what;
+        bool walkerBusy;
+        uint32_t afterMs; // since it stepped aside
+        bool homeTaken;
+        bool backHome;
+    } cases[] = {
+        {"the walker still walks", true, 4000, false, false},
+        {"the walker has arrived", false, 4000, false, true},
+        {"the walker still walks, for too long", true, SlaveCreatureAI::kGiveWayHoldMs + 3000,
+         false, true},
+        {"the walker has arrived, on its place", false, 4000, true, false},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vector3 home(500.0f, float(id) * 300.0f + 500.0f, 0.0f);
+        Creature* unit = AddCreature(id++, 1, home);
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        Run(0.1f); // an idle think takes its home
+        Creature* walker = AddCreature(id++, 1, home + Vector3(150, 0, 0));
+        if (c.walkerBusy)
+            KeepBusy(walker);
+        ai.GiveWay(home + Vector3(0, 30, 0), walker->s.mId);
+        if (c.homeTaken) {
+            Run(1.0f);
+            AddCreature(id++, 1, home);
+        }
+        for (uint32_t ran = 0; ran < c.afterMs; ran += 50)
+            Step();
+        const Vector3 stands = unit->s.mPosition;
+        EXPECT_EQ(FlatDistance(stands, home) <= SlaveCreatureAI::kHomeSlack, c.backHome);
+        if (c.homeTaken) { // its place is where it stepped to now
+            EXPECT_LT(FlatDistance(ai.GetHome(), stands), SlaveCreatureAI::kHomeSlack);
+        }
+    }
+}
+
+TEST_F(DetourTest, AFriendIsAskedOnceAWalk) {
+    const Vector3 at(500, 500, 0);
+    Creature* unit = AddCreature(1, 1, at);
+    SlaveCreatureAI& ai = ControllerOf(*unit);
+    ai.Update(0.01f);
+    Creature* blocker = AddCreature(2, 1, at + Vector3(12, 2, 0));
+    SlaveCreatureAI& them = ControllerOf(*blocker);
+    WalkHeld(*unit, *blocker, at + Vector3(300, 0, 0), MoveToPosition::kGiveWayMs + 1);
+    ASSERT_EQ(Describe(them), "detour");
+    them.ClearTasks(); // it did not go
+    unit->HandleMessage(MsgCollision, blocker->s.mId, 0);
+    sNow += MoveToPosition::kBlockedMs + 1;
+    ai.Update(0.01f);
+    EXPECT_EQ(Describe(them), "") << "asked once";
+    EXPECT_EQ(Describe(ai), "detour,detour,detour,walk") << "the walker steps round it instead";
 }
 
 } // namespace

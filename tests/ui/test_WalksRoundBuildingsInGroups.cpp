@@ -87,9 +87,9 @@ TEST_F(WalksRoundBuildingsInGroupsTest, GroupsInFormationWalkRoundBuildingsAndAr
     std::printf("WalksRoundBuildings groups of ten: %d spots left on closed ground\n", closedSpots);
     EXPECT_EQ(figures.orders, kGroups * kGroupSize);
     EXPECT_EQ(closedSpots, 0) << "every spot moved to open ground";
-    EXPECT_GE(figures.arrived * 100, figures.orders * 92);
-    EXPECT_LE(figures.stoodTooLong, figures.orders * 10 / 100);
-    EXPECT_LE(figures.tooSlow, figures.orders * 18 / 100);
+    EXPECT_GE(figures.arrived * 100, figures.orders * 97);
+    EXPECT_LE(figures.stoodTooLong, figures.orders * 7 / 100);
+    EXPECT_LE(figures.tooSlow, figures.orders * 15 / 100);
 }
 
 } // namespace

@@ -1,0 +1,77 @@
+// A walk held near its end by a still, idle unit of its own side asks it to step aside, off the
+// walker's way, before stepping round it. In a crowd sent to nearby spots a wide unit that
+// stopped on another's spot would otherwise keep that unit off it, and the detours round it
+// lead into the rest of the crowd. The unit that gave way goes back once the walker has passed.
+
+#include "ai/MoveToPosition.h"
+#include "ai/SlaveCreatureAI.h"
+#include "ai/UnitAI.h"
+#include "units/Creature.h"
+#include "world/Actor.h"
+#include "world/CollisionDetector.h"
+#include "world/CollisionPool.h"
+#include "world/CollisionShapes.h"
+#include "world/ObjectDatabase.h"
+#include "world/ObjectTypeBits.h"
+#include "world/WorldGame.h"
+
+bool MoveToPosition::IsRoomFor(const Vector3& point, float radius, const GameThing* ignored) {
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    if (!objects)
+        return false;
+    CollisionHits hits;
+    objects->GetCollisionDetector().CollectInRadius(hits, point,
+                                                    CollisionDetector::kFreeSphereReach);
+    bool free = true;
+    hits.ForEach([&](GameThing* other) {
+        if (other != ignored && other->IsCollidable() &&
+            SpheresOverlap(other->mWorldCollisionCenter, other->GetCollisionRadius(), point,
+                           radius))
+            free = false;
+    });
+    return free;
+}
+
+bool MoveToPosition::MayAskToGiveWay(const Actor& actor, const GameThing& blocker) const {
+    if (!mUsePath || blocker.s.mId == mAskedToGiveWay ||
+        !(blocker.ObjectTypeBits & type_bits::kCreature) ||
+        static_cast<const Creature&>(blocker).IsMoving() ||
+        GroundDistanceSquared(actor.s.mPosition, mDestination) > kGiveWayReach * kGiveWayReach)
+        return false;
+    const int32_t player = actor.s.mPlayerId, other = blocker.s.mPlayerId;
+    return other == player || GetWorldGame().AreAllied(player, other, UnitAI::kHostileAlliance);
+}
+
+bool MoveToPosition::AskToGiveWay(const Actor& actor, GameThing& blocker) {
+    if (!MayAskToGiveWay(actor, blocker))
+        return false;
+    auto* them = dynamic_cast<SlaveCreatureAI*>(UnitAI::ControllerOf(blocker));
+    if (!them || them->GetOrderCount() > 0 || them->HasTasks())
+        return false;
+    // Off the line the walker takes to its next point, the side the blocker leans to first,
+    // farther out when the nearer places are taken.
+    const Vector3& next = mWaypoint < mRoute.size() ? mRoute[mWaypoint] : mDestination;
+    const Vector3 ahead =
+        Direction(Vector3(next.x - actor.s.mPosition.x, next.y - actor.s.mPosition.y, 0.0f));
+    const Vector3 right(ahead.y, -ahead.x, 0.0f);
+    const Vector3 offset = blocker.s.mPosition - actor.s.mPosition;
+    const float across = offset.x * right.x + offset.y * right.y;
+    const float rb = blocker.GetCollisionRadius();
+    const float clear = actor.GetCollisionRadius() + rb + kGiveWayGap;
+    const float lean = across >= 0.0f ? 1.0f : -1.0f;
+    for (float stretch : {1.0f, 1.5f, 2.0f, 3.0f})
+        for (float along : {0.0f, 0.5f, -0.5f})
+            for (float side : {lean, -lean}) {
+                Vector3 aside = blocker.s.mPosition + right * (side * clear * stretch - across) +
+                                ahead * (along * clear);
+                aside.z = 0.0f;
+                if (!GetWorldGround().IsOpenFor(aside, rb) || !IsRoomFor(aside, rb, &blocker))
+                    continue;
+                them->GiveWay(aside, actor.s.mId);
+                mAskedToGiveWay = blocker.s.mId;
+                const uint32_t now = GetTaskClock();
+                mBlockStartTime = now ? now : 1; // it has this long to step aside
+                return true;
+            }
+    return false;
+}
