@@ -6,15 +6,23 @@
 namespace {
 
 GameTickSource gTickSource = nullptr;
+uint32_t gLastSourceTick = 0;
 
 } // namespace
 
 void SetGameTickSource(GameTickSource source) {
     gTickSource = source;
+    gLastSourceTick = platform::TimeGetTime();
 }
 
 uint32_t GetGameTicks() {
-    return gTickSource ? gTickSource() : platform::TimeGetTime();
+    if (!gTickSource)
+        return platform::TimeGetTime();
+    return gLastSourceTick = gTickSource();
+}
+
+uint32_t GetFrameTicks() {
+    return gTickSource ? gLastSourceTick : platform::TimeGetTime();
 }
 
 float AdvanceGameClock(uint32_t now, uint32_t& lastTick, uint32_t& gameTime, float timeScale,

@@ -12,6 +12,10 @@ using GameTickSource = uint32_t (*)();
 // Null restores the platform's millisecond count.
 void SetGameTickSource(GameTickSource source);
 uint32_t GetGameTicks();
+// The tick of this frame for what moves at the player's pace (the camera, a guard against a
+// click meant for the screen before): under a tick source the last tick it gave, so that it
+// steps with the game; otherwise the platform's count now. Reading it moves no clock on.
+uint32_t GetFrameTicks();
 
 // Seconds of game time since `lastTick`, added to `gameTime` (milliseconds). The last tick
 // always moves on, so a pause does not turn into one long step when it ends.

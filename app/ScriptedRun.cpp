@@ -15,6 +15,7 @@
 #include "platform/Ticks.h"
 #include "platform/window/EventInjection.h"
 #include "server/ServerFront.h"
+#include "ui/Spectre.h"
 #include "units/HiveBld.h"
 #include "world/Actor.h"
 #include "world/ObjectDatabase.h"
@@ -126,6 +127,17 @@ public:
             ++mNext;
             if (mNextStep < mSteps.size())
                 return;
+        }
+    }
+
+    // The clock and seed events the script opens with take hold before the first frame: the
+    // scenario's load and the world's first tick then already step and draw from the seed,
+    // where a frame of real time would have gone by first.
+    void RunOpeningSetup() {
+        while (mNext < mEvents.size() && mEvents[mNext].delayMs == 0 &&
+               (mEvents[mNext].verb == "clock" || mEvents[mNext].verb == "seed")) {
+            Run(mEvents[mNext]);
+            ++mNext;
         }
     }
 
@@ -255,6 +267,9 @@ private:
             const bool onEdge = next < kQuarter || next > kSecond - kQuarter;
             return ticks += thisStep + (onEdge ? kHalf : 0);
         });
+        // The camera moves by the frames' steps too: in real time it would look elsewhere on a
+        // busy machine, and the ground's drawn detail, which the world's heights follow, with it.
+        Spectre::SetTickSource(&GetFrameTicks);
     }
 
     // The host puts a rune into a hive's slots and tells the clients.
@@ -353,6 +368,7 @@ bool StartScriptedRun(const std::string& scriptFile, const std::string& digestFi
         }
     }
     gRun = std::make_shared<ScriptedRun>(std::move(events), digestFile);
+    gRun->RunOpeningSetup();
     // A hook already there (a test's) keeps running before the script's.
     gRun->mPreviousHook = GetMainLoopHook();
     SetMainLoopHook([run = gRun](uint32_t frame) {
@@ -371,7 +387,9 @@ void FinishScriptedRun() {
     SetMainLoopHook(gRun->mPreviousHook);
     // A clock the run stepped goes back to real time: it would otherwise step the next run in
     // the process too.
-    if (gRun->mClockStepMs)
+    if (gRun->mClockStepMs) {
         SetGameTickSource(nullptr);
+        Spectre::SetTickSource(nullptr);
+    }
     gRun.reset();
 }

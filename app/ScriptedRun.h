@@ -54,6 +54,9 @@
 //   raze <id>                           deals the object a fatal blow (host only)
 //   shot <file>                         saves what the screen shows as a bitmap
 //   quit                                writes the digest and ends the program
+// Clock and seed lines at the head of the script, with no delay, take hold before the first
+// frame: the scenario's load and first tick then draw from the seed on the stepped clock, and
+// a seeded run plays the same game each time, whatever real time its frames take.
 // Blank lines and lines that begin with '#' are skipped; a line that cannot be read is logged
 // and skipped.
 //

@@ -19,6 +19,8 @@
 using namespace spectre;
 
 const ServerEnvironment* Spectre::sEnvironment = nullptr;
+Spectre::TickSource Spectre::sTickSource = nullptr;
+uint32_t Spectre::sTickSourceCount = 0;
 int32_t Spectre::sCameraMode = 0;
 bool Spectre::sInvertMouse = false;
 
@@ -39,7 +41,9 @@ bool ReadVector(std::istream& file, Vector3& v) {
 } // namespace
 
 // The camera clock starts now: the first step moves by the time since construction only.
-Spectre::Spectre() : mFollowDirection(DefaultFollowDirection()), mLastTick(Now()) {
+Spectre::Spectre()
+    : mFollowDirection(DefaultFollowDirection()), mLastTick(Now()),
+      mTickSourceCount(sTickSourceCount) {
     ObjectTypeBits |= type_bits::kSpectre;
     std::fill(std::begin(mStore.mCapacity), std::end(mStore.mCapacity), kAnimaCapacity);
 }
@@ -51,7 +55,7 @@ Spectre::Spectre(const Spectre& other)
       mForwardAxis(other.mForwardAxis), mSideAxis(other.mSideAxis), mUpAxis(other.mUpAxis),
       mFollowDirection(DefaultFollowDirection()), mTurnRate(other.mTurnRate),
       mMaxSpeed(other.mMaxSpeed), mHeading(other.mHeading), mSightRange(other.mSightRange),
-      mNightFactor(other.mNightFactor), mLastTick(Now()) {
+      mNightFactor(other.mNightFactor), mLastTick(Now()), mTickSourceCount(sTickSourceCount) {
     ObjectTypeBits |= type_bits::kSpectre;
     std::copy(std::begin(other.mBounds), std::end(other.mBounds), std::begin(mBounds));
     std::fill(std::begin(mStore.mCapacity), std::end(mStore.mCapacity), kAnimaCapacity);
@@ -73,8 +77,26 @@ void Spectre::SetInvertMouse(bool invert) {
     sInvertMouse = invert;
 }
 
+void Spectre::SetTickSource(TickSource source) {
+    sTickSource = source;
+    ++sTickSourceCount;
+}
+
 uint32_t Spectre::Now() const {
+    if (sTickSource)
+        return sTickSource();
     return sEnvironment ? sEnvironment->GetTickCount() : platform::GetTickCount();
+}
+
+// Another source's ticks have nothing to do with the old ones: the step between them would be
+// a leap, or a wrap of the counter. The automatic camera's deadline keeps its time left.
+void Spectre::FollowTickSource(uint32_t now) {
+    if (mTickSourceCount == sTickSourceCount)
+        return;
+    mTickSourceCount = sTickSourceCount;
+    if (mAutoDeadline != 0)
+        mAutoDeadline = std::max(mAutoDeadline + (now - mLastTick), 1u);
+    mLastTick = now;
 }
 
 float Spectre::GroundAt(float x, float y) const {

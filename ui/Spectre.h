@@ -36,6 +36,10 @@ public:
 
     // The terrain heights and camera mode every viewpoint uses; null: flat ground at 0.
     static void SetEnvironment(const ServerEnvironment* environment);
+    // Where the camera clock reads its ticks; null: the environment's tick count. A camera
+    // takes its next step from the new source's tick, whatever the old one had reached.
+    using TickSource = uint32_t (*)();
+    static void SetTickSource(TickSource source);
     static void SetCameraMode(int32_t mode);
     static void SetInvertMouse(bool invert);
 
@@ -137,10 +141,13 @@ public:
     // From the actor part of the scenario record.
     float mSightRange = 0.0f;
     float mNightFactor = 1.0f;
-    uint32_t mLastTick = 0; // the tick count the camera clock was last brought up to
+    uint32_t mLastTick = 0;        // the tick count the camera clock was last brought up to
+    uint32_t mTickSourceCount = 0; // the tick source mLastTick was read from
 
 private:
     static const ServerEnvironment* sEnvironment;
+    static TickSource sTickSource;
+    static uint32_t sTickSourceCount; // how many times the tick source was set
     static int32_t sCameraMode;
     static bool sInvertMouse;
 
@@ -155,6 +162,8 @@ private:
     void StopAllRates();
     float GroundAt(float x, float y) const;
     uint32_t Now() const;
+    // Brings mLastTick over to a tick source set since the last step.
+    void FollowTickSource(uint32_t now);
     bool AutoGate(uint32_t now);
     void RampSpeeds(float dt);
     Vector3 FreeMove(float dt);

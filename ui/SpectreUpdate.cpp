@@ -97,6 +97,7 @@ float Spectre::RumbleAt(const Vector3& point) const {
 
 void Spectre::Update() {
     const uint32_t now = Now();
+    FollowTickSource(now);
     if (!AutoGate(now))
         return;
     const float dt = float(platform::TickDifference(now, mLastTick)) * 0.001f;

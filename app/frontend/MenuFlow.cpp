@@ -1,6 +1,7 @@
 #include "app/frontend/MenuFlow.h"
 
 #include "app/Application.h"
+#include "app/GameClock.h"
 #include "app/frontend/LoadingScreen.h"
 #include "app/frontend/MenuFlowBindings.h"
 #include "app/frontend/MenuFlowNetwork.h"
@@ -120,7 +121,7 @@ void EndGameKey(int32_t keyCode, int32_t b) {
 }
 
 void TimedAdvance(int32_t, int32_t) {
-    if (platform::TickDifference(platform::GetTickCount(), gTimedInstallTick) < kTimedTableDelay)
+    if (platform::TickDifference(GetFrameTicks(), gTimedInstallTick) < kTimedTableDelay)
         return;
     Go(gTimedTarget);
 }
@@ -529,7 +530,7 @@ void UseEndGameInputCallbacks(InputCallback click, InputCallback key) {
 }
 
 void UseTimedInputCallbacks(int32_t targetScreen) {
-    gTimedInstallTick = platform::GetTickCount();
+    gTimedInstallTick = GetFrameTicks();
     gTimedTarget = targetScreen;
     SetInputCallbacks(&kTimedTable);
 }

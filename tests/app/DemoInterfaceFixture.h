@@ -23,19 +23,16 @@ protected:
         fs::copy(FindGameDirectory() + "/Models", mDir.Path() + "/Models",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         fs::copy_file(mDir.Path() + "/Scenarios/Vorlanx.kav", mDir.Path() + "/Scenarios/first.kav");
-        std::ofstream(mDir.Path() + "/events.txt") << script;
+        // A test's seed opens the script, so that the scenario's load and the first frame
+        // draw from it.
+        std::ofstream(mDir.Path() + "/events.txt")
+            << (mSeed ? "0 seed " + std::to_string(mSeed) + "\n" : std::string()) << script;
         const auto started = std::chrono::steady_clock::now();
         const std::string commandLine =
             std::string("window kav=first.kav netscript=events.txt digest=state.txt ") + options;
         const int exitCode = Run(
             commandLine.c_str(),
             [this, limitMs](uint32_t) {
-                // The clock seeded the generator at start; a test's seed replaces it in the
-                // game's first frame, so a run can be repeated.
-                if (mSeed && !mSeeded && gApplication.mGameTime > 0) {
-                    mSeeded = true;
-                    Random::Seed(mSeed);
-                }
                 if (mEachFrame)
                     mEachFrame();
                 if (gApplication.mGameTime > limitMs && !mHitLimit) {
@@ -79,7 +76,6 @@ protected:
     std::vector<std::string> mDigest;
     std::function<void()> mEachFrame;
     uint32_t mSeed = 0; // 0: the clock's
-    bool mSeeded = false;
 };
 
 // The lines of a digest that start with the prefix, in order.
