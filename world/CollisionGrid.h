@@ -34,11 +34,12 @@ public:
     // it was filed or last told of a change of those: a search can weigh, order and sort out its
     // members without reading the objects.
     struct Member {
-        GameThing* object;
+        GameThing* object; // null: the place of an object gone since the cells were laid out
         float x, y, radius;
         int32_t order, bottomStrip, topStrip;
         int32_t id;
         uint32_t traits; // the bits below
+        int32_t cell;    // among the cells of its size, where it lies now
     };
     static constexpr uint32_t kCollidable = 1;
     static constexpr uint32_t kActiveCollider = 2;
@@ -108,8 +109,14 @@ private:
     static float ReachOf(const GameThing& object);
     // Files the object as wide, or widens the reach to it.
     void NoteReach(GameThing& object);
-    void Link(GameThing& object, int32_t cell, const Member& copy);
-    void Unlink(GameThing& object);
+    // Writes the copy into the object's place, in the cell of `slot`.
+    void Place(GameThing& object, int32_t slot, Member copy);
+    // Lists the place under the cell of `slot` unless its laid-out range holds it or it is
+    // listed there already.
+    void NoteArrival(int32_t slot, int32_t place);
+    // Lays the copies out again cell after cell, once enough went or arrived since.
+    void LayOutIfScattered();
+    void LayOut();
     // The list of a cell among the cells of a size.
     int32_t SlotOf(int32_t size, int32_t cell) const { return size * (mOuter + 1) + cell; }
     // The cells from first to last along an axis that the span from low to high touches;
@@ -126,9 +133,24 @@ private:
     int32_t mSide;  // cells along each axis
     float mExtent;  // the side of the covered square
     int32_t mOuter; // the cell of positions outside it
-    // Each cell's objects side by side: a search reads them without chasing links through the
-    // objects.
-    std::vector<std::vector<Member>> mCells;
+    // Every filed object's copy in one block, laid out cell after cell: a search reads the cells
+    // of a row as one run, without chasing links through the objects. A copy keeps its place
+    // until the next layout; one that went to another cell since is listed under that cell
+    // (a chain of arrivals), one that went from the grid leaves an empty place.
+    std::vector<Member> mMembers;
+    struct Range {
+        int32_t first;   // of the cell's laid-out copies; the next cell's first ends them
+        int32_t arrived; // the newest arrival, -1 for none
+    };
+    std::vector<Range> mRanges; // one a cell, and one past the last
+    struct Arrival {
+        int32_t place, next;
+    };
+    std::vector<Arrival> mArrivals;
+    int32_t mEmptyPlaces = 0;
+    std::vector<Member> mLaidOut;    // the layout's
+    std::vector<int32_t> mNextPlace; // the layout's
+
     std::vector<GameThing*> mFiled; // every filed object, in no order
     std::vector<GameThing*> mWide;
     float mReach[2] = {0.0f, 0.0f};
@@ -161,10 +183,25 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
             VisitFiled(sizes, visit);
         return; // an empty rectangle
     }
-    const auto visitCell = [&](int32_t slot) {
-        for (const Member& member : mCells[size_t(slot)])
-            visit(member);
+    const Member* members = mMembers.data();
+    const Range* ranges = mRanges.data();
+    // The cells of a row lie side by side: one run, taking the copies that are in one of its
+    // cells now; then the arrivals from outside the run.
+    const auto visitRun = [&](int32_t firstSlot, int32_t lastSlot) {
+        const int32_t begin = ranges[firstSlot].first, end = ranges[lastSlot + 1].first;
+        for (int32_t place = begin; place < end; ++place) {
+            const Member& member = members[place];
+            if (member.cell >= firstSlot && member.cell <= lastSlot)
+                visit(member);
+        }
+        for (int32_t slot = firstSlot; slot <= lastSlot; ++slot)
+            for (int32_t at = ranges[slot].arrived; at >= 0; at = mArrivals[size_t(at)].next) {
+                const int32_t place = mArrivals[size_t(at)].place;
+                if ((place < begin || place >= end) && members[place].cell == slot)
+                    visit(members[place]);
+            }
     };
+    const auto visitCell = [&](int32_t slot) { visitRun(slot, slot); };
     const auto eachSize = [&](auto&& walk) {
         for (int32_t size : {kSmall, kBig})
             if (sizes & (1 << size))
@@ -185,7 +222,6 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
     eachSize([&](int32_t size) {
         visitCell(SlotOf(size, mOuter));
         for (int32_t row = row1; row <= row2; ++row)
-            for (int32_t column = column1; column <= column2; ++column)
-                visitCell(SlotOf(size, row * mSide + column));
+            visitRun(SlotOf(size, row * mSide + column1), SlotOf(size, row * mSide + column2));
     });
 }
