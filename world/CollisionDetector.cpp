@@ -317,7 +317,7 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
         // going one makes the watch lost), and its copy is up to date.
         for (GameThing* b : mGrid.GetMovers()) {
             const CollisionGrid::Member& fresh = mGrid.GetMember(*b);
-            if (!Renew(mCandidates, fresh) && IsCandidate(fresh))
+            if (!Renew(mCandidates, fresh) && IsCandidate(fresh.x, fresh.y, fresh.radius))
                 mCandidates.push_back(fresh);
         }
         mGrid.ForgetMoves();
@@ -374,22 +374,20 @@ void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
     mCandidateCentre = centre;
     mCandidateRadius = aRadius;
     mCandidates.clear();
-    const auto keep = [&](const CollisionGrid::Member& b) {
-        if (IsCandidate(b))
-            mCandidates.push_back(b);
-    };
+    const auto near = [&](float x, float y, float radius) { return IsCandidate(x, y, radius); };
+    const auto keep = [&](const CollisionGrid::Member& b) { mCandidates.push_back(b); };
     for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
         const float wider = std::fabs(aRadius) + mGrid.GetReach(size) + kCandidateMargin;
         mGrid.GatherOfSize(size, centre.x - wider, centre.y - wider, centre.x + wider,
-                           centre.y + wider, keep);
+                           centre.y + wider, near, keep);
     }
 }
 
-bool CollisionDetector::IsCandidate(const CollisionGrid::Member& b) const {
+bool CollisionDetector::IsCandidate(float x, float y, float radius) const {
     // Undefined distances keep the object: the exact test decides.
-    const float reach = std::fabs(mCandidateRadius + b.radius) + kCandidateMargin;
-    return !(std::fabs(mCandidateCentre.x - b.x) >= reach ||
-             std::fabs(mCandidateCentre.y - b.y) >= reach);
+    const float reach = std::fabs(mCandidateRadius + radius) + kCandidateMargin;
+    return !(std::fabs(mCandidateCentre.x - x) >= reach ||
+             std::fabs(mCandidateCentre.y - y) >= reach);
 }
 
 bool CollisionDetector::CandidatesStillCover(const Vector3& centre, float aRadius) const {

@@ -47,16 +47,8 @@ CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object) {
     return member;
 }
 
-CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object, const Member& before) {
-    // The id and what the pair tests weigh change only with their own word.
-    Member moved = MemberOf(object.mFiling, object);
-    moved.id = before.id;
-    moved.traits = before.traits;
-    return moved;
-}
-
-const CollisionGrid::Member& CollisionGrid::GetMember(const GameThing& object) const {
-    return mMembers[size_t(object.mFiling.place)];
+CollisionGrid::Member CollisionGrid::GetMember(const GameThing& object) const {
+    return MemberAt(object.mFiling.place);
 }
 
 CollisionGrid::CollisionGrid(float extent)
@@ -73,6 +65,7 @@ void CollisionGrid::Clear() {
         object->mFiling = CollisionFiling();
     mFiled.clear();
     mMembers.clear();
+    mSpots.clear();
     std::fill(mRanges.begin(), mRanges.end(), Range{0, -1});
     mArrivals.clear();
     mEmptyPlaces = 0;
@@ -118,12 +111,16 @@ void CollisionGrid::NoteReach(GameThing& object) {
     mWide.push_back(&object);
 }
 
-void CollisionGrid::Place(GameThing& object, int32_t slot, Member copy) {
+void CollisionGrid::Place(GameThing& object, int32_t slot, const Member& copy) {
+    mMembers[size_t(object.mFiling.place)] = copy;
+    PlaceSpot(object, slot, copy.x, copy.y, copy.radius);
+}
+
+void CollisionGrid::PlaceSpot(GameThing& object, int32_t slot, float x, float y, float radius) {
     CollisionFiling& filing = object.mFiling;
-    Member& member = mMembers[size_t(filing.place)];
-    const bool arrived = member.cell != slot;
-    copy.cell = slot;
-    member = copy;
+    Spot& spot = mSpots[size_t(filing.place)];
+    const bool arrived = spot.cell != slot;
+    spot = {x, y, radius, slot};
     filing.cell = slot;
     if (arrived) {
         NoteArrival(slot, filing.place);
@@ -152,9 +149,9 @@ void CollisionGrid::LayOutIfScattered() {
 void CollisionGrid::LayOut() {
     for (Range& range : mRanges)
         range = {0, -1};
-    for (const Member& member : mMembers)
-        if (member.object)
-            ++mRanges[size_t(member.cell)].first;
+    for (const Spot& spot : mSpots)
+        if (spot.cell >= 0)
+            ++mRanges[size_t(spot.cell)].first;
     int32_t first = 0;
     for (Range& range : mRanges) {
         const int32_t count = range.first;
@@ -162,17 +159,21 @@ void CollisionGrid::LayOut() {
         first += count;
     }
     mLaidOut.resize(size_t(first));
+    mLaidOutSpots.resize(size_t(first));
     mNextPlace.resize(mRanges.size());
     for (size_t slot = 0; slot < mRanges.size(); ++slot)
         mNextPlace[slot] = mRanges[slot].first;
-    for (const Member& member : mMembers) {
-        if (!member.object)
+    for (size_t from = 0; from < mSpots.size(); ++from) {
+        const Spot& spot = mSpots[from];
+        if (spot.cell < 0)
             continue;
-        const int32_t place = mNextPlace[size_t(member.cell)]++;
-        mLaidOut[size_t(place)] = member;
-        member.object->mFiling.place = place;
+        const int32_t place = mNextPlace[size_t(spot.cell)]++;
+        mLaidOut[size_t(place)] = mMembers[from];
+        mLaidOutSpots[size_t(place)] = spot;
+        mMembers[from].object->mFiling.place = place;
     }
     mMembers.swap(mLaidOut);
+    mSpots.swap(mLaidOutSpots);
     mArrivals.clear();
     mEmptyPlaces = 0;
 }
@@ -198,7 +199,7 @@ bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t or
         mFiled.push_back(&object);
         filing.place = int32_t(mMembers.size());
         mMembers.push_back(Member{});
-        mMembers.back().cell = -1;
+        mSpots.push_back({0.0f, 0.0f, 0.0f, -1});
     }
     Place(object, slot, MemberOf(object));
     return true;
@@ -220,12 +221,17 @@ void CollisionGrid::EndRefiling() {
 }
 
 void CollisionGrid::Move(GameThing& object, bool reweigh) {
-    CollisionFiling& filing = object.mFiling;
-    const Member fresh = reweigh ? MemberOf(object) : MemberOf(object, GetMember(object));
     NoteReach(object);
     if (mWatching)
         mMovers.push_back(&object);
-    Place(object, SlotOf(filing.big, CellOf(object)), fresh);
+    const int32_t slot = SlotOf(object.mFiling.big, CellOf(object));
+    if (reweigh) {
+        Place(object, slot, MemberOf(object));
+        return;
+    }
+    // The id and what the pair tests weigh change only with their own word.
+    PlaceSpot(object, slot, object.mWorldCollisionCenter.x, object.mWorldCollisionCenter.y,
+              object.GetCollisionRadius());
 }
 
 void CollisionGrid::Restrip(GameThing& object, int32_t bottomStrip, int32_t topStrip) {
@@ -238,9 +244,8 @@ void CollisionGrid::Restrip(GameThing& object, int32_t bottomStrip, int32_t topS
 void CollisionGrid::Remove(GameThing& object) {
     mLost = true;
     CollisionFiling& filing = object.mFiling;
-    Member& member = mMembers[size_t(filing.place)];
-    member = Member{};
-    member.cell = -1;
+    mMembers[size_t(filing.place)] = Member{};
+    mSpots[size_t(filing.place)] = {0.0f, 0.0f, 0.0f, -1};
     ++mEmptyPlaces;
     GameThing* last = mFiled.back();
     mFiled[size_t(filing.index)] = last;
@@ -258,6 +263,7 @@ void CollisionGrid::Remove(GameThing& object) {
 
 void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
                            std::vector<GameThing*>& out) const {
+    const auto any = [](float, float, float) { return true; };
     const auto put = [&](const Member& member) { out.push_back(member.object); };
-    GatherSizes(3, x1, y1, x2, y2, put);
+    GatherSizes(3, x1, y1, x2, y2, any, put);
 }
