@@ -92,6 +92,15 @@ void FetchContactLines(const GameThing* object, uint32_t traits) {
         __builtin_prefetch(&static_cast<const Mover*>(object)->ms.mVelocity);
 }
 
+// Asks for the line of what takes a unit's collisions, and for its taker: each contact's message
+// goes there. The taker is read from the line, so the line is asked for a step ahead.
+void FetchTakerLine(const GameThing* object) {
+    __builtin_prefetch(&object->GetCollisionShortcut());
+}
+void FetchTaker(const GameThing& object) {
+    FetchObjectHead(object.GetCollisionShortcut().to);
+}
+
 // Asks for the object some places on in a list walked in turn.
 void FetchAhead(const std::vector<GameThing*>& objects, size_t i) {
     constexpr size_t kAhead = 8;
@@ -290,17 +299,21 @@ void CollisionDetector::Update() {
     const WorldGround& ground = GetWorldGround();
     const ObjectList& colliders = mObjects.GetColliders();
     for (GameThing* a = colliders.GetHead(); a; a = colliders.GetNext(a)) {
-        // Asked for while A's contacts are worked out, its link too, so that the step after the
-        // next does not wait on it; the walk goes on from A's link after them, as a contact may
-        // take the next collider out of the list.
-        if (const GameThing* next = colliders.GetNext(a)) {
-            FetchObjectHead(next);
-            __builtin_prefetch(next->GetListLinkAddress(ObjectListKind::Colliders));
-        }
+        // Asked for while A's contacts are worked out: the collider after the next, its link and
+        // the line that says where its contacts go, so that its turn does not wait on them (the
+        // next's were asked for a turn ago); the walk goes on from A's link after them, as a
+        // contact may take the next collider out of the list.
+        if (const GameThing* next = colliders.GetNext(a))
+            if (const GameThing* after = colliders.GetNext(next)) {
+                FetchObjectHead(after);
+                FetchTakerLine(after);
+                __builtin_prefetch(after->GetListLinkAddress(ObjectListKind::Colliders));
+            }
         int32_t top = 0, bottom = 0;
         if (!GetStripSpan(*a, top, bottom))
             continue;
         mContacted.clear();
+        FetchTaker(*a);
         TestStrips(*a, top, bottom);
         mGrid.StopWatching();
         if (a->s.mbActive && HasCollisionBits(*a, collision_bits::kGroundTest) &&
@@ -317,7 +330,7 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
         // going one makes the watch lost), and its copy is up to date.
         for (GameThing* b : mGrid.GetMovers()) {
             const CollisionGrid::Member& fresh = mGrid.GetMember(*b);
-            if (!Renew(mCandidates, fresh) && IsCandidate(fresh))
+            if (!Renew(mCandidates, fresh) && IsCandidate(fresh.x, fresh.y, fresh.radius))
                 mCandidates.push_back(fresh);
         }
         mGrid.ForgetMoves();
@@ -349,6 +362,7 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
             // now, reads a few more: asked for together, not in turn.
             FetchObjectHead(b.object);
             FetchContactLines(b.object, b.traits);
+            FetchTakerLine(b.object);
         }
     }
     for (GameThing* b : mGrid.GetWide()) {
@@ -374,22 +388,20 @@ void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
     mCandidateCentre = centre;
     mCandidateRadius = aRadius;
     mCandidates.clear();
-    const auto keep = [&](const CollisionGrid::Member& b) {
-        if (IsCandidate(b))
-            mCandidates.push_back(b);
-    };
+    const auto near = [&](float x, float y, float radius) { return IsCandidate(x, y, radius); };
+    const auto keep = [&](const CollisionGrid::Member& b) { mCandidates.push_back(b); };
     for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
         const float wider = std::fabs(aRadius) + mGrid.GetReach(size) + kCandidateMargin;
         mGrid.GatherOfSize(size, centre.x - wider, centre.y - wider, centre.x + wider,
-                           centre.y + wider, keep);
+                           centre.y + wider, near, keep);
     }
 }
 
-bool CollisionDetector::IsCandidate(const CollisionGrid::Member& b) const {
+bool CollisionDetector::IsCandidate(float x, float y, float radius) const {
     // Undefined distances keep the object: the exact test decides.
-    const float reach = std::fabs(mCandidateRadius + b.radius) + kCandidateMargin;
-    return !(std::fabs(mCandidateCentre.x - b.x) >= reach ||
-             std::fabs(mCandidateCentre.y - b.y) >= reach);
+    const float reach = std::fabs(mCandidateRadius + radius) + kCandidateMargin;
+    return !(std::fabs(mCandidateCentre.x - x) >= reach ||
+             std::fabs(mCandidateCentre.y - y) >= reach);
 }
 
 bool CollisionDetector::CandidatesStillCover(const Vector3& centre, float aRadius) const {
@@ -450,6 +462,7 @@ bool CollisionDetector::TestPair(GameThing& a, GameThing& b, float aRadius) {
         return false;
     if (std::find(mContacted.begin(), mContacted.end(), b.s.mId) != mContacted.end())
         return false;
+    FetchTaker(b); // told of the contact, nearly certain now
     Vector3 normal;
     float depth = 0.0f;
     if (!TestShapes(b, a, normal, depth))

@@ -23,7 +23,8 @@ CollisionGrid::Member CollisionGrid::MemberOf(const CollisionFiling& filing, Gam
             filing.bottomStrip,
             filing.topStrip,
             0,
-            0};
+            0,
+            filing.cell};
 }
 
 uint32_t CollisionGrid::ClassTraitsOf(const GameThing& object) {
@@ -46,34 +47,28 @@ CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object) {
     return member;
 }
 
-CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object, const Member& before) {
-    // The id and what the pair tests weigh change only with their own word.
-    Member moved = MemberOf(object.mFiling, object);
-    moved.id = before.id;
-    moved.traits = before.traits;
-    return moved;
-}
-
-const CollisionGrid::Member& CollisionGrid::GetMember(const GameThing& object) const {
-    const CollisionFiling& filing = object.mFiling;
-    return mCells[size_t(filing.cell)][size_t(filing.place)];
+CollisionGrid::Member CollisionGrid::GetMember(const GameThing& object) const {
+    return MemberAt(object.mFiling.place);
 }
 
 CollisionGrid::CollisionGrid(float extent)
     : mSide(std::clamp(int32_t(std::max(extent, 0.0f)) >> kCellShift, 0, 4096)),
-      mExtent(float(mSide << kCellShift)), mOuter(mSide * mSide), mCells(2 * (size_t(mOuter) + 1)) {
-}
+      mExtent(float(mSide << kCellShift)), mOuter(mSide * mSide),
+      mRanges(2 * (size_t(mOuter) + 1) + 1, Range{0, -1}) {}
 
 CollisionGrid::~CollisionGrid() {
     Clear();
 }
 
 void CollisionGrid::Clear() {
-    for (GameThing* object : mFiled) {
-        mCells[size_t(object->mFiling.cell)].clear();
+    for (GameThing* object : mFiled)
         object->mFiling = CollisionFiling();
-    }
     mFiled.clear();
+    mMembers.clear();
+    mSpots.clear();
+    std::fill(mRanges.begin(), mRanges.end(), Range{0, -1});
+    mArrivals.clear();
+    mEmptyPlaces = 0;
     mWide.clear();
     mReach[kSmall] = mReach[kBig] = 0.0f;
     mLost = true;
@@ -116,20 +111,71 @@ void CollisionGrid::NoteReach(GameThing& object) {
     mWide.push_back(&object);
 }
 
-void CollisionGrid::Link(GameThing& object, int32_t cell, const Member& copy) {
-    std::vector<Member>& members = mCells[size_t(cell)];
-    object.mFiling.cell = cell;
-    object.mFiling.place = int32_t(members.size());
-    members.push_back(copy);
+void CollisionGrid::Place(GameThing& object, int32_t slot, const Member& copy) {
+    mMembers[size_t(object.mFiling.place)] = copy;
+    PlaceSpot(object, slot, copy.x, copy.y, copy.radius);
 }
 
-void CollisionGrid::Unlink(GameThing& object) {
-    const CollisionFiling& filing = object.mFiling;
-    std::vector<Member>& members = mCells[size_t(filing.cell)];
-    const Member last = members.back();
-    members[size_t(filing.place)] = last;
-    last.object->mFiling.place = filing.place;
-    members.pop_back();
+void CollisionGrid::PlaceSpot(GameThing& object, int32_t slot, float x, float y, float radius) {
+    CollisionFiling& filing = object.mFiling;
+    Spot& spot = mSpots[size_t(filing.place)];
+    const bool arrived = spot.cell != slot;
+    spot = {x, y, radius, slot};
+    filing.cell = slot;
+    if (arrived) {
+        NoteArrival(slot, filing.place);
+        LayOutIfScattered();
+    }
+}
+
+void CollisionGrid::NoteArrival(int32_t slot, int32_t place) {
+    Range& range = mRanges[size_t(slot)];
+    if (place >= range.first && place < mRanges[size_t(slot) + 1].first)
+        return; // back where it was laid out
+    for (int32_t at = range.arrived; at >= 0; at = mArrivals[size_t(at)].next)
+        if (mArrivals[size_t(at)].place == place)
+            return; // listed when it came here before
+    mArrivals.push_back({place, range.arrived});
+    range.arrived = int32_t(mArrivals.size()) - 1;
+}
+
+void CollisionGrid::LayOutIfScattered() {
+    // A layout costs a write to every filed object; the chains and empty places it clears cost
+    // the searches little while they are few.
+    if (mArrivals.size() + size_t(mEmptyPlaces) > mMembers.size() / 16 + 64)
+        LayOut();
+}
+
+void CollisionGrid::LayOut() {
+    for (Range& range : mRanges)
+        range = {0, -1};
+    for (const Spot& spot : mSpots)
+        if (spot.cell >= 0)
+            ++mRanges[size_t(spot.cell)].first;
+    int32_t first = 0;
+    for (Range& range : mRanges) {
+        const int32_t count = range.first;
+        range.first = first;
+        first += count;
+    }
+    mLaidOut.resize(size_t(first));
+    mLaidOutSpots.resize(size_t(first));
+    mNextPlace.resize(mRanges.size());
+    for (size_t slot = 0; slot < mRanges.size(); ++slot)
+        mNextPlace[slot] = mRanges[slot].first;
+    for (size_t from = 0; from < mSpots.size(); ++from) {
+        const Spot& spot = mSpots[from];
+        if (spot.cell < 0)
+            continue;
+        const int32_t place = mNextPlace[size_t(spot.cell)]++;
+        mLaidOut[size_t(place)] = mMembers[from];
+        mLaidOutSpots[size_t(place)] = spot;
+        mMembers[from].object->mFiling.place = place;
+    }
+    mMembers.swap(mLaidOut);
+    mSpots.swap(mLaidOutSpots);
+    mArrivals.clear();
+    mEmptyPlaces = 0;
 }
 
 bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t order,
@@ -151,13 +197,11 @@ bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t or
     if (!filed) {
         filing.index = int32_t(mFiled.size());
         mFiled.push_back(&object);
-        Link(object, slot, MemberOf(object));
-    } else if (slot != filing.cell) {
-        Unlink(object);
-        Link(object, slot, MemberOf(object));
-    } else {
-        mCells[size_t(slot)][size_t(filing.place)] = MemberOf(object);
+        filing.place = int32_t(mMembers.size());
+        mMembers.push_back(Member{});
+        mSpots.push_back({0.0f, 0.0f, 0.0f, -1});
     }
+    Place(object, slot, MemberOf(object));
     return true;
 }
 
@@ -177,32 +221,32 @@ void CollisionGrid::EndRefiling() {
 }
 
 void CollisionGrid::Move(GameThing& object, bool reweigh) {
-    CollisionFiling& filing = object.mFiling;
-    Member& copy = mCells[size_t(filing.cell)][size_t(filing.place)];
-    const Member fresh = reweigh ? MemberOf(object) : MemberOf(object, copy);
     NoteReach(object);
     if (mWatching)
         mMovers.push_back(&object);
-    const int32_t slot = SlotOf(filing.big, CellOf(object));
-    if (slot == filing.cell) {
-        copy = fresh;
+    const int32_t slot = SlotOf(object.mFiling.big, CellOf(object));
+    if (reweigh) {
+        Place(object, slot, MemberOf(object));
         return;
     }
-    Unlink(object);
-    Link(object, slot, fresh);
+    // The id and what the pair tests weigh change only with their own word.
+    PlaceSpot(object, slot, object.mWorldCollisionCenter.x, object.mWorldCollisionCenter.y,
+              object.GetCollisionRadius());
 }
 
 void CollisionGrid::Restrip(GameThing& object, int32_t bottomStrip, int32_t topStrip) {
     CollisionFiling& filing = object.mFiling;
     filing.bottomStrip = bottomStrip;
     filing.topStrip = topStrip;
-    mCells[size_t(filing.cell)][size_t(filing.place)] = MemberOf(object);
+    Place(object, filing.cell, MemberOf(object));
 }
 
 void CollisionGrid::Remove(GameThing& object) {
     mLost = true;
     CollisionFiling& filing = object.mFiling;
-    Unlink(object);
+    mMembers[size_t(filing.place)] = Member{};
+    mSpots[size_t(filing.place)] = {0.0f, 0.0f, 0.0f, -1};
+    ++mEmptyPlaces;
     GameThing* last = mFiled.back();
     mFiled[size_t(filing.index)] = last;
     last->mFiling.index = filing.index;
@@ -214,10 +258,12 @@ void CollisionGrid::Remove(GameThing& object) {
     unfiled.tracker = filing.tracker;
     unfiled.recheck = filing.recheck;
     filing = unfiled;
+    LayOutIfScattered();
 }
 
 void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
                            std::vector<GameThing*>& out) const {
+    const auto any = [](float, float, float) { return true; };
     const auto put = [&](const Member& member) { out.push_back(member.object); };
-    GatherSizes(3, x1, y1, x2, y2, put);
+    GatherSizes(3, x1, y1, x2, y2, any, put);
 }

@@ -34,11 +34,12 @@ public:
     // it was filed or last told of a change of those: a search can weigh, order and sort out its
     // members without reading the objects.
     struct Member {
-        GameThing* object;
+        GameThing* object; // null: the place of an object gone since the cells were laid out
         float x, y, radius;
         int32_t order, bottomStrip, topStrip;
         int32_t id;
         uint32_t traits; // the bits below
+        int32_t cell;    // among the cells of its size, where it lies now
     };
     static constexpr uint32_t kCollidable = 1;
     static constexpr uint32_t kActiveCollider = 2;
@@ -47,10 +48,8 @@ public:
     static constexpr uint32_t kMoving = 8;
     static uint32_t ClassTraitsOf(const GameThing& object);
     static Member MemberOf(GameThing& object);
-    // The copy after a move: the centre and radius anew, the rest as before.
-    static Member MemberOf(GameThing& object, const Member& before);
     // The copy of a filed object kept in its cell.
-    const Member& GetMember(const GameThing& object) const;
+    Member GetMember(const GameThing& object) const;
 
     explicit CollisionGrid(float extent);
     CollisionGrid(const CollisionGrid&) = delete;
@@ -81,11 +80,13 @@ public:
     // (whole cells, a margin for positions changed without word, everything for a rectangle
     // that is huge or not a number).
     void Gather(float x1, float y1, float x2, float y2, std::vector<GameThing*>& out) const;
-    // The same for the objects of one size only, with their centres and radii: each is handed
-    // to `visit` (a const Member&), from the cells' copies as they stand.
-    template <typename Visit>
-    void GatherOfSize(Size size, float x1, float y1, float x2, float y2, Visit&& visit) const {
-        GatherSizes(1 << size, x1, y1, x2, y2, visit);
+    // The same for the objects of one size only, with their centres and radii: each whose
+    // centre and radius `near` (x, y, radius) takes is handed to `visit` (a const Member&), from
+    // the cells' copies as they stand.
+    template <typename Near, typename Visit>
+    void GatherOfSize(Size size, float x1, float y1, float x2, float y2, Near&& near,
+                      Visit&& visit) const {
+        GatherSizes(1 << size, x1, y1, x2, y2, near, visit);
     }
     const std::vector<GameThing*>& GetWide() const { return mWide; }
 
@@ -108,8 +109,16 @@ private:
     static float ReachOf(const GameThing& object);
     // Files the object as wide, or widens the reach to it.
     void NoteReach(GameThing& object);
-    void Link(GameThing& object, int32_t cell, const Member& copy);
-    void Unlink(GameThing& object);
+    // Writes the copy into the object's place, in the cell of `slot`.
+    void Place(GameThing& object, int32_t slot, const Member& copy);
+    // Writes only the centre and radius (the copy's part a move changes).
+    void PlaceSpot(GameThing& object, int32_t slot, float x, float y, float radius);
+    // Lists the place under the cell of `slot` unless its laid-out range holds it or it is
+    // listed there already.
+    void NoteArrival(int32_t slot, int32_t place);
+    // Lays the copies out again cell after cell, once enough went or arrived since.
+    void LayOutIfScattered();
+    void LayOut();
     // The list of a cell among the cells of a size.
     int32_t SlotOf(int32_t size, int32_t cell) const { return size * (mOuter + 1) + cell; }
     // The cells from first to last along an axis that the span from low to high touches;
@@ -117,18 +126,52 @@ private:
     static int32_t CellRange(float low, float high, int32_t side, int32_t& first, int32_t& last);
     // Both sizes when `sizes` is 3, else the one of bit 1 << size. `visit` takes each gathered
     // object's member.
-    template <typename Visit>
-    void GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, Visit& visit) const;
+    template <typename Near, typename Visit>
+    void GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, Near& near,
+                     Visit& visit) const;
     // Every filed object of the sizes, its member made from the object.
-    template <typename Visit>
-    void VisitFiled(int32_t sizes, Visit& visit) const;
+    template <typename Near, typename Visit>
+    void VisitFiled(int32_t sizes, Near& near, Visit& visit) const;
 
     int32_t mSide;  // cells along each axis
     float mExtent;  // the side of the covered square
     int32_t mOuter; // the cell of positions outside it
-    // Each cell's objects side by side: a search reads them without chasing links through the
-    // objects.
-    std::vector<std::vector<Member>> mCells;
+    // Every filed object's copy in one block, laid out cell after cell: a search reads the cells
+    // of a row as one run, without chasing links through the objects. A copy keeps its place
+    // until the next layout; one that went to another cell since is listed under that cell
+    // (a chain of arrivals), one that went from the grid leaves an empty place.
+    // A copy's centre, radius and cell lie apart from the rest, in a block of their own: a
+    // search weighs a copy by them and reads the rest only of those it takes, and a move writes
+    // only them.
+    struct Spot {
+        float x, y, radius;
+        int32_t cell; // -1 for an empty place
+    };
+    std::vector<Spot> mSpots;
+    std::vector<Member> mMembers; // their centres, radii and cells are the spots'
+    Member MemberAt(int32_t place) const {
+        Member member = mMembers[size_t(place)];
+        const Spot& spot = mSpots[size_t(place)];
+        member.x = spot.x;
+        member.y = spot.y;
+        member.radius = spot.radius;
+        member.cell = spot.cell;
+        return member;
+    }
+    struct Range {
+        int32_t first;   // of the cell's laid-out copies; the next cell's first ends them
+        int32_t arrived; // the newest arrival, -1 for none
+    };
+    std::vector<Range> mRanges; // one a cell, and one past the last
+    struct Arrival {
+        int32_t place, next;
+    };
+    std::vector<Arrival> mArrivals;
+    int32_t mEmptyPlaces = 0;
+    std::vector<Member> mLaidOut;    // the layout's
+    std::vector<Spot> mLaidOutSpots; // the layout's
+    std::vector<int32_t> mNextPlace; // the layout's
+
     std::vector<GameThing*> mFiled; // every filed object, in no order
     std::vector<GameThing*> mWide;
     float mReach[2] = {0.0f, 0.0f};
@@ -138,16 +181,19 @@ private:
     std::vector<GameThing*> mMovers;
 };
 
-template <typename Visit>
-void CollisionGrid::VisitFiled(int32_t sizes, Visit& visit) const {
+template <typename Near, typename Visit>
+void CollisionGrid::VisitFiled(int32_t sizes, Near& near, Visit& visit) const {
     const bool big = sizes == 1 << kBig;
     for (GameThing* object : mFiled)
-        if (sizes == 3 || object->mFiling.big == big)
-            visit(MemberOf(*object));
+        if (sizes == 3 || object->mFiling.big == big) {
+            const Member member = MemberOf(*object);
+            if (near(member.x, member.y, member.radius))
+                visit(member);
+        }
 }
 
-template <typename Visit>
-void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2,
+template <typename Near, typename Visit>
+void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, Near& near,
                                 Visit& visit) const {
     // Positions written directly, without the object's word, drift this far from their cell
     // within a frame (the rebuild files everything again); searches look this much farther.
@@ -158,13 +204,33 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
     y2 += kSlack;
     if (!(x1 <= x2 && y1 <= y2)) {
         if (std::isnan(x1) || std::isnan(x2) || std::isnan(y1) || std::isnan(y2))
-            VisitFiled(sizes, visit);
+            VisitFiled(sizes, near, visit);
         return; // an empty rectangle
     }
-    const auto visitCell = [&](int32_t slot) {
-        for (const Member& member : mCells[size_t(slot)])
-            visit(member);
+    const Spot* spots = mSpots.data();
+    const auto take = [&](int32_t place) {
+        const Spot& spot = spots[place];
+        if (near(spot.x, spot.y, spot.radius))
+            visit(MemberAt(place));
     };
+    const Range* ranges = mRanges.data();
+    // The cells of a row lie side by side: one run, taking the copies that are in one of its
+    // cells now; then the arrivals from outside the run.
+    const auto visitRun = [&](int32_t firstSlot, int32_t lastSlot) {
+        const int32_t begin = ranges[firstSlot].first, end = ranges[lastSlot + 1].first;
+        for (int32_t place = begin; place < end; ++place) {
+            const int32_t cell = spots[place].cell;
+            if (cell >= firstSlot && cell <= lastSlot)
+                take(place);
+        }
+        for (int32_t slot = firstSlot; slot <= lastSlot; ++slot)
+            for (int32_t at = ranges[slot].arrived; at >= 0; at = mArrivals[size_t(at)].next) {
+                const int32_t place = mArrivals[size_t(at)].place;
+                if ((place < begin || place >= end) && spots[place].cell == slot)
+                    take(place);
+            }
+    };
+    const auto visitCell = [&](int32_t slot) { visitRun(slot, slot); };
     const auto eachSize = [&](auto&& walk) {
         for (int32_t size : {kSmall, kBig})
             if (sizes & (1 << size))
@@ -179,13 +245,12 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
         int64_t(CellRange(x1, x2, mSide, column1, column2)) * CellRange(y1, y2, mSide, row1, row2);
     // Past this many cells the list of everything is the cheaper walk.
     if (cells > int64_t(mFiled.size()) + 16) {
-        VisitFiled(sizes, visit);
+        VisitFiled(sizes, near, visit);
         return;
     }
     eachSize([&](int32_t size) {
         visitCell(SlotOf(size, mOuter));
         for (int32_t row = row1; row <= row2; ++row)
-            for (int32_t column = column1; column <= column2; ++column)
-                visitCell(SlotOf(size, row * mSide + column));
+            visitRun(SlotOf(size, row * mSide + column1), SlotOf(size, row * mSide + column2));
     });
 }

@@ -89,6 +89,8 @@ public:
     const void* GetListLinkAddress(ObjectListKind kind) const {
         return &mListLinks[static_cast<int>(kind)];
     }
+    // Where the unit's collisions go, for a pass that asks for it ahead of its contacts.
+    const CollisionShortcut& GetCollisionShortcut() const { return mCollisionShortcut; }
 
     // The flags word as stored: collision type in bits 0-12, then active, targetable, available.
     uint32_t GetFlagsWord() const;

@@ -342,6 +342,48 @@ TEST_F(CollisionGridTest, AnswersAndContactsMatchAWalkOfTheStripsOnRandomWorlds)
     }
 }
 
+// Bodies step to and fro across cell edges (and off the map and back) many times between
+// rebuilds, while others come and go: the queries still find each where it stands, once.
+TEST_F(CollisionGridTest, BodiesGoingToAndFroAcrossCellEdgesAreFoundOnceWhereTheyStand) {
+    mServer.mLocalPlayer = 1;
+    World world;
+    Populate(world, mGame, 11);
+    CollisionDetector& detector = world.objects.GetCollisionDetector();
+    detector.Rebuild();
+    int32_t nextId = 1000;
+    for (uint32_t round = 0; round < 24; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        Random::Seed(round);
+        for (size_t i = 0; i < 40; ++i) {
+            LoggingBody* body = world.bodies[i * 7];
+            const Vector3 p = body->s.mPosition;
+            const float edge = 128.0f * float(1 + i % 11);
+            const float side = round % 2 ? 3.0f : -3.0f;
+            if (i % 10 == 9)
+                body->SetPosition({round % 2 ? -300.0f : 700.0f, 700.0f, p.z});
+            else if (i % 2)
+                body->SetPosition({edge + side, edge - side, p.z});
+            else
+                body->SetPosition({edge + side, p.y, p.z});
+        }
+        if (round % 6 == 5) { // one goes and another comes
+            LoggingBody* gone = world.bodies.back();
+            world.objects.MarkForRemoval(gone);
+            world.objects.Update(0.0f);
+            world.bodies.pop_back();
+            auto* newcomer = new LoggingBody(&world.heard);
+            newcomer->s.mId = ++nextId;
+            newcomer->Shape(S | kMover, {Coordinate(), Coordinate(), 0}, Radius());
+            ASSERT_TRUE(world.objects.AddObject(newcomer));
+            world.bodies.push_back(newcomer);
+            detector.BringUpToDate(); // as the first query would, before the strips are walked
+        }
+        CompareQueries(world, round);
+        if (round % 8 == 7)
+            detector.Rebuild();
+    }
+}
+
 // Every strip's objects in chain order, as ids.
 std::vector<std::vector<int32_t>> StripContents(const CollisionDetector& detector) {
     std::vector<std::vector<int32_t>> strips;
