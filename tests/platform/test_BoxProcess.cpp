@@ -106,15 +106,26 @@ TEST(BoxProcess, AQuitEndsABoxNobodyClicksAndEverythingItStarted) {
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
+// The pending quit signal, noting when it was first seen.
+bool QuitSignalSeen() {
+    const bool pending = platform::QuitSignalPending();
+    if (pending && gQuitAnsweredAt == Clock::time_point())
+        gQuitAnsweredAt = Clock::now();
+    return pending;
+}
+
 TEST(BoxProcess, ASigtermWhileTheBoxShowsEndsItAndIsLeftForTheNormalQuit) {
     platform::InstallQuitSignalHandlers();
     while (platform::TakeQuitSignal()) {
     }
-    const auto start = Clock::now();
+    gQuitAnsweredAt = Clock::time_point();
     const BoxEnd end = RunBoxInChild(SignalParentThenBlock, "text", "title",
-                                     MessageBoxIcon::Information, platform::QuitSignalPending);
+                                     MessageBoxIcon::Information, QuitSignalSeen);
     EXPECT_EQ(end, BoxEnd::EndedByQuit);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+    // Ended by SIGTERM once the signal was seen, not by the SIGKILL a second later; the time the
+    // child takes to start and signal (long on a busy machine) is not counted.
+    ASSERT_NE(gQuitAnsweredAt, Clock::time_point());
+    EXPECT_LT(Clock::now() - gQuitAnsweredAt, std::chrono::milliseconds(900));
     EXPECT_TRUE(platform::TakeQuitSignal()); // the event pump still turns it into a close
 }
 
