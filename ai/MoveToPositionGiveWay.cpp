@@ -9,27 +9,16 @@
 #include "units/Creature.h"
 #include "world/Actor.h"
 #include "world/CollisionDetector.h"
-#include "world/CollisionPool.h"
-#include "world/CollisionShapes.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
 #include "world/WorldGame.h"
 
 bool MoveToPosition::IsRoomFor(const Vector3& point, float radius, const GameThing* ignored) {
     ObjectDatabase* objects = GetWorldGame().GetObjects();
-    if (!objects)
-        return false;
-    CollisionHits hits;
-    objects->GetCollisionDetector().CollectInRadius(hits, point,
-                                                    CollisionDetector::kFreeSphereReach);
-    bool free = true;
-    hits.ForEach([&](GameThing* other) {
-        if (other != ignored && other->IsCollidable() &&
-            SpheresOverlap(other->mWorldCollisionCenter, other->GetCollisionRadius(), point,
-                           radius))
-            free = false;
-    });
-    return free;
+    return objects &&
+           objects->GetCollisionDetector().IsSphereFreeOf(point, radius, [&](const GameThing& o) {
+               return &o != ignored && o.IsCollidable();
+           });
 }
 
 bool MoveToPosition::MayAskToGiveWay(const Actor& actor, const GameThing& blocker) const {

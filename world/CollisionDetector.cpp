@@ -597,11 +597,17 @@ bool CollisionDetector::FindBuildingsInRadius(std::vector<GameThing*>& out, cons
 }
 
 bool CollisionDetector::IsSphereFree(const Vector3& point, float r) {
+    return IsSphereFreeOf(point, r, [](const GameThing&) { return true; });
+}
+
+bool CollisionDetector::IsSphereFreeOf(const Vector3& point, float r,
+                                       const std::function<bool(const GameThing&)>& counts) {
     CollisionHits hits;
     CollectInRadius(hits, point, kFreeSphereReach);
     bool free = true;
     hits.ForEach([&](GameThing* object) {
-        if (SpheresOverlap(object->mWorldCollisionCenter, object->GetCollisionRadius(), point, r))
+        if (counts(*object) &&
+            SpheresOverlap(object->mWorldCollisionCenter, object->GetCollisionRadius(), point, r))
             free = false;
     });
     return free;

@@ -19,6 +19,7 @@
 #include "world/CollisionPool.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,9 @@ public:
     bool FindBuildingsInRadius(std::vector<GameThing*>& out, const Vector3& point, float r);
     // No object's collision sphere near the point overlaps the sphere, collidable or not.
     bool IsSphereFree(const Vector3& point, float r);
+    // The same, of the objects `counts` accepts only.
+    bool IsSphereFreeOf(const Vector3& point, float r,
+                        const std::function<bool(const GameThing&)>& counts);
     // The ids of what a unit of the local player at the point sees within r: creatures to
     // creatures, everything else that counts (not dormant fountains) to others.
     void CollectSeenObjects(std::vector<int32_t>& others, std::vector<int32_t>& creatures,
