@@ -14,16 +14,24 @@ bool ObjectIdHash::Insert(GameThing* object) {
     object->mOldestFirstSlot = mOldestFirst.size();
     mOldestFirst.push_back(object);
     object->mHashBucket = GetBucket(object->s.mId);
-    GameThing*& head = mBuckets[size_t(object->mHashBucket)];
-    object->mHashNext = head;
-    head = object;
+    Bucket& bucket = mBuckets[size_t(object->mHashBucket)];
+    object->mHashNext = bucket.first;
+    bucket.second = bucket.first;
+    bucket.first = object;
     return true;
 }
 
 GameThing* ObjectIdHash::Find(int32_t id) const {
     if (id == 0)
         return nullptr;
-    for (GameThing* object = mBuckets[size_t(GetBucket(id))]; object; object = object->mHashNext) {
+    const Bucket& bucket = mBuckets[size_t(GetBucket(id))];
+    GameThing* const first = bucket.first;
+    GameThing* const second = bucket.second;
+    if (second)
+        __builtin_prefetch(&second->s.mId);
+    if (!first || first->s.mId == id)
+        return first;
+    for (GameThing* object = second; object; object = object->mHashNext) {
         if (object->s.mId == id)
             return object;
     }
@@ -36,13 +44,14 @@ bool ObjectIdHash::Remove(GameThing* object) {
     mOldestFirst[object->mOldestFirstSlot] = nullptr;
     ++mHoles;
     // The bucket it was filed in: its id may have changed since (messages 2, 76 and 87).
-    for (GameThing** link = &mBuckets[size_t(object->mHashBucket)]; *link;
-         link = &(*link)->mHashNext) {
+    Bucket& bucket = mBuckets[size_t(object->mHashBucket)];
+    for (GameThing** link = &bucket.first; *link; link = &(*link)->mHashNext) {
         if (*link == object) {
             *link = object->mHashNext;
             break;
         }
     }
+    bucket.second = bucket.first ? bucket.first->mHashNext : nullptr;
     object->mHashNext = nullptr;
     object->mHashBucket = 0;
     return true;

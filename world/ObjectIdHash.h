@@ -1,7 +1,9 @@
 #pragma once
 // Every object of the world by id, in 8191 chained buckets, and the list of all objects, newest
 // first. The chains are linked through the objects, so an object leaves its bucket exactly,
-// whatever other object shares its id.
+// whatever other object shares its id. Each bucket also names its second object: with more
+// objects than buckets a look-up often passes a newer object first, and it then asks for both
+// objects' ids at once instead of waiting on the first one's link.
 
 #include "world/FetchObject.h"
 #include "world/ObjectList.h"
@@ -15,7 +17,7 @@ class ObjectIdHash {
 public:
     static constexpr int32_t kBucketCount = 8191;
 
-    ObjectIdHash() { mBuckets.fill(nullptr); }
+    ObjectIdHash() { mBuckets.fill(Bucket{}); }
     ObjectIdHash(const ObjectIdHash&) = delete;
     ObjectIdHash& operator=(const ObjectIdHash&) = delete;
 
@@ -52,7 +54,11 @@ private:
     // Closes the array's holes; never while a walk is under way.
     void Compact();
 
-    std::array<GameThing*, kBucketCount> mBuckets;
+    struct Bucket {
+        GameThing* first = nullptr;
+        GameThing* second = nullptr; // always the first one's link
+    };
+    std::array<Bucket, kBucketCount> mBuckets;
     ObjectList mAll{ObjectListKind::All};
     // Every object, oldest first (the list backwards); null where one has left.
     std::vector<GameThing*> mOldestFirst;

@@ -1,8 +1,10 @@
 #include "world/ObjectIdHash.h"
 
 #include "WorldTestSupport.h"
+#include "foundation/Random.h"
 
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -90,3 +92,88 @@ TEST(ObjectIdHash, AnObjectWhoseIdChangedLeavesItsBucketExactly) {
 }
 
 } // namespace
+
+namespace {
+
+// What a look-up should answer, by the plain rule: of the objects filed under the id's bucket
+// (where each was filed, whatever its id is now), the newest whose id is the id now.
+class FiledObjects {
+public:
+    void File(GameThing* object) {
+        mFiled.push_back({object, ObjectIdHash::GetBucket(object->s.mId)});
+    }
+    void Unfile(GameThing* object) {
+        std::erase_if(mFiled, [&](const Filing& f) { return f.object == object; });
+    }
+    GameThing* Find(int32_t id) const {
+        if (id == 0)
+            return nullptr;
+        for (auto newer = mFiled.rbegin(); newer != mFiled.rend(); ++newer)
+            if (newer->bucket == ObjectIdHash::GetBucket(id) && newer->object->s.mId == id)
+                return newer->object;
+        return nullptr;
+    }
+
+private:
+    struct Filing {
+        GameThing* object;
+        int32_t bucket;
+    };
+    std::vector<Filing> mFiled; // oldest first
+};
+
+} // namespace
+
+// More objects than buckets, crowded into a few buckets: objects come and go, ids change under
+// the hash (as a state read does), and ids come back on new objects; every look-up answers as
+// the plain walk of the filed objects does, the newest of an id first.
+TEST(ObjectIdHash, CrowdedBucketsAnswerAsAPlainWalkWhileObjectsComeGoAndChangeIds) {
+    constexpr int kObjects = 600;
+    constexpr int32_t kBuckets = ObjectIdHash::kBucketCount;
+    std::vector<ProbeThing> things(kObjects);
+    std::vector<bool> filed(kObjects, false);
+    ObjectIdHash hash;
+    FiledObjects reference;
+    RandomStream random(50);
+    const auto roll = [&](int sides) { return random.Next() % sides; };
+    // A few buckets, each reached by several ids, some of them negative.
+    const auto anyId = [&] {
+        const int32_t base = roll(5) + 1, lap = roll(4);
+        return (roll(8) == 0 ? -1 : 1) * (base + lap * kBuckets);
+    };
+    for (int round = 0; round < 4000; ++round) {
+        const auto pick = std::size_t(roll(kObjects));
+        GameThing& thing = things[pick];
+        switch (roll(4)) {
+        case 0:
+        case 1:
+            if (!filed[pick]) {
+                thing.s.mId = anyId();
+                ASSERT_TRUE(hash.Insert(&thing));
+                reference.File(&thing);
+                filed[pick] = true;
+            } else {
+                ASSERT_TRUE(hash.Remove(&thing));
+                reference.Unfile(&thing);
+                filed[pick] = false;
+            }
+            break;
+        case 2:
+            thing.s.mId = anyId(); // filed or not, the hash is not told
+            break;
+        default:
+            break;
+        }
+        for (int32_t base = 1; base <= 5; ++base)
+            for (int32_t lap = 0; lap < 4; ++lap)
+                for (int32_t sign : {1, -1}) {
+                    const int32_t id = sign * (base + lap * kBuckets);
+                    ASSERT_EQ(hash.Find(id), reference.Find(id))
+                        << "id " << id << " round " << round;
+                }
+    }
+    hash.Clear();
+    EXPECT_EQ(hash.GetCount(), 0);
+    for (int32_t id = 1; id <= 5; ++id)
+        EXPECT_EQ(hash.Find(id), nullptr);
+}
