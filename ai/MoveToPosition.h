@@ -49,6 +49,7 @@ public:
     void SetArrivalRadius(float radius) { mArrivalRadius = radius; }
     bool UsesPath() const { return mUsePath != 0; }
     int32_t GetBlockerId() const { return mBlockerId; }
+    uint32_t GetLastContactTime() const { return mLastContactTime; }
     const std::vector<Vector3>& GetRoute() const { return mRoute; }
     // No collidable object but `ignored` overlaps a sphere of the radius at the point.
     static bool IsRoomFor(const Vector3& point, float radius, const GameThing* ignored);

@@ -45,10 +45,14 @@ Vector3 MoveToPosition::Direction(const Vector3& v) {
 }
 
 void MoveToPosition::RecordContact(int32_t otherId) {
+    const uint32_t now = GetTaskClock();
+    // Held already and touched this instant: whoever this is, nothing would change. In a crowd
+    // a walker hears several contacts a frame, and each look-up of the other is a wait.
+    if (mBlockStartTime != 0 && mLastContactTime == now)
+        return;
     const GameThing* other = FindGameObject(otherId);
     if (!other || (other->s.mCollisionType & collision_bits::kShotProof))
         return;
-    const uint32_t now = GetTaskClock();
     mLastContactTime = now;
     if (mBlockStartTime != 0)
         return;

@@ -84,4 +84,39 @@ TEST_F(CollisionReachesTheWalkTest, EachChangeOfTheChainSendsTheNextCollisionToI
     collide("no task"); // reaches nothing, and touches no task that is gone
 }
 
+// A crowd presses on a walker with bursts of contacts. Each touch counts by itself: the blocker
+// is the first live object that stops shots touched while no blocking is held, the last contact
+// time moves with every such touch, and a touch by an object gone or shot-proof changes nothing,
+// whether or not another touch came that same instant.
+TEST_F(CollisionReachesTheWalkTest, EveryTouchOfABurstIsRecordedAsIfItCameAlone) {
+    AddFighter(1, 1, Vector3::Zero());
+    AddThing(2, 3, Vector3(0, 20, 0), 0);
+    AddThing(3, 3, Vector3(0, -20, 0), 0);
+    AddThing(4, 3, Vector3(20, 0, 0), 0)->s.mCollisionType |= collision_bits::kShotProof;
+    constexpr int32_t kGone = 9;
+    sNow = 1000;
+    MoveToPosition walk(1, Vector3(200, 0, 0), false); // its last contact: when it was made
+    struct Touch {
+        uint32_t at;
+        int32_t other;
+        int32_t blocker;
+        uint32_t lastContact;
+    };
+    const Touch touches[] = {
+        {1000, 4, 0, 1000},     {1000, kGone, 0, 1000}, // nothing, though the walk is new
+        {1000, 2, 2, 1000},                             // the instant it was made: held by 2
+        {1000, 3, 2, 1000},     {1000, kGone, 2, 1000}, {1000, 4, 2, 1000},
+        {1040, kGone, 2, 1000}, {1040, 4, 2, 1000}, // later, but no touch that counts
+        {1040, 3, 2, 1040},                         // later, and it counts: still held by 2
+        {1040, 2, 2, 1040},     {1070, 2, 2, 1070},
+    };
+    for (const Touch& touch : touches) {
+        sNow = touch.at;
+        walk.HandleEvent(CollisionEvt(touch.other));
+        EXPECT_EQ(walk.GetBlockerId(), touch.blocker) << touch.other << " at " << touch.at;
+        EXPECT_EQ(walk.GetLastContactTime(), touch.lastContact)
+            << touch.other << " at " << touch.at;
+    }
+}
+
 } // namespace
