@@ -106,11 +106,12 @@ int AttackObject::Update() {
         return kAborted;
     if (mTimeLimited && mTimer.HasExpired(GetTaskClock()))
         return kDone;
-    GameThing* unit = GetUnit();
     const GameThing* target = FindUnitObject(mTargetId);
     if (mOwner)
         mOwner->NoteTargetHint(target);
     if (!target) {
+        // Looked up only here: each look-up of an id can be a wait on memory.
+        GameThing* unit = GetUnit();
         if (unit && (unit->ObjectTypeBits & type_bits::kActor))
             static_cast<Actor*>(unit)->StopDriving();
         return kDone;

@@ -97,8 +97,9 @@ int MoveToObject::Update() {
         mSubTask->SetArrivalRadius(mArrivalDistance);
         RouteTo(goal, true);
     } else {
-        // A target on low ground is routed to often, but not every tick.
-        const bool low = IsLowGround(goal) && GetTaskClock() - mRoutedAt >= kLowTargetRerouteMs;
+        // A target on low ground is routed to often, but not every tick. The clock is asked
+        // first: the ground under the target is a wait on memory, each tick of every chase.
+        const bool low = GetTaskClock() - mRoutedAt >= kLowTargetRerouteMs && IsLowGround(goal);
         const Reroute decision = DecideReroute((goal - mRoutedTarget).LengthSquared(),
                                                (goal - unit->s.mPosition).LengthSquared(), low);
         if (decision != kKeepRoute)
