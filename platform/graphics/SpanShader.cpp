@@ -328,7 +328,7 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
                     ? PickVectorUntextured(func, depthWrite, state.fog)
                     : KernelPicker<ScalarKernel>::PickUntextured(func, depthWrite, state.fog);
 #if defined(__SSE2__)
-        // Short spans of either kernel run FoggedColourPixels; ShadeAffine runs it itself.
+        // Short spans of either kernel run FoggedColourPixels; ShadeFoggedColour runs it itself.
         foggedColour_ = fast_ && func == D3DCMP_LESSEQUAL && depthWrite && state.fog;
 #endif
     }
@@ -494,11 +494,7 @@ void SpanShader::BeginTriangle(const Gradients& g) {
 
 // The fused kernel over whole spans of a triangle without perspective: start values only, the
 // steps were set up with the triangle. Gives the same ramps as the general set-up. What every
-// span reads is held in locals, since the kernel call could change any member. With
-// ShortInline (the models' fogged colour material), a short span's pixels are shaded here, from
-// the starts as they are computed, without the kernel call: most of the models' spans are 1-3
-// pixels, and the call cost more than their pixels.
-template <bool ShortInline>
+// span reads is held in locals, since the kernel call could change any member.
 void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
     const bool textured = fetchMag_ != nullptr, fog = state_.fog;
     const FastFn kernel = fast_;
@@ -514,11 +510,6 @@ void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
     const __m128 scale = _mm_setr_ps(kZScale, kColorScale, kColorScale, kColorScale);
 #endif
     FastChunk& chunk = affineChunk_;
-#if defined(__SSE2__)
-    const std::int32_t dz = chunk.dz, dfog = chunk.dfog;
-    const __m128i colorStep = _mm_setr_epi32(chunk.dr, chunk.dg, chunk.db, 0);
-    const __m128i fogColor = FogColourLanes(chunk);
-#endif
     for (const Span* span = spans; span != spans + count; ++span) {
         const float fy = static_cast<float>(span->y) + 0.5f - g.y0;
         const float fx = static_cast<float>(span->x0) + 0.5f - g.x0;
@@ -558,19 +549,8 @@ void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
         const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(first, zero), _mm_cmple_ps(first, hi)),
                                      _mm_and_ps(_mm_cmpge_ps(end, zero), _mm_cmple_ps(end, hi)));
         inRange = inRange && _mm_movemask_ps(ok) == 0xF;
-        const __m128i starts = _mm_cvttps_epi32(_mm_mul_ps(first, scale));
-        if constexpr (ShortInline) {
-            if (inRange && n < kShortestVectorRun) {
-                // Lanes Z, R, G, B: the colours move down to lanes 0-2.
-                FoggedColourPixels<D3DCMP_LESSEQUAL, true>(
-                    colorBase + static_cast<std::ptrdiff_t>(span->y) * colorPitch + span->x0,
-                    depthBase + static_cast<std::ptrdiff_t>(span->y) * depthPitch + span->x0, n,
-                    _mm_cvtsi128_si32(starts), dz, _mm_srli_si128(starts, 4), colorStep, fogStart,
-                    dfog, fogColor);
-                continue;
-            }
-        }
-        _mm_store_si128(reinterpret_cast<__m128i*>(value), starts);
+        _mm_store_si128(reinterpret_cast<__m128i*>(value),
+                        _mm_cvttps_epi32(_mm_mul_ps(first, scale)));
 #else
         for (int lane = 0; lane < 4; ++lane) {
             const float top = lane == 0 ? 1.0f : 255.0f;
@@ -607,6 +587,78 @@ void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
             start(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
         run(f);
     }
+}
+
+// As ShadeAffine for the same spans, from the planes alone, and a short span's pixels are shaded
+// here from the starts as they are computed, without the kernel call: most of the models' spans
+// are 1-3 pixels, and the call cost more than their pixels. Only set up under SSE2.
+void SpanShader::ShadeFoggedColour([[maybe_unused]] const KernelPlanes& p,
+                                   [[maybe_unused]] const Span* spans, [[maybe_unused]] int count) {
+#if defined(__SSE2__)
+    std::uint16_t* const colorBase = target_.color;
+    std::uint16_t* const depthBase = target_.depth;
+    const std::ptrdiff_t colorPitch = target_.colorPitch, depthPitch = target_.depthPitch;
+    const __m128 base = _mm_load_ps(p.base), dx = _mm_load_ps(p.dx), dy = _mm_load_ps(p.dy);
+    const __m128 hi = _mm_setr_ps(1.0f, 255.0f, 255.0f, 255.0f), zero = _mm_setzero_ps();
+    const __m128 scale = _mm_setr_ps(kZScale, kColorScale, kColorScale, kColorScale);
+    // The steps along a row, truncated as BeginTriangle truncates them: dz, dr, dg, db.
+    const __m128i steps = _mm_cvttps_epi32(_mm_mul_ps(dx, scale));
+    const std::int32_t dz = _mm_cvtsi128_si32(steps);
+    const __m128i colorStep = _mm_srli_si128(steps, 4);
+    const auto dfog = static_cast<std::int32_t>(p.fogDx * kColorScale);
+    const __m128i fogColor = _mm_setr_epi32(fogR_ << 16, fogG_ << 16, fogB_ << 16, 0);
+    const float fogBase = p.fogBase, fogDx = p.fogDx, fogDy = p.fogDy, x0 = p.x0, y0 = p.y0;
+    for (const Span* span = spans; span != spans + count; ++span) {
+        const float fy = static_cast<float>(span->y) + 0.5f - y0;
+        const float fx = static_cast<float>(span->x0) + 0.5f - x0;
+        const int n = span->x1 - span->x0;
+        const float last = static_cast<float>(n - 1);
+        const float fogFirst = (fogBase + fogDy * fy) + fogDx * fx;
+        const float fogEnd = fogFirst + fogDx * last;
+        const __m128 first = _mm_add_ps(_mm_add_ps(base, _mm_mul_ps(dy, _mm_set1_ps(fy))),
+                                        _mm_mul_ps(dx, _mm_set1_ps(fx)));
+        const __m128 end = _mm_add_ps(first, _mm_mul_ps(dx, _mm_set1_ps(last)));
+        const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(first, zero), _mm_cmple_ps(first, hi)),
+                                     _mm_and_ps(_mm_cmpge_ps(end, zero), _mm_cmple_ps(end, hi)));
+        if (n < kShortestVectorRun && _mm_movemask_ps(ok) == 0xF && fogFirst >= 0.0f &&
+            fogFirst <= 255.0f && fogEnd >= 0.0f && fogEnd <= 255.0f) {
+            const __m128i starts = _mm_cvttps_epi32(_mm_mul_ps(first, scale));
+            // Lanes Z, R, G, B: the colours move down to lanes 0-2.
+            FoggedColourPixels<D3DCMP_LESSEQUAL, true>(
+                colorBase + static_cast<std::ptrdiff_t>(span->y) * colorPitch + span->x0,
+                depthBase + static_cast<std::ptrdiff_t>(span->y) * depthPitch + span->x0, n,
+                _mm_cvtsi128_si32(starts), dz, _mm_srli_si128(starts, 4), colorStep,
+                static_cast<std::int32_t>(fogFirst * kColorScale), dfog, fogColor);
+            continue;
+        }
+        ShadeFoggedColourSpan(p, *span);
+    }
+#endif
+}
+
+// A span the kernel shades: a long one, or one whose depth, colours or fog leave their ranges
+// (each ramp then clamps its own ends). Apart, so that the short spans' loop keeps its registers.
+[[gnu::noinline]] void SpanShader::ShadeFoggedColourSpan(const KernelPlanes& p, const Span& span) {
+    const float fy = static_cast<float>(span.y) + 0.5f - p.y0;
+    const float fx = static_cast<float>(span.x0) + 0.5f - p.x0;
+    const int n = span.x1 - span.x0;
+    FastChunk f = chunkTemplate_;
+    auto start = [&](float base, float dx, float dy, float top, float s, std::int32_t& v,
+                     std::int32_t& step) {
+        const Ramped r = RampAlong((base + dy * fy) + dx * fx, dx, 0.0f, top, s, n);
+        v = r.start;
+        step = r.step;
+    };
+    start(p.base[0], p.dx[0], p.dy[0], 1.0f, kZScale, f.z, f.dz);
+    start(p.base[1], p.dx[1], p.dy[1], 255.0f, kColorScale, f.r, f.dr);
+    start(p.base[2], p.dx[2], p.dy[2], 255.0f, kColorScale, f.g, f.dg);
+    start(p.base[3], p.dx[3], p.dy[3], 255.0f, kColorScale, f.b, f.db);
+    start(p.fogBase, p.fogDx, p.fogDy, 255.0f, kColorScale, f.fog, f.dfog);
+    f.n = n;
+    f.color = target_.color + static_cast<std::ptrdiff_t>(span.y) * target_.colorPitch + span.x0;
+    f.depth = target_.depth + static_cast<std::ptrdiff_t>(span.y) * target_.depthPitch + span.x0;
+    f.room = std::min(target_.colorPitch, target_.depthPitch) - span.x0;
+    fast_(f);
 }
 
 namespace {
@@ -654,10 +706,7 @@ void RampsOver(const float* rowBase, const float* dx, float fx, float fxEnd, int
 
 void SpanShader::ShadeSpans(const Gradients& g, const Span* spans, int count) {
     if (fast_ && affine_) {
-        if (foggedColour_)
-            ShadeAffine<true>(g, spans, count);
-        else
-            ShadeAffine<false>(g, spans, count);
+        ShadeAffine(g, spans, count);
         return;
     }
     for (const Span* span = spans; span != spans + count; ++span)
@@ -733,7 +782,7 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
     if (fast_) {
         if (affine_) {
             const Span span{y, x0, x1};
-            ShadeAffine<false>(g, &span, 1);
+            ShadeAffine(g, &span, 1);
         } else
             ShadePerspective(g, y, x0, x1);
         return;

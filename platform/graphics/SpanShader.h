@@ -33,6 +33,18 @@ public:
     };
     void ShadeSpans(const Gradients& g, const Span* spans, int count);
 
+    // The planes a fused kernel starts from: depth and colours side by side, then fog.
+    struct KernelPlanes {
+        alignas(16) float base[4], dx[4], dy[4];
+        float fogBase, fogDx, fogDy;
+        float x0, y0; // where base holds
+    };
+    // The models' colour material (untextured, fogged, depth less-or-equal and written, opaque)
+    // needs no more of a triangle than these planes, so its triangles skip the general set-up
+    // and BeginTriangle and are shaded from the planes alone.
+    bool ShadesFoggedColour() const { return foggedColour_; }
+    void ShadeFoggedColour(const KernelPlanes& p, const Span* spans, int count);
+
     using ZTestFn = bool (*)(Chunk&, const std::uint16_t* zrow, std::int32_t z, std::int32_t dz);
     using FetchFn = void (*)(Chunk&, const TextureLevel&, std::uint32_t u, std::uint32_t du,
                              std::uint32_t v, std::uint32_t dv, std::uint16_t key);
@@ -63,8 +75,8 @@ private:
         std::uint16_t* depth;
         std::int32_t end;
     };
-    template <bool ShortInline>
     void ShadeAffine(const Gradients& g, const Span* spans, int count);
+    void ShadeFoggedColourSpan(const KernelPlanes& p, const Span& span);
     void ShadePerspective(const Gradients& g, int y, int x0, int x1);
     void Emit(const Segment& s, const Row& row, int x);
     void ShadeChunk(const Segment& s, int offset, int n, const Row& row, int x);
@@ -85,12 +97,8 @@ private:
     int usedCount_ = 0;
     bool affine_ = false; // nothing needs perspective correction
     float invW_ = 1;      // 1 / rhw of an affine triangle
-    // The planes of what a fused kernel starts from, depth and colours side by side, then fog:
-    // gathered once per triangle so that each span's starts take one vector.
-    struct KernelPlanes {
-        alignas(16) float base[4], dx[4], dy[4];
-        float fogBase, fogDx, fogDy;
-    } kernelPlanes_{};
+    // Gathered once per triangle so that each span's starts take one vector.
+    KernelPlanes kernelPlanes_{};
     FastChunk affineChunk_{};
     FastChunk chunkTemplate_{}; // what every chunk of a draw shares
 
