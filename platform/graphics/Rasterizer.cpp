@@ -452,7 +452,7 @@ void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const Screen
     // Plane equations from the snapped positions: of depth, colours and fog alone for the models'
     // colour material, else of every attribute.
     const Corners k = CornersOf(X, Y);
-    Gradients g;
+    Gradients g{Gradients::Unset{}};
     SpanShader::KernelPlanes p;
     const bool foggedColour = shader_.ShadesFoggedColour();
 #if defined(__SSE2__)

@@ -10,11 +10,17 @@ namespace platform::raster {
 // Plane equations of the attributes of one triangle: value(x, y) = base + dx*(x - x0) + dy*(y -
 // y0).
 struct Gradients {
-    float x0 = 0, y0 = 0;
     enum Attribute { Z, Rhw, Uw, Vw, R, G, B, A, Sr, Sg, Sb, Fog, Count };
-    alignas(16) float base[Count] = {};
-    alignas(16) float dx[Count] = {};
-    alignas(16) float dy[Count] = {};
+    float x0, y0;
+    alignas(16) float base[Count];
+    alignas(16) float dx[Count];
+    alignas(16) float dy[Count];
+
+    Gradients() : x0(0), y0(0), base(), dx(), dy() {}
+    // For a set-up that writes every value itself: clearing them cost as much as a small
+    // triangle's planes.
+    struct Unset {};
+    explicit Gradients(Unset) {}
 };
 
 struct Chunk;
