@@ -197,8 +197,14 @@ inline void Ramp(std::uint16_t* out, std::int32_t start, std::int32_t step, int 
 
 // A texture coordinate in textures (any range) as a 0.32 fraction; the whole part wraps away.
 inline std::uint32_t ToFraction(float u) {
-    return static_cast<std::uint32_t>(
-        static_cast<std::int64_t>(std::clamp(u, -1.0e6f, 1.0e6f) * 4294967296.0f));
+#if defined(__SSE2__)
+    // As std::clamp, without branches: min(hi, v) keeps a NaN, and so does max(lo, v).
+    const float clamped = _mm_cvtss_f32(
+        _mm_max_ss(_mm_set_ss(-1.0e6f), _mm_min_ss(_mm_set_ss(1.0e6f), _mm_set_ss(u))));
+#else
+    const float clamped = std::clamp(u, -1.0e6f, 1.0e6f);
+#endif
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(clamped * 4294967296.0f));
 }
 
 // 1/k for chunk lengths.
@@ -431,6 +437,17 @@ inline Ramped RampAlong(float first, float dx, float lo, float hi, float scale, 
 constexpr float kZScale = 65535.0f * static_cast<float>(1 << kZFraction);
 constexpr float kColorScale = static_cast<float>(1 << kColorFraction);
 
+#if defined(__SSE2__)
+// (Z, R, G, B) of one of a triangle's planes (16-byte aligned, in Gradients' order): what the
+// fused kernels ramp, side by side.
+inline __m128 DepthAndColours(const float* plane) {
+    static_assert(Gradients::Z == 0 && Gradients::R == 4 && Gradients::B == 6);
+    const __m128 rgba = _mm_load_ps(plane + Gradients::R);
+    return _mm_move_ss(_mm_shuffle_ps(rgba, rgba, _MM_SHUFFLE(2, 1, 0, 0)),
+                       _mm_load_ss(plane + Gradients::Z));
+}
+#endif
+
 } // namespace
 
 // The fixed-point attributes of a run of pixels of one row: a whole span when the texture needs
@@ -453,16 +470,9 @@ void SpanShader::BeginTriangle(const Gradients& g) {
         return;
     KernelPlanes& planes = kernelPlanes_;
 #if defined(__SSE2__)
-    static_assert(Gradients::Z == 0 && Gradients::R == 4 && Gradients::B == 6);
-    // (Z, R, G, B) from (Z, ...) and (R, G, B, A).
-    const auto gather = [](const float* plane, float* out) {
-        const __m128 rgba = _mm_load_ps(plane + Gradients::R);
-        _mm_store_ps(out, _mm_move_ss(_mm_shuffle_ps(rgba, rgba, _MM_SHUFFLE(2, 1, 0, 0)),
-                                      _mm_load_ss(plane + Gradients::Z)));
-    };
-    gather(g.base, planes.base);
-    gather(g.dx, planes.dx);
-    gather(g.dy, planes.dy);
+    _mm_store_ps(planes.base, DepthAndColours(g.base));
+    _mm_store_ps(planes.dx, DepthAndColours(g.dx));
+    _mm_store_ps(planes.dy, DepthAndColours(g.dy));
 #else
     for (int lane = 0; lane < 4; ++lane) {
         const int k = lane == 0 ? int(Gradients::Z) : Gradients::R + lane - 1;
@@ -661,49 +671,6 @@ void SpanShader::ShadeFoggedColour([[maybe_unused]] const KernelPlanes& p,
     fast_(f);
 }
 
-namespace {
-// Per attribute in Gradients' order: its upper bound and its fixed-point scale.
-struct Lanes12 {
-    alignas(16) float hi[Gradients::Count], scale[Gradients::Count];
-    constexpr Lanes12() : hi(), scale() {
-        for (int k = 0; k < Gradients::Count; ++k) {
-            hi[k] = k == Gradients::Z ? 1.0f : 255.0f;
-            scale[k] = k == Gradients::Z ? kZScale : kColorScale;
-        }
-    }
-};
-constexpr Lanes12 kLanes;
-
-// RampOver for every attribute of a chunk at once, from the row's values and the gradients;
-// only depth, colours and fog are meaningful (the others ramp on their own bounds).
-void RampsOver(const float* rowBase, const float* dx, float fx, float fxEnd, int n,
-               std::int32_t* start, std::int32_t* step) {
-#if defined(__SSE2__)
-    const __m128 first = _mm_set1_ps(fx), last = _mm_set1_ps(fxEnd);
-    const __m128 reciprocal = _mm_set1_ps(kReciprocal.value[n - 1]), zero = _mm_setzero_ps();
-    for (int k = 0; k < Gradients::Count; k += 4) {
-        const __m128 base = _mm_load_ps(rowBase + k), slope = _mm_load_ps(dx + k);
-        const __m128 hi = _mm_load_ps(kLanes.hi + k), scale = _mm_load_ps(kLanes.scale + k);
-        // As std::clamp: min(hi, v) keeps a NaN, and so does max(lo, v).
-        auto clamp = [&](__m128 v) { return _mm_max_ps(zero, _mm_min_ps(hi, v)); };
-        const __m128 a = _mm_mul_ps(clamp(_mm_add_ps(base, _mm_mul_ps(slope, first))), scale);
-        const __m128 b = _mm_mul_ps(clamp(_mm_add_ps(base, _mm_mul_ps(slope, last))), scale);
-        _mm_store_si128(reinterpret_cast<__m128i*>(start + k), _mm_cvttps_epi32(a));
-        _mm_store_si128(reinterpret_cast<__m128i*>(step + k),
-                        _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(b, a), reciprocal)));
-    }
-#else
-    for (int k = 0; k < Gradients::Count; ++k) {
-        const Ramped r = RampOver(rowBase[k] + dx[k] * fx, rowBase[k] + dx[k] * fxEnd, 0.0f,
-                                  kLanes.hi[k], kLanes.scale[k], n);
-        start[k] = r.start;
-        step[k] = r.step;
-    }
-#endif
-}
-
-} // namespace
-
 void SpanShader::ShadeSpans(const Gradients& g, const Span* spans, int count) {
     if (fast_ && affine_) {
         ShadeAffine(g, spans, count);
@@ -737,17 +704,67 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
         nextU = at(Gradients::Uw, fx0) * w0;
         nextV = at(Gradients::Vw, fx0) * w0;
     }
+#if defined(__SSE2__)
+    // The kernels ramp depth, the colours and fog alone, each as RampOver ramps it over a chunk:
+    // the first four side by side. As std::clamp, min(hi, v) keeps a NaN, and so does max(lo, v).
+    const __m128 rowLanes = DepthAndColours(rowBase), slopeLanes = DepthAndColours(g.dx);
+    const __m128 rowFog = _mm_set_ss(rowBase[Gradients::Fog]);
+    const __m128 slopeFog = _mm_set_ss(g.dx[Gradients::Fog]);
+    const __m128 hiLanes = _mm_setr_ps(1.0f, 255.0f, 255.0f, 255.0f), hiFog = _mm_set_ss(255.0f);
+    const __m128 scaleLanes = _mm_setr_ps(kZScale, kColorScale, kColorScale, kColorScale);
+    const __m128 scaleFog = _mm_set_ss(kColorScale), zero = _mm_setzero_ps();
+#endif
     for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
         const float fx = static_cast<float>(x) + 0.5f - g.x0;
         const float fxEnd = fx + static_cast<float>(n - 1);
-        alignas(16) std::int32_t start[Gradients::Count], step[Gradients::Count];
-        RampsOver(rowBase, g.dx, fx, fxEnd, n, start, step);
-        auto ramp = [&](int k, std::int32_t& value, std::int32_t& delta) {
-            value = start[k];
-            delta = step[k];
+#if defined(__SSE2__)
+        {
+            const __m128 first = _mm_set1_ps(fx), last = _mm_set1_ps(fxEnd);
+            const __m128 reciprocal = _mm_set1_ps(kReciprocal.value[n - 1]);
+            auto clamp = [&](__m128 v, __m128 hi) { return _mm_max_ps(zero, _mm_min_ps(hi, v)); };
+            const __m128 a = _mm_mul_ps(
+                clamp(_mm_add_ps(rowLanes, _mm_mul_ps(slopeLanes, first)), hiLanes), scaleLanes);
+            const __m128 b = _mm_mul_ps(
+                clamp(_mm_add_ps(rowLanes, _mm_mul_ps(slopeLanes, last)), hiLanes), scaleLanes);
+            alignas(16) std::int32_t start[4], step[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(start), _mm_cvttps_epi32(a));
+            _mm_store_si128(reinterpret_cast<__m128i*>(step),
+                            _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(b, a), reciprocal)));
+            f.z = start[0];
+            f.dz = step[0];
+            f.r = start[1];
+            f.dr = step[1];
+            f.g = start[2];
+            f.dg = step[2];
+            f.b = start[3];
+            f.db = step[3];
+            if (state_.fog) {
+                // The fog lane by the same operations, one lane wide.
+                auto fogAt = [&](__m128 x) {
+                    return _mm_mul_ss(
+                        _mm_max_ss(zero,
+                                   _mm_min_ss(hiFog, _mm_add_ss(rowFog, _mm_mul_ss(slopeFog, x)))),
+                        scaleFog);
+                };
+                const __m128 fogA = fogAt(first), fogB = fogAt(last);
+                f.fog = _mm_cvttss_si32(fogA);
+                f.dfog = _mm_cvttss_si32(_mm_mul_ss(_mm_sub_ss(fogB, fogA), reciprocal));
+            }
+        }
+#else
+        auto ramp = [&](int k, float hi, float scale, std::int32_t& value, std::int32_t& delta) {
+            const Ramped r = RampOver(at(k, fx), at(k, fxEnd), 0.0f, hi, scale, n);
+            value = r.start;
+            delta = r.step;
         };
-        ramp(Gradients::Z, f.z, f.dz);
+        ramp(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
+        ramp(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
+        ramp(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
+        ramp(Gradients::B, 255.0f, kColorScale, f.b, f.db);
+        if (state_.fog)
+            ramp(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
+#endif
         if (textured) {
             const float u0 = nextU, v0 = nextV;
             const float fxNext = fx + static_cast<float>(n);
@@ -765,11 +782,6 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
             f.du = ToFraction(stepU);
             f.dv = ToFraction(stepV);
         }
-        ramp(Gradients::R, f.r, f.dr);
-        ramp(Gradients::G, f.g, f.dg);
-        ramp(Gradients::B, f.b, f.db);
-        if (state_.fog)
-            ramp(Gradients::Fog, f.fog, f.dfog);
         f.n = n;
         f.room = end - x;
         f.color = color + x;
