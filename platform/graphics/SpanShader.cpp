@@ -437,6 +437,24 @@ inline Ramped RampAlong(float first, float dx, float lo, float hi, float scale, 
 constexpr float kZScale = 65535.0f * static_cast<float>(1 << kZFraction);
 constexpr float kColorScale = static_cast<float>(1 << kColorFraction);
 
+// Sets the ramps the fused kernels read, depth, the colours and fog (with `fog`), each from
+// `ramp(k, hi, scale)` for attribute k, its upper bound and its fixed-point scale.
+template <class RampFn>
+void SetKernelRamps(SpanShader::FastChunk& f, bool fog, RampFn&& ramp) {
+    auto set = [&](Gradients::Attribute k, float hi, float scale, std::int32_t& value,
+                   std::int32_t& step) {
+        const Ramped r = ramp(k, hi, scale);
+        value = r.start;
+        step = r.step;
+    };
+    set(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
+    set(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
+    set(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
+    set(Gradients::B, 255.0f, kColorScale, f.b, f.db);
+    if (fog)
+        set(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
+}
+
 #if defined(__SSE2__)
 // (Z, R, G, B) of one of a triangle's planes (16-byte aligned, in Gradients' order): what the
 // fused kernels ramp, side by side.
@@ -584,17 +602,9 @@ void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
         }
         // The others get steps of their own.
         FastChunk f = chunk;
-        auto start = [&](int k, float top, float s, std::int32_t& v, std::int32_t& step) {
-            const Ramped r = RampAlong(at(k), g.dx[k], 0.0f, top, s, n);
-            v = r.start;
-            step = r.step;
-        };
-        start(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
-        start(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
-        start(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
-        start(Gradients::B, 255.0f, kColorScale, f.b, f.db);
-        if (fog)
-            start(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
+        SetKernelRamps(f, fog, [&](int k, float hi, float scale) {
+            return RampAlong(at(k), g.dx[k], 0.0f, hi, scale, n);
+        });
         run(f);
     }
 }
@@ -653,17 +663,16 @@ void SpanShader::ShadeFoggedColour([[maybe_unused]] const KernelPlanes& p,
     const float fx = static_cast<float>(span.x0) + 0.5f - p.x0;
     const int n = span.x1 - span.x0;
     FastChunk f = chunkTemplate_;
-    auto start = [&](float base, float dx, float dy, float top, float s, std::int32_t& v,
-                     std::int32_t& step) {
-        const Ramped r = RampAlong((base + dy * fy) + dx * fx, dx, 0.0f, top, s, n);
-        v = r.start;
-        step = r.step;
-    };
-    start(p.base[0], p.dx[0], p.dy[0], 1.0f, kZScale, f.z, f.dz);
-    start(p.base[1], p.dx[1], p.dy[1], 255.0f, kColorScale, f.r, f.dr);
-    start(p.base[2], p.dx[2], p.dy[2], 255.0f, kColorScale, f.g, f.dg);
-    start(p.base[3], p.dx[3], p.dy[3], 255.0f, kColorScale, f.b, f.db);
-    start(p.fogBase, p.fogDx, p.fogDy, 255.0f, kColorScale, f.fog, f.dfog);
+    SetKernelRamps(f, true, [&](int k, float hi, float scale) {
+        float base = p.fogBase, dx = p.fogDx, dy = p.fogDy;
+        if (k != Gradients::Fog) { // lane 0 of the planes is depth, lanes 1-3 the colours
+            const int lane = k == Gradients::Z ? 0 : k - Gradients::R + 1;
+            base = p.base[lane];
+            dx = p.dx[lane];
+            dy = p.dy[lane];
+        }
+        return RampAlong((base + dy * fy) + dx * fx, dx, 0.0f, hi, scale, n);
+    });
     f.n = n;
     f.color = target_.color + static_cast<std::ptrdiff_t>(span.y) * target_.colorPitch + span.x0;
     f.depth = target_.depth + static_cast<std::ptrdiff_t>(span.y) * target_.depthPitch + span.x0;
@@ -753,17 +762,9 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
             }
         }
 #else
-        auto ramp = [&](int k, float hi, float scale, std::int32_t& value, std::int32_t& delta) {
-            const Ramped r = RampOver(at(k, fx), at(k, fxEnd), 0.0f, hi, scale, n);
-            value = r.start;
-            delta = r.step;
-        };
-        ramp(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
-        ramp(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
-        ramp(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
-        ramp(Gradients::B, 255.0f, kColorScale, f.b, f.db);
-        if (state_.fog)
-            ramp(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
+        SetKernelRamps(f, state_.fog, [&](int k, float hi, float scale) {
+            return RampOver(at(k, fx), at(k, fxEnd), 0.0f, hi, scale, n);
+        });
 #endif
         if (textured) {
             const float u0 = nextU, v0 = nextV;

@@ -151,6 +151,13 @@ int Differences(const std::vector<std::uint16_t>& a, const std::vector<std::uint
     return n;
 }
 
+const Combination* Named(const std::string& name) {
+    for (const Combination& c : kCombinations)
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
 TEST(RasterKernels, VectorKernelsDrawWhatTheScalarReferenceAndGeneralPipelineDraw) {
     for (const Combination& c : kCombinations) {
         for (std::uint32_t seed : {1u, 2u, 3u}) {
@@ -170,10 +177,7 @@ TEST(RasterKernels, VectorKernelsDrawWhatTheScalarReferenceAndGeneralPipelineDra
 // group (the spans the shader shades without a kernel call), untextured and fogged, with depths
 // and fog reaching the ends of their ranges.
 TEST(RasterKernels, SmallUntexturedTrianglesMatchTheGeneralPipeline) {
-    const Combination* untextured = nullptr;
-    for (const Combination& c : kCombinations)
-        if (std::string(c.name) == "untextured")
-            untextured = &c;
+    const Combination* untextured = Named("untextured");
     ASSERT_NE(untextured, nullptr);
     for (std::uint32_t seed : {4u, 5u}) {
         std::mt19937 random(seed);
@@ -208,10 +212,7 @@ TEST(RasterKernels, SmallUntexturedTrianglesMatchTheGeneralPipeline) {
 // pixel centres past it, and those spans must be clamped as the general pipeline clamps them.
 // Spans of every width the small triangles give, and long ones.
 TEST(RasterKernels, ModelColourSpansAtTheEndsOfTheirRangesMatchTheGeneralPipeline) {
-    const Combination* untextured = nullptr;
-    for (const Combination& c : kCombinations)
-        if (std::string(c.name) == "untextured")
-            untextured = &c;
+    const Combination* untextured = Named("untextured");
     ASSERT_NE(untextured, nullptr);
     struct Shape {
         const char* name;
