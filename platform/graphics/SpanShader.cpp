@@ -197,14 +197,8 @@ inline void Ramp(std::uint16_t* out, std::int32_t start, std::int32_t step, int 
 
 // A texture coordinate in textures (any range) as a 0.32 fraction; the whole part wraps away.
 inline std::uint32_t ToFraction(float u) {
-#if defined(__SSE2__)
-    // As std::clamp, without branches: min(hi, v) keeps a NaN, and so does max(lo, v).
-    const float clamped = _mm_cvtss_f32(
-        _mm_max_ss(_mm_set_ss(-1.0e6f), _mm_min_ss(_mm_set_ss(1.0e6f), _mm_set_ss(u))));
-#else
-    const float clamped = std::clamp(u, -1.0e6f, 1.0e6f);
-#endif
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(clamped * 4294967296.0f));
+    return static_cast<std::uint32_t>(
+        static_cast<std::int64_t>(std::clamp(u, -1.0e6f, 1.0e6f) * 4294967296.0f));
 }
 
 // 1/k for chunk lengths.
