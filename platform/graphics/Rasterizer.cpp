@@ -298,64 +298,22 @@ void Rasterizer::Outline(const ScreenVertex& a, const ScreenVertex& b, const Scr
     }
 }
 
-void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
-    const ScreenVertex* v[3] = {&a, &b, &c};
-    std::int64_t X[3], Y[3];
-    for (int i = 0; i < 3; ++i) {
-        X[i] = Snap(v[i]->x);
-        Y[i] = Snap(v[i]->y);
-    }
-    const std::int64_t area2 = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-    if (area2 == 0)
-        return;
-    ++stats_.triangles;
+namespace {
 
-    // Plane equations from the snapped positions.
-    Gradients g;
-    const float x0 = static_cast<float>(X[0]) / kSub, y0 = static_cast<float>(Y[0]) / kSub;
-    const float x1 = static_cast<float>(X[1]) / kSub - x0,
-                y1 = static_cast<float>(Y[1]) / kSub - y0;
-    const float x2 = static_cast<float>(X[2]) / kSub - x0,
-                y2 = static_cast<float>(Y[2]) / kSub - y0;
-    const float invArea = 1.0f / (x1 * y2 - x2 * y1);
-    g.x0 = x0;
-    g.y0 = y0;
-    // Every attribute, whether the draw reads it or not: four at a time costs less than
-    // choosing.
-#if defined(__SSE2__)
-    const __m128 ix1 = _mm_set1_ps(x1), iy1 = _mm_set1_ps(y1), ix2 = _mm_set1_ps(x2),
-                 iy2 = _mm_set1_ps(y2), inv = _mm_set1_ps(invArea);
-    for (int k = 0; k < Gradients::Count; k += 4) {
-        const __m128 a0 = _mm_loadu_ps(AttributesOf(a) + k);
-        const __m128 d1 = _mm_sub_ps(_mm_loadu_ps(AttributesOf(b) + k), a0);
-        const __m128 d2 = _mm_sub_ps(_mm_loadu_ps(AttributesOf(c) + k), a0);
-        _mm_store_ps(g.base + k, a0);
-        _mm_store_ps(g.dx + k,
-                     _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d1, iy2), _mm_mul_ps(d2, iy1)), inv));
-        _mm_store_ps(g.dy + k,
-                     _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d2, ix1), _mm_mul_ps(d1, ix2)), inv));
-    }
-#else
-    float A0[Gradients::Count], A1[Gradients::Count], A2[Gradients::Count];
-    Attributes(a, A0);
-    Attributes(b, A1);
-    Attributes(c, A2);
-    for (int k = 0; k < Gradients::Count; ++k) {
-        const float d1 = A1[k] - A0[k], d2 = A2[k] - A0[k];
-        g.base[k] = A0[k];
-        g.dx[k] = (d1 * y2 - d2 * y1) * invArea;
-        g.dy[k] = (d2 * x1 - d1 * x2) * invArea;
-    }
-#endif
-    shader_.BeginTriangle(g);
+// Up to this many spans go to the shader at once, so that its set-up is paid once for most
+// triangles.
+constexpr int kBatch = 32;
+static_assert(kSmallHeight <= kBatch * kSub);
 
-    constexpr int kBatch = 32;
-    static_assert(kSmallHeight <= kBatch * kSub);
+// The spans of a triangle inside the scissor, top to bottom, handed to `shade` in batches; adds
+// their pixels to `pixels`.
+template <class ShadeFn>
+void Cover(const std::int64_t* X, const std::int64_t* Y, std::int64_t area2, const Rect& sc,
+           std::uint64_t& pixelCount, ShadeFn&& shade) {
     SpanShader::Span spans[kBatch];
     if (const Box box = BoxOf(X, Y); box.Small()) {
-        if (const int count =
-                SmallTriangleSpans(X, Y, area2, box, target_.scissor, spans, stats_.pixels))
-            shader_.ShadeSpans(g, spans, count);
+        if (const int count = SmallTriangleSpans(X, Y, area2, box, sc, spans, pixelCount))
+            shade(spans, count);
         return;
     }
 
@@ -371,7 +329,6 @@ void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const Screen
     const std::int64_t rowTop = RowAtOrBelow(Y[t]);
     const std::int64_t rowMid = RowAtOrBelow(Y[m]);
     const std::int64_t rowBottom = RowAtOrBelow(Y[bo]);
-    const Rect& sc = target_.scissor;
     const std::int64_t first = std::max<std::int64_t>(rowTop, sc.top);
     const std::int64_t last = std::min<std::int64_t>(rowBottom, sc.bottom);
     if (first >= last)
@@ -379,9 +336,8 @@ void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const Screen
     // Is the middle vertex left of the long edge?
     const bool middleLeft = (X[m] - X[t]) * (Y[bo] - Y[t]) < (Y[m] - Y[t]) * (X[bo] - X[t]);
 
-    // Spans go to the shader in batches, so that its set-up is paid once for most triangles. The
-    // rows run in two stretches, above and below the middle vertex, and what every row reads is
-    // held in locals.
+    // The rows run in two stretches, above and below the middle vertex, and what every row reads
+    // is held in locals.
     int batched = 0;
     const std::int64_t clipLeft = sc.left, clipRight = sc.right;
     std::uint64_t pixels = 0;
@@ -397,7 +353,7 @@ void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const Screen
                 spans[batched++] = {static_cast<int>(row), static_cast<int>(left),
                                     static_cast<int>(right)};
                 if (batched == kBatch) {
-                    shader_.ShadeSpans(g, spans, batched);
+                    shade(spans, batched);
                     batched = 0;
                 }
             }
@@ -416,8 +372,129 @@ void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const Screen
         rows(middle, last);
     }
     if (batched)
-        shader_.ShadeSpans(g, spans, batched);
-    stats_.pixels += pixels;
+        shade(spans, batched);
+    pixelCount += pixels;
+}
+
+// Where the plane equations are based, and the triangle's other two corners from there; all from
+// the snapped positions.
+struct Corners {
+    float x0, y0, x1, y1, x2, y2;
+    float invArea;
+};
+Corners CornersOf(const std::int64_t* X, const std::int64_t* Y) {
+    Corners k;
+    k.x0 = static_cast<float>(X[0]) / kSub;
+    k.y0 = static_cast<float>(Y[0]) / kSub;
+    k.x1 = static_cast<float>(X[1]) / kSub - k.x0;
+    k.y1 = static_cast<float>(Y[1]) / kSub - k.y0;
+    k.x2 = static_cast<float>(X[2]) / kSub - k.x0;
+    k.y2 = static_cast<float>(Y[2]) / kSub - k.y0;
+    k.invArea = 1.0f / (k.x1 * k.y2 - k.x2 * k.y1);
+    return k;
+}
+
+#if defined(__SSE2__)
+// The plane of each lane of `a0`, from its values at the other corners: the same products and
+// sums, lane by lane, as the general set-up.
+struct PlaneLanes {
+    __m128 dx, dy;
+};
+PlaneLanes PlanesOf(const Corners& k, __m128 a0, __m128 b0, __m128 c0) {
+    const __m128 d1 = _mm_sub_ps(b0, a0), d2 = _mm_sub_ps(c0, a0);
+    const __m128 inv = _mm_set1_ps(k.invArea);
+    return {
+        _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d1, _mm_set1_ps(k.y2)), _mm_mul_ps(d2, _mm_set1_ps(k.y1))),
+                   inv),
+        _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d2, _mm_set1_ps(k.x1)), _mm_mul_ps(d1, _mm_set1_ps(k.x2))),
+                   inv)};
+}
+
+// A vertex's depth and colours as the fused kernels take them: (Z, R, G, B).
+__m128 DepthAndColours(const ScreenVertex& v) {
+    const __m128 rgba = _mm_loadu_ps(AttributesOf(v) + Gradients::R);
+    return _mm_move_ss(_mm_shuffle_ps(rgba, rgba, _MM_SHUFFLE(2, 1, 0, 0)),
+                       _mm_load_ss(AttributesOf(v) + Gradients::Z));
+}
+
+SpanShader::KernelPlanes FoggedColourPlanes(const Corners& k, const ScreenVertex& a,
+                                            const ScreenVertex& b, const ScreenVertex& c) {
+    SpanShader::KernelPlanes p;
+    p.x0 = k.x0;
+    p.y0 = k.y0;
+    const __m128 a0 = DepthAndColours(a);
+    const PlaneLanes zrgb = PlanesOf(k, a0, DepthAndColours(b), DepthAndColours(c));
+    _mm_store_ps(p.base, a0);
+    _mm_store_ps(p.dx, zrgb.dx);
+    _mm_store_ps(p.dy, zrgb.dy);
+    const PlaneLanes fog = PlanesOf(k, _mm_set_ss(a.fog), _mm_set_ss(b.fog), _mm_set_ss(c.fog));
+    p.fogBase = a.fog;
+    p.fogDx = _mm_cvtss_f32(fog.dx);
+    p.fogDy = _mm_cvtss_f32(fog.dy);
+    return p;
+}
+#endif
+
+} // namespace
+
+void Rasterizer::Fill(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    const ScreenVertex* v[3] = {&a, &b, &c};
+    std::int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = Snap(v[i]->x);
+        Y[i] = Snap(v[i]->y);
+    }
+    const std::int64_t area2 = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area2 == 0)
+        return;
+    ++stats_.triangles;
+
+    // Plane equations from the snapped positions: of depth, colours and fog alone for the models'
+    // colour material, else of every attribute.
+    const Corners k = CornersOf(X, Y);
+    Gradients g{Gradients::Unset{}};
+    SpanShader::KernelPlanes p;
+    const bool foggedColour = shader_.ShadesFoggedColour();
+#if defined(__SSE2__)
+    if (foggedColour) {
+        p = FoggedColourPlanes(k, a, b, c);
+    } else {
+        g.x0 = k.x0;
+        g.y0 = k.y0;
+        // Every attribute, whether the draw reads it or not: four at a time costs less than
+        // choosing.
+        for (int i = 0; i < Gradients::Count; i += 4) {
+            const __m128 a0 = _mm_loadu_ps(AttributesOf(a) + i);
+            const PlaneLanes lanes = PlanesOf(k, a0, _mm_loadu_ps(AttributesOf(b) + i),
+                                              _mm_loadu_ps(AttributesOf(c) + i));
+            _mm_store_ps(g.base + i, a0);
+            _mm_store_ps(g.dx + i, lanes.dx);
+            _mm_store_ps(g.dy + i, lanes.dy);
+        }
+        shader_.BeginTriangle(g);
+    }
+#else
+    g.x0 = k.x0;
+    g.y0 = k.y0;
+    float A0[Gradients::Count], A1[Gradients::Count], A2[Gradients::Count];
+    Attributes(a, A0);
+    Attributes(b, A1);
+    Attributes(c, A2);
+    for (int i = 0; i < Gradients::Count; ++i) {
+        const float d1 = A1[i] - A0[i], d2 = A2[i] - A0[i];
+        g.base[i] = A0[i];
+        g.dx[i] = (d1 * k.y2 - d2 * k.y1) * k.invArea;
+        g.dy[i] = (d2 * k.x1 - d1 * k.x2) * k.invArea;
+    }
+    shader_.BeginTriangle(g);
+#endif
+    Cover(X, Y, area2, target_.scissor, stats_.pixels,
+          [&](const SpanShader::Span* spans, int count) {
+              if (foggedColour)
+                  shader_.ShadeFoggedColour(p, spans, count);
+              else
+                  shader_.ShadeSpans(g, spans, count);
+          });
 }
 
 void Rasterizer::ShadePixel(const ScreenVertex& v, int x, int y) {

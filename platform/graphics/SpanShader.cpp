@@ -328,7 +328,7 @@ void SpanShader::Configure(const RenderTarget& target, const RasterState& state)
                     ? PickVectorUntextured(func, depthWrite, state.fog)
                     : KernelPicker<ScalarKernel>::PickUntextured(func, depthWrite, state.fog);
 #if defined(__SSE2__)
-        // Short spans of either kernel run FoggedColourPixels; ShadeAffine runs it itself.
+        // Short spans of either kernel run FoggedColourPixels; ShadeFoggedColour runs it itself.
         foggedColour_ = fast_ && func == D3DCMP_LESSEQUAL && depthWrite && state.fog;
 #endif
     }
@@ -431,6 +431,35 @@ inline Ramped RampAlong(float first, float dx, float lo, float hi, float scale, 
 constexpr float kZScale = 65535.0f * static_cast<float>(1 << kZFraction);
 constexpr float kColorScale = static_cast<float>(1 << kColorFraction);
 
+// Sets the ramps the fused kernels read, depth, the colours and fog (with `fog`), each from
+// `ramp(k, hi, scale)` for attribute k, its upper bound and its fixed-point scale.
+template <class RampFn>
+void SetKernelRamps(SpanShader::FastChunk& f, bool fog, RampFn&& ramp) {
+    auto set = [&](Gradients::Attribute k, float hi, float scale, std::int32_t& value,
+                   std::int32_t& step) {
+        const Ramped r = ramp(k, hi, scale);
+        value = r.start;
+        step = r.step;
+    };
+    set(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
+    set(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
+    set(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
+    set(Gradients::B, 255.0f, kColorScale, f.b, f.db);
+    if (fog)
+        set(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
+}
+
+#if defined(__SSE2__)
+// (Z, R, G, B) of one of a triangle's planes (16-byte aligned, in Gradients' order): what the
+// fused kernels ramp, side by side.
+inline __m128 DepthAndColours(const float* plane) {
+    static_assert(Gradients::Z == 0 && Gradients::R == 4 && Gradients::B == 6);
+    const __m128 rgba = _mm_load_ps(plane + Gradients::R);
+    return _mm_move_ss(_mm_shuffle_ps(rgba, rgba, _MM_SHUFFLE(2, 1, 0, 0)),
+                       _mm_load_ss(plane + Gradients::Z));
+}
+#endif
+
 } // namespace
 
 // The fixed-point attributes of a run of pixels of one row: a whole span when the texture needs
@@ -453,16 +482,9 @@ void SpanShader::BeginTriangle(const Gradients& g) {
         return;
     KernelPlanes& planes = kernelPlanes_;
 #if defined(__SSE2__)
-    static_assert(Gradients::Z == 0 && Gradients::R == 4 && Gradients::B == 6);
-    // (Z, R, G, B) from (Z, ...) and (R, G, B, A).
-    const auto gather = [](const float* plane, float* out) {
-        const __m128 rgba = _mm_load_ps(plane + Gradients::R);
-        _mm_store_ps(out, _mm_move_ss(_mm_shuffle_ps(rgba, rgba, _MM_SHUFFLE(2, 1, 0, 0)),
-                                      _mm_load_ss(plane + Gradients::Z)));
-    };
-    gather(g.base, planes.base);
-    gather(g.dx, planes.dx);
-    gather(g.dy, planes.dy);
+    _mm_store_ps(planes.base, DepthAndColours(g.base));
+    _mm_store_ps(planes.dx, DepthAndColours(g.dx));
+    _mm_store_ps(planes.dy, DepthAndColours(g.dy));
 #else
     for (int lane = 0; lane < 4; ++lane) {
         const int k = lane == 0 ? int(Gradients::Z) : Gradients::R + lane - 1;
@@ -494,11 +516,7 @@ void SpanShader::BeginTriangle(const Gradients& g) {
 
 // The fused kernel over whole spans of a triangle without perspective: start values only, the
 // steps were set up with the triangle. Gives the same ramps as the general set-up. What every
-// span reads is held in locals, since the kernel call could change any member. With
-// ShortInline (the models' fogged colour material), a short span's pixels are shaded here, from
-// the starts as they are computed, without the kernel call: most of the models' spans are 1-3
-// pixels, and the call cost more than their pixels.
-template <bool ShortInline>
+// span reads is held in locals, since the kernel call could change any member.
 void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
     const bool textured = fetchMag_ != nullptr, fog = state_.fog;
     const FastFn kernel = fast_;
@@ -514,11 +532,6 @@ void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
     const __m128 scale = _mm_setr_ps(kZScale, kColorScale, kColorScale, kColorScale);
 #endif
     FastChunk& chunk = affineChunk_;
-#if defined(__SSE2__)
-    const std::int32_t dz = chunk.dz, dfog = chunk.dfog;
-    const __m128i colorStep = _mm_setr_epi32(chunk.dr, chunk.dg, chunk.db, 0);
-    const __m128i fogColor = FogColourLanes(chunk);
-#endif
     for (const Span* span = spans; span != spans + count; ++span) {
         const float fy = static_cast<float>(span->y) + 0.5f - g.y0;
         const float fx = static_cast<float>(span->x0) + 0.5f - g.x0;
@@ -558,19 +571,8 @@ void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
         const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(first, zero), _mm_cmple_ps(first, hi)),
                                      _mm_and_ps(_mm_cmpge_ps(end, zero), _mm_cmple_ps(end, hi)));
         inRange = inRange && _mm_movemask_ps(ok) == 0xF;
-        const __m128i starts = _mm_cvttps_epi32(_mm_mul_ps(first, scale));
-        if constexpr (ShortInline) {
-            if (inRange && n < kShortestVectorRun) {
-                // Lanes Z, R, G, B: the colours move down to lanes 0-2.
-                FoggedColourPixels<D3DCMP_LESSEQUAL, true>(
-                    colorBase + static_cast<std::ptrdiff_t>(span->y) * colorPitch + span->x0,
-                    depthBase + static_cast<std::ptrdiff_t>(span->y) * depthPitch + span->x0, n,
-                    _mm_cvtsi128_si32(starts), dz, _mm_srli_si128(starts, 4), colorStep, fogStart,
-                    dfog, fogColor);
-                continue;
-            }
-        }
-        _mm_store_si128(reinterpret_cast<__m128i*>(value), starts);
+        _mm_store_si128(reinterpret_cast<__m128i*>(value),
+                        _mm_cvttps_epi32(_mm_mul_ps(first, scale)));
 #else
         for (int lane = 0; lane < 4; ++lane) {
             const float top = lane == 0 ? 1.0f : 255.0f;
@@ -594,70 +596,87 @@ void SpanShader::ShadeAffine(const Gradients& g, const Span* spans, int count) {
         }
         // The others get steps of their own.
         FastChunk f = chunk;
-        auto start = [&](int k, float top, float s, std::int32_t& v, std::int32_t& step) {
-            const Ramped r = RampAlong(at(k), g.dx[k], 0.0f, top, s, n);
-            v = r.start;
-            step = r.step;
-        };
-        start(Gradients::Z, 1.0f, kZScale, f.z, f.dz);
-        start(Gradients::R, 255.0f, kColorScale, f.r, f.dr);
-        start(Gradients::G, 255.0f, kColorScale, f.g, f.dg);
-        start(Gradients::B, 255.0f, kColorScale, f.b, f.db);
-        if (fog)
-            start(Gradients::Fog, 255.0f, kColorScale, f.fog, f.dfog);
+        SetKernelRamps(f, fog, [&](int k, float hi, float scale) {
+            return RampAlong(at(k), g.dx[k], 0.0f, hi, scale, n);
+        });
         run(f);
     }
 }
 
-namespace {
-// Per attribute in Gradients' order: its upper bound and its fixed-point scale.
-struct Lanes12 {
-    alignas(16) float hi[Gradients::Count], scale[Gradients::Count];
-    constexpr Lanes12() : hi(), scale() {
-        for (int k = 0; k < Gradients::Count; ++k) {
-            hi[k] = k == Gradients::Z ? 1.0f : 255.0f;
-            scale[k] = k == Gradients::Z ? kZScale : kColorScale;
-        }
-    }
-};
-constexpr Lanes12 kLanes;
-
-// RampOver for every attribute of a chunk at once, from the row's values and the gradients;
-// only depth, colours and fog are meaningful (the others ramp on their own bounds).
-void RampsOver(const float* rowBase, const float* dx, float fx, float fxEnd, int n,
-               std::int32_t* start, std::int32_t* step) {
+// As ShadeAffine for the same spans, from the planes alone, and a short span's pixels are shaded
+// here from the starts as they are computed, without the kernel call: most of the models' spans
+// are 1-3 pixels, and the call cost more than their pixels. Only set up under SSE2.
+void SpanShader::ShadeFoggedColour([[maybe_unused]] const KernelPlanes& p,
+                                   [[maybe_unused]] const Span* spans, [[maybe_unused]] int count) {
 #if defined(__SSE2__)
-    const __m128 first = _mm_set1_ps(fx), last = _mm_set1_ps(fxEnd);
-    const __m128 reciprocal = _mm_set1_ps(kReciprocal.value[n - 1]), zero = _mm_setzero_ps();
-    for (int k = 0; k < Gradients::Count; k += 4) {
-        const __m128 base = _mm_load_ps(rowBase + k), slope = _mm_load_ps(dx + k);
-        const __m128 hi = _mm_load_ps(kLanes.hi + k), scale = _mm_load_ps(kLanes.scale + k);
-        // As std::clamp: min(hi, v) keeps a NaN, and so does max(lo, v).
-        auto clamp = [&](__m128 v) { return _mm_max_ps(zero, _mm_min_ps(hi, v)); };
-        const __m128 a = _mm_mul_ps(clamp(_mm_add_ps(base, _mm_mul_ps(slope, first))), scale);
-        const __m128 b = _mm_mul_ps(clamp(_mm_add_ps(base, _mm_mul_ps(slope, last))), scale);
-        _mm_store_si128(reinterpret_cast<__m128i*>(start + k), _mm_cvttps_epi32(a));
-        _mm_store_si128(reinterpret_cast<__m128i*>(step + k),
-                        _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(b, a), reciprocal)));
-    }
-#else
-    for (int k = 0; k < Gradients::Count; ++k) {
-        const Ramped r = RampOver(rowBase[k] + dx[k] * fx, rowBase[k] + dx[k] * fxEnd, 0.0f,
-                                  kLanes.hi[k], kLanes.scale[k], n);
-        start[k] = r.start;
-        step[k] = r.step;
+    std::uint16_t* const colorBase = target_.color;
+    std::uint16_t* const depthBase = target_.depth;
+    const std::ptrdiff_t colorPitch = target_.colorPitch, depthPitch = target_.depthPitch;
+    const __m128 base = _mm_load_ps(p.base), dx = _mm_load_ps(p.dx), dy = _mm_load_ps(p.dy);
+    const __m128 hi = _mm_setr_ps(1.0f, 255.0f, 255.0f, 255.0f), zero = _mm_setzero_ps();
+    const __m128 scale = _mm_setr_ps(kZScale, kColorScale, kColorScale, kColorScale);
+    // The steps along a row, truncated as BeginTriangle truncates them: dz, dr, dg, db.
+    const __m128i steps = _mm_cvttps_epi32(_mm_mul_ps(dx, scale));
+    const std::int32_t dz = _mm_cvtsi128_si32(steps);
+    const __m128i colorStep = _mm_srli_si128(steps, 4);
+    const auto dfog = static_cast<std::int32_t>(p.fogDx * kColorScale);
+    const __m128i fogColor = _mm_setr_epi32(fogR_ << 16, fogG_ << 16, fogB_ << 16, 0);
+    const float fogBase = p.fogBase, fogDx = p.fogDx, fogDy = p.fogDy, x0 = p.x0, y0 = p.y0;
+    for (const Span* span = spans; span != spans + count; ++span) {
+        const float fy = static_cast<float>(span->y) + 0.5f - y0;
+        const float fx = static_cast<float>(span->x0) + 0.5f - x0;
+        const int n = span->x1 - span->x0;
+        const float last = static_cast<float>(n - 1);
+        const float fogFirst = (fogBase + fogDy * fy) + fogDx * fx;
+        const float fogEnd = fogFirst + fogDx * last;
+        const __m128 first = _mm_add_ps(_mm_add_ps(base, _mm_mul_ps(dy, _mm_set1_ps(fy))),
+                                        _mm_mul_ps(dx, _mm_set1_ps(fx)));
+        const __m128 end = _mm_add_ps(first, _mm_mul_ps(dx, _mm_set1_ps(last)));
+        const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(first, zero), _mm_cmple_ps(first, hi)),
+                                     _mm_and_ps(_mm_cmpge_ps(end, zero), _mm_cmple_ps(end, hi)));
+        if (n < kShortestVectorRun && _mm_movemask_ps(ok) == 0xF && fogFirst >= 0.0f &&
+            fogFirst <= 255.0f && fogEnd >= 0.0f && fogEnd <= 255.0f) {
+            const __m128i starts = _mm_cvttps_epi32(_mm_mul_ps(first, scale));
+            // Lanes Z, R, G, B: the colours move down to lanes 0-2.
+            FoggedColourPixels<D3DCMP_LESSEQUAL, true>(
+                colorBase + static_cast<std::ptrdiff_t>(span->y) * colorPitch + span->x0,
+                depthBase + static_cast<std::ptrdiff_t>(span->y) * depthPitch + span->x0, n,
+                _mm_cvtsi128_si32(starts), dz, _mm_srli_si128(starts, 4), colorStep,
+                static_cast<std::int32_t>(fogFirst * kColorScale), dfog, fogColor);
+            continue;
+        }
+        ShadeFoggedColourSpan(p, *span);
     }
 #endif
 }
 
-} // namespace
+// A span the kernel shades: a long one, or one whose depth, colours or fog leave their ranges
+// (each ramp then clamps its own ends). Apart, so that the short spans' loop keeps its registers.
+[[gnu::noinline]] void SpanShader::ShadeFoggedColourSpan(const KernelPlanes& p, const Span& span) {
+    const float fy = static_cast<float>(span.y) + 0.5f - p.y0;
+    const float fx = static_cast<float>(span.x0) + 0.5f - p.x0;
+    const int n = span.x1 - span.x0;
+    FastChunk f = chunkTemplate_;
+    SetKernelRamps(f, true, [&](int k, float hi, float scale) {
+        float base = p.fogBase, dx = p.fogDx, dy = p.fogDy;
+        if (k != Gradients::Fog) { // lane 0 of the planes is depth, lanes 1-3 the colours
+            const int lane = k == Gradients::Z ? 0 : k - Gradients::R + 1;
+            base = p.base[lane];
+            dx = p.dx[lane];
+            dy = p.dy[lane];
+        }
+        return RampAlong((base + dy * fy) + dx * fx, dx, 0.0f, hi, scale, n);
+    });
+    f.n = n;
+    f.color = target_.color + static_cast<std::ptrdiff_t>(span.y) * target_.colorPitch + span.x0;
+    f.depth = target_.depth + static_cast<std::ptrdiff_t>(span.y) * target_.depthPitch + span.x0;
+    f.room = std::min(target_.colorPitch, target_.depthPitch) - span.x0;
+    fast_(f);
+}
 
 void SpanShader::ShadeSpans(const Gradients& g, const Span* spans, int count) {
     if (fast_ && affine_) {
-        if (foggedColour_)
-            ShadeAffine<true>(g, spans, count);
-        else
-            ShadeAffine<false>(g, spans, count);
+        ShadeAffine(g, spans, count);
         return;
     }
     for (const Span* span = spans; span != spans + count; ++span)
@@ -688,17 +707,59 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
         nextU = at(Gradients::Uw, fx0) * w0;
         nextV = at(Gradients::Vw, fx0) * w0;
     }
+#if defined(__SSE2__)
+    // The kernels ramp depth, the colours and fog alone, each as RampOver ramps it over a chunk:
+    // the first four side by side. As std::clamp, min(hi, v) keeps a NaN, and so does max(lo, v).
+    const __m128 rowLanes = DepthAndColours(rowBase), slopeLanes = DepthAndColours(g.dx);
+    const __m128 rowFog = _mm_set_ss(rowBase[Gradients::Fog]);
+    const __m128 slopeFog = _mm_set_ss(g.dx[Gradients::Fog]);
+    const __m128 hiLanes = _mm_setr_ps(1.0f, 255.0f, 255.0f, 255.0f), hiFog = _mm_set_ss(255.0f);
+    const __m128 scaleLanes = _mm_setr_ps(kZScale, kColorScale, kColorScale, kColorScale);
+    const __m128 scaleFog = _mm_set_ss(kColorScale), zero = _mm_setzero_ps();
+#endif
     for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
         const float fx = static_cast<float>(x) + 0.5f - g.x0;
         const float fxEnd = fx + static_cast<float>(n - 1);
-        alignas(16) std::int32_t start[Gradients::Count], step[Gradients::Count];
-        RampsOver(rowBase, g.dx, fx, fxEnd, n, start, step);
-        auto ramp = [&](int k, std::int32_t& value, std::int32_t& delta) {
-            value = start[k];
-            delta = step[k];
-        };
-        ramp(Gradients::Z, f.z, f.dz);
+#if defined(__SSE2__)
+        {
+            const __m128 first = _mm_set1_ps(fx), last = _mm_set1_ps(fxEnd);
+            const __m128 reciprocal = _mm_set1_ps(kReciprocal.value[n - 1]);
+            auto clamp = [&](__m128 v, __m128 hi) { return _mm_max_ps(zero, _mm_min_ps(hi, v)); };
+            const __m128 a = _mm_mul_ps(
+                clamp(_mm_add_ps(rowLanes, _mm_mul_ps(slopeLanes, first)), hiLanes), scaleLanes);
+            const __m128 b = _mm_mul_ps(
+                clamp(_mm_add_ps(rowLanes, _mm_mul_ps(slopeLanes, last)), hiLanes), scaleLanes);
+            alignas(16) std::int32_t start[4], step[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(start), _mm_cvttps_epi32(a));
+            _mm_store_si128(reinterpret_cast<__m128i*>(step),
+                            _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(b, a), reciprocal)));
+            f.z = start[0];
+            f.dz = step[0];
+            f.r = start[1];
+            f.dr = step[1];
+            f.g = start[2];
+            f.dg = step[2];
+            f.b = start[3];
+            f.db = step[3];
+            if (state_.fog) {
+                // The fog lane by the same operations, one lane wide.
+                auto fogAt = [&](__m128 x) {
+                    return _mm_mul_ss(
+                        _mm_max_ss(zero,
+                                   _mm_min_ss(hiFog, _mm_add_ss(rowFog, _mm_mul_ss(slopeFog, x)))),
+                        scaleFog);
+                };
+                const __m128 fogA = fogAt(first), fogB = fogAt(last);
+                f.fog = _mm_cvttss_si32(fogA);
+                f.dfog = _mm_cvttss_si32(_mm_mul_ss(_mm_sub_ss(fogB, fogA), reciprocal));
+            }
+        }
+#else
+        SetKernelRamps(f, state_.fog, [&](int k, float hi, float scale) {
+            return RampOver(at(k, fx), at(k, fxEnd), 0.0f, hi, scale, n);
+        });
+#endif
         if (textured) {
             const float u0 = nextU, v0 = nextV;
             const float fxNext = fx + static_cast<float>(n);
@@ -716,11 +777,6 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
             f.du = ToFraction(stepU);
             f.dv = ToFraction(stepV);
         }
-        ramp(Gradients::R, f.r, f.dr);
-        ramp(Gradients::G, f.g, f.dg);
-        ramp(Gradients::B, f.b, f.db);
-        if (state_.fog)
-            ramp(Gradients::Fog, f.fog, f.dfog);
         f.n = n;
         f.room = end - x;
         f.color = color + x;
@@ -733,7 +789,7 @@ void SpanShader::ShadePerspective(const Gradients& g, int y, int x0, int x1) {
     if (fast_) {
         if (affine_) {
             const Span span{y, x0, x1};
-            ShadeAffine<false>(g, &span, 1);
+            ShadeAffine(g, &span, 1);
         } else
             ShadePerspective(g, y, x0, x1);
         return;

@@ -10,11 +10,17 @@ namespace platform::raster {
 // Plane equations of the attributes of one triangle: value(x, y) = base + dx*(x - x0) + dy*(y -
 // y0).
 struct Gradients {
-    float x0 = 0, y0 = 0;
     enum Attribute { Z, Rhw, Uw, Vw, R, G, B, A, Sr, Sg, Sb, Fog, Count };
-    alignas(16) float base[Count] = {};
-    alignas(16) float dx[Count] = {};
-    alignas(16) float dy[Count] = {};
+    float x0, y0;
+    alignas(16) float base[Count];
+    alignas(16) float dx[Count];
+    alignas(16) float dy[Count];
+
+    Gradients() : x0(0), y0(0), base(), dx(), dy() {}
+    // For a set-up that writes every value itself: clearing them cost as much as a small
+    // triangle's planes.
+    struct Unset {};
+    explicit Gradients(Unset) {}
 };
 
 struct Chunk;
@@ -32,6 +38,18 @@ public:
         int y, x0, x1;
     };
     void ShadeSpans(const Gradients& g, const Span* spans, int count);
+
+    // The planes a fused kernel starts from: depth and colours side by side, then fog.
+    struct KernelPlanes {
+        alignas(16) float base[4], dx[4], dy[4];
+        float fogBase, fogDx, fogDy;
+        float x0, y0; // where base holds
+    };
+    // The models' colour material (untextured, fogged, depth less-or-equal and written, opaque)
+    // needs no more of a triangle than these planes, so its triangles skip the general set-up
+    // and BeginTriangle and are shaded from the planes alone.
+    bool ShadesFoggedColour() const { return foggedColour_; }
+    void ShadeFoggedColour(const KernelPlanes& p, const Span* spans, int count);
 
     using ZTestFn = bool (*)(Chunk&, const std::uint16_t* zrow, std::int32_t z, std::int32_t dz);
     using FetchFn = void (*)(Chunk&, const TextureLevel&, std::uint32_t u, std::uint32_t du,
@@ -63,8 +81,8 @@ private:
         std::uint16_t* depth;
         std::int32_t end;
     };
-    template <bool ShortInline>
     void ShadeAffine(const Gradients& g, const Span* spans, int count);
+    void ShadeFoggedColourSpan(const KernelPlanes& p, const Span& span);
     void ShadePerspective(const Gradients& g, int y, int x0, int x1);
     void Emit(const Segment& s, const Row& row, int x);
     void ShadeChunk(const Segment& s, int offset, int n, const Row& row, int x);
@@ -85,12 +103,8 @@ private:
     int usedCount_ = 0;
     bool affine_ = false; // nothing needs perspective correction
     float invW_ = 1;      // 1 / rhw of an affine triangle
-    // The planes of what a fused kernel starts from, depth and colours side by side, then fog:
-    // gathered once per triangle so that each span's starts take one vector.
-    struct KernelPlanes {
-        alignas(16) float base[4], dx[4], dy[4];
-        float fogBase, fogDx, fogDy;
-    } kernelPlanes_{};
+    // Gathered once per triangle so that each span's starts take one vector.
+    KernelPlanes kernelPlanes_{};
     FastChunk affineChunk_{};
     FastChunk chunkTemplate_{}; // what every chunk of a draw shares
 

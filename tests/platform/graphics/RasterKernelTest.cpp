@@ -4,6 +4,7 @@
 
 #include "GraphicsTestScene.h"
 
+#include <cmath>
 #include <random>
 
 namespace platform::test {
@@ -150,6 +151,13 @@ int Differences(const std::vector<std::uint16_t>& a, const std::vector<std::uint
     return n;
 }
 
+const Combination* Named(const std::string& name) {
+    for (const Combination& c : kCombinations)
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
 TEST(RasterKernels, VectorKernelsDrawWhatTheScalarReferenceAndGeneralPipelineDraw) {
     for (const Combination& c : kCombinations) {
         for (std::uint32_t seed : {1u, 2u, 3u}) {
@@ -169,10 +177,7 @@ TEST(RasterKernels, VectorKernelsDrawWhatTheScalarReferenceAndGeneralPipelineDra
 // group (the spans the shader shades without a kernel call), untextured and fogged, with depths
 // and fog reaching the ends of their ranges.
 TEST(RasterKernels, SmallUntexturedTrianglesMatchTheGeneralPipeline) {
-    const Combination* untextured = nullptr;
-    for (const Combination& c : kCombinations)
-        if (std::string(c.name) == "untextured")
-            untextured = &c;
+    const Combination* untextured = Named("untextured");
     ASSERT_NE(untextured, nullptr);
     for (std::uint32_t seed : {4u, 5u}) {
         std::mt19937 random(seed);
@@ -199,6 +204,48 @@ TEST(RasterKernels, SmallUntexturedTrianglesMatchTheGeneralPipeline) {
         EXPECT_EQ(Differences(vector.depths, general.depths), 0) << "seed " << seed;
         EXPECT_EQ(Differences(scalar.pixels, general.pixels), 0) << "seed " << seed;
         EXPECT_EQ(Differences(scalar.depths, general.depths), 0) << "seed " << seed;
+    }
+}
+
+// Slivers and specks of the models' material whose corners sit at the ends of the ranges (colours
+// and fog 0 or 255, depth 0 or 1): along an edge where a plane is at an end, rounding carries some
+// pixel centres past it, and those spans must be clamped as the general pipeline clamps them.
+// Spans of every width the small triangles give, and long ones.
+TEST(RasterKernels, ModelColourSpansAtTheEndsOfTheirRangesMatchTheGeneralPipeline) {
+    const Combination* untextured = Named("untextured");
+    ASSERT_NE(untextured, nullptr);
+    struct Shape {
+        const char* name;
+        float width, height; // of the box the corners are drawn from
+    };
+    const Shape kShapes[] = {{"specks", 3.0f, 3.0f},
+                             {"flat slivers", 9.0f, 0.4f},
+                             {"tall slivers", 0.4f, 30.0f},
+                             {"small", 8.0f, 8.0f},
+                             {"long", 60.0f, 6.0f}};
+    for (const Shape& shape : kShapes) {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> place(-4.0f, 96.0f), across(0.0f, shape.width),
+            down(0.0f, shape.height);
+        std::uniform_int_distribution<int> end(0, 1);
+        auto extreme = [&] { return end(random) ? 255u : 0u; };
+        std::vector<TLVertex> triangles;
+        for (int t = 0; t < 800; ++t) {
+            const float cx = place(random), cy = place(random) * 0.8f;
+            for (int k = 0; k < 3; ++k) {
+                const Color32 color = 0xFF000000u | extreme() << 16 | extreme() << 8 | extreme();
+                // On the half-pixel grid, so that edges run through pixel centres, where the
+                // values of a plane that is 0 or 255 along an edge round either way.
+                const auto grid = [](float v) { return std::round(v * 2.0f) * 0.5f; };
+                triangles.push_back(GraphicsTestScene::Tl(
+                    grid(cx + across(random)), grid(cy + down(random)), end(random) ? 1.0f : 0.0f,
+                    color, 0.0f, 0.0f, 0.5f, extreme() << 24));
+            }
+        }
+        const Picture vector = Draw(*untextured, Path::Vector, triangles);
+        const Picture general = Draw(*untextured, Path::GeneralPipeline, triangles);
+        EXPECT_EQ(Differences(vector.pixels, general.pixels), 0) << shape.name;
+        EXPECT_EQ(Differences(vector.depths, general.depths), 0) << shape.name;
     }
 }
 
