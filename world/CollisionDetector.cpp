@@ -101,6 +101,13 @@ void FetchTaker(const GameThing& object) {
     FetchObjectHead(object.GetCollisionShortcut().to);
 }
 
+// Where a walk of the strips meets an object, as one number: first in the lowest of its strips
+// it walks (never below 0), and within a strip in chain order, highest rank first.
+uint64_t WalkOrder(int32_t strip, int32_t order) {
+    const uint32_t rankDown = ~(uint32_t(order) ^ 0x80000000u);
+    return uint64_t(uint32_t(strip)) << 32 | rankDown;
+}
+
 // Asks for the object some places on in a list walked in turn.
 void FetchAhead(const std::vector<GameThing*>& objects, size_t i) {
     constexpr size_t kAhead = 8;
@@ -328,10 +335,15 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
     if (again && !mGrid.LostSinceWatch() && CandidatesStillCover(centre, aRadius)) {
         // Only what moved since can have come within reach; every mover is still filed (a
         // going one makes the watch lost), and its copy is up to date.
+        // A candidate's place shows its copy as it stands.
         for (GameThing* b : mGrid.GetMovers()) {
+            const int32_t place = b->mFiling.place;
+            if (std::find(mCandidatePlaces.begin(), mCandidatePlaces.end(), place) !=
+                mCandidatePlaces.end())
+                continue;
             const CollisionGrid::Member& fresh = mGrid.GetMember(*b);
             if (!Renew(mCandidates, fresh) && IsCandidate(fresh.x, fresh.y, fresh.radius))
-                mCandidates.push_back(fresh);
+                mCandidatePlaces.push_back(place);
         }
         mGrid.ForgetMoves();
     } else {
@@ -342,29 +354,50 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
     // of the radii, worked out as here, and the pair tests need a collidable partner and leave a
     // pair of colliders to the one with the smaller id. The copies are up to date, so no object
     // is read.
+    // Most candidates fail on the circles, so the rest of a copy is read only after them. Which
+    // fail follows no pattern: each is weighed whole, without a branch.
     const int32_t aId = a.s.mId;
-    const auto mayTouch = [&](const CollisionGrid::Member& b) {
+    const auto circlesOverlap = [&](float x, float y, float radius) {
+        const float reach = aRadius + radius;
+        const float dx = centre.x - x, dy = centre.y - y;
+        return bool(int(std::fabs(dx) < std::fabs(reach)) & int(std::fabs(dy) < std::fabs(reach)) &
+                    int(dx * dx + dy * dy < reach * reach));
+    };
+    const auto mayPair = [&](const CollisionGrid::Member& b) {
         if (b.object == &a || b.topStrip < bottom || b.bottomStrip > top)
             return false;
-        if (!(b.traits & CollisionGrid::kCollidable) ||
-            (b.id <= aId && (b.traits & CollisionGrid::kActiveCollider)))
-            return false;
-        const float reach = aRadius + b.radius;
-        const float dx = centre.x - b.x, dy = centre.y - b.y;
-        return std::fabs(dx) < std::fabs(reach) && std::fabs(dy) < std::fabs(reach) &&
-               dx * dx + dy * dy < reach * reach;
+        return (b.traits & CollisionGrid::kCollidable) &&
+               !(b.id <= aId && (b.traits & CollisionGrid::kActiveCollider));
+    };
+    const auto mayTouch = [&](const CollisionGrid::Member& b) {
+        return circlesOverlap(b.x, b.y, b.radius) && mayPair(b);
+    };
+    const auto take = [&](const CollisionGrid::Member& b) {
+        mPartners.push_back(b);
+        // The shape test reads the partner's first lines, and the contact, nearly certain now,
+        // reads a few more: asked for together, not in turn.
+        FetchObjectHead(b.object);
+        FetchContactLines(b.object, b.traits);
+        FetchTakerLine(b.object);
     };
     mPartners.clear();
-    for (const CollisionGrid::Member& b : mCandidates) {
-        if (mayTouch(b)) {
-            mPartners.push_back(b);
-            // The shape test reads the partner's first lines, and the contact, nearly certain
-            // now, reads a few more: asked for together, not in turn.
-            FetchObjectHead(b.object);
-            FetchContactLines(b.object, b.traits);
-            FetchTakerLine(b.object);
-        }
+    if (mOverlapping.size() < mCandidatePlaces.size())
+        mOverlapping.resize(mCandidatePlaces.size());
+    size_t overlapping = 0;
+    for (const int32_t place : mCandidatePlaces) {
+        const CollisionGrid::Spot& spot = mGrid.SpotAt(place);
+        mOverlapping[overlapping] = place;
+        overlapping += circlesOverlap(spot.x, spot.y, spot.radius);
     }
+    // The rests lie apart from the spots: asked for together, not in turn.
+    for (size_t i = 0; i < overlapping; ++i)
+        __builtin_prefetch(&mGrid.RestAt(mOverlapping[i]));
+    for (size_t i = 0; i < overlapping; ++i)
+        if (mayPair(mGrid.RestAt(mOverlapping[i])))
+            take(mGrid.MemberAt(mOverlapping[i]));
+    for (const CollisionGrid::Member& b : mCandidates)
+        if (mayTouch(b))
+            take(b);
     for (GameThing* b : mGrid.GetWide()) {
         const CollisionGrid::Member member = CollisionGrid::MemberOf(*b);
         if (mayTouch(member))
@@ -388,20 +421,25 @@ void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
     mCandidateCentre = centre;
     mCandidateRadius = aRadius;
     mCandidates.clear();
+    // Each place is searched once at most.
+    if (mPicked.size() < size_t(mGrid.GetPlaceCount()))
+        mPicked.resize(size_t(mGrid.GetPlaceCount()));
+    size_t picked = 0;
     const auto near = [&](float x, float y, float radius) { return IsCandidate(x, y, radius); };
-    const auto keep = [&](const CollisionGrid::Member& b) { mCandidates.push_back(b); };
     for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
         const float wider = std::fabs(aRadius) + mGrid.GetReach(size) + kCandidateMargin;
         mGrid.GatherOfSize(size, centre.x - wider, centre.y - wider, centre.x + wider,
-                           centre.y + wider, near, keep);
+                           centre.y + wider, near, mPicked.data(), picked, mCandidates);
     }
+    mCandidatePlaces.assign(mPicked.begin(), mPicked.begin() + std::ptrdiff_t(picked));
 }
 
 bool CollisionDetector::IsCandidate(float x, float y, float radius) const {
-    // Undefined distances keep the object: the exact test decides.
+    // Undefined distances keep the object: the exact test decides. Both axes are weighed, not
+    // one and then maybe the other: no branch (see GatherOfSize).
     const float reach = std::fabs(mCandidateRadius + radius) + kCandidateMargin;
-    return !(std::fabs(mCandidateCentre.x - x) >= reach ||
-             std::fabs(mCandidateCentre.y - y) >= reach);
+    return int(!(std::fabs(mCandidateCentre.x - x) >= reach)) &
+           int(!(std::fabs(mCandidateCentre.y - y) >= reach));
 }
 
 bool CollisionDetector::CandidatesStillCover(const Vector3& centre, float aRadius) const {
@@ -502,13 +540,11 @@ CollisionDetector::VisitStrips(int32_t first, int32_t last, float x1, float y1, 
         GameThing* object = mNear[i];
         const CollisionFiling& filing = object->mFiling;
         if (filing.topStrip >= first && filing.bottomStrip <= last && accept(*object))
-            mVisits.push_back({std::max(filing.bottomStrip, first), filing.order, object});
+            mVisits.push_back(
+                {WalkOrder(std::max(filing.bottomStrip, first), filing.order), object});
     }
-    // A walk of the strips meets an object first in the lowest of its strips it walks, and
-    // within a strip in chain order.
-    std::sort(mVisits.begin(), mVisits.end(), [](const Visit& p, const Visit& q) {
-        return p.strip != q.strip ? p.strip < q.strip : p.order > q.order;
-    });
+    std::sort(mVisits.begin(), mVisits.end(),
+              [](const Visit& p, const Visit& q) { return p.walk < q.walk; });
     return mVisits;
 }
 

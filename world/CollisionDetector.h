@@ -124,7 +124,8 @@ private:
     bool IsCollidableNow(const GameThing& object) const;
     void ResolveContact(GameThing& a, GameThing& b, const Vector3& normal, float depth);
     struct Visit {
-        int32_t strip, order;
+        uint64_t
+            walk; // the strip above, the rank below it turned round: a walk meets it in this order
         GameThing* object;
     };
     // The objects filed in the strips from first to last, near the rectangle, that accept
@@ -144,9 +145,14 @@ private:
     int32_t mStripCount;
     CollisionGrid mGrid;
     std::vector<int32_t> mContacted; // ids the current collider has been resolved against
-    std::vector<CollisionGrid::Member> mPartners;   // the current collider's
-    std::vector<CollisionGrid::Member> mCandidates; // what its partners are picked from
-    Vector3 mCandidateCentre = Vector3::Zero();     // the collider's centre and radius at the pick
+    std::vector<CollisionGrid::Member> mPartners; // the current collider's
+    // What its partners are picked from: the places of copies in the grid's cells, and members
+    // made from the objects where everything filed was walked instead.
+    std::vector<int32_t> mCandidatePlaces;
+    std::vector<CollisionGrid::Member> mCandidates;
+    std::vector<int32_t> mPicked;               // room for a search of the cells to write into
+    std::vector<int32_t> mOverlapping;          // the candidates' places whose circles overlap A's
+    Vector3 mCandidateCentre = Vector3::Zero(); // the collider's centre and radius at the pick
     float mCandidateRadius = 0.0f;
     std::vector<GameThing*> mNear; // a query's
     std::vector<Visit> mVisits;

@@ -176,6 +176,7 @@ void CollisionGrid::LayOut() {
     mSpots.swap(mLaidOutSpots);
     mArrivals.clear();
     mEmptyPlaces = 0;
+    mLost = true; // the places a search gave before hold other copies now
 }
 
 bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t order,
@@ -264,6 +265,10 @@ void CollisionGrid::Remove(GameThing& object) {
 void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
                            std::vector<GameThing*>& out) const {
     const auto any = [](float, float, float) { return true; };
-    const auto put = [&](const Member& member) { out.push_back(member.object); };
-    GatherSizes(3, x1, y1, x2, y2, any, put);
+    const auto take = [&](int32_t place, bool taken) {
+        if (taken)
+            out.push_back(mMembers[size_t(place)].object);
+    };
+    const auto takeWalked = [&](const Member& member) { out.push_back(member.object); };
+    GatherSizes(3, x1, y1, x2, y2, any, take, takeWalked);
 }

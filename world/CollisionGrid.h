@@ -81,17 +81,47 @@ public:
     // that is huge or not a number).
     void Gather(float x1, float y1, float x2, float y2, std::vector<GameThing*>& out) const;
     // The same for the objects of one size only, with their centres and radii: each whose
-    // centre and radius `near` (x, y, radius) takes is handed to `visit` (a const Member&), from
-    // the cells' copies as they stand.
-    template <typename Near, typename Visit>
+    // centre and radius `near` (x, y, radius) takes is handed on. A search of the cells weighs
+    // the copies as they stand and writes the places of those taken from places[count] on
+    // (room for every place, GetPlaceCount(), from there), counting them in count; a walk of
+    // everything filed (a rectangle huge or not a number) weighs members made from the objects
+    // and appends those taken to walked. `near` is asked of every copy of the cells searched,
+    // taken or not, and should not branch: which copies it takes follows no pattern.
+    template <typename Near>
     void GatherOfSize(Size size, float x1, float y1, float x2, float y2, Near&& near,
-                      Visit&& visit) const {
-        GatherSizes(1 << size, x1, y1, x2, y2, near, visit);
+                      int32_t* places, size_t& count, std::vector<Member>& walked) const {
+        const auto take = [&](int32_t place, bool taken) {
+            places[count] = place;
+            count += taken;
+        };
+        const auto takeWalked = [&](const Member& member) { walked.push_back(member); };
+        GatherSizes(1 << size, x1, y1, x2, y2, near, take, takeWalked);
+    }
+    int32_t GetPlaceCount() const { return int32_t(mSpots.size()); }
+    // A copy's centre, radius and cell: what a search weighs it by.
+    struct Spot {
+        float x, y, radius;
+        int32_t cell; // -1 for an empty place
+    };
+    // The copy at a place a search gave, while no object left and the copies were not laid out
+    // again since (a watch sees either as lost): its spot as it stands, the rest (object, rank,
+    // strips, id, traits; its centre, radius and cell are the spot's), and the whole.
+    const Spot& SpotAt(int32_t place) const { return mSpots[size_t(place)]; }
+    const Member& RestAt(int32_t place) const { return mMembers[size_t(place)]; }
+    Member MemberAt(int32_t place) const {
+        Member member = mMembers[size_t(place)];
+        const Spot& spot = mSpots[size_t(place)];
+        member.x = spot.x;
+        member.y = spot.y;
+        member.radius = spot.radius;
+        member.cell = spot.cell;
+        return member;
     }
     const std::vector<GameThing*>& GetWide() const { return mWide; }
 
     // A watch tells what changed since it began: every object that moved or changed size at
-    // all (movers), and whether any object left or everything was filed again (lost).
+    // all (movers), and whether any object left, everything was filed again or the copies were
+    // laid out again (lost).
     void Watch();
     void StopWatching() { mWatching = false; }
     const std::vector<GameThing*>& GetMovers() const { return mMovers; }
@@ -124,11 +154,12 @@ private:
     // The cells from first to last along an axis that the span from low to high touches;
     // returns how many.
     static int32_t CellRange(float low, float high, int32_t side, int32_t& first, int32_t& last);
-    // Both sizes when `sizes` is 3, else the one of bit 1 << size. `visit` takes each gathered
-    // object's member.
-    template <typename Near, typename Visit>
-    void GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, Near& near,
-                     Visit& visit) const;
+    // Both sizes when `sizes` is 3, else the one of bit 1 << size. `take` is handed each place
+    // searched in the cells with whether `near` took it; `takeWalked` each member taken in a
+    // walk of everything filed.
+    template <typename Near, typename Take, typename TakeWalked>
+    void GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, Near& near, Take& take,
+                     TakeWalked& takeWalked) const;
     // Every filed object of the sizes, its member made from the object.
     template <typename Near, typename Visit>
     void VisitFiled(int32_t sizes, Near& near, Visit& visit) const;
@@ -143,21 +174,8 @@ private:
     // A copy's centre, radius and cell lie apart from the rest, in a block of their own: a
     // search weighs a copy by them and reads the rest only of those it takes, and a move writes
     // only them.
-    struct Spot {
-        float x, y, radius;
-        int32_t cell; // -1 for an empty place
-    };
     std::vector<Spot> mSpots;
     std::vector<Member> mMembers; // their centres, radii and cells are the spots'
-    Member MemberAt(int32_t place) const {
-        Member member = mMembers[size_t(place)];
-        const Spot& spot = mSpots[size_t(place)];
-        member.x = spot.x;
-        member.y = spot.y;
-        member.radius = spot.radius;
-        member.cell = spot.cell;
-        return member;
-    }
     struct Range {
         int32_t first;   // of the cell's laid-out copies; the next cell's first ends them
         int32_t arrived; // the newest arrival, -1 for none
@@ -192,9 +210,9 @@ void CollisionGrid::VisitFiled(int32_t sizes, Near& near, Visit& visit) const {
         }
 }
 
-template <typename Near, typename Visit>
+template <typename Near, typename Take, typename TakeWalked>
 void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, Near& near,
-                                Visit& visit) const {
+                                Take& take, TakeWalked& takeWalked) const {
     // Positions written directly, without the object's word, drift this far from their cell
     // within a frame (the rebuild files everything again); searches look this much farther.
     constexpr float kSlack = 16.0f;
@@ -204,30 +222,30 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
     y2 += kSlack;
     if (!(x1 <= x2 && y1 <= y2)) {
         if (std::isnan(x1) || std::isnan(x2) || std::isnan(y1) || std::isnan(y2))
-            VisitFiled(sizes, near, visit);
+            VisitFiled(sizes, near, takeWalked);
         return; // an empty rectangle
     }
     const Spot* spots = mSpots.data();
-    const auto take = [&](int32_t place) {
-        const Spot& spot = spots[place];
-        if (near(spot.x, spot.y, spot.radius))
-            visit(MemberAt(place));
-    };
     const Range* ranges = mRanges.data();
     // The cells of a row lie side by side: one run, taking the copies that are in one of its
-    // cells now; then the arrivals from outside the run.
+    // cells now; then the arrivals from outside the run. Which copies of a run are taken
+    // follows no pattern: weighed without a branch, each is a few steps instead of a
+    // mispredicted jump.
     const auto visitRun = [&](int32_t firstSlot, int32_t lastSlot) {
         const int32_t begin = ranges[firstSlot].first, end = ranges[lastSlot + 1].first;
+        const uint32_t slots = uint32_t(lastSlot - firstSlot);
         for (int32_t place = begin; place < end; ++place) {
-            const int32_t cell = spots[place].cell;
-            if (cell >= firstSlot && cell <= lastSlot)
-                take(place);
+            const Spot& spot = spots[place];
+            take(place, int(uint32_t(spot.cell - firstSlot) <= slots) &
+                            int(near(spot.x, spot.y, spot.radius)));
         }
         for (int32_t slot = firstSlot; slot <= lastSlot; ++slot)
             for (int32_t at = ranges[slot].arrived; at >= 0; at = mArrivals[size_t(at)].next) {
                 const int32_t place = mArrivals[size_t(at)].place;
-                if ((place < begin || place >= end) && spots[place].cell == slot)
-                    take(place);
+                if ((place < begin || place >= end) && spots[place].cell == slot) {
+                    const Spot& spot = spots[place];
+                    take(place, near(spot.x, spot.y, spot.radius));
+                }
             }
     };
     const auto visitCell = [&](int32_t slot) { visitRun(slot, slot); };
@@ -245,7 +263,7 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
         int64_t(CellRange(x1, x2, mSide, column1, column2)) * CellRange(y1, y2, mSide, row1, row2);
     // Past this many cells the list of everything is the cheaper walk.
     if (cells > int64_t(mFiled.size()) + 16) {
-        VisitFiled(sizes, near, visit);
+        VisitFiled(sizes, near, takeWalked);
         return;
     }
     eachSize([&](int32_t size) {

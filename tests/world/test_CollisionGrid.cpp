@@ -528,6 +528,65 @@ TEST_F(CollisionGridTest, ABodyMovedNearByAContactIsMetInTheSameTurn) {
     }
 }
 
+// A contact's message sends a crowd of far bodies each to another cell, enough that the grid
+// lays its copies out again within the collider's turn, and may bring a third body to the
+// collider's side: the turn still meets the bodies around it that did not move, and the moved
+// one, as a walk of the strip does.
+TEST_F(CollisionGridTest, ACollidersTurnGoesOnRightAcrossALayoutOfTheCopies) {
+    constexpr int32_t kCrowd = 90;
+    struct Case {
+        const char* what;
+        bool crowdMoves, thirdMoves;
+    };
+    for (const Case& c :
+         {Case{"nothing else moves", false, false}, Case{"the crowd moves", true, false},
+          Case{"the crowd and a third body move", true, true}}) {
+        std::vector<int32_t> heard[2];
+        for (const bool walk : {false, true}) {
+            mObjects.SetCollisionDetector(
+                walk ? std::unique_ptr<CollisionDetector>(new StripWalkDetector(mObjects))
+                     : std::make_unique<CollisionDetector>(mObjects, 65536.0f));
+            std::vector<GameThing*> added;
+            auto* pusher = new MovingOnContact;
+            pusher->s.mId = 2;
+            pusher->Shape(S, {1015, 1000, 0}, 10);
+            ASSERT_TRUE(mObjects.AddObject(pusher));
+            added.push_back(pusher);
+            for (int32_t i = 0; i < kCrowd; ++i) {
+                // In cells laid out before the collider's, so that its neighbours' copies move.
+                Body* far = AddBody(
+                    100 + i, S,
+                    {3000.0f + 130.0f * float(i % 30), 100.0f + 130.0f * float(i / 30), 0}, 5);
+                added.push_back(far);
+                if (c.crowdMoves)
+                    pusher->mMoves.emplace_back(far, far->s.mPosition + Vector3(0, 140, 0));
+            }
+            // Tried after the pusher and before the still neighbours on the collider's other
+            // sides.
+            Body* third = AddBody(3, S, {2000, 1000, 0}, 10);
+            added.push_back(third);
+            if (c.thirdMoves)
+                pusher->mMoves.emplace_back(third, Vector3(997, 1004, 0));
+            added.push_back(AddBody(4, S, {985, 1000, 0}, 10));
+            added.push_back(AddBody(5, S, {1000, 986, 0}, 10));
+            added.push_back(AddBody(6, S, {1007, 1010, 0}, 10));
+            Body* a = AddBody(1, S | kMover, {1000, 1000, 0}, 10);
+            added.push_back(a);
+            Detector().Rebuild();
+            Detector().Update();
+            heard[walk] = a->mContacts;
+            for (GameThing* object : added)
+                mObjects.MarkForRemoval(object);
+            mObjects.Update(0.0f);
+        }
+        EXPECT_EQ(heard[0], heard[1]) << c.what;
+        EXPECT_GE(heard[0].size(), 4u) << c.what;
+        if (c.thirdMoves) {
+            EXPECT_EQ(std::count(heard[0].begin(), heard[0].end(), 3), 1) << c.what;
+        }
+    }
+}
+
 // A body that, on its first contact, changes a third body.
 class ChangingOnContact : public Body {
 public:
