@@ -440,6 +440,10 @@ TEST_F(HeldStillTest, RoundsOfDetoursHeldInPlaceHandBackToTheWalk) {
         {1, false, "detour,detour,detour,walk"},
         {kRoundsToHandBack - 1, false, "detour,detour,detour,detour,walk"},
         {kRoundsToHandBack, false, "walk"},
+        // Held again in the same place, the walk steps round once more, and the next held
+        // detour hands back at once.
+        {kRoundsToHandBack + 1, false, "detour,detour,detour,walk"},
+        {kRoundsToHandBack + 2, false, "walk"},
         // An attack's approach is the attack's to judge.
         {kRoundsToHandBack, true, "detour,detour,detour,detour,attack"},
     };
