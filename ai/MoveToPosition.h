@@ -30,6 +30,10 @@ public:
     // (detours that lead it to and fro), plans its route again; after kStallPlans such plans it
     // fails. Longer than the stall above, which it leaves to act first on a unit held still.
     static constexpr uint32_t kLongStallMs = 8000;
+    // A detour held where the unit has stood through round after round of detours for this
+    // long hands back to the walk it serves, whose own checks then plan again or fail it.
+    // Longer than the stands a crowd or a passer-by makes.
+    static constexpr uint32_t kHeldStillMs = 30000;
 
     MoveToPosition();
     MoveToPosition(int32_t unitId, const Vector3& destination, bool usePath);
@@ -78,6 +82,10 @@ private:
     bool AskToGiveWay(const Actor& actor, GameThing& blocker);
     bool MayAskToGiveWay(const Actor& actor, const GameThing& blocker) const;
     void PushDetours(const Actor& actor, const GameThing& blocker);
+    // The walk these detours serve once the unit has stood where their rounds began for
+    // kHeldStillMs; null before, and for an attack's approach (the attack judges its own).
+    MoveToPosition* WalkHeldStillTooLong(const Actor& actor, UnitAI& owner) const;
+    bool StandsWhereRoundBegan(const Actor& actor) const;
     // The unit vector along v; a vector of length 0 stays as it is.
     static Vector3 Direction(const Vector3& v);
     void ForgetBlocking() { mBlockStartTime = 0, mBlockerId = 0; }
@@ -116,4 +124,8 @@ private:
     uint32_t mLeastWayLeftTime = 0;
     uint32_t mLongStallPlans = 0;
     uint8_t mResumedRoute = 0; // the route was planned as the walk (re)started
+    // Where and when the unit stood as the first of the rounds of detours it still stands in
+    // began; carried from round to round, and back to the walk they served (0: none).
+    Vector3 mStillMark = Vector3::Zero();
+    uint32_t mStillSince = 0;
 };

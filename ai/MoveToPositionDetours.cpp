@@ -104,6 +104,14 @@ void MoveToPosition::HandleBlockedPath(const Actor& actor) {
         owner->RemoveTask(serial);
     if (AttackBlocker(actor, *blocker) || AskToGiveWay(actor, *blocker))
         return;
+    // Each round of detours held where the last one left the unit would push the next for ever,
+    // and the walk under them would never run its checks. The walk keeps the mark: its next
+    // rounds in the same place hand back at once, and its checks soon plan again or fail it.
+    if (MoveToPosition* walk = WalkHeldStillTooLong(actor, *owner)) {
+        walk->mStillMark = mStillMark, walk->mStillSince = mStillSince;
+        mHeldEnd = kFailed;
+        return;
+    }
     const float dx = mDestination.x - blocker->s.mPosition.x;
     const float dy = mDestination.y - blocker->s.mPosition.y;
     const float rb = blocker->GetCollisionRadius();
@@ -117,6 +125,24 @@ void MoveToPosition::HandleBlockedPath(const Actor& actor) {
     if (owner->GetTasks().size() > kMaxTasksForDetour)
         return;
     PushDetours(actor, *blocker);
+}
+
+bool MoveToPosition::StandsWhereRoundBegan(const Actor& actor) const {
+    return mStillSince != 0 &&
+           DistanceSquared(actor.s.mPosition, mStillMark) <= kBlockSlack * kBlockSlack;
+}
+
+MoveToPosition* MoveToPosition::WalkHeldStillTooLong(const Actor& actor, UnitAI& owner) const {
+    if (mUsePath || !StandsWhereRoundBegan(actor) || GetTaskClock() - mStillSince <= kHeldStillMs)
+        return nullptr;
+    for (const auto& task : owner.GetTasks()) {
+        if (task->GetType() != kMoveToPosition)
+            return nullptr;
+        auto& walk = static_cast<MoveToPosition&>(*task);
+        if (walk.UsesPath())
+            return &walk;
+    }
+    return nullptr;
 }
 
 bool MoveToPosition::CanGetNearer(const Actor& actor, const GameThing& blocker) const {
@@ -175,6 +201,8 @@ void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {
     const Vector3 d = Direction(away);
     const Vector3 side = Direction(Vector3(away.y, -away.x, 0.0f)); // away × up
     const float rb = blocker.GetCollisionRadius(), ru = actor.GetCollisionRadius();
+    const bool stillThere = StandsWhereRoundBegan(actor);
+    const uint32_t now = GetTaskClock();
     // A detour between two buildings would wedge the unit there: it keeps off them by the
     // margin its routes keep, or is left out.
     int pushed = 0;
@@ -182,7 +210,10 @@ void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {
         if (!OpenDetourPoint(actor, blocker, point))
             return;
         ++pushed;
-        owner.PushTaskFront(std::make_unique<MoveToPosition>(mUnitId, point, false));
+        auto next = std::make_unique<MoveToPosition>(mUnitId, point, false);
+        next->mStillMark = stillThere ? mStillMark : actor.s.mPosition;
+        next->mStillSince = stillThere ? mStillSince : (now ? now : 1);
+        owner.PushTaskFront(std::move(next));
     };
     detour(blocker.s.mPosition + side * (rb + ru));
     const Vector3 beside = actor.s.mPosition + side * rb;

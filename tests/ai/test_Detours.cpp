@@ -396,3 +396,63 @@ TEST_F(DetourTest, AFriendIsAskedOnceAWalk) {
 }
 
 } // namespace
+
+namespace {
+
+class HeldStillTest : public DetourTest {
+protected:
+    // The unit is held by a busy friend 12 to its east for `rounds` rounds without moving: the
+    // first held task, then each newest detour, each held the blocking time after it started.
+    // The detours serve a walk, or an attack's approach.
+    std::string HoldFor(int32_t& id, int rounds, bool serveAttack) {
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        Creature* blocker = KeepBusy(AddCreature(id++, 1, at + Vector3(12, 0, 0)));
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        const Vector3 end = at + Vector3(600, 0, 0);
+        if (serveAttack) {
+            ai.QueueTask(std::make_unique<MarkerAttack>(unit->s.mId));
+            ai.PushTaskFront(std::make_unique<MoveToPosition>(unit->s.mId, end, false));
+        } else {
+            ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, end, true));
+        }
+        for (int round = 0; round < rounds; ++round) {
+            ai.Update(0.01f); // the newest task starts and marks where it stands
+            unit->HandleMessage(MsgCollision, blocker->s.mId, 0);
+            sNow += MoveToPosition::kBlockedMs + 1;
+            ai.Update(0.01f);
+        }
+        return Describe(ai);
+    }
+};
+
+TEST_F(HeldStillTest, RoundsOfDetoursHeldInPlaceHandBackToTheWalk) {
+    // The first round starts after one blocking time; the held detour of the round that ends
+    // past kHeldStillMs from it hands back, and the walk runs again (it plans anew from where
+    // the unit stands, or fails) instead of the unit standing there for ever.
+    constexpr int kRoundsToHandBack =
+        int(MoveToPosition::kHeldStillMs / (MoveToPosition::kBlockedMs + 1)) + 2;
+    const struct {
+        int rounds;
+        bool serveAttack;
+        const char* list;
+    } cases[] = {
+        {1, false, "detour,detour,detour,walk"},
+        {kRoundsToHandBack - 1, false, "detour,detour,detour,detour,walk"},
+        {kRoundsToHandBack, false, "walk"},
+        // Held again in the same place, the walk steps round once more, and the next held
+        // detour hands back at once.
+        {kRoundsToHandBack + 1, false, "detour,detour,detour,walk"},
+        {kRoundsToHandBack + 2, false, "walk"},
+        // An attack's approach is the attack's to judge.
+        {kRoundsToHandBack, true, "detour,detour,detour,detour,attack"},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rounds);
+        SCOPED_TRACE(c.serveAttack);
+        EXPECT_EQ(HoldFor(id, c.rounds, c.serveAttack), c.list);
+    }
+}
+
+} // namespace
