@@ -12,8 +12,10 @@ class TcpStream;
 
 class TcpListener {
 public:
-    // Room for a burst of connects: a short queue drops the SYNs of real players behind them.
-    static constexpr int kBacklog = 128;
+    // Room for a burst of connects: a short queue drops the SYNs of real players behind them,
+    // and each dropped one waits out the system's retry (1, 3, 7, 15, 31 s). A flood of a few
+    // hundred sockets fits; the system caps the queue at its own limit.
+    static constexpr int kBacklog = 1024;
 
     explicit TcpListener(const NetAddress& address);
     ~TcpListener();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -253,4 +254,32 @@ TEST_F(StreamPair, ClosingTwiceClosesTheHandleOnce) {
     EXPECT_EQ(stream->GetState(), Socket::kClosed);
     EXPECT_FALSE(stream->SendFrame(frame::kMessageWithLength, 0, nullptr));
     EXPECT_EQ(stream->GetError(), Socket::kNotReady);
+}
+
+// A flood of connects that the host has not yet taken must not fill the listener's queue: a
+// connect the system drops there waits out its retries (1, 3, 7, 15 s), and a real player's
+// would be among them.
+TEST_F(NetTest, AListenerHoldsABurstOfConnectsItHasNotYetTaken) {
+    constexpr int kBurst = 300;
+    std::ifstream limitFile("/proc/sys/net/core/somaxconn");
+    int systemLimit = 0;
+    if (limitFile >> systemLimit && systemLimit < kBurst)
+        GTEST_SKIP() << "the system caps listen queues at " << systemLimit;
+    TcpListener listener(Tcp(0));
+    ASSERT_TRUE(listener.IsValid());
+    std::vector<std::unique_ptr<TcpStream>> burst;
+    for (int i = 0; i < kBurst; ++i) {
+        burst.push_back(std::make_unique<TcpStream>(listener.GetAddress(), 64, 64));
+        ASSERT_TRUE(burst.back()->IsValid()) << i;
+    }
+    int connected = 0;
+    PumpUntil([&] { return connected == kBurst; },
+              [&] {
+                  connected = 0;
+                  for (auto& stream : burst) {
+                      stream->Poll();
+                      connected += stream->GetState() == Socket::kConnected ? 1 : 0;
+                  }
+              });
+    EXPECT_EQ(connected, kBurst);
 }
