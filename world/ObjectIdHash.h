@@ -17,7 +17,7 @@ class ObjectIdHash {
 public:
     static constexpr int32_t kBucketCount = 8191;
 
-    ObjectIdHash() { mBuckets.fill(Bucket{}); }
+    ObjectIdHash() = default;
     ObjectIdHash(const ObjectIdHash&) = delete;
     ObjectIdHash& operator=(const ObjectIdHash&) = delete;
 
