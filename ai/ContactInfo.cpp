@@ -29,8 +29,16 @@ bool ContactInfo::IsHostilePlayer(int32_t player, int32_t other) {
            !GetWorldGame().AreAllied(player, other, kHostileAlliance);
 }
 
+bool ContactInfo::SideMemo::Ask(int32_t other) {
+    const bool hostile = IsHostilePlayer(mPlayer, other);
+    if (uint32_t(other) < uint32_t(kRemembered))
+        mAnswers[other] = hostile ? kHostile : kNotHostile;
+    return hostile;
+}
+
 void ContactInfo::Clear() {
     mFlags = 0;
+    mNeutralCreatureSeen = false;
     for (auto* list : {&mCreatures, &mBuildings, &mFountains, &mHumanSide, &mHostileCreatures,
                        &mHostileBuildings, &mHostileTargets, &mFriends, &mCrystals})
         list->clear();
@@ -46,13 +54,22 @@ void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float rad
     objects->GetCollisionDetector().CollectInRadius(hits, centre, radius);
     // The radius test read only the hits' positions: their kinds, and the creatures' cloaks,
     // are asked for all together before the filing waits on each in turn.
-    hits.ForEach([](const GameThing* hit) { __builtin_prefetch(&hit->ObjectTypeBits); });
+    std::size_t count = 0;
+    hits.ForEach([&count](const GameThing* hit) {
+        __builtin_prefetch(&hit->ObjectTypeBits);
+        ++count;
+    });
+    // Room for every hit at once in the lists that take most of them: grown a hit at a time,
+    // a controller's first scans in a crowd would each take a dozen allocations.
+    for (auto* list :
+         {&mCreatures, &mHostileCreatures, &mHostileTargets, &mFriends, &mFriendsAppended})
+        list->reserve(count);
     hits.ForEach([](const GameThing* hit) {
         if (HasBits(*hit, type_bits::kCreature) && HasBits(*hit, type_bits::kVObject))
             __builtin_prefetch(&static_cast<const VObject*>(hit)->mCloakTime);
     });
-    const int32_t player = unit.s.mPlayerId;
-    hits.ForEach([&](GameThing* hit) { File(*hit, player); });
+    SideMemo sides(unit.s.mPlayerId);
+    hits.ForEach([&](GameThing* hit) { File(*hit, sides); });
     // The lists that take each hit at the front were filled at the back: turn them round.
     for (auto* list : {&mCreatures, &mBuildings, &mFountains, &mHostileCreatures,
                        &mHostileBuildings, &mFriends, &mCrystals})
@@ -68,15 +85,16 @@ void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float rad
         mFlags |= kFriendsFlag;
 }
 
-void ContactInfo::File(const GameThing& hit, int32_t player) {
+void ContactInfo::File(const GameThing& hit, SideMemo& sides) {
     const int32_t id = hit.s.mId;
     const int32_t other = hit.s.mPlayerId;
-    const bool hostile = IsHostilePlayer(player, other);
+    const bool hostile = sides.IsHostile(other);
     const bool ownSide = other != 0 && !hostile;
-    const bool cloakedCreature = IsCloakedCreature(hit);
+    const bool cloakedCreature = hostile && IsCloakedCreature(hit);
     if (HasBits(hit, type_bits::kCreature)) {
         mFlags |= kCreatureFlag;
         mCreatures.push_back(id);
+        mNeutralCreatureSeen |= other == 0;
         if (hostile && !cloakedCreature)
             mHostileCreatures.push_back(id);
         if (ownSide)

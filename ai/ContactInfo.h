@@ -45,6 +45,8 @@ public:
     // Hostile to the player: a player other than 0 and the player, not allied with it.
     static bool IsHostilePlayer(int32_t player, int32_t other);
     bool Has(uint8_t flag) const { return (mFlags & flag) != 0; }
+    // Whether the last scan listed a creature of nobody's (one a player may win over).
+    bool SawNeutralCreature() const { return mNeutralCreatureSeen; }
 
     uint8_t mFlags = 0;
     std::vector<int32_t> mCreatures;
@@ -58,7 +60,28 @@ public:
     std::vector<int32_t> mCrystals;
 
 private:
-    void File(const GameThing& hit, int32_t player);
+    // Which players are hostile to the scanning unit's: each is asked of the game once a scan,
+    // not once for every object of it.
+    class SideMemo {
+    public:
+        explicit SideMemo(int32_t player) : mPlayer(player) {}
+        bool IsHostile(int32_t other) {
+            if (uint32_t(other) < uint32_t(kRemembered) && mAnswers[other] != kNotAsked)
+                return mAnswers[other] == kHostile;
+            return Ask(other);
+        }
+
+    private:
+        bool Ask(int32_t other);
+
+        static constexpr int32_t kRemembered = 16;
+        enum Answer : uint8_t { kNotAsked, kHostile, kNotHostile };
+        int32_t mPlayer;
+        Answer mAnswers[kRemembered] = {};
+    };
+
+    void File(const GameThing& hit, SideMemo& sides);
 
     std::vector<int32_t> mFriendsAppended; // scratch of the scan: friends listed after the rest
+    bool mNeutralCreatureSeen = false;
 };

@@ -16,10 +16,15 @@
 SlaveCreatureAI::SlaveCreatureAI(int32_t unitId) : UnitAI(unitId) {}
 
 void SlaveCreatureAI::Think() {
+    const bool scannedJustNow = mScanFresh != 0;
+    mScanFresh = 0;
     GameThing* unit = GetUnit();
     if (!unit)
         return;
-    if (mContacts.Has(ContactInfo::kCreatureFlag))
+    // Straight after a scan its creatures stand as it saw them: without one of nobody's among
+    // them, none is won over, and the look-up of each would only wait on memory.
+    if (mContacts.Has(ContactInfo::kCreatureFlag) &&
+        (!scannedJustNow || mContacts.SawNeutralCreature()))
         WinOverNeutrals(mContacts, *unit);
     // Every pending order becomes its task now: a Shift-queued order does not wait for the
     // next think behind one that finishes at once.
@@ -46,6 +51,7 @@ void SlaveCreatureAI::ScanContacts() {
         return;
     const auto& actor = static_cast<const Actor&>(*unit);
     mContacts.Update(actor, actor.s.mPosition, actor.GetNightFactor() * actor.mSightRange);
+    mScanFresh = 1;
 }
 
 int SlaveCreatureAI::HandleEvent(const EventMsg& event) {

@@ -58,6 +58,7 @@ private:
     Vector3 mMovePoint = Vector3::Zero();
     uint8_t mInfidel = 0; // fought since it last cheered
     Vector3 mHome = Vector3::Zero();
+    uint8_t mScanFresh = 0;  // the contacts were scanned just before this think (not saved)
     int32_t mGaveWayTo = 0;  // the walker it stepped aside for (not saved)
     uint32_t mGaveWayAt = 0; // when, on the task clock
 };

@@ -70,6 +70,53 @@ TEST_F(ContactTest, AScanSortsAMixedSceneByKindAndSide) {
     EXPECT_EQ(contacts.NearestFriend(unit->s.mPosition, 1), 2);
 }
 
+// Each scanning side sees the same crowd its own way, whatever the players' numbers: a cloak
+// keeps only an enemy off the hostile lists, and a friend stays a friend under its cloak.
+TEST_F(ContactTest, EachSideSortsTheSameCrowdByItsOwnAlliancesAndCloaksHideOnlyEnemies) {
+    mRecording.mAlliances.insert({1, 2, ContactInfo::kHostileAlliance});
+    mRecording.mAlliances.insert({1, 17, ContactInfo::kHostileAlliance});
+    mRecording.mAlliances.insert({3, 40, ContactInfo::kHostileAlliance});
+    const Vector3 o(1000, 1000, 0);
+    const int32_t players[] = {0, 1, 2, 3, 17, 40};
+    // Each player's place in the table gives its creatures' ids: 2 place + 1 in plain sight,
+    // the next one cloaked.
+    const auto plain = [](int32_t place) { return 2 * place + 1; };
+    for (int32_t place = 0; place < int32_t(std::size(players)); ++place) {
+        const float x = float(place) * 15.0f;
+        AddCreature(plain(place), players[place], o + Vector3(x, 20, 0));
+        AddCreature(plain(place) + 1, players[place], o + Vector3(x, -20, 0))->SetCloakTime(0.0f);
+    }
+    const struct {
+        int32_t scanner;
+        std::vector<int32_t> hostileSides; // places in the table of players
+        std::vector<int32_t> friendSides;  // besides the scanning unit
+    } cases[] = {
+        {1, {3, 5}, {1, 2, 4}},
+        {3, {1, 2, 4}, {3, 5}},
+        {40, {1, 2, 4}, {3, 5}},
+        {17, {2, 3, 5}, {1, 4}},
+    };
+    for (const auto& c : cases) {
+        Creature* unit = AddCreature(100 + c.scanner, c.scanner, o);
+        ContactInfo contacts;
+        contacts.Update(*unit, o, 200.0f);
+        std::vector<int32_t> hostile, friends;
+        for (int32_t side : c.hostileSides)
+            hostile.push_back(plain(side)); // the cloaked one beside it is hidden
+        for (int32_t side : c.friendSides)
+            friends.insert(friends.end(), {plain(side), plain(side) + 1});
+        friends.push_back(unit->s.mId);
+        EXPECT_EQ(Sorted(contacts.mHostileCreatures), Sorted(hostile)) << c.scanner;
+        EXPECT_EQ(Sorted(contacts.mHostileTargets), Sorted(hostile)) << c.scanner;
+        for (int32_t f : friends)
+            EXPECT_EQ(Count(contacts.mFriends, f), 2) << c.scanner << " friend " << f;
+        EXPECT_EQ(contacts.mCreatures.size(), 2 * std::size(players) + 1) << c.scanner;
+        EXPECT_TRUE(contacts.SawNeutralCreature()) << c.scanner;
+        mObjects.MarkForRemoval(unit);
+        mObjects.PurgeRemoved(false);
+    }
+}
+
 TEST_F(ContactTest, FlagsFollowWhatTheScanFound) {
     const struct {
         const char* what;

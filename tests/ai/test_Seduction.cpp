@@ -56,3 +56,25 @@ TEST_F(SeductionTest, NeutralCreaturesInSightJoinTheFirstPlayersSide) {
 }
 
 } // namespace
+
+namespace {
+
+// A scan that saw no neutral creature spares its think the look-ups; a think with no scan
+// before it goes through the list as it stands, and wins over one that has become neutral.
+TEST_F(SeductionTest, ACreatureThatTurnedNeutralSinceTheScanIsWonOverAtAThinkWithoutAScan) {
+    ASSERT_TRUE(HostGame(&mObjects, &mEnvironment, false, "Ada"));
+    const Vector3 at(600.0f, 500.0f, 0.0f);
+    Creature* unit = AddCreature(1, 1, at);
+    Creature* other = AddCreature(2, 2, at + Vector3(30, 0, 0));
+    UnitAI& ai = ControllerOf(*unit);
+    ai.Update(0.01f);
+    ASSERT_FALSE(ai.GetContacts().SawNeutralCreature());
+    EXPECT_EQ(other->s.mPlayerId, 2);
+
+    other->SetPlayerId(0);
+    ai.Think();
+    EXPECT_EQ(other->s.mPlayerId, 1);
+    EXPECT_EQ(mEnvironment.mChat.size(), 1u);
+}
+
+} // namespace
