@@ -108,7 +108,7 @@ int AttackObject::Update() {
         return kDone;
     const GameThing* target = FindUnitObject(mTargetId);
     if (mOwner)
-        mOwner->NoteTargetHint(target);
+        mOwner->NoteTargetHint(target, mTargetId);
     if (!target) {
         // Looked up only here: each look-up of an id can be a wait on memory.
         GameThing* unit = GetUnit();

@@ -257,7 +257,7 @@ void UnitAI::RemoveTask(uint32_t serial) {
         if (it == mTasks.begin()) { // not left on a dying task
             mCurrentTask = nullptr;
             mUpdateHint = nullptr;
-            mTargetHint = nullptr;
+            NoteTargetHint(nullptr, 0);
             ForgetCollisionTaker();
         }
         mTasks.erase(it);
@@ -269,7 +269,7 @@ void UnitAI::RemoveTask(uint32_t serial) {
 void UnitAI::ClearTasks() {
     mCurrentTask = nullptr;
     mUpdateHint = nullptr;
-    mTargetHint = nullptr;
+    NoteTargetHint(nullptr, 0);
     ForgetCollisionTaker();
     mTasks.clear();
     Mirror(kCleared, nullptr, 0);

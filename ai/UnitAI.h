@@ -114,7 +114,7 @@ protected:
     void NoteCurrentTask() {
         mCurrentTask = mTasks.empty() ? nullptr : mTasks.front().get();
         mUpdateHint = mCurrentTask;
-        mTargetHint = nullptr; // until the new task looks its target up
+        NoteTargetHint(nullptr, 0); // until the new task looks its target up
         ForgetCollisionTaker();
     }
     // Where a collision ends up, worked out once after each change and left in the unit's

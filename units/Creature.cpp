@@ -196,11 +196,22 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         FetchObjectBody(this, sizeof(Creature));
         FetchObjectHead(mAI.get());
         FetchObjectHead(mTargetHint);
+        // The controller's tasks look the unit and the target up by id: the buckets now, the
+        // objects they compare once the buckets have come.
+        const ObjectDatabase* objects = mAI ? GetWorldGame().GetObjects() : nullptr;
+        if (objects) {
+            objects->FetchFind(s.mId);
+            objects->FetchFind(mTargetIdHint);
+        }
         const int result = Actor::HandleMessage(id, arg1, arg2);
         if (!arg1)
             return result;
         if (mAI) // its first lines have come by now
             FetchObjectHead(mAI->GetUpdateHint());
+        if (objects) {
+            objects->FetchFindObjects(s.mId);
+            objects->FetchFindObjects(mTargetIdHint);
+        }
         const float dt = *reinterpret_cast<const float*>(arg1);
         // A client's copy neither checks, counts down nor thinks: the host decides.
         if (id == MsgTick) {
@@ -217,6 +228,7 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         UpdateTimedStates(dt);
         UpdateAnimation();
         mTargetHint = mAI ? mAI->GetTargetHint() : nullptr;
+        mTargetIdHint = mAI ? mAI->GetTargetIdHint() : 0;
         return result;
     }
     case kMsgArrived:

@@ -204,9 +204,11 @@ public:
     float mPulseTimer = 0.0f;
     GameThing* mProjectilePrototype = nullptr; // a template, not owned
     std::unique_ptr<UnitController> mAI;       // never copied
-    // The controller's target hint, taken at the end of a tick: beside the controller's
-    // pointer, so that the next tick asks for the target with its own first lines.
+    // The controller's target hints, taken at the end of a tick: beside the controller's
+    // pointer, so that the next tick asks for the target, and what its look-up reads, with its
+    // own first lines.
     const void* mTargetHint = nullptr; // never read through, never copied
+    int32_t mTargetIdHint = 0;         // never copied
     float mSpecial = -1.0f;            // a value the console's "DoSpecial" tunes
     bool mIdleLoopPlaying = true;
     float mStuckTimer = 0.0f;

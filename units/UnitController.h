@@ -43,15 +43,21 @@ public:
     // What the controller's next update reads first (its current task), for the unit to ask for
     // ahead of it; null when there is nothing. Never read through.
     const void* GetUpdateHint() const { return mUpdateHint; }
-    // The object the current task last looked up as its target, for the unit to ask for at the
-    // start of its next tick; it may be gone by then. Never read through.
+    // The object the current task last looked up as its target, and the id it looked up, for
+    // the unit to ask for at the start of its next tick, with what the look-up reads; it may be
+    // gone by then. Never read through.
     const void* GetTargetHint() const { return mTargetHint; }
-    void NoteTargetHint(const void* object) { mTargetHint = object; }
+    int32_t GetTargetIdHint() const { return mTargetIdHint; }
+    void NoteTargetHint(const void* object, int32_t id) {
+        mTargetHint = object;
+        mTargetIdHint = id;
+    }
 
 protected:
     GameThing::CollisionShortcut* mCollisionShortcut = nullptr;
     const void* mUpdateHint = nullptr;
     const void* mTargetHint = nullptr;
+    int32_t mTargetIdHint = 0;
 };
 
 using ControllerMaker = std::unique_ptr<UnitController> (*)(GameThing& unit);

@@ -2,12 +2,6 @@
 
 #include "world/GameThing.h"
 
-int32_t ObjectIdHash::GetBucket(int32_t id) {
-    // The magnitude in unsigned arithmetic: |INT_MIN| does not fit an int.
-    const uint32_t magnitude = id < 0 ? 0u - uint32_t(id) : uint32_t(id);
-    return int32_t(magnitude % uint32_t(kBucketCount));
-}
-
 bool ObjectIdHash::Insert(GameThing* object) {
     if (!object || !mAll.Prepend(object))
         return false;

@@ -22,13 +22,26 @@ public:
     ObjectIdHash& operator=(const ObjectIdHash&) = delete;
 
     // |id| mod 8191, with INT_MIN inside the range too.
-    static int32_t GetBucket(int32_t id);
+    static int32_t GetBucket(int32_t id) {
+        // The magnitude in unsigned arithmetic: |INT_MIN| does not fit an int.
+        const uint32_t magnitude = id < 0 ? 0u - uint32_t(id) : uint32_t(id);
+        return int32_t(magnitude % uint32_t(kBucketCount));
+    }
 
     // Files the object under its id and puts it at the front of the list of all objects.
     // Refused (false) for null or an object already here.
     bool Insert(GameThing* object);
     // The first object filed under the id; null for id 0.
     GameThing* Find(int32_t id) const;
+    // For a look-up of the id to come: asks for its bucket, and once that has come, for the
+    // first line (the id) of each object the look-up compares; this reads the bucket. Each
+    // look-up can otherwise wait on both in turn.
+    void FetchBucket(int32_t id) const { __builtin_prefetch(&mBuckets[size_t(GetBucket(id))]); }
+    void FetchBucketObjects(int32_t id) const {
+        const Bucket& bucket = mBuckets[size_t(GetBucket(id))];
+        __builtin_prefetch(bucket.first); // a fetch of null is harmless
+        __builtin_prefetch(bucket.second);
+    }
     // Takes the object out of its bucket and the list; false when it is not here.
     bool Remove(GameThing* object);
     // Forgets every object without touching them (they belong to the caller).
