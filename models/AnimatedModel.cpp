@@ -300,8 +300,10 @@ void AnimatedModel::Animate(float time) {
 bool AnimatedModel::LendRootClock(MotionClock& clock) const {
     const Bone* root = mRoot.get();
     if (!root || root->GetNext() || !root->mAnimated || !root->mCurrentMotion ||
-        root->mQueuedMotion || root->mAnimatedBelow != 0 || mEvaluate || !mForward || mStepMode)
+        root->mQueuedMotion || root->mBlending || root->mAnimatedBelow != 0 || mEvaluate ||
+        !mForward || mStepMode)
         return false;
+    clock.motion = root->mCurrentMotion;
     clock.frame = root->mFrame;
     clock.lastTime = root->mLastTime;
     clock.frames = float(root->mCurrentMotion->GetFrameCount());

@@ -35,13 +35,6 @@ Vector3 Scaled(const Vector3& v, const Vector3& s) {
     return {v.x * s.x, v.y * s.y, v.z * s.z};
 }
 
-// To the bit (a zero's sign, a NaN's payload), so that a shared run poses as the copy's own.
-bool SameRuns(const SkinRuns& a, const SkinRuns& b) {
-    static_assert(sizeof(SkinRun) == 4 * sizeof(float), "runs compare as plain bytes");
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(SkinRun)) == 0);
-}
-
 // Appends the link's targets to the block and lays out its runs; the runs the link holds
 // (those of the copy it was cloned from) stay shared when they say the same.
 void LayOutRuns(BoneModelLink& link, std::vector<Direct3DLitVertex*>& block) {
@@ -50,17 +43,18 @@ void LayOutRuns(BoneModelLink& link, std::vector<Direct3DLitVertex*>& block) {
         return;
     }
     const std::size_t count = std::min(link.offsets.size(), link.vertexIndices.size());
-    SkinRuns runs(count);
+    SkinRuns runs;
     for (std::size_t k = 0; k < count; ++k) {
-        runs[k].offset = link.offsets[k];
         const std::size_t v = std::size_t(link.vertexIndices[k]);
-        if (v >= link.copies->size())
+        if (v >= link.copies->size()) {
+            runs.Append(link.offsets[k], 0);
             continue;
+        }
         const std::vector<Direct3DLitVertex*>& copies = (*link.copies)[v];
         block.insert(block.end(), copies.begin(), copies.end());
-        runs[k].copies = std::uint32_t(copies.size());
+        runs.Append(link.offsets[k], std::uint32_t(copies.size()));
     }
-    if (!link.runs || !SameRuns(*link.runs, runs))
+    if (!link.runs || !link.runs->SameAs(runs))
         link.runs = std::make_shared<const SkinRuns>(std::move(runs));
 }
 
@@ -329,18 +323,23 @@ void Bone::Evaluate(const PoseSource& source, int model, bool skin, const Vector
     const BoneModelLink& link = mLinks[std::size_t(model)];
     if (!link.modelData || !link.copies || !link.runs || !link.targets)
         return;
-    // One set of rotation factors per bone, then a few multiplies per vertex.
-    const RotationFactors factors = ComputeRotationFactorsOrIdentity(mWorldRotation);
+    // One set of rotation factors per bone, then the vertices four at a time.
+    const SkinMove move(ComputeRotationFactorsOrIdentity(mWorldRotation), mWorldPosition,
+                        scaled ? &vertexScale : nullptr);
+    const SkinRuns& runs = *link.runs;
     Direct3DLitVertex* const* target = link.targets;
-    for (const SkinRun& run : *link.runs) {
-        if (run.copies == 0)
-            continue;
-        Vector3 p;
-        RotateWithFactors(factors, scaled ? Scaled(run.offset, vertexScale) : run.offset, p);
-        p += mWorldPosition;
-        for (std::uint32_t n = 0; n < run.copies; ++n)
-            target[n]->SetPosition(p.x, p.y, p.z);
-        target += run.copies;
+    const std::uint32_t* copies = runs.copies.data();
+    std::size_t left = runs.copies.size();
+    for (const SkinRuns::Block& block : runs.blocks) {
+        SkinMove::Lanes x, y, z;
+        move.Apply(block, x, y, z);
+        const std::size_t lanes = std::min<std::size_t>(left, 4);
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            for (std::uint32_t n = copies[lane]; n > 0; --n)
+                (*target++)->SetPosition(x[lane], y[lane], z[lane]);
+        }
+        copies += lanes;
+        left -= lanes;
     }
 }
 

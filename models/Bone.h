@@ -8,6 +8,7 @@
 #include "common/math/Quat.h"
 #include "common/math/Vector3.h"
 #include "foundation/String.h"
+#include "models/SkinRuns.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -26,13 +27,6 @@ struct BoneBounds {
     Vector3 axisPoint{0, 0, 0};
     float axisRadius = 0.0f;
 };
-
-// What posing reads for one vertex a bone moves: its bind offset and how many lit copies it has.
-struct SkinRun {
-    Vector3 offset;
-    std::uint32_t copies = 0;
-};
-using SkinRuns = std::vector<SkinRun>;
 
 // One bone's share of one model: the vertex positions it moves and their bind offsets.
 struct BoneModelLink {

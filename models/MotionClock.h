@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cmath>
 
+class MotionData;
+
 struct MotionClock {
     static constexpr float kLongestPause = 600.0f; // seconds of clock counted at most at once
 
-    float frame = 0.0f;    // the root's motion time, in frames
-    float lastTime = 0.0f; // the owner's clock at the last update
-    float frames = 0.0f;   // the motion's frame count
+    const MotionData* motion = nullptr; // the motion it runs
+    float frame = 0.0f;                 // the root's motion time, in frames
+    float lastTime = 0.0f;              // the owner's clock at the last update
+    float frames = 0.0f;                // the motion's frame count
     float fps = 0.0f;
     bool loops = false;
 

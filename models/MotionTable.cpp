@@ -33,6 +33,7 @@ MotionTable::~MotionTable() {
 }
 
 bool MotionTable::Read(const char* path) {
+    ++mGeneration;
     const bool opened = mRecords.Read(path);
     if (!mMotions)
         mMotions =
@@ -43,6 +44,7 @@ bool MotionTable::Read(const char* path) {
 void MotionTable::DeleteMotions() {
     if (!mMotions)
         return;
+    ++mGeneration;
     for (int slot = 0; slot < mMotions->GetSlotCount(); ++slot) {
         if (mMotions->IsOccupied(slot))
             delete mMotions->GetValue(slot);

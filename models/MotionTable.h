@@ -8,6 +8,7 @@
 #include "foundation/String.h"
 #include "models/MotionList.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -45,6 +46,9 @@ public:
     // The reduced-detail mode: one level of detail a model, whose file holds the skeleton.
     void SetReducedDetail(bool reduced) { mReducedDetail = reduced; }
     const MotionData* FindMotion(const String& name) const;
+    // Moves on whenever the list is read or the motions are dropped: an answer kept from an
+    // earlier generation may be stale.
+    std::uint32_t GetGeneration() const { return mGeneration; }
 
 private:
     void DeleteMotions();
@@ -57,6 +61,7 @@ private:
     std::unique_ptr<ModelDataManager> mModelDataManager;
     std::set<std::string> mLoadedObjects;
     bool mReducedDetail = false;
+    std::uint32_t mGeneration = 0;
     // The first model made of each set of files, never handed out; it shares the manager's
     // geometry, so it goes before the manager.
     std::map<std::string, std::unique_ptr<AnimatedModel>> mPrototypes;

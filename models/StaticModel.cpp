@@ -23,6 +23,46 @@ uint64_t PairKey(int32_t vertex, int32_t attribute) {
     return uint64_t(uint32_t(vertex)) << 32 | uint32_t(attribute);
 }
 
+// The numbers of a mesh's (position, attribute) pairs in the order first met. An attribute
+// has few pairs (most often one), so a chain per attribute finds them without a hash node per
+// pair; a pair whose attribute lies outside the model's still gets its number.
+class PairNumbers {
+public:
+    explicit PairNumbers(int attributes) : mHeads(size_t(std::max(attributes, 0)), -1) {}
+
+    int32_t NumberOf(int32_t vertex, int32_t attribute, std::vector<VertexMapping>& mappings) {
+        const auto number = int32_t(mappings.size());
+        if (attribute < 0 || size_t(attribute) >= mHeads.size()) {
+            const auto [at, added] = mOutside.try_emplace(PairKey(vertex, attribute), number);
+            if (added)
+                mappings.push_back({vertex, attribute, number});
+            return at->second;
+        }
+        int32_t& head = mHeads[size_t(attribute)];
+        for (int32_t m = head; m >= 0; m = mNext[size_t(m)])
+            if (mappings[size_t(m)].mVertex == vertex)
+                return m;
+        mappings.push_back({vertex, attribute, number});
+        mNext.push_back(head);
+        head = number;
+        return number;
+    }
+
+    // Forgets the mesh's pairs, before the next mesh.
+    void Clear(const std::vector<VertexMapping>& mappings) {
+        for (const VertexMapping& mapping : mappings)
+            if (mapping.mAttribute >= 0 && size_t(mapping.mAttribute) < mHeads.size())
+                mHeads[size_t(mapping.mAttribute)] = -1;
+        mNext.clear();
+        mOutside.clear();
+    }
+
+private:
+    std::vector<int32_t> mHeads; // the attribute's last pair, -1 for none
+    std::vector<int32_t> mNext;  // by pair number: the attribute's pair before it
+    std::unordered_map<uint64_t, int32_t> mOutside;
+};
+
 } // namespace
 
 StaticModel::~StaticModel() {
@@ -94,12 +134,12 @@ void StaticModel::BuildMeshes(ModelData* model, Material* material, int start, F
     const Vector3* positions = model->mPositions.GetData();
 
     std::vector<VertexMapping> mappings;
-    std::unordered_map<uint64_t, int32_t> mappingOf;
+    PairNumbers mappingOf(model->mAttributes.GetCount());
     std::vector<int> meshFaces;        // the faces this mesh takes, in order
     std::vector<int32_t> cornerLookup; // their corners' mapping numbers
     for (;;) {
+        mappingOf.Clear(mappings);
         mappings.clear();
-        mappingOf.clear();
         meshFaces.clear();
         cornerLookup.clear();
         bool more = false;
@@ -114,11 +154,8 @@ void StaticModel::BuildMeshes(ModelData* model, Material* material, int start, F
             triangles += doubled ? 2 : 1;
             meshFaces.push_back(f);
             for (int c = 0; c < 3; ++c) {
-                const auto [at, added] = mappingOf.try_emplace(
-                    PairKey(face.vertex[c], face.attribute[c]), int32_t(mappings.size()));
-                if (added)
-                    mappings.push_back({face.vertex[c], face.attribute[c], at->second});
-                cornerLookup.push_back(at->second);
+                cornerLookup.push_back(
+                    mappingOf.NumberOf(face.vertex[c], face.attribute[c], mappings));
                 if (translucent)
                     attributes[face.attribute[c]].color.SetAlpha(material->mAlpha);
             }

@@ -25,6 +25,10 @@ MotionTableAnimator::MotionTableAnimator(MotionTable& table, std::unique_ptr<Ani
 MotionTableAnimator::~MotionTableAnimator() = default;
 
 bool MotionTableAnimator::FindMotion(int32_t n, MotionInfo& motion) const {
+    if (mHasFound && mFoundNumber == n && mFoundGeneration == mTable.GetGeneration()) {
+        motion = mFound;
+        return true;
+    }
     String name;
     int trigger1 = -1, trigger2 = -1;
     if (!mTable.GetMotion(mMotionSet.GetText(), n, name, trigger1, trigger2))
@@ -34,9 +38,14 @@ bool MotionTableAnimator::FindMotion(int32_t n, MotionInfo& motion) const {
     if (!data)
         return false;
     motion.name = name;
+    motion.data = data;
     motion.lastFrame = data->GetFrameCount() - 1;
     motion.triggerFrames[0] = trigger1;
     motion.triggerFrames[1] = trigger2;
+    mFound = motion;
+    mFoundNumber = n;
+    mFoundGeneration = mTable.GetGeneration();
+    mHasFound = true;
     return true;
 }
 

@@ -34,6 +34,11 @@ private:
     MotionTable& mTable;
     std::unique_ptr<AnimatedModel> mModel;
     String mMotionSet;
+    // The last motion found, by number: objects ask for the one they play again and again.
+    mutable MotionInfo mFound;
+    mutable int32_t mFoundNumber = 0;
+    mutable uint32_t mFoundGeneration = 0;
+    mutable bool mHasFound = false;
 };
 
 // The object's animated model from `levels` files in `folder` ("models\<kind>"); null when the

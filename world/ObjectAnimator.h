@@ -8,12 +8,14 @@
 #include <cstdint>
 
 class Model;
+class MotionData;
 struct MotionClock;
 
 // One motion of a set, with the two frames at which the object is told a point was reached.
 struct MotionInfo {
     String name;
-    int32_t lastFrame = -1; // frame count - 1
+    const MotionData* data = nullptr; // the loaded motion, when the animator knows it
+    int32_t lastFrame = -1;           // frame count - 1
     int32_t triggerFrames[2] = {-1, -1};
 };
 
@@ -37,7 +39,7 @@ public:
     virtual Model* GetLevelModel(int32_t level) = 0;
     // While not posing, the running motion's clock when the object may keep it and advance it
     // itself (see MotionClock); false when an update must go through the model. Until the
-    // clock is returned the animator must not be used.
+    // clock is returned the animator must not be used, but for FindMotion.
     virtual bool LendClock(MotionClock& clock) { return (void)clock, false; }
     virtual void ReturnClock(const MotionClock& clock) { (void)clock; }
     // Scales the named part (bone) on all three axes, or turns it about the vertical; false

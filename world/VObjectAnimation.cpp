@@ -37,9 +37,14 @@ bool VObject::SetAnimation(int32_t n, bool interruptible, bool loop) {
     if (!mAnimInterruptible || !mAnimator)
         return false;
     MotionInfo motion;
-    if (!Animator()->FindMotion(n, motion))
+    if (!mAnimator->FindMotion(n, motion))
         return false;
-    Animator()->StartMotion(motion, n != mAnimation);
+    // Carrying on with the motion a lent clock runs would not change the model: the clock
+    // stays here, and the model is not visited.
+    const bool carriesOn =
+        mClockLent && n == mAnimation && motion.data && motion.data == mLentClock.motion;
+    if (!carriesOn)
+        Animator()->StartMotion(motion, n != mAnimation);
     mMotionName = motion.name;
     mAnimInterruptible = interruptible;
     mLastFrame = motion.lastFrame;

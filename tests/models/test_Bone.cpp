@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numbers>
+#include <random>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -254,5 +258,68 @@ TEST(Bone, CopiesShareWhatPosingReadsAndEachPosesAsASkeletonOfItsOwn) {
     rig.root->Bind(&rig.data, &rig.copies, 0);
     EXPECT_NE(rig.root->Find("Spine")->mLinks[0].runs, before);
     EXPECT_EQ(spineA->mLinks[0].runs, before);
-    ExpectNear(before->front().offset, {5, 0, 0});
+    const SkinRuns::Block& first = before->blocks.front();
+    ExpectNear({first.x[0], first.y[0], first.z[0]}, {5, 0, 0});
+}
+
+// Skinning moves vertices four at a time; each lit copy gets, to the bit, its offset (scaled
+// when the skeleton is) turned by the bone's rotation and moved to the bone, one vertex at a
+// time. Twenty-three vertices leave a partial last block, and the copies run from none to three.
+TEST(Bone, EachVertexIsMovedToTheBitAsAloneWhateverItsBlockAndCopies) {
+    constexpr int kVertices = 23;
+    Bone root;
+    root.mName = "Root";
+    root.mTrack = 0;
+    ModelData data;
+    // Coordinates of mixed sizes, so that sums in another order would round otherwise.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> power(-3, 3);
+    const auto coordinate = [&] { return unit(random) * std::pow(10.0f, float(power(random))); };
+    for (int v = 0; v < kVertices; ++v)
+        data.AppendVertex({coordinate(), coordinate(), coordinate()});
+    std::vector<Direct3DLitVertex> lit(kVertices * 3);
+    VertexCopyMap copies(kVertices);
+    std::size_t used = 0;
+    for (int v = 0; v < kVertices; ++v)
+        for (int c = 0; c < (v * 7) % 4; ++c)
+            copies[std::size_t(v)].push_back(&lit[used++]);
+    ASSERT_TRUE(root.AllocateModelLinks(1));
+    for (int v = 0; v < kVertices; ++v)
+        root.AddVertex(v, 0);
+    root.Bind(&data, &copies, 0);
+
+    // Keys off the unit sphere, so that the rotation's own scale takes part.
+    MotionData motion(1, 2);
+    ASSERT_TRUE(motion.InitRootTrack(2));
+    ASSERT_TRUE(motion.SetRootKey(0, 0, {1.5f, -2.25f, 3.0f}));
+    ASSERT_TRUE(motion.SetRootKey(1, 1, {-0.5f, 4.0f, 0.75f}));
+    ASSERT_TRUE(motion.InitTrack(0, 2));
+    ASSERT_TRUE(motion.SetTrackKey(0, 0, 0, Quat(0.3f, -0.5f, 0.2f, 0.9f)));
+    ASSERT_TRUE(motion.SetTrackKey(0, 1, 1, Quat(-0.7f, 0.1f, 0.6f, 0.4f)));
+    const Vector3 scale(1.25f, 0.5f, -2.0f);
+    for (const Vector3* skeletonScale : {static_cast<const Vector3*>(nullptr), &scale}) {
+        for (const float frame : {0.0f, 0.37f, 1.0f}) {
+            SCOPED_TRACE(frame);
+            std::fill(lit.begin(), lit.end(), Direct3DLitVertex{});
+            root.Evaluate({&motion, frame}, 0, true, skeletonScale);
+            const RotationFactors factors = ComputeRotationFactorsOrIdentity(root.mWorldRotation);
+            const BoneModelLink& link = root.mLinks[0];
+            for (int v = 0; v < kVertices; ++v) {
+                Vector3 offset = link.offsets[std::size_t(v)];
+                if (skeletonScale)
+                    offset = {offset.x * scale.x, offset.y * scale.y, offset.z * scale.z};
+                Vector3 want;
+                RotateWithFactors(factors, offset, want);
+                want += root.mWorldPosition;
+                for (const Direct3DLitVertex* copy : copies[std::size_t(v)]) {
+                    EXPECT_EQ(std::memcmp(&copy->x, &want.x, sizeof(float)), 0) << v;
+                    EXPECT_EQ(std::memcmp(&copy->y, &want.y, sizeof(float)), 0) << v;
+                    EXPECT_EQ(std::memcmp(&copy->z, &want.z, sizeof(float)), 0) << v;
+                }
+            }
+            for (std::size_t unused = used; unused < lit.size(); ++unused)
+                EXPECT_EQ(lit[unused].x, 0.0f) << "nothing past the copies is written";
+        }
+    }
 }

@@ -145,6 +145,43 @@ TEST_F(StaticModelTest, SharedPositionsWithOtherAttributesMakeTwoVertices) {
     EXPECT_EQ(built.OpaqueMeshes()[0]->mVertexCount, 4u);
 }
 
+// A vertex for each (position, attribute) pair, numbered in the order the corners meet them: an
+// attribute met again at another position makes another vertex, at the same one it does not.
+TEST_F(StaticModelTest, EachPositionAndAttributePairMakesOneVertexInOrderOfFirstUse) {
+    struct Case {
+        const char* name;
+        int attributes[3]; // of the second face, on positions 1, 3 and 2
+        std::vector<uint16_t> triangles;
+        std::vector<Vector3> positions;
+    };
+    const Case cases[] = {
+        {"one attribute at three positions",
+         {0, 0, 0},
+         {0, 1, 2, 3, 4, 5},
+         {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}},
+        {"pairs met again",
+         {1, 0, 2},
+         {0, 1, 2, 1, 3, 2},
+         {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelData model;
+        MakeTwoTriangles(model);
+        model.mFaces[1].SetAttributeIndices(c.attributes[0], c.attributes[1], c.attributes[2]);
+        StaticModel built;
+        built.Build(&model, nullptr);
+        ASSERT_EQ(built.OpaqueMeshes().size(), 1u);
+        const Direct3DMesh& mesh = *built.OpaqueMeshes()[0];
+        EXPECT_EQ(mesh.mTriangles, c.triangles);
+        ASSERT_EQ(mesh.mVertexCount, c.positions.size());
+        for (size_t v = 0; v < c.positions.size(); ++v) {
+            EXPECT_EQ(mesh.mVertices[v].x, c.positions[v].x) << v;
+            EXPECT_EQ(mesh.mVertices[v].y, c.positions[v].y) << v;
+        }
+    }
+}
+
 TEST_F(StaticModelTest, MaterialsMakeTheirOwnMeshesInOrderOfFirstUse) {
     Material* red = gRenderer.GetColorMaterial(255, 0, 0);
     Material* blue = gRenderer.GetColorMaterial(0, 0, 255);

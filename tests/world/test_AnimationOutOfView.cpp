@@ -69,6 +69,40 @@ protected:
         return pose;
     }
 
+    // Walks one crawler in view and then the other out of view until hiddenTicks, `atTick`
+    // doing the same to each before each tick: the hidden one reaches the watched one's frame
+    // at every tick, and its pose once in view.
+    template <class AtTick>
+    void WatchThenHide(Fighter* watched, Fighter* hidden, int hiddenTicks, int ticks,
+                       const AtTick& atTick) {
+        constexpr float kTickSeconds = 0.029f; // not a whole number of motion frames
+        std::vector<std::vector<Vector3>> watchedPoses;
+        std::vector<int32_t> watchedFrames;
+        for (Fighter* fighter : {watched, hidden}) {
+            SCOPED_TRACE(fighter->s.mId);
+            fighter->SetAnimation(kWalk, true, true);
+            for (int tick = 0; tick < ticks; ++tick) {
+                const bool inView = fighter == watched || tick >= hiddenTicks;
+                mGround.mVisiblePoints.clear(); // everything in view
+                if (!inView)
+                    mGround.mVisiblePoints.insert({1e6f, 1e6f});
+                atTick(*fighter, tick);
+                fighter->mTick = tick;
+                Tick(*fighter, kTickSeconds);
+                ASSERT_EQ(bool(fighter->mVisible), inView);
+                if (fighter == watched) {
+                    watchedPoses.push_back(Pose(*fighter));
+                    watchedFrames.push_back(fighter->mFrame);
+                    continue;
+                }
+                ASSERT_EQ(fighter->mFrame, watchedFrames[size_t(tick)]) << tick;
+                if (inView) {
+                    ASSERT_EQ(Pose(*fighter), watchedPoses[size_t(tick)]) << tick;
+                }
+            }
+        }
+    }
+
     std::unique_ptr<TempDirectory> mDirectory;
     std::unique_ptr<MotionTable> mTable;
 };
@@ -77,38 +111,34 @@ protected:
 
 TEST_F(AnimationOutOfView, ComesIntoViewInThePoseAndWithTheTriggersOfOneWatchedAllAlong) {
     constexpr int kHiddenTicks = 70, kTicks = 110, kAttackTick = 12;
-    constexpr float kTickSeconds = 0.029f; // not a whole number of motion frames
     Fighter* watched = AddCrawler(1);
     Fighter* hidden = AddCrawler(2);
-    std::vector<std::vector<Vector3>> watchedPoses;
-    std::vector<int32_t> watchedFrames;
-    for (Fighter* fighter : {watched, hidden}) {
-        SCOPED_TRACE(fighter->s.mId);
-        fighter->SetAnimation(kWalk, true, true);
-        for (int tick = 0; tick < kTicks; ++tick) {
-            const bool inView = fighter == watched || tick >= kHiddenTicks;
-            mGround.mVisiblePoints.clear(); // everything in view
-            if (!inView)
-                mGround.mVisiblePoints.insert({1e6f, 1e6f});
-            if (tick == kAttackTick)
-                fighter->SetAnimation(kAttack, false, false);
-            fighter->mTick = tick;
-            Tick(*fighter, kTickSeconds);
-            ASSERT_EQ(bool(fighter->mVisible), inView);
-            if (fighter == watched) {
-                watchedPoses.push_back(Pose(*fighter));
-                watchedFrames.push_back(fighter->mFrame);
-            } else if (inView) {
-                ASSERT_EQ(Pose(*fighter), watchedPoses[size_t(tick)]) << tick;
-                ASSERT_EQ(fighter->mFrame, watchedFrames[size_t(tick)]) << tick;
-            }
-        }
-    }
+    WatchThenHide(watched, hidden, kHiddenTicks, kTicks, [](Fighter& fighter, int tick) {
+        if (tick == kAttackTick)
+            fighter.SetAnimation(kAttack, false, false);
+    });
     // Both attacks landed and ended while the hidden one was out of view, and the walk went on.
     ASSERT_GE(watched->mHeard.size(), 6u);
     EXPECT_LT(std::get<0>(watched->mHeard[5]), kHiddenTicks);
     EXPECT_EQ(hidden->mHeard, watched->mHeard);
     EXPECT_EQ(hidden->mAnimation, watched->mAnimation);
+}
+
+// A motion played by name takes over from the walk; asked for the walk again, a hidden creature
+// goes back to it just as a watched one does, although its number is still the one it plays.
+TEST_F(AnimationOutOfView, AskedForItsMotionAgainAfterANamedOneItPlaysItAsOneWatched) {
+    constexpr int kHiddenTicks = 60, kTicks = 90, kNamedTick = 10, kWalkAgainTick = 30;
+    Fighter* watched = AddCrawler(1);
+    Fighter* hidden = AddCrawler(2);
+    WatchThenHide(watched, hidden, kHiddenTicks, kTicks, [](Fighter& fighter, int tick) {
+        if (tick == kNamedTick) {
+            EXPECT_GT(fighter.GetAnimator()->PlayNamedMotion("crawler_idle"), 0.0f);
+        }
+        if (tick == kWalkAgainTick) {
+            EXPECT_TRUE(fighter.SetAnimation(kWalk, true, true));
+        }
+    });
+    EXPECT_EQ(hidden->mHeard, watched->mHeard);
 }
 
 // Out of view, a look at the animator (as drawing, a new motion or a part's turn takes one)

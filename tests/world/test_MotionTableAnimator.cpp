@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,28 @@ TEST_F(MotionTableAnimatorTest, MotionsByNumberCarryTheirLengthAndTriggers) {
     MotionInfo none;
     EXPECT_FALSE(animator->FindMotion(42, none));
     EXPECT_FALSE(animator->FindMotion(-1, none));
+}
+
+// The animator remembers the motion it found last; a list read again (here with the two attacks
+// swapped) answers from then on, for an animator made before it too.
+TEST_F(MotionTableAnimatorTest, MotionsByNumberFollowTheListReadAgain) {
+    auto animator = Crawler();
+    ASSERT_TRUE(animator);
+    MotionInfo motion;
+    ASSERT_TRUE(animator->FindMotion(2, motion));
+    ASSERT_TRUE(animator->FindMotion(2, motion));
+    EXPECT_STREQ(motion.name.GetText(), "crawler_attack");
+    {
+        std::ofstream list("swapped.dat", std::ios::binary);
+        list << "crawler,Models\\Crawler\\,2,crawler_attack2,12,16\n"
+             << "crawler,Models\\Crawler\\,3,crawler_attack,10,14\n";
+    }
+    ASSERT_TRUE(mTable->Read("swapped.dat"));
+    ASSERT_TRUE(animator->FindMotion(2, motion));
+    EXPECT_STREQ(motion.name.GetText(), "crawler_attack2");
+    EXPECT_EQ(motion.data, mTable->FindMotion("crawler_attack2"));
+    EXPECT_EQ(motion.triggerFrames[0], 12);
+    EXPECT_EQ(motion.triggerFrames[1], 16);
 }
 
 TEST_F(MotionTableAnimatorTest, PlaysAtThirtyFiveFramesASecondAndPosesOnlyWhenUpdating) {
