@@ -4,6 +4,7 @@
 #include "terrain/TerrainBytes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,9 @@ using namespace terrain_format;
 namespace {
 
 constexpr std::size_t kPatchBytes = 9;
+
+// Every file read takes the next, so that a facet of one file is never taken for another's.
+std::atomic<std::uint32_t> gFilesRead{0};
 
 float HeightAt(const std::uint8_t* record, int column, int row) {
     return float(record[kHeights + std::size_t(row) * kVertexSide + std::size_t(column)]) *
@@ -88,6 +92,7 @@ bool QuadrantFile::Parse(const std::uint8_t* data, std::size_t size) {
         return false;
     }
     LogLine("...file initialized");
+    mSerial = ++gFilesRead;
     mLoaded = true;
     mNotReady = false;
     return true;
@@ -246,6 +251,16 @@ Vector3 QuadrantFile::GetNormal(float x, float y) const {
     }
     normal.Normalize();
     return normal;
+}
+
+std::uint64_t QuadrantFile::GetFacet(float x, float y) const {
+    if (!mLoaded)
+        return 0;
+    const CellSpot s = Locate(x, y);
+    const auto record = std::uint64_t(s.record - mRecords) / kRecordBytes;
+    const std::uint64_t triangle = s.fx > s.fy ? 1 : 0;
+    return std::uint64_t(mSerial) << 40 | record << 13 | std::uint64_t(s.cy) << 7 |
+           std::uint64_t(s.cx) << 1 | triangle;
 }
 
 std::uint8_t QuadrantFile::GetLightMask(float x, float y) const {

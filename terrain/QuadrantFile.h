@@ -38,6 +38,10 @@ public:
     float GetHeight(const Vector3& point) const { return GetHeight(point.x, point.y); }
     Vector3 GetNormal(float x, float y) const;
     Vector3 GetNormal(const Vector3& point) const { return GetNormal(point.x, point.y); }
+    // The triangle of a cell the point falls on, with the file it belongs to: every point of
+    // one facet has one normal, and no two triangles or files share a facet. 0 when nothing is
+    // loaded.
+    std::uint64_t GetFacet(float x, float y) const;
     std::uint8_t GetLightMask(float x, float y) const;
     std::uint8_t GetLightMask(const Vector3& point) const { return GetLightMask(point.x, point.y); }
     Vector3 GetLightDirection(int k) const;
@@ -84,4 +88,5 @@ private:
     bool mLoaded = false;
     bool mMapped = false;
     bool mNotReady = true;
+    std::uint32_t mSerial = 0; // of the last file read, counting every file read here
 };

@@ -268,6 +268,11 @@ void TerrainEngine::GetFileNormal(float x, float y, Vector3& normal) const {
     normal = file ? file->GetNormal(x, y) : Vector3(0.0f, 0.0f, 1.0f);
 }
 
+std::uint64_t TerrainEngine::GetFileFacet(float x, float y) const {
+    const QuadrantFile* file = mAtlas ? mAtlas->GetFile() : nullptr;
+    return file ? file->GetFacet(x, y) : 0;
+}
+
 float TerrainEngine::GetWaterLevel() const {
     const QuadrantFile* file = mAtlas ? mAtlas->GetFile() : nullptr;
     return file ? file->GetWaterLevel() : -1.0f;

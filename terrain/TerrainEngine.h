@@ -88,6 +88,8 @@ public:
     bool GetWorldSize(float& x, float& y) const;
     float GetFileHeight(float x, float y) const;
     void GetFileNormal(float x, float y, Vector3& normal) const;
+    // The file's facet holding the point (see QuadrantFile::GetFacet); 0 without a file.
+    std::uint64_t GetFileFacet(float x, float y) const;
     float GetWaterLevel() const;
 
     Atlas* GetAtlas() { return mAtlas.get(); }
@@ -257,6 +259,13 @@ private:
     bool RememberedLeaf(const Vector3& point, int& slot, DrawnLeaves::Leaf& leaf) const;
     bool GetRememberedHeight(const Vector3& point, float& height) const;
     bool GetRememberedNormal(const Vector3& point, Vector3& normal) const;
+    // The mesh whose nodes hold the node; null for a node of none.
+    const TerrainMesh* MeshHolding(const TerrainNode* node) const;
+    // The drawn normal and height below a node of the mesh, as the descent from it finds them.
+    bool NormalBelow(const TerrainMesh& mesh, const TerrainNode* node, const Vector3& point,
+                     int level, Vector3& normal) const;
+    bool HeightBelow(const TerrainMesh& mesh, const TerrainNode* node, const Vector3& point,
+                     int level, float& height) const;
     bool QuadrantLineOfSight(int quadrant, const Vector3& from, const Vector3& to, Vector3& hit);
     Vector3 NodeCornerPoint(const TerrainNode* node, int corner) const;
     void FillLitVertex(Direct3DLitVertex& vertex, int column, int row, const Vector3& texOrigin,

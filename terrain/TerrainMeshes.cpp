@@ -130,9 +130,8 @@ void TerrainEngine::GetNormal(float x, float y, Vector3& normal) const {
     if (GetRememberedNormal(point, normal))
         return;
     for (int slot = 0; slot < Atlas::kSlots; ++slot) {
-        if (!mMeshes[slot]->IsBuilt())
-            continue;
-        if (GetNodeNormal(mMeshes[slot]->GetRoot(), point, 0, normal))
+        const TerrainMesh& mesh = *mMeshes[slot];
+        if (mesh.IsBuilt() && NormalBelow(mesh, mesh.GetRoot(), point, 0, normal))
             return;
     }
     GetFileNormal(x, y, normal);
@@ -220,31 +219,40 @@ constexpr float kFarthestRemembered = 65536.0f;
 
 } // namespace
 
-bool TerrainEngine::GetNodeNormal(const TerrainNode* node, const Vector3& point, int level,
-                                  Vector3& normal) const {
+const TerrainMesh* TerrainEngine::MeshHolding(const TerrainNode* node) const {
     for (int slot = 0; slot < Atlas::kSlots; ++slot)
         if (mMeshes[slot]->GetRoot() <= node &&
             node < mMeshes[slot]->GetRoot() + terrain_format::kNodeCount)
-            return DescendNode(node, mMeshes[slot]->GetGrid(), point, level, mFrameStamp,
-                               [&](const TerrainNode* n, const NodeSpot& spot) {
-                                   normal = NormalOnNode(n, spot);
-                               });
-    return false;
+            return mMeshes[slot].get();
+    return nullptr;
+}
+
+bool TerrainEngine::NormalBelow(const TerrainMesh& mesh, const TerrainNode* node,
+                                const Vector3& point, int level, Vector3& normal) const {
+    return DescendNode(
+        node, mesh.GetGrid(), point, level, mFrameStamp,
+        [&](const TerrainNode* n, const NodeSpot& spot) { normal = NormalOnNode(n, spot); });
+}
+
+bool TerrainEngine::HeightBelow(const TerrainMesh& mesh, const TerrainNode* node,
+                                const Vector3& point, int level, float& height) const {
+    const QuadrantGrid& grid = mesh.GetGrid();
+    return DescendNode(node, grid, point, level, mFrameStamp,
+                       [&](const TerrainNode* n, const NodeSpot& spot) {
+                           height = HeightOnSquare(grid, n->mCorners, spot, point);
+                       });
+}
+
+bool TerrainEngine::GetNodeNormal(const TerrainNode* node, const Vector3& point, int level,
+                                  Vector3& normal) const {
+    const TerrainMesh* mesh = MeshHolding(node);
+    return mesh && NormalBelow(*mesh, node, point, level, normal);
 }
 
 bool TerrainEngine::GetNodeHeight(const TerrainNode* node, const Vector3& point, float& height,
                                   int level) const {
-    for (int slot = 0; slot < Atlas::kSlots; ++slot) {
-        const TerrainMesh& mesh = *mMeshes[slot];
-        if (!(mesh.GetRoot() <= node && node < mesh.GetRoot() + terrain_format::kNodeCount))
-            continue;
-        const QuadrantGrid& grid = mesh.GetGrid();
-        return DescendNode(node, grid, point, level, mFrameStamp,
-                           [&](const TerrainNode* n, const NodeSpot& spot) {
-                               height = HeightOnSquare(grid, n->mCorners, spot, point);
-                           });
-    }
-    return false;
+    const TerrainMesh* mesh = MeshHolding(node);
+    return mesh && HeightBelow(*mesh, node, point, level, height);
 }
 
 bool TerrainEngine::RememberedLeaf(const Vector3& point, int& slot, DrawnLeaves::Leaf& leaf) const {

@@ -15,7 +15,8 @@ float TerrainEngine::GetHeight(float x, float y) const {
     if (GetRememberedHeight(point, height))
         return height;
     for (int slot = 0; slot < Atlas::kSlots; ++slot) {
-        if (mMeshes[slot]->IsBuilt() && GetNodeHeight(mMeshes[slot]->GetRoot(), point, height, 0))
+        const TerrainMesh& mesh = *mMeshes[slot];
+        if (mesh.IsBuilt() && HeightBelow(mesh, mesh.GetRoot(), point, 0, height))
             return height;
     }
     return GetFileHeight(x, y);

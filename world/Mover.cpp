@@ -8,7 +8,9 @@
 #include "world/WorldGame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <istream>
 
 namespace {
@@ -17,11 +19,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr float kMaxUpTurnPerSecond = float(kPi / 6.0);
 constexpr float kMaxNormalSampleRadius = 16.0f;
 constexpr Vector3 kUp{0.0f, 0.0f, 1.0f};
-
-// The frame of the heading turned onto a ground of the given up direction.
-Quat TiltedHeading(const Vector3& up, float heading) {
-    return RotationBetween(kUp, up) * Quat(kUp, heading);
-}
 
 } // namespace
 
@@ -34,6 +31,30 @@ Mover::Mover(const Mover& other) : VObject(other), ms(other.ms) {
 }
 
 Mover::~Mover() = default;
+
+const Quat& Mover::HeadingTurn() {
+    // Compared by bits: a heading of -0 turns by a quaternion of other bits than one of +0.
+    if (std::bit_cast<uint32_t>(vs.mHeading) != std::bit_cast<uint32_t>(mHeadingMemo.heading))
+        mHeadingMemo = {vs.mHeading, Quat(kUp, vs.mHeading)};
+    return mHeadingMemo.turn;
+}
+
+const Quat& Mover::GroundTiltAt(float x, float y) {
+    const WorldGround& ground = GetWorldGround();
+    const std::uint64_t facet = ground.GetFileFacet(x, y);
+    if (facet == 0 || facet != mTiltMemo.facet || &ground != mTiltMemo.ground)
+        mTiltMemo = {&ground, facet, RotationBetween(kUp, ground.GetFileNormal(x, y))};
+    return mTiltMemo.tilt;
+}
+
+void Mover::TurnUpTo(const Vector3& up) {
+    vs.mOrientation = RotationBetween(kUp, up) * HeadingTurn();
+}
+
+void Mover::OrientToUp(const Vector3& up) {
+    TurnUpTo(up);
+    UpdateCollisionCenter();
+}
 
 void Mover::SetCurSpeed(float speed) {
     ms.mCurSpeed = std::clamp(speed, -std::fabs(ms.mMaxSpeed), std::fabs(ms.mMaxSpeed));
@@ -215,8 +236,7 @@ void Mover::Steer(float dt) {
          s.mPosition.z < GetWorldGround().GetWaterLevel() + 1.0f)) {
         frame = vs.mOrientation;
     } else {
-        frame = TiltedHeading(GetWorldGround().GetFileNormal(s.mPosition.x, s.mPosition.y),
-                              vs.mHeading);
+        frame = GroundTiltAt(s.mPosition.x, s.mPosition.y) * HeadingTurn();
     }
     const RotationFactors toGround = ComputeRotationFactorsOrIdentity(frame.Inverse());
     Vector3 local, pull;
@@ -252,7 +272,7 @@ void Mover::FollowTerrain(float dt) {
     const bool floats = (vs.mPlacement & kFloatOnWater) != 0;
     if (!(vs.mPlacement & kOrientToTerrain)) {
         ms.mUpVector = kUp;
-        OrientToUp(ms.mUpVector);
+        TurnUpTo(ms.mUpVector);
         return;
     }
     if (floats && ground.GetHeight(s.mPosition.x, s.mPosition.y) < water) {
@@ -282,11 +302,12 @@ void Mover::FollowTerrain(float dt) {
         const float limit = dt * kMaxUpTurnPerSecond;
         if (dt > 0.01f && angle > limit) {
             Quat turned;
-            Slerp(turned, vs.mOrientation, TiltedHeading(ms.mUpVector, vs.mHeading), limit / angle);
+            Slerp(turned, vs.mOrientation, RotationBetween(kUp, ms.mUpVector) * HeadingTurn(),
+                  limit / angle);
             turned.Rotate(kUp, ms.mUpVector);
         }
     }
-    OrientToUp(ms.mUpVector);
+    TurnUpTo(ms.mUpVector);
 }
 
 void Mover::SnapToGround() {

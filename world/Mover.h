@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+class WorldGround;
+
 class Mover : public VObject {
 public:
     static constexpr int kScenarioPartSize = 24;
@@ -47,6 +49,7 @@ public:
 
     GameThing* Clone() const override { return new Mover(*this); }
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
+    void OrientToUp(const Vector3& up) override;
 
     // What the collision response and the drivers read and write.
     const Vector3* GetVelocity() const override { return &ms.mVelocity; }
@@ -79,8 +82,34 @@ protected:
     // The steps of a tick on the ground, and the fall.
     bool ShouldStartFalling(float dt) const;
     void Steer(float dt);
+    // Turns the mover toward the ground's up direction; its collision centre follows in
+    // SnapToGround, which comes next.
     void FollowTerrain(float dt);
     void SnapToGround();
     void FallStep(float dt);
     void MoveTick(float dt);
+
+private:
+    // The orientation of the heading tilted onto the up direction, the collision centre left
+    // where it was (a tick moves it once, when the mover stands on the ground again).
+    void TurnUpTo(const Vector3& up);
+    // The turn about the vertical by the heading: a sine and cosine, worked out again only
+    // when the heading has changed since the last time.
+    const Quat& HeadingTurn();
+    // The rotation of the vertical onto the file's normal at the point, worked out again only
+    // when the point lies on another facet of the ground than the last time.
+    const Quat& GroundTiltAt(float x, float y);
+
+    struct HeadingMemo {
+        float heading = 0.0f;
+        Quat turn{Vector3(0.0f, 0.0f, 1.0f), 0.0f};
+    };
+    struct TiltMemo {
+        const WorldGround* ground = nullptr;
+        std::uint64_t facet = 0;
+        Quat tilt;
+    };
+    // Not copied: worked out again by the copy.
+    HeadingMemo mHeadingMemo;
+    TiltMemo mTiltMemo;
 };

@@ -31,6 +31,10 @@ Vector3 TerrainGround::GetFileNormal(float x, float y) const {
     return normal;
 }
 
+std::uint64_t TerrainGround::GetFileFacet(float x, float y) const {
+    return mEngine ? mEngine->GetFileFacet(x, y) : WorldGround::GetFileFacet(x, y);
+}
+
 float TerrainGround::GetWaterLevel() const {
     return mEngine ? mEngine->GetWaterLevel() : WorldGround::GetWaterLevel();
 }

@@ -24,6 +24,7 @@ public:
     float GetHeight(float x, float y) const override;
     Vector3 GetNormal(float x, float y) const override;
     Vector3 GetFileNormal(float x, float y) const override;
+    std::uint64_t GetFileFacet(float x, float y) const override;
     float GetWaterLevel() const override;
     bool IsNight() const override;
     bool IsPointVisible(const Vector3& point) const override;

@@ -30,6 +30,9 @@ public:
     virtual Vector3 GetNormal(float x, float y) const { return (void)x, (void)y, Vector3(0, 0, 1); }
     // The normal straight from the terrain file, as movers steer and tilt by it.
     virtual Vector3 GetFileNormal(float x, float y) const { return GetNormal(x, y); }
+    // What the file normal at the point is the normal of: two points of one nonzero facet have
+    // one file normal for as long as the ground is the world's. 0: not known, as here.
+    virtual std::uint64_t GetFileFacet(float x, float y) const { return (void)x, (void)y, 0; }
     virtual float GetWaterLevel() const { return -1e30f; }
     // The day/night clock lies strictly between its two night set points.
     virtual bool IsNight() const { return false; }

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 
 using namespace terrain_format;
 
@@ -155,6 +158,47 @@ TEST(QuadrantFile, NormalsTakeTheHighYTriangleOnTheDiagonal) {
         EXPECT_NEAR(n.y, c.normal.y, 1e-5f);
         EXPECT_NEAR(n.z, c.normal.z, 1e-5f);
     }
+}
+
+// A facet stands for one normal: points that share one share the normal, bit for bit, and the
+// two triangles of every cell, each cell and each file read have facets of their own.
+TEST(QuadrantFile, PointsOfOneFacetShareTheirNormal) {
+    TerrainFileBuilder builder = MakeFlatMap();
+    for (int q = 0; q < 9; ++q)
+        for (int r = 0; r <= kQuadrantCells; ++r)
+            for (int c = 0; c <= kQuadrantCells; ++c)
+                builder.records[size_t(q)].SetHeightByte(
+                    c, r, std::uint8_t((c * 37 + r * 91 + q * 13) % 251));
+    const std::vector<std::uint8_t> bytes = builder.Build();
+    OpenedCopy map(bytes, bytes.size());
+    ASSERT_TRUE(map.ok);
+    std::map<std::uint64_t, Vector3> normals;
+    const float edges[] = {-40.0f, 0.0f, 1008.0f, 1023.99f, 1024.0f, 3071.9f, 3072.0f, 4000.0f};
+    std::vector<float> along(std::begin(edges), std::end(edges));
+    for (float v = 990.0f; v < 1060.0f; v += 1.75f)
+        along.push_back(v);
+    for (float x : along)
+        for (float y : along) {
+            const std::uint64_t facet = map.file.GetFacet(x, y);
+            ASSERT_NE(facet, 0u);
+            const Vector3 normal = map.file.GetNormal(x, y);
+            const auto [kept, added] = normals.emplace(facet, normal);
+            EXPECT_EQ(std::memcmp(&kept->second, &normal, sizeof normal), 0)
+                << x << ", " << y << " shares facet " << facet << " with another normal";
+        }
+    // The middle of each triangle of a block of cells across a quadrant's corner.
+    std::set<std::uint64_t> distinct;
+    for (int r = 62; r < 66; ++r)
+        for (int c = 62; c < 66; ++c)
+            for (const auto& [fx, fy] : {std::pair(12.0f, 4.0f), std::pair(4.0f, 12.0f)})
+                distinct.insert(map.file.GetFacet(16.0f * float(c) + fx, 16.0f * float(r) + fy));
+    EXPECT_EQ(distinct.size(), 32u);
+
+    OpenedCopy again(bytes, bytes.size());
+    ASSERT_TRUE(again.ok);
+    EXPECT_NE(again.file.GetFacet(100.0f, 100.0f), map.file.GetFacet(100.0f, 100.0f));
+    again.file.Close(true);
+    EXPECT_EQ(again.file.GetFacet(100.0f, 100.0f), 0u);
 }
 
 TEST(QuadrantFile, LightMasksDirectionsVerticesAndRecordsClampToTheMap) {

@@ -5,6 +5,7 @@
 #include "world/ObjectFactory.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <typeinfo>
@@ -245,6 +246,110 @@ TEST_F(MoverSteering, UpVectorTurnsAtMostThirtyDegreesASecond) {
         EXPECT_LT(up.x, 0.0f) << c.dt;
         EXPECT_NEAR(up.Length(), 1.0f, 1e-4f) << c.dt;
     }
+}
+
+// The orientation a tick leaves is the heading's turn tilted onto the up vector, for the heading
+// the mover has at that tick, however the headings before it ran.
+TEST_F(MoverSteering, EveryTickTurnsByTheHeadingItHasNow) {
+    const float headings[] = {0.0f, -0.0f, 1.25f, 1.25f, -2.5f, 0.0f, 1.25f, 3.0f, 3.0f};
+    const Vector3 kUp(0.0f, 0.0f, 1.0f);
+    for (uint32_t placement : {0u, VObject::kOrientToTerrain}) {
+        mPlane.mSlopeX = 0.25f;
+        mPlane.mSlopeY = -0.5f;
+        std::unique_ptr<Mover> mover(MakeGrounded({50, 50, 0}, placement));
+        mover->s.mCollisionRadius = 8.0f;
+        mover->ms.mCurSpeed = 30.0f;
+        for (float heading : headings) {
+            mover->vs.mHeading = heading;
+            Tick(*mover, 0.02f);
+            const Quat expected = RotationBetween(kUp, *mover->GetUpVector()) * Quat(kUp, heading);
+            const Quat& got = mover->vs.mOrientation;
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof(Quat)), 0)
+                << "placement " << placement << " heading " << heading << ": " << got << " for "
+                << expected;
+        }
+    }
+}
+
+// The collision centre is carried round by the orientation and stands on the ground once the
+// tick is over, where the collision detector finds it.
+TEST_F(MoverSteering, CollisionCentreStandsWhereTheTickLeavesTheMover) {
+    for (uint32_t placement : {0u, VObject::kOrientToTerrain}) {
+        mPlane.mHeight = 7.0f;
+        mPlane.mSlopeX = 0.5f;
+        std::unique_ptr<Mover> mover(MakeGrounded({20, 30, 0}, placement));
+        mover->s.mCollisionRadius = 8.0f;
+        mover->s.mCollisionCenter = Vector3(1.0f, 0.0f, 6.0f);
+        mover->SetHeading(0.75f);
+        mover->ms.mCurSpeed = 40.0f;
+        mover->ms.mAcceleration = 1000.0f;
+        for (int tick = 0; tick < 3; ++tick) {
+            Tick(*mover, 0.25f);
+            Vector3 offset;
+            mover->vs.mOrientation.Rotate(mover->s.mCollisionCenter, offset);
+            EXPECT_EQ(mover->mWorldCollisionCenter, mover->s.mPosition + offset)
+                << "placement " << placement << " tick " << tick;
+            EXPECT_EQ(mover->s.mPosition.z,
+                      mPlane.GetHeight(mover->s.mPosition.x, mover->s.mPosition.y));
+        }
+        EXPECT_GT(std::hypot(mover->s.mPosition.x - 20.0f, mover->s.mPosition.y - 30.0f), 10.0f)
+            << placement;
+    }
+}
+
+// Ground of 16-unit cells split on their diagonals, each triangle tilted its own way; it names
+// the triangles as facets only when asked to, and its tilts turn with `twist`.
+class FacetedGround : public FakeGround {
+public:
+    explicit FacetedGround(bool namesFacets, float twist = 0.0f)
+        : mNamesFacets(namesFacets), mTwist(twist) {}
+    Vector3 GetFileNormal(float x, float y) const override {
+        const std::uint64_t facet = FacetOf(x, y);
+        const float a = float(facet % 7) * 0.9f + mTwist, slope = float(facet % 5) * 0.06f;
+        return Normalized(Vector3(slope * std::cos(a), slope * std::sin(a), 1.0f));
+    }
+    std::uint64_t GetFileFacet(float x, float y) const override {
+        return mNamesFacets ? FacetOf(x, y) : 0;
+    }
+
+private:
+    static std::uint64_t FacetOf(float x, float y) {
+        const float cx = std::floor(x / 16.0f), cy = std::floor(y / 16.0f);
+        const bool lowY = x - 16.0f * cx > y - 16.0f * cy;
+        return std::uint64_t(int64_t(cx) + 1000) * 4096 + std::uint64_t(int64_t(cy) + 1000) * 2 +
+               (lowY ? 1 : 0) + 1;
+    }
+    bool mNamesFacets;
+    float mTwist;
+};
+
+// A walk over the triangles, half way through onto another ground of the same facets tilted
+// other ways, leaves the mover where it leaves one on a ground whose every point is asked for.
+TEST_F(MoverSteering, WalksAcrossFacetsAsWhereEveryPointIsAskedFor) {
+    FacetedGround named(true), unnamed(false), namedTwisted(true, 1.0f),
+        unnamedTwisted(false, 1.0f);
+    const auto walk = [&](const WorldGround& first, const WorldGround& second) {
+        std::unique_ptr<Mover> mover(MakeGrounded({3.0f, 5.0f, 0.0f}));
+        mover->ms.mCurSpeed = 60.0f;
+        mover->ms.mAcceleration = 200.0f;
+        std::vector<float> state;
+        for (int tick = 0; tick < 120; ++tick) {
+            SetWorldGround(tick < 60 ? &first : &second);
+            mover->vs.mHeading = 0.3f + 0.01f * float(tick / 10);
+            Tick(*mover, 0.05f);
+            for (const float* f :
+                 {&mover->s.mPosition.x, &mover->s.mPosition.y, &mover->ms.mVelocity.x,
+                  &mover->ms.mVelocity.y, &mover->ms.mVelocity.z})
+                state.push_back(*f);
+        }
+        SetWorldGround(&mPlane);
+        return state;
+    };
+    const std::vector<float> asked = walk(unnamed, unnamedTwisted);
+    const std::vector<float> kept = walk(named, namedTwisted);
+    ASSERT_EQ(asked.size(), kept.size());
+    EXPECT_EQ(std::memcmp(asked.data(), kept.data(), asked.size() * sizeof(float)), 0);
+    EXPECT_GT(kept[kept.size() - 5], 100.0f); // it crossed many cells
 }
 
 TEST_F(MoverSteering, LeavesGroundSteeperThanItsLimitOnlyWhenFastAndGoingDown) {
