@@ -125,7 +125,8 @@ private:
     uint32_t mLongStallPlans = 0;
     uint8_t mResumedRoute = 0; // the route was planned as the walk (re)started
     // Where and when the unit stood as the first of the rounds of detours it still stands in
-    // began; carried from round to round, and back to the walk they served (0: none).
+    // began (for a held detour carried off that spot, its own first round); carried from round to
+    // round, and back to the walk they served (0: none).
     Vector3 mStillMark = Vector3::Zero();
     uint32_t mStillSince = 0;
 };

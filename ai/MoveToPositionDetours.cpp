@@ -201,8 +201,12 @@ void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {
     const Vector3 d = Direction(away);
     const Vector3 side = Direction(Vector3(away.y, -away.x, 0.0f)); // away × up
     const float rb = blocker.GetCollisionRadius(), ru = actor.GetCollisionRadius();
-    const bool stillThere = StandsWhereRoundBegan(actor);
     const uint32_t now = GetTaskClock();
+    // A held detour marks where its own rounds begin: the crowd may have carried the unit off
+    // the spot its mark came from, and rounds that end as they begin carry no mark on.
+    if (!mUsePath && !StandsWhereRoundBegan(actor))
+        mStillMark = actor.s.mPosition, mStillSince = now ? now : 1;
+    const bool stillThere = StandsWhereRoundBegan(actor);
     // A detour between two buildings would wedge the unit there: it keeps off them by the
     // margin its routes keep, or is left out.
     int pushed = 0;

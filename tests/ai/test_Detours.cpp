@@ -455,4 +455,47 @@ TEST_F(HeldStillTest, RoundsOfDetoursHeldInPlaceHandBackToTheWalk) {
     }
 }
 
+TEST_F(HeldStillTest, ADetourHeldWhereTheCrowdCarriedItDoesNotStandThereForEver) {
+    // The walk's round begins at one spot; the crowd carries the unit off it, and its first
+    // detour is held at the new spot. There each round it pushes ends as it begins (the unit
+    // stands on the detours' points): the held detour is current only for an instant a tick,
+    // and must still see that the unit gets nowhere.
+    constexpr uint32_t kTick = 33;
+    const struct {
+        uint32_t heldMs; // after the held detour's first round
+        const char* list;
+    } cases[] = {
+        {kTick, "detour,detour,detour,detour,walk"},
+        {MoveToPosition::kStallMs / 2, "detour,detour,detour,detour,walk"},
+        {MoveToPosition::kHeldStillMs + MoveToPosition::kBlockedMs, "walk"},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heldMs);
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        Creature* first = KeepBusy(AddCreature(id++, 1, at + Vector3(12, 0, 0)));
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        WalkHeld(*unit, *first, at + Vector3(600, 0, 0), MoveToPosition::kBlockedMs + 1);
+        ASSERT_EQ(Describe(ai), "detour,detour,detour,walk");
+        const uint32_t held = ai.GetTasks().front()->GetSerial();
+        const Vector3 carried = at + Vector3(0, 40, 0);
+        unit->SetPosition(carried);
+        Creature* second = KeepBusy(AddCreature(id++, 1, carried + Vector3(12, 0, 0)));
+        ai.Update(0.01f);
+        unit->HandleMessage(MsgCollision, second->s.mId, 0);
+        sNow += MoveToPosition::kBlockedMs + 1;
+        ai.Update(0.01f);
+        for (uint32_t t = 0; t < c.heldMs; t += kTick) {
+            sNow += kTick;
+            while (ai.GetTasks().front()->GetSerial() != held &&
+                   Describe(ai).starts_with("detour,")) // the newest round ends at once
+                ai.RemoveTask(ai.GetTasks().front()->GetSerial());
+            unit->HandleMessage(MsgCollision, second->s.mId, 0);
+            ai.Update(0.01f);
+        }
+        EXPECT_EQ(Describe(ai), c.list);
+    }
+}
+
 } // namespace
