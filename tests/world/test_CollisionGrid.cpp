@@ -384,6 +384,39 @@ TEST_F(CollisionGridTest, BodiesGoingToAndFroAcrossCellEdgesAreFoundOnceWhereThe
     }
 }
 
+// The crowd marches far across the world and back, round by round, with stragglers far
+// behind: the cells the grid keeps lists for follow it, and the pairs and answers stay those of
+// a walk of the strips, near the crowd and far from it.
+TEST_F(CollisionGridTest, ACrowdMarchingFarAndBackIsFollowedWhereverItStands) {
+    mServer.mLocalPlayer = 1;
+    World grid, walk;
+    walk.objects.SetCollisionDetector(std::make_unique<StripWalkDetector>(walk.objects));
+    Populate(grid, mGame, 77);
+    Populate(walk, mGame, 77);
+    grid.objects.GetCollisionDetector().Rebuild();
+    walk.objects.GetCollisionDetector().Rebuild();
+    // Far from the world's first cells first, then on and back.
+    const float strides[] = {30000.0f, 900.0f, 4000.0f, -4000.0f, -900.0f, -30000.0f};
+    for (uint32_t round = 0; round < std::size(strides); ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const Vector3 stride(strides[round], strides[round] * 0.5f, 0.0f);
+        for (World* world : {&grid, &walk})
+            for (size_t i = 0; i < world->bodies.size(); ++i) {
+                LoggingBody* body = world->bodies[i];
+                // Every fourth straggles, a round behind.
+                const Vector3 behind = i % 4 ? Vector3::Zero() : -0.5f * stride;
+                body->SetPosition(body->s.mPosition + stride + behind);
+            }
+        CompareQueries(grid, round);
+        grid.objects.GetCollisionDetector().Update();
+        walk.objects.GetCollisionDetector().Update();
+        ASSERT_EQ(grid.heard, walk.heard);
+        grid.heard.clear();
+        walk.heard.clear();
+        CompareQueries(grid, round + 100);
+    }
+}
+
 // Every strip's objects in chain order, as ids.
 std::vector<std::vector<int32_t>> StripContents(const CollisionDetector& detector) {
     std::vector<std::vector<int32_t>> strips;
