@@ -236,6 +236,17 @@ bool SameBits(const Vector3& a, const Vector3& b) {
            std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
 }
 
+// The collision pass of both worlds: the same contacts heard in the same order, added to
+// contacts.
+void RunBothPasses(World& grid, World& walk, size_t& contacts) {
+    grid.objects.GetCollisionDetector().Update();
+    walk.objects.GetCollisionDetector().Update();
+    ASSERT_EQ(grid.heard, walk.heard);
+    contacts += grid.heard.size();
+    grid.heard.clear();
+    walk.heard.clear();
+}
+
 class CollisionGridTest : public CollisionFixture {
 protected:
     // A query point: near a body (at exactly a radius from it, now and then), or anywhere.
@@ -321,12 +332,7 @@ TEST_F(CollisionGridTest, AnswersAndContactsMatchAWalkOfTheStripsOnRandomWorlds)
             Wander(grid, seed * 100 + frame);
             Wander(walk, seed * 100 + frame);
             CompareQueries(grid, seed * 1000 + frame);
-            grid.objects.GetCollisionDetector().Update();
-            walk.objects.GetCollisionDetector().Update();
-            ASSERT_EQ(grid.heard, walk.heard);
-            contacts += grid.heard.size();
-            grid.heard.clear();
-            walk.heard.clear();
+            ASSERT_NO_FATAL_FAILURE(RunBothPasses(grid, walk, contacts));
             for (size_t i = 0; i < grid.bodies.size(); ++i) {
                 EXPECT_TRUE(SameBits(grid.bodies[i]->s.mPosition, walk.bodies[i]->s.mPosition))
                     << "body " << i + 1;
@@ -412,12 +418,7 @@ TEST_F(CollisionGridTest, ACrowdMarchingFarAndBackIsFollowedWhereverItStands) {
         grid.objects.GetCollisionDetector().Rebuild();
         walk.objects.GetCollisionDetector().Rebuild();
         CompareQueries(grid, round);
-        grid.objects.GetCollisionDetector().Update();
-        walk.objects.GetCollisionDetector().Update();
-        ASSERT_EQ(grid.heard, walk.heard);
-        contacts += grid.heard.size();
-        grid.heard.clear();
-        walk.heard.clear();
+        ASSERT_NO_FATAL_FAILURE(RunBothPasses(grid, walk, contacts));
         CompareQueries(grid, round + 100);
     }
     EXPECT_GT(contacts, 200u); // crowded enough to show a difference
