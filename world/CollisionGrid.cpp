@@ -6,14 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// How many cells the window reaches beyond the homes it was fitted round, so that the crowd
-// walks a while before any of it leaves.
-constexpr int32_t kWindowMargin = 4;
-
-} // namespace
-
 int32_t CollisionGrid::CellRange(float low, float high, int32_t side, int32_t& first,
                                  int32_t& last) {
     const float size = float(1 << kCellShift);
@@ -61,7 +53,7 @@ CollisionGrid::Member CollisionGrid::GetMember(const GameThing& object) const {
 
 CollisionGrid::CollisionGrid(float extent)
     : mSide(std::clamp(int32_t(std::max(extent, 0.0f)) >> kCellShift, 0, 4096)),
-      mExtent(float(mSide << kCellShift)), mWorldOuter(mSide * mSide),
+      mExtent(float(mSide << kCellShift)), mOuter(mSide * mSide),
       mRanges(2 * (size_t(mOuter) + 1) + 1, Range{0, -1}) {}
 
 CollisionGrid::~CollisionGrid() {
@@ -74,7 +66,6 @@ void CollisionGrid::Clear() {
     mFiled.clear();
     mMembers.clear();
     mSpots.clear();
-    mHomes.clear();
     std::fill(mRanges.begin(), mRanges.end(), Range{0, -1});
     mArrivals.clear();
     mEmptyPlaces = 0;
@@ -92,47 +83,8 @@ void CollisionGrid::Watch() {
 int32_t CollisionGrid::CellOf(const GameThing& object) const {
     const float x = object.s.mPosition.x, y = object.s.mPosition.y;
     if (!(x >= 0.0f && x < mExtent && y >= 0.0f && y < mExtent))
-        return mWorldOuter;
+        return mOuter;
     return (int32_t(y) >> kCellShift) * mSide + (int32_t(x) >> kCellShift);
-}
-
-int32_t CollisionGrid::SlotOfHome(int32_t home) const {
-    const int32_t size = home / (mWorldOuter + 1), cell = home - size * (mWorldOuter + 1);
-    int32_t local = mOuter;
-    if (cell != mWorldOuter) {
-        const int32_t column = cell % mSide - mWindowColumn, row = cell / mSide - mWindowRow;
-        if (uint32_t(column) < uint32_t(mWindowColumns) && uint32_t(row) < uint32_t(mWindowRows))
-            local = row * mWindowColumns + column;
-    }
-    return SlotOf(size, local);
-}
-
-void CollisionGrid::FitWindow() {
-    int32_t column1 = mSide, column2 = -1, row1 = mSide, row2 = -1;
-    for (size_t place = 0; place < mSpots.size(); ++place) {
-        if (mSpots[place].cell < 0)
-            continue;
-        const int32_t cell = mHomes[place] % (mWorldOuter + 1);
-        if (cell == mWorldOuter)
-            continue;
-        column1 = std::min(column1, cell % mSide);
-        column2 = std::max(column2, cell % mSide);
-        row1 = std::min(row1, cell / mSide);
-        row2 = std::max(row2, cell / mSide);
-    }
-    if (column1 > column2) {
-        mWindowColumns = mWindowRows = 0;
-    } else {
-        mWindowColumn = std::max(column1 - kWindowMargin, 0);
-        mWindowRow = std::max(row1 - kWindowMargin, 0);
-        mWindowColumns = std::min(column2 + kWindowMargin, mSide - 1) - mWindowColumn + 1;
-        mWindowRows = std::min(row2 + kWindowMargin, mSide - 1) - mWindowRow + 1;
-    }
-    mOuter = mWindowColumns * mWindowRows;
-    mRanges.resize(2 * (size_t(mOuter) + 1) + 1);
-    for (size_t place = 0; place < mSpots.size(); ++place)
-        if (mSpots[place].cell >= 0)
-            mSpots[place].cell = SlotOfHome(mHomes[place]);
 }
 
 float CollisionGrid::ReachOf(const GameThing& object) {
@@ -159,15 +111,13 @@ void CollisionGrid::NoteReach(GameThing& object) {
     mWide.push_back(&object);
 }
 
-void CollisionGrid::Place(GameThing& object, int32_t home, const Member& copy) {
+void CollisionGrid::Place(GameThing& object, int32_t slot, const Member& copy) {
     mMembers[size_t(object.mFiling.place)] = copy;
-    PlaceSpot(object, home, copy.x, copy.y, copy.radius);
+    PlaceSpot(object, slot, copy.x, copy.y, copy.radius);
 }
 
-void CollisionGrid::PlaceSpot(GameThing& object, int32_t home, float x, float y, float radius) {
+void CollisionGrid::PlaceSpot(GameThing& object, int32_t slot, float x, float y, float radius) {
     CollisionFiling& filing = object.mFiling;
-    mHomes[size_t(filing.place)] = home;
-    const int32_t slot = SlotOfHome(home);
     Spot& spot = mSpots[size_t(filing.place)];
     const bool arrived = spot.cell != slot;
     spot = {x, y, radius, slot};
@@ -197,7 +147,6 @@ void CollisionGrid::LayOutIfScattered() {
 }
 
 void CollisionGrid::LayOut() {
-    FitWindow();
     for (Range& range : mRanges)
         range = {0, -1};
     for (const Spot& spot : mSpots)
@@ -211,7 +160,6 @@ void CollisionGrid::LayOut() {
     }
     mLaidOut.resize(size_t(first));
     mLaidOutSpots.resize(size_t(first));
-    mLaidOutHomes.resize(size_t(first));
     mNextPlace.resize(mRanges.size());
     for (size_t slot = 0; slot < mRanges.size(); ++slot)
         mNextPlace[slot] = mRanges[slot].first;
@@ -222,14 +170,10 @@ void CollisionGrid::LayOut() {
         const int32_t place = mNextPlace[size_t(spot.cell)]++;
         mLaidOut[size_t(place)] = mMembers[from];
         mLaidOutSpots[size_t(place)] = spot;
-        mLaidOutHomes[size_t(place)] = mHomes[from];
-        CollisionFiling& filing = mMembers[from].object->mFiling;
-        filing.place = place;
-        filing.cell = spot.cell;
+        mMembers[from].object->mFiling.place = place;
     }
     mMembers.swap(mLaidOut);
     mSpots.swap(mLaidOutSpots);
-    mHomes.swap(mLaidOutHomes);
     mArrivals.clear();
     mEmptyPlaces = 0;
     mLost = true; // the places a search gave before hold other copies now
@@ -250,16 +194,15 @@ bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t or
     filing.big = false;
     filing.pass = mPass;
     NoteReach(object);
-    const int32_t home = HomeOf(filing.big, CellOf(object));
+    const int32_t slot = SlotOf(filing.big, CellOf(object));
     if (!filed) {
         filing.index = int32_t(mFiled.size());
         mFiled.push_back(&object);
         filing.place = int32_t(mMembers.size());
         mMembers.push_back(Member{});
         mSpots.push_back({0.0f, 0.0f, 0.0f, -1});
-        mHomes.push_back(0);
     }
-    Place(object, home, MemberOf(object));
+    Place(object, slot, MemberOf(object));
     return true;
 }
 
@@ -282,13 +225,13 @@ void CollisionGrid::Move(GameThing& object, bool reweigh) {
     NoteReach(object);
     if (mWatching)
         mMovers.push_back(&object);
-    const int32_t home = HomeOf(object.mFiling.big, CellOf(object));
+    const int32_t slot = SlotOf(object.mFiling.big, CellOf(object));
     if (reweigh) {
-        Place(object, home, MemberOf(object));
+        Place(object, slot, MemberOf(object));
         return;
     }
     // The id and what the pair tests weigh change only with their own word.
-    PlaceSpot(object, home, object.mWorldCollisionCenter.x, object.mWorldCollisionCenter.y,
+    PlaceSpot(object, slot, object.mWorldCollisionCenter.x, object.mWorldCollisionCenter.y,
               object.GetCollisionRadius());
 }
 
@@ -296,7 +239,7 @@ void CollisionGrid::Restrip(GameThing& object, int32_t bottomStrip, int32_t topS
     CollisionFiling& filing = object.mFiling;
     filing.bottomStrip = bottomStrip;
     filing.topStrip = topStrip;
-    Place(object, mHomes[size_t(filing.place)], MemberOf(object));
+    Place(object, filing.cell, MemberOf(object));
 }
 
 void CollisionGrid::Remove(GameThing& object) {

@@ -5,15 +5,10 @@
 // follows the crowd around the point instead of the whole world. Small and big objects have
 // cells of their own: a search for what touches a body looks only as far around it as the
 // objects of each size reach.
-//
-// Only a window of the world's cells, round where the objects stood at the last layout, has
-// lists of its own; positions outside it share the extra cell. A world far larger than the
-// crowd on it then costs the searches and layouts little memory to walk.
 
 #include "world/CollisionFiling.h"
 #include "world/GameThing.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -140,20 +135,14 @@ public:
 private:
     // The copy's place and shape, without the id and traits.
     static Member MemberOf(const CollisionFiling& filing, GameThing& object);
-    // The object's cell of the whole world (its home among the cells of its size), and the
-    // list that holds such a home: its cell of the window, or the extra cell.
     int32_t CellOf(const GameThing& object) const;
-    int32_t HomeOf(int32_t size, int32_t cell) const { return size * (mWorldOuter + 1) + cell; }
-    int32_t SlotOfHome(int32_t home) const;
-    // Sets the window round the homes of the filed copies; each copy's list follows.
-    void FitWindow();
     static float ReachOf(const GameThing& object);
     // Files the object as wide, or widens the reach to it.
     void NoteReach(GameThing& object);
-    // Writes the copy into the object's place, at `home`.
-    void Place(GameThing& object, int32_t home, const Member& copy);
+    // Writes the copy into the object's place, in the cell of `slot`.
+    void Place(GameThing& object, int32_t slot, const Member& copy);
     // Writes only the centre and radius (the copy's part a move changes).
-    void PlaceSpot(GameThing& object, int32_t home, float x, float y, float radius);
+    void PlaceSpot(GameThing& object, int32_t slot, float x, float y, float radius);
     // Lists the place under the cell of `slot` unless its laid-out range holds it or it is
     // listed there already.
     void NoteArrival(int32_t slot, int32_t place);
@@ -175,13 +164,9 @@ private:
     template <typename Near, typename Visit>
     void VisitFiled(int32_t sizes, Near& near, Visit& visit) const;
 
-    int32_t mSide;       // the world's cells along each axis
-    float mExtent;       // the side of the covered square
-    int32_t mWorldOuter; // the world's cell of positions outside it
-    // The window: its first column and row among the world's cells, and its size in cells.
-    // Its cells run row after row, and the extra cell follows them.
-    int32_t mWindowColumn = 0, mWindowRow = 0, mWindowColumns = 0, mWindowRows = 0;
-    int32_t mOuter = 0; // the extra cell: positions outside the window
+    int32_t mSide;  // cells along each axis
+    float mExtent;  // the side of the covered square
+    int32_t mOuter; // the cell of positions outside it
     // Every filed object's copy in one block, laid out cell after cell: a search reads the cells
     // of a row as one run, without chasing links through the objects. A copy keeps its place
     // until the next layout; one that went to another cell since is listed under that cell
@@ -191,7 +176,6 @@ private:
     // only them.
     std::vector<Spot> mSpots;
     std::vector<Member> mMembers; // their centres, radii and cells are the spots'
-    std::vector<int32_t> mHomes;  // each copy's home, by place (no meaning for an empty place)
     struct Range {
         int32_t first;   // of the cell's laid-out copies; the next cell's first ends them
         int32_t arrived; // the newest arrival, -1 for none
@@ -202,10 +186,9 @@ private:
     };
     std::vector<Arrival> mArrivals;
     int32_t mEmptyPlaces = 0;
-    std::vector<Member> mLaidOut;       // the layout's
-    std::vector<Spot> mLaidOutSpots;    // the layout's
-    std::vector<int32_t> mLaidOutHomes; // the layout's
-    std::vector<int32_t> mNextPlace;    // the layout's
+    std::vector<Member> mLaidOut;    // the layout's
+    std::vector<Spot> mLaidOutSpots; // the layout's
+    std::vector<int32_t> mNextPlace; // the layout's
 
     std::vector<GameThing*> mFiled; // every filed object, in no order
     std::vector<GameThing*> mWide;
@@ -278,22 +261,14 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
     int32_t column1 = 0, column2 = 0, row1 = 0, row2 = 0;
     const int64_t cells =
         int64_t(CellRange(x1, x2, mSide, column1, column2)) * CellRange(y1, y2, mSide, row1, row2);
-    // Past this many of the world's cells the list of everything is the cheaper walk.
+    // Past this many cells the list of everything is the cheaper walk.
     if (cells > int64_t(mFiled.size()) + 16) {
         VisitFiled(sizes, near, takeWalked);
         return;
     }
-    // The rest of the world's cells have no lists: what lies there is in the extra cell.
-    column1 = std::max(column1, mWindowColumn) - mWindowColumn;
-    column2 = std::min(column2, mWindowColumn + mWindowColumns - 1) - mWindowColumn;
-    row1 = std::max(row1, mWindowRow) - mWindowRow;
-    row2 = std::min(row2, mWindowRow + mWindowRows - 1) - mWindowRow;
-    if (column1 > column2)
-        row2 = row1 - 1;
     eachSize([&](int32_t size) {
         visitCell(SlotOf(size, mOuter));
         for (int32_t row = row1; row <= row2; ++row)
-            visitRun(SlotOf(size, row * mWindowColumns + column1),
-                     SlotOf(size, row * mWindowColumns + column2));
+            visitRun(SlotOf(size, row * mSide + column1), SlotOf(size, row * mSide + column2));
     });
 }

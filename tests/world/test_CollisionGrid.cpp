@@ -391,8 +391,8 @@ TEST_F(CollisionGridTest, BodiesGoingToAndFroAcrossCellEdgesAreFoundOnceWhereThe
 }
 
 // The crowd marches far across the world and back, round by round, with stragglers far
-// behind: the cells the grid keeps lists for follow it, and the pairs and answers stay those of
-// a walk of the strips, near the crowd and far from it.
+// behind: the pairs and answers stay those of a walk of the strips, near the crowd and far from
+// it.
 TEST_F(CollisionGridTest, ACrowdMarchingFarAndBackIsFollowedWhereverItStands) {
     mServer.mLocalPlayer = 1;
     World grid, walk;
