@@ -236,6 +236,17 @@ bool SameBits(const Vector3& a, const Vector3& b) {
            std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
 }
 
+// The collision pass of both worlds: the same contacts heard in the same order, added to
+// contacts.
+void RunBothPasses(World& grid, World& walk, size_t& contacts) {
+    grid.objects.GetCollisionDetector().Update();
+    walk.objects.GetCollisionDetector().Update();
+    ASSERT_EQ(grid.heard, walk.heard);
+    contacts += grid.heard.size();
+    grid.heard.clear();
+    walk.heard.clear();
+}
+
 class CollisionGridTest : public CollisionFixture {
 protected:
     // A query point: near a body (at exactly a radius from it, now and then), or anywhere.
@@ -321,12 +332,7 @@ TEST_F(CollisionGridTest, AnswersAndContactsMatchAWalkOfTheStripsOnRandomWorlds)
             Wander(grid, seed * 100 + frame);
             Wander(walk, seed * 100 + frame);
             CompareQueries(grid, seed * 1000 + frame);
-            grid.objects.GetCollisionDetector().Update();
-            walk.objects.GetCollisionDetector().Update();
-            ASSERT_EQ(grid.heard, walk.heard);
-            contacts += grid.heard.size();
-            grid.heard.clear();
-            walk.heard.clear();
+            ASSERT_NO_FATAL_FAILURE(RunBothPasses(grid, walk, contacts));
             for (size_t i = 0; i < grid.bodies.size(); ++i) {
                 EXPECT_TRUE(SameBits(grid.bodies[i]->s.mPosition, walk.bodies[i]->s.mPosition))
                     << "body " << i + 1;
@@ -382,6 +388,40 @@ TEST_F(CollisionGridTest, BodiesGoingToAndFroAcrossCellEdgesAreFoundOnceWhereThe
         if (round % 8 == 7)
             detector.Rebuild();
     }
+}
+
+// The crowd marches far across the world and back, round by round, with stragglers far
+// behind: the pairs and answers stay those of a walk of the strips, near the crowd and far from
+// it.
+TEST_F(CollisionGridTest, ACrowdMarchingFarAndBackIsFollowedWhereverItStands) {
+    mServer.mLocalPlayer = 1;
+    World grid, walk;
+    walk.objects.SetCollisionDetector(std::make_unique<StripWalkDetector>(walk.objects));
+    Populate(grid, mGame, 77);
+    Populate(walk, mGame, 77);
+    grid.objects.GetCollisionDetector().Rebuild();
+    walk.objects.GetCollisionDetector().Rebuild();
+    // Far from the world's first cells first, then on and back.
+    const float strides[] = {30000.0f, 900.0f, 4000.0f, -4000.0f, -900.0f, -30000.0f};
+    size_t contacts = 0;
+    for (uint32_t round = 0; round < std::size(strides); ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const Vector3 stride(strides[round], strides[round] * 0.5f, 0.0f);
+        for (World* world : {&grid, &walk})
+            for (size_t i = 0; i < world->bodies.size(); ++i) {
+                LoggingBody* body = world->bodies[i];
+                // Every fourth straggles, a round behind.
+                const Vector3 behind = i % 4 ? Vector3::Zero() : -0.5f * stride;
+                body->SetPosition(body->s.mPosition + stride + behind);
+            }
+        // The strips follow the march once the table is filed again, as every frame ends.
+        grid.objects.GetCollisionDetector().Rebuild();
+        walk.objects.GetCollisionDetector().Rebuild();
+        CompareQueries(grid, round);
+        ASSERT_NO_FATAL_FAILURE(RunBothPasses(grid, walk, contacts));
+        CompareQueries(grid, round + 100);
+    }
+    EXPECT_GT(contacts, 200u); // crowded enough to show a difference
 }
 
 // Every strip's objects in chain order, as ids.
