@@ -14,6 +14,7 @@
 #include "world/VObject.h"
 #include "world/WorldGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -201,12 +202,14 @@ void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {
     const Vector3 d = Direction(away);
     const Vector3 side = Direction(Vector3(away.y, -away.x, 0.0f)); // away × up
     const float rb = blocker.GetCollisionRadius(), ru = actor.GetCollisionRadius();
-    const uint32_t now = GetTaskClock();
-    // A held detour marks where its own rounds begin: the crowd may have carried the unit off
-    // the spot its mark came from, and rounds that end as they begin carry no mark on.
-    if (!mUsePath && !StandsWhereRoundBegan(actor))
-        mStillMark = actor.s.mPosition, mStillSince = now ? now : 1;
+    // The round's mark: the one it stands on still, or here and now. A held detour keeps it
+    // too: the crowd may have carried the unit off the spot its mark came from, and rounds that
+    // end as they begin carry no mark on.
     const bool stillThere = StandsWhereRoundBegan(actor);
+    const Vector3 mark = stillThere ? mStillMark : actor.s.mPosition;
+    const uint32_t since = stillThere ? mStillSince : std::max(GetTaskClock(), 1u);
+    if (!mUsePath)
+        mStillMark = mark, mStillSince = since;
     // A detour between two buildings would wedge the unit there: it keeps off them by the
     // margin its routes keep, or is left out.
     int pushed = 0;
@@ -215,8 +218,7 @@ void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {
             return;
         ++pushed;
         auto next = std::make_unique<MoveToPosition>(mUnitId, point, false);
-        next->mStillMark = stillThere ? mStillMark : actor.s.mPosition;
-        next->mStillSince = stillThere ? mStillSince : (now ? now : 1);
+        next->mStillMark = mark, next->mStillSince = since;
         owner.PushTaskFront(std::move(next));
     };
     detour(blocker.s.mPosition + side * (rb + ru));
