@@ -3,7 +3,8 @@
 // put in the road between the bases, seeded, for the walks round buildings: units of random
 // kinds at points free for their width, and what became of each order given them. Counted:
 // how many arrive, how many stand still over 3 s with their order open, and how many take over
-// twice the time their route takes at their top speed.
+// twice the time their route takes at their top speed. A world is built afresh for each seed, so
+// that a test may sum its figures over several in one run.
 
 #include "ai/MoveToPosition.h"
 #include "foundation/Random.h"
@@ -65,6 +66,15 @@ struct Figures {
         worstTimeShare = std::max(worstTimeShare, share);
         tooSlow += share > kTimeFactor ? 1 : 0;
     }
+    void Add(const Figures& more) {
+        orders += more.orders;
+        arrived += more.arrived;
+        gone += more.gone;
+        stoodTooLong += more.stoodTooLong;
+        tooSlow += more.tooSlow;
+        longestStill = std::max(longestStill, more.longestStill);
+        worstTimeShare = std::max(worstTimeShare, more.worstTimeShare);
+    }
     void Print(const char* what) const {
         std::printf(
             "WalksRoundBuildings %s: %d orders, %d arrived (%.1f %%), %d units lost, longest "
@@ -75,10 +85,13 @@ struct Figures {
     }
 };
 
-class WalksRoundBuildingsWorld : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Random::Seed(kSeed);
+class WalksRoundBuildingsWorld {
+public:
+    explicit WalksRoundBuildingsWorld(uint32_t seed = kSeed) : mSeed(seed), mRandom(seed) {}
+
+    // Loads the map and puts the sites in the road; fails the test when it cannot.
+    void Build() {
+        Random::Seed(mSeed);
         ASSERT_TRUE(mWorld.Load()) << mLog.GetText();
         mWorld.SetPeace(true); // they walk; the fights are the combat tests'
         const struct {
@@ -99,6 +112,7 @@ protected:
                 mStanding.push_back({object->s.mPosition, object->GetCollisionRadius()});
     }
 
+protected:
     // Open ground a unit of the radius can stand on and walk to: off the obstacle polygons,
     // clear of every standing object.
     bool IsFree(const Vector3& p, float unitRadius) const {
@@ -205,10 +219,17 @@ protected:
         return open;
     }
 
+    uint32_t mSeed;
     WorldLogCapture mLog;
     EconomyWorld mWorld;
-    std::mt19937 mRandom{kSeed};
+    std::mt19937 mRandom;
     std::vector<std::pair<Vector3, float>> mStanding;
+};
+
+// The world of the single units' seed, built afresh for each test.
+class WalksRoundBuildingsFixture : public ::testing::Test, protected WalksRoundBuildingsWorld {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Build()); }
 };
 
 } // namespace walks_round_buildings

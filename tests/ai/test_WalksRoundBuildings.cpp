@@ -10,7 +10,7 @@ namespace {
 
 using namespace walks_round_buildings;
 
-class WalksRoundBuildingsTest : public WalksRoundBuildingsWorld {};
+class WalksRoundBuildingsTest : public WalksRoundBuildingsFixture {};
 
 TEST_F(WalksRoundBuildingsTest, SingleUnitsWalkRoundBuildingsAndArrive) {
     // Single units: thirty walk at a time; each that is done takes the next order.

@@ -10,7 +10,7 @@ namespace {
 
 using namespace walks_round_buildings;
 
-class WalksRoundBuildingsFreePointsTest : public WalksRoundBuildingsWorld {};
+class WalksRoundBuildingsFreePointsTest : public WalksRoundBuildingsFixture {};
 
 TEST_F(WalksRoundBuildingsFreePointsTest, ASpreadInsideABuildingWidensToFreeGround) {
     constexpr float kUnitRadius = 40.0f;
