@@ -154,8 +154,9 @@ foreach(seed 0 1 2 3 4)
         test_app:Seeds/DemoWonThroughTheInterface.FromTheDefaultStart/${seed})
 endforeach()
 
-# The group walks summed over several seeds: long enough to run beside the rest of their program.
+# The walks summed over several seeds: long enough to run beside the rest of their programs.
 list(APPEND QV_TESTS_OWN_PROCESS
+    test_ai:WalksRoundBuildingsTest.SingleUnitsWalkRoundBuildingsAndArrive
     test_ui:WalksRoundBuildingsInGroupsTest.GroupsInFormationWalkRoundBuildingsAndArrive)
 
 # The four-army game on the network map won by a fight: a long game, run as its own entry so

@@ -18,7 +18,9 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <random>
+#include <string>
 
 namespace walks_round_buildings {
 
@@ -31,6 +33,15 @@ const Vector2 kBaseOne(1650, 1450), kBaseTwo(4400, 1450);
 constexpr float kBaseSpread = 250.0f;
 constexpr int kFreePointDraws = 4000;  // per spread tried
 constexpr int kFreePointWidenings = 4; // doublings of the spread before the search gives up
+
+// The sites put in the road between the bases.
+const struct {
+    const char* name;
+    Vector3 at;
+} kSites[] = {{"GreenStorage", {2350, 1450, 0}},
+              {"GCritBld", {2900, 1440, 0}},
+              {"HiveBld1", {3350, 1420, 0}},
+              {"GreenStorage", {3800, 1480, 0}}};
 
 // One order to one unit and what became of it.
 struct Walk {
@@ -94,16 +105,12 @@ public:
         Random::Seed(mSeed);
         ASSERT_TRUE(mWorld.Load()) << mLog.GetText();
         mWorld.SetPeace(true); // they walk; the fights are the combat tests'
-        const struct {
-            const char* name;
-            Vector3 at;
-        } sites[] = {{"GreenStorage", {2350, 1450, 0}},
-                     {"GCritBld", {2900, 1440, 0}},
-                     {"HiveBld1", {3350, 1420, 0}},
-                     {"GreenStorage", {3800, 1480, 0}}};
-        for (const auto& site : sites) {
+        for (const auto& site : kSites) {
             const GameThing* prototype = mWorld.GetObjects().FindTemplate(String(site.name));
             ASSERT_NE(SpawnObjectForArmy(1, prototype, &site.at, false), nullptr) << site.name;
+            // A site has no collision radius while it rises; it takes the ground the finished
+            // building will.
+            mStanding.push_back({site.at, prototype->GetCollisionRadius()});
         }
         mWorld.Run(0.2f);
         for (const GameThing* object : mWorld.GetObjects().GetAllObjects())
@@ -113,10 +120,12 @@ public:
     }
 
 protected:
-    // Open ground a unit of the radius can stand on and walk to: off the obstacle polygons,
-    // clear of every standing object.
+    // Open ground a unit of the radius can stand on and walk from and to: off the obstacle
+    // polygons, off the buildings by the margin its routes keep from them (a wide unit put
+    // nearer finds no route out), clear of every standing object.
     bool IsFree(const Vector3& p, float unitRadius) const {
-        if (!GetWorldGround().IsPassable(p, std::max(40.0f, unitRadius)))
+        if (!GetWorldGround().IsPassable(p, std::max(40.0f, unitRadius)) ||
+            !GetWorldGround().IsOpenFor(p, unitRadius))
             return false;
         for (const auto& [at, radius] : mStanding)
             if (DemoWorld::FlatDistance(p, at) < radius + unitRadius + 25.0f)
@@ -143,14 +152,23 @@ protected:
         return FreePointNear(Vector2(3072, 3072), 1950.0f, unitRadius);
     }
 
-    // A unit of a random kind at a point free for it, near the centre.
+    // A unit of a random kind at a point free for it, near the centre. A unit's width comes from
+    // its model once it is made, and may be well over its kind's template's: the first of a kind
+    // is moved when the point drawn for the template's width is not free for its own.
     void SpawnWalker(Walk& walk, const Vector2& centre, float spread) {
         const char* kind = kWalkers[mRandom() % std::size(kWalkers)];
         const GameThing* prototype = mWorld.GetObjects().FindTemplate(String(kind));
         ASSERT_NE(prototype, nullptr) << kind;
-        const Vector3 at = FreePointNear(centre, spread, prototype->GetCollisionRadius());
+        const auto known = mWalkerRadius.find(kind);
+        const float drawnFor =
+            known != mWalkerRadius.end() ? known->second : prototype->GetCollisionRadius();
+        const Vector3 at = FreePointNear(centre, spread, drawnFor);
         walk.unit = mWorld.Spawn(kind, 1, at);
         ASSERT_NE(walk.unit, nullptr) << kind;
+        const float radius = walk.unit->GetCollisionRadius();
+        mWalkerRadius[kind] = radius;
+        if (!IsFree(at, radius))
+            walk.unit->SetPosition(FreePointNear(centre, spread, radius));
         walk.id = walk.unit->s.mId;
         walk.topSpeed = walk.unit->GetMaxSpeed();
     }
@@ -224,9 +242,10 @@ protected:
     EconomyWorld mWorld;
     std::mt19937 mRandom;
     std::vector<std::pair<Vector3, float>> mStanding;
+    std::map<std::string, float> mWalkerRadius; // of a kind, once one is made
 };
 
-// The world of the single units' seed, built afresh for each test.
+// The world of the first seed, built afresh for each test.
 class WalksRoundBuildingsFixture : public ::testing::Test, protected WalksRoundBuildingsWorld {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(Build()); }

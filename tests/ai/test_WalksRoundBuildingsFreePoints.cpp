@@ -35,4 +35,27 @@ TEST_F(WalksRoundBuildingsFreePointsTest, NoFreeGroundFailsTheTestAndAnswersTheC
     EXPECT_EQ(found.y, kBaseOne.y);
 }
 
+// A unit is made wider than its kind's template says; each must start where it can stand and
+// walk out from for its own width.
+TEST_F(WalksRoundBuildingsFreePointsTest, WalkersStartOnGroundFreeForTheirOwnWidth) {
+    for (int k = 0; k < 40; ++k) {
+        Walk walk;
+        ASSERT_NO_FATAL_FAILURE(SpawnWalker(walk, kBaseOne, 120.0f));
+        const float radius = walk.unit->GetCollisionRadius();
+        EXPECT_TRUE(IsFree(walk.unit->s.mPosition, radius)) << k << " radius " << radius;
+        EXPECT_TRUE(GetWorldGround().IsOpenFor(walk.unit->s.mPosition, radius))
+            << k << " radius " << radius;
+    }
+}
+
+// A site reports no collision radius while it rises, yet its ground is taken.
+TEST_F(WalksRoundBuildingsFreePointsTest, NoFreeGroundOnASiteInTheRoad) {
+    for (const auto& site : kSites) {
+        const float radius =
+            mWorld.GetObjects().FindTemplate(String(site.name))->GetCollisionRadius();
+        const Vector3 onSite(site.at.x + radius / 2.0f, site.at.y, 0.0f);
+        EXPECT_FALSE(IsFree(onSite, 16.0f)) << site.name;
+    }
+}
+
 } // namespace

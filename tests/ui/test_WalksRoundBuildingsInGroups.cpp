@@ -21,10 +21,10 @@ constexpr float kBatchLimit = 200.0f;   // seconds
 constexpr float kMapSize = 6144.0f;
 // The seeds the figures are summed over; the first is the one the single units walk.
 constexpr uint32_t kSeeds[] = {kSeed, 1, 2, 3, 4, 5, 6};
-// The bounds, per thousand orders of all the seeds: the sums the walks reach now, less about
-// 1.5 % of the orders for arrivals and stands and 2 % for slow walks, so that a change to the
-// walks may move the sums about as much as it moves them by chance and no more.
-constexpr int kArrivedPerMille = 927, kStoodTooLongPerMille = 95, kTooSlowPerMille = 142;
+// The bounds, per thousand orders of all the seeds: over many seeds the sums of seven seeds
+// average 95 % arrived, 8 % standing and 15 % slow, and spread by about 1.1 %, 1.4 % and 2.2 %
+// of the orders; the bounds lie two spreads beyond, so that chance trips them seldom.
+constexpr int kArrivedPerMille = 929, kStoodTooLongPerMille = 111, kTooSlowPerMille = 193;
 
 // The groups' walks on the world of one seed.
 class GroupWalks : public WalksRoundBuildingsWorld {
