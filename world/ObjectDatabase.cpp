@@ -8,6 +8,7 @@
 #include "world/ObjectTypeBits.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -120,6 +121,12 @@ void ObjectDatabase::PurgeRemoved(bool sendRemovedMessage) {
 
 uint32_t ObjectDatabase::GetStructureRevision() {
     return gStructureRevision;
+}
+
+void ObjectDatabase::NoteResized(const GameThing& object, float oldRadius, float newRadius) {
+    constexpr float kResizeStep = 4.0f;
+    if (std::floor(oldRadius / kResizeStep) != std::floor(newRadius / kResizeStep))
+        NoteComingOrGoing(object);
 }
 
 bool ObjectDatabase::StandsInTheWay(const GameThing& object) {

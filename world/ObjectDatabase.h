@@ -141,6 +141,9 @@ public:
     // Counts the comings and goings of buildings and other scenery in every database: the
     // ground's route search lays what stands in the way over the terrain again when it moved on.
     static uint32_t GetStructureRevision();
+    // A structure grown or shrunk by a step of radius counts as one that came: a building being
+    // raised is laid again a few times as it grows rather than every tick.
+    static void NoteResized(const GameThing& object, float oldRadius, float newRadius);
     // What walks go round: the buildings, and the scenery that collides (not the runes, which
     // are picked up, nor the mothership, which flies).
     static bool StandsInTheWay(const GameThing& object);

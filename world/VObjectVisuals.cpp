@@ -7,6 +7,7 @@
 #include "common/renderer/WorldSprite.h"
 #include "foundation/Debugger.h"
 #include "models/Model.h"
+#include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
 #include "world/VObject.h"
 #include "world/WorldGame.h"
@@ -249,6 +250,7 @@ void VObject::UpdateBounds() {
         half = (mBounds.max - mBounds.min) / 2.0f;
         r = kMaxCollisionRadius;
     }
+    ObjectDatabase::NoteResized(*this, s.mCollisionRadius, r);
     s.mCollisionRadius = r;
     s.mCollisionCenter = mBounds.min + half;
     if (mShadowDecal)
@@ -261,6 +263,10 @@ void VObject::SetScale(const Vector3& scale) {
                          vs.mScale.y != 0.0f ? scale.y / vs.mScale.y : 1.0f,
                          vs.mScale.z != 0.0f ? scale.z / vs.mScale.z : 1.0f);
     vs.mScale = scale;
+    // Before the visuals there is no box to scale: they make it and scale it by the stored scale,
+    // and until then the radius stays the record's rather than that of an empty box.
+    if (!vs.mVisualsReady)
+        return;
     mBounds.Scale(factor);
     UpdateBounds();
 }
