@@ -60,10 +60,13 @@ void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float rad
         ++count;
     });
     // Room for every hit at once in the lists that take most of them: grown a hit at a time,
-    // a controller's first scans in a crowd would each take a dozen allocations.
+    // a controller's first scans in a crowd would each take a dozen allocations. A crowd
+    // closing in brings a few more hits each scan: grown with room to spare, the lists are
+    // not grown again at each of its scans.
     for (auto* list :
          {&mCreatures, &mHostileCreatures, &mHostileTargets, &mFriends, &mFriendsAppended})
-        list->reserve(count);
+        if (list->capacity() < count)
+            list->reserve(count + count / 2);
     hits.ForEach([](const GameThing* hit) {
         if (HasBits(*hit, type_bits::kCreature) && HasBits(*hit, type_bits::kVObject))
             __builtin_prefetch(&static_cast<const VObject*>(hit)->mCloakTime);

@@ -24,29 +24,30 @@ MotionTableAnimator::MotionTableAnimator(MotionTable& table, std::unique_ptr<Ani
 
 MotionTableAnimator::~MotionTableAnimator() = default;
 
-bool MotionTableAnimator::FindMotion(int32_t n, MotionInfo& motion) const {
-    if (mHasFound && mFoundNumber == n && mFoundGeneration == mTable.GetGeneration()) {
-        motion = mFound;
-        return true;
+const MotionInfo* MotionTableAnimator::LookUpMotion(int32_t n) const {
+    if (mFoundGeneration != mTable.GetGeneration()) {
+        mFound.clear();
+        mFoundGeneration = mTable.GetGeneration();
     }
+    for (const FoundMotion& found : mFound)
+        if (found.number == n)
+            return &found.motion;
     String name;
     int trigger1 = -1, trigger2 = -1;
     if (!mTable.GetMotion(mMotionSet.GetText(), n, name, trigger1, trigger2))
-        return false;
+        return nullptr;
     // A listed motion that did not load cannot be played or timed.
     const MotionData* data = mTable.FindMotion(name);
     if (!data)
-        return false;
-    motion.name = name;
-    motion.data = data;
-    motion.lastFrame = data->GetFrameCount() - 1;
-    motion.triggerFrames[0] = trigger1;
-    motion.triggerFrames[1] = trigger2;
-    mFound = motion;
-    mFoundNumber = n;
-    mFoundGeneration = mTable.GetGeneration();
-    mHasFound = true;
-    return true;
+        return nullptr;
+    FoundMotion& found = mFound.emplace_back();
+    found.number = n;
+    found.motion.name = name;
+    found.motion.data = data;
+    found.motion.lastFrame = data->GetFrameCount() - 1;
+    found.motion.triggerFrames[0] = trigger1;
+    found.motion.triggerFrames[1] = trigger2;
+    return &found.motion;
 }
 
 void MotionTableAnimator::StartMotion(const MotionInfo& motion, bool restart) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class AnimatedModel;
 class MotionTable;
@@ -16,7 +17,7 @@ public:
                         const String& motionSet);
     ~MotionTableAnimator() override;
 
-    bool FindMotion(int32_t n, MotionInfo& motion) const override;
+    const MotionInfo* LookUpMotion(int32_t n) const override;
     void StartMotion(const MotionInfo& motion, bool restart) override;
     float PlayNamedMotion(const String& name) override;
     float Animate(float clock) override;
@@ -34,11 +35,14 @@ private:
     MotionTable& mTable;
     std::unique_ptr<AnimatedModel> mModel;
     String mMotionSet;
-    // The last motion found, by number: objects ask for the one they play again and again.
-    mutable MotionInfo mFound;
-    mutable int32_t mFoundNumber = 0;
+    // The motions found, by number, while the table stays as it was: an object goes from one
+    // to another of a few, and each start would look its motion up by name again.
+    struct FoundMotion {
+        int32_t number = 0;
+        MotionInfo motion;
+    };
+    mutable std::vector<FoundMotion> mFound;
     mutable uint32_t mFoundGeneration = 0;
-    mutable bool mHasFound = false;
 };
 
 // The object's animated model from `levels` files in `folder` ("models\<kind>"); null when the

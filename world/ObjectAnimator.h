@@ -22,8 +22,16 @@ struct MotionInfo {
 class ObjectAnimator {
 public:
     virtual ~ObjectAnimator() = default;
-    // Motion n of the object's set; false when the set has none.
-    virtual bool FindMotion(int32_t n, MotionInfo& motion) const = 0;
+    // Motion n of the object's set, as the animator keeps it until its next look-up; null when
+    // the set has none.
+    virtual const MotionInfo* LookUpMotion(int32_t n) const = 0;
+    // The same, copied; false when the set has none.
+    bool FindMotion(int32_t n, MotionInfo& motion) const {
+        const MotionInfo* found = LookUpMotion(n);
+        if (found)
+            motion = *found;
+        return found != nullptr;
+    }
     // Plays the motion; from its start when `restart`, else it carries on.
     virtual void StartMotion(const MotionInfo& motion, bool restart) = 0;
     // Plays the named motion on the whole model, looping; its length in seconds, or 0 when the
@@ -39,7 +47,7 @@ public:
     virtual Model* GetLevelModel(int32_t level) = 0;
     // While not posing, the running motion's clock when the object may keep it and advance it
     // itself (see MotionClock); false when an update must go through the model. Until the
-    // clock is returned the animator must not be used, but for FindMotion.
+    // clock is returned the animator must not be used, but to look up motions.
     virtual bool LendClock(MotionClock& clock) { return (void)clock, false; }
     virtual void ReturnClock(const MotionClock& clock) { (void)clock; }
     // Scales the named part (bone) on all three axes, or turns it about the vertical; false

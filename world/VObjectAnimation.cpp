@@ -26,19 +26,19 @@ void VObject::SetAnimator(std::unique_ptr<ObjectAnimator> animator) {
     mAnimInterruptible = true;
     mAnimLoop = true;
     mAnimPlaying = false;
-    MotionInfo motion;
-    mHasMotion7 = mAnimator && mAnimator->FindMotion(7, motion);
-    mHasMotion4 = mAnimator && mAnimator->FindMotion(4, motion);
-    mHasMotion5 = mAnimator && mAnimator->FindMotion(5, motion);
-    mHasMotion8 = mAnimator && mAnimator->FindMotion(8, motion);
+    mHasMotion7 = mAnimator && mAnimator->LookUpMotion(7);
+    mHasMotion4 = mAnimator && mAnimator->LookUpMotion(4);
+    mHasMotion5 = mAnimator && mAnimator->LookUpMotion(5);
+    mHasMotion8 = mAnimator && mAnimator->LookUpMotion(8);
 }
 
 bool VObject::SetAnimation(int32_t n, bool interruptible, bool loop) {
     if (!mAnimInterruptible || !mAnimator)
         return false;
-    MotionInfo motion;
-    if (!mAnimator->FindMotion(n, motion))
+    const MotionInfo* found = mAnimator->LookUpMotion(n);
+    if (!found)
         return false;
+    const MotionInfo& motion = *found; // the animator's copy: read before its next look-up
     // Carrying on with the motion a lent clock runs would not change the model: the clock
     // stays here, and the model is not visited.
     const bool carriesOn =
@@ -62,10 +62,8 @@ bool VObject::SetAnimation(int32_t n, bool interruptible, bool loop) {
 }
 
 int32_t VObject::GetAnimationLastFrame(int32_t n) const {
-    MotionInfo motion;
-    if (!mAnimator || !Animator()->FindMotion(n, motion))
-        return -1;
-    return motion.lastFrame;
+    const MotionInfo* motion = mAnimator ? Animator()->LookUpMotion(n) : nullptr;
+    return motion ? motion->lastFrame : -1;
 }
 
 void VObject::PlayIdleAnimation() {

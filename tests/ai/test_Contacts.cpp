@@ -5,6 +5,7 @@
 #include "tests/ai/ControllerTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -172,6 +173,50 @@ TEST_F(ContactTest, NearestTakesTheFirstOfEquallyNearAndSkipsTheGoneAndTheExclud
     EXPECT_EQ(contacts.NearestHostileTarget(origin), 0) << "only with the flag";
     contacts.mFlags = ContactInfo::kHostileTargetsFlag;
     EXPECT_EQ(contacts.NearestHostileTarget(origin), 1);
+}
+
+// A controller keeps one picture and scans into it again and again: as a crowd gathers round
+// the unit and thins out, each rescan lists what a first scan of the same scene lists.
+TEST_F(ContactTest, ARescanListsWhatAFreshScanListsAsTheCrowdGrowsAndThins) {
+    mRecording.mAlliances.insert({1, 2, ContactInfo::kHostileAlliance});
+    const Vector3 o(1000, 1000, 0);
+    Creature* unit = AddCreature(1, 1, o);
+    ContactInfo kept;
+    const auto expectSameAsFresh = [&](const char* when) {
+        kept.Update(*unit, o, 300.0f);
+        ContactInfo fresh;
+        fresh.Update(*unit, o, 300.0f);
+        EXPECT_EQ(kept.mFlags, fresh.mFlags) << when;
+        EXPECT_EQ(kept.mCreatures, fresh.mCreatures) << when;
+        EXPECT_EQ(kept.mHostileCreatures, fresh.mHostileCreatures) << when;
+        EXPECT_EQ(kept.mHostileTargets, fresh.mHostileTargets) << when;
+        EXPECT_EQ(kept.mFriends, fresh.mFriends) << when;
+        EXPECT_EQ(kept.mBuildings, fresh.mBuildings) << when;
+    };
+    int32_t next = 2;
+    std::vector<Creature*> crowd;
+    const auto gather = [&](int count) {
+        for (int i = 0; i < count; ++i, ++next) {
+            const float angle = 0.7f * float(next), reach = 20.0f + 3.0f * float(next);
+            const Vector3 at = o + Vector3(reach * std::cos(angle), reach * std::sin(angle), 0);
+            crowd.push_back(AddCreature(next, 1 + next % 3, at));
+        }
+    };
+    expectSameAsFresh("alone");
+    for (int count : {3, 5, 11, 40}) {
+        gather(count);
+        expectSameAsFresh("gathering");
+    }
+    AddThing(next++, 3, o + Vector3(0, -40, 0), type_bits::kBuilding);
+    expectSameAsFresh("with a building");
+    while (crowd.size() > 4) {
+        for (int i = 0; i < 15 && crowd.size() > 4; ++i) {
+            mObjects.MarkForRemoval(crowd.back());
+            crowd.pop_back();
+        }
+        mObjects.PurgeRemoved(false);
+        expectSameAsFresh("thinning");
+    }
 }
 
 TEST_F(ContactTest, TheCreatureControllerScansItsSightAtEachThink) {

@@ -277,7 +277,7 @@ TEST_F(ShotKindsTest, LightningGoesWhenItsShooterDiesOrItsTimeIsUp) {
 class MotionRecorder : public ObjectAnimator {
 public:
     MotionRecorder(const char* motion, float seconds) : mMotion(motion), mSeconds(seconds) {}
-    bool FindMotion(int32_t, MotionInfo&) const override { return false; }
+    const MotionInfo* LookUpMotion(int32_t) const override { return nullptr; }
     void StartMotion(const MotionInfo&, bool) override {}
     float PlayNamedMotion(const String& name) override {
         if (mMotion != name.GetText())

@@ -127,12 +127,9 @@ public:
 // frames at 35 a second.
 class ScriptedAnimator : public ObjectAnimator {
 public:
-    bool FindMotion(int32_t n, MotionInfo& motion) const override {
+    const MotionInfo* LookUpMotion(int32_t n) const override {
         auto it = mMotions.find(n);
-        if (it == mMotions.end())
-            return false;
-        motion = it->second;
-        return true;
+        return it == mMotions.end() ? nullptr : &it->second;
     }
     void StartMotion(const MotionInfo& motion, bool restart) override {
         mStarted.push_back(motion.name.GetText());

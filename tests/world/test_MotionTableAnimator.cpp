@@ -69,15 +69,23 @@ TEST_F(MotionTableAnimatorTest, MotionsByNumberCarryTheirLengthAndTriggers) {
     EXPECT_FALSE(animator->FindMotion(-1, none));
 }
 
-// The animator remembers the motion it found last; a list read again (here with the two attacks
-// swapped) answers from then on, for an animator made before it too.
+// The animator remembers the motions it found, an object going from one to another; a list
+// read again (here with the two attacks swapped) answers from then on, for an animator made
+// before it too, for every motion it remembered.
 TEST_F(MotionTableAnimatorTest, MotionsByNumberFollowTheListReadAgain) {
     auto animator = Crawler();
     ASSERT_TRUE(animator);
     MotionInfo motion;
-    ASSERT_TRUE(animator->FindMotion(2, motion));
+    for (int number : {2, 3, 1, 42, 2, 3}) {
+        const MotionInfo* found = animator->LookUpMotion(number);
+        EXPECT_EQ(found != nullptr, number != 42) << number;
+    }
     ASSERT_TRUE(animator->FindMotion(2, motion));
     EXPECT_STREQ(motion.name.GetText(), "crawler_attack");
+    ASSERT_TRUE(animator->FindMotion(3, motion));
+    EXPECT_STREQ(motion.name.GetText(), "crawler_attack2");
+    ASSERT_TRUE(animator->FindMotion(1, motion));
+    EXPECT_STREQ(motion.name.GetText(), "crawler_walk");
     {
         std::ofstream list("swapped.dat", std::ios::binary);
         list << "crawler,Models\\Crawler\\,2,crawler_attack2,12,16\n"
@@ -89,6 +97,10 @@ TEST_F(MotionTableAnimatorTest, MotionsByNumberFollowTheListReadAgain) {
     EXPECT_EQ(motion.data, mTable->FindMotion("crawler_attack2"));
     EXPECT_EQ(motion.triggerFrames[0], 12);
     EXPECT_EQ(motion.triggerFrames[1], 16);
+    ASSERT_TRUE(animator->FindMotion(3, motion));
+    EXPECT_STREQ(motion.name.GetText(), "crawler_attack");
+    EXPECT_EQ(motion.triggerFrames[0], 10);
+    EXPECT_FALSE(animator->FindMotion(1, motion)) << "the list read again has no walk";
 }
 
 TEST_F(MotionTableAnimatorTest, PlaysAtThirtyFiveFramesASecondAndPosesOnlyWhenUpdating) {
