@@ -5,6 +5,7 @@
 #include "tests/ui/SelectionTestSupport.h"
 #include "ui/Formation.h"
 
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -81,6 +82,56 @@ TEST(Formation, TheBlockHoldsAtMost225Units) {
 TEST(Formation, TheLargestUnitSetsTheSpacing) {
     const auto ring = LayOutFormation(kFormationCircle, {1.0f, 7.0f}, 0.0f);
     EXPECT_NEAR(ring[0].x, 2 * 10.0f, 1e-3f);
+}
+
+TEST(Formation, NoPlaceInAYardWalledRoundAwayFromTheTarget) {
+    // Five units of radius 2 in a column from (100, 100) along -x, 7 apart; a round wall (radius
+    // 8, 4 thick) stands round a yard at `yard`, with or without a gate facing +x.
+    const Vector3 target(100, 100, 0);
+    struct Case {
+        const char* what;
+        Vector3 yard;
+        bool gate;
+        std::vector<bool> stays; // each place as laid out
+    };
+    const Case cases[] = {
+        {"the place in a closed yard moves out of it",
+         {86, 100, 0},
+         false,
+         {true, false, false, false, true}},
+        {"a yard with a gate is open ground", {86, 100, 0}, true, {true, false, true, false, true}},
+        {"the target in a closed yard: the place on it stays",
+         {100, 100, 0},
+         false,
+         {true, false, true, true, true}},
+    };
+    const std::vector<float> radii(5, 2.0f);
+    const std::vector<Vector3> laidOut = LayOutFormation(kFormationColumn, radii, 0.0f);
+    for (const Case& c : cases) {
+        const auto isOpen = [&](const Vector3& p, float radius) {
+            const Vector3 out = p - c.yard;
+            const float apart = std::sqrt(out.x * out.x + out.y * out.y);
+            const bool throughGate = c.gate && out.x >= 0.7f * apart;
+            return std::abs(apart - 8.0f) >= 2.0f + radius || throughGate;
+        };
+        const std::vector<Vector3> places =
+            PlaceFormationOnGround(kFormationColumn, radii, 0.0f, target, isOpen);
+        ASSERT_EQ(places.size(), 5u) << c.what;
+        for (size_t i = 0; i < places.size(); ++i) {
+            EXPECT_TRUE(isOpen(places[i], 2.0f)) << c.what << " unit " << i;
+            if (c.stays[i]) {
+                EXPECT_NEAR(Distance(places[i], target + laidOut[i]), 0.0f, 1e-3f)
+                    << c.what << " unit " << i;
+            }
+            const bool targetInYard = Distance(target, c.yard) < 8.0f;
+            if (!c.gate && !targetInYard) {
+                EXPECT_GE(Distance(places[i], c.yard), 8.0f) << c.what << " unit " << i;
+            }
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_GE(Distance(places[i], places[j]), 7.0f - 1e-3f)
+                    << c.what << ": units " << j << " and " << i << " apart";
+        }
+    }
 }
 
 class FormationOrderTest : public SelectionTest {};
