@@ -1,11 +1,10 @@
 #include "ui/Formation.h"
 
+#include "ui/FormationPockets.h"
+
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numbers>
-#include <set>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -51,71 +50,10 @@ bool ClearOfOthers(const std::vector<Vector3>& places, const std::vector<float>&
     return true;
 }
 
-// Open ground that buildings and cliffs close round, away from the target point: a unit sent
-// there could not walk in. A flood over the open cells round a place that runs out before it
-// meets the target point has found such a pocket; one that grows past kOpenCountryCells has
-// found the open country. Every cell a flood visits keeps its verdict, for units of its radius.
-class PocketFinder {
-public:
-    PocketFinder(const Vector3& target, const OpenGroundTest& isOpen)
-        : mTarget(target), mIsOpen(isOpen) {}
-
-    bool InPocket(const Vector3& place, float radius) {
-        std::map<Cell, bool>& verdicts = mVerdicts[radius];
-        // Half the closed band round any wall (the unit's width at least): a flood never steps
-        // across one.
-        const float size = std::max(radius, 1.0f);
-        const Cell start = CellOf(place, size);
-        if (const auto known = verdicts.find(start); known != verdicts.end())
-            return known->second;
-        const Cell goal = CellOf(mTarget, size);
-        std::vector<Cell> reached{start}, frontier{start};
-        std::set<Cell> seen{start};
-        bool pocket = start != goal;
-        while (!frontier.empty() && pocket) {
-            const auto [x, y] = frontier.back();
-            frontier.pop_back();
-            for (const auto& [dx, dy] : kNeighbours) {
-                const Cell next{x + dx, y + dy};
-                if (!seen.insert(next).second || !mIsOpen(CentreOf(next, size), radius))
-                    continue;
-                const auto known = verdicts.find(next);
-                if (next == goal || reached.size() >= kOpenCountryCells ||
-                    (known != verdicts.end() && !known->second)) {
-                    pocket = false;
-                    break;
-                }
-                reached.push_back(next);
-                frontier.push_back(next);
-            }
-        }
-        for (const Cell& cell : reached)
-            verdicts[cell] = pocket;
-        return pocket;
-    }
-
-private:
-    static constexpr std::size_t kOpenCountryCells = 400;
-    static constexpr std::pair<int, int> kNeighbours[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    using Cell = std::pair<int, int>; // column and row round the target point
-
-    Cell CellOf(const Vector3& point, float size) const {
-        return {int(std::lround((point.x - mTarget.x) / size)),
-                int(std::lround((point.y - mTarget.y) / size))};
-    }
-    Vector3 CentreOf(const Cell& cell, float size) const {
-        return mTarget + Vector3(float(cell.first) * size, float(cell.second) * size, 0.0f);
-    }
-
-    Vector3 mTarget;
-    const OpenGroundTest& mIsOpen;
-    std::map<float, std::map<Cell, bool>> mVerdicts;
-};
-
 // The open point nearest the place on the rings round it, one unit size apart.
 bool FindOpenPlace(const std::vector<Vector3>& places, const std::vector<float>& radii,
                    const std::vector<bool>& settled, size_t i, const Vector3& target,
-                   const OpenGroundTest& isOpen, PocketFinder& pockets, Vector3& found) {
+                   const OpenGroundTest& isOpen, FormationPockets& pockets, Vector3& found) {
     const float step = std::max(radii[i] + kGap, 16.0f);
     for (float ring = step; ring <= kOpenPlaceReach; ring += step) {
         const int count = std::clamp(int(std::ceil(2.0f * std::numbers::pi_v<float> * ring / step)),
@@ -146,7 +84,7 @@ std::vector<Vector3> PlaceFormationOnGround(int32_t kind, const std::vector<floa
     if (places.size() != radii.size())
         return places;
     std::vector<bool> settled(places.size());
-    PocketFinder pockets(target, isOpen);
+    FormationPockets pockets(target, isOpen);
     for (size_t i = 0; i < places.size(); ++i) {
         places[i] = target + places[i];
         settled[i] = isOpen(places[i], radii[i]) && !pockets.InPocket(places[i], radii[i]);
