@@ -4,7 +4,9 @@
 #include "ai/OrderRecord.h"
 #include "tests/ui/SelectionTestSupport.h"
 #include "ui/Formation.h"
+#include "ui/FormationPockets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -131,6 +133,35 @@ TEST(Formation, NoPlaceInAYardWalledRoundAwayFromTheTarget) {
                 EXPECT_GE(Distance(places[i], places[j]), 7.0f - 1e-3f)
                     << c.what << ": units " << j << " and " << i << " apart";
         }
+    }
+}
+
+TEST(Formation, APocketIsJudgedForEachWidthAndPlaceAlone) {
+    // Round walls (radius 16) about two yards, east and west of the target; the east one has a
+    // gate facing the target that a unit of radius 2 passes and one of radius 7 does not. One
+    // search answers all, in either order: what it learnt of one width or yard must not answer
+    // for another.
+    const Vector3 target(100, 100, 0), east(180, 100, 0), west(20, 100, 0);
+    const auto isOpen = [&](const Vector3& p, float radius) {
+        const bool throughGate = p.x < east.x && std::abs(p.y - east.y) < 6.0f - radius;
+        const auto clearOf = [&](const Vector3& yard) {
+            return std::abs(Distance(p, yard) - 16.0f) >= 2.0f + radius;
+        };
+        return (clearOf(east) || throughGate) && clearOf(west);
+    };
+    struct Asked {
+        Vector3 place;
+        float radius;
+        bool inPocket;
+    };
+    std::vector<Asked> asked = {
+        {east, 2.0f, false}, {west, 2.0f, true}, {east, 7.0f, true}, {west, 7.0f, true}};
+    for (const char* order : {"east and narrow first", "west and wide first"}) {
+        FormationPockets pockets(target, isOpen);
+        for (const Asked& a : asked)
+            EXPECT_EQ(pockets.InPocket(a.place, a.radius), a.inPocket)
+                << order << ": x " << a.place.x << ", radius " << a.radius;
+        std::reverse(asked.begin(), asked.end());
     }
 }
 
