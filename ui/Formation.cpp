@@ -1,8 +1,11 @@
 #include "ui/Formation.h"
 
+#include "ui/FormationPockets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -50,7 +53,7 @@ bool ClearOfOthers(const std::vector<Vector3>& places, const std::vector<float>&
 // The open point nearest the place on the rings round it, one unit size apart.
 bool FindOpenPlace(const std::vector<Vector3>& places, const std::vector<float>& radii,
                    const std::vector<bool>& settled, size_t i, const Vector3& target,
-                   const OpenGroundTest& isOpen, Vector3& found) {
+                   const OpenGroundTest& isOpen, FormationPockets& pockets, Vector3& found) {
     const float step = std::max(radii[i] + kGap, 16.0f);
     for (float ring = step; ring <= kOpenPlaceReach; ring += step) {
         const int count = std::clamp(int(std::ceil(2.0f * std::numbers::pi_v<float> * ring / step)),
@@ -62,7 +65,8 @@ bool FindOpenPlace(const std::vector<Vector3>& places, const std::vector<float>&
                 places[i] + Vector3(std::cos(angle) * ring, std::sin(angle) * ring, 0.0f);
             const float toTarget = GroundDistanceSquared(point, target);
             if ((nearest < 0.0f || toTarget < nearest) && isOpen(point, radii[i]) &&
-                ClearOfOthers(places, radii, settled, i, point))
+                ClearOfOthers(places, radii, settled, i, point) &&
+                !pockets.InPocket(point, radii[i]))
                 found = point, nearest = toTarget;
         }
         if (nearest >= 0.0f)
@@ -80,15 +84,16 @@ std::vector<Vector3> PlaceFormationOnGround(int32_t kind, const std::vector<floa
     if (places.size() != radii.size())
         return places;
     std::vector<bool> settled(places.size());
+    FormationPockets pockets(target, isOpen);
     for (size_t i = 0; i < places.size(); ++i) {
         places[i] = target + places[i];
-        settled[i] = isOpen(places[i], radii[i]);
+        settled[i] = isOpen(places[i], radii[i]) && !pockets.InPocket(places[i], radii[i]);
     }
     for (size_t i = 0; i < places.size(); ++i) {
         if (settled[i])
             continue;
         Vector3 open;
-        if (FindOpenPlace(places, radii, settled, i, target, isOpen, open))
+        if (FindOpenPlace(places, radii, settled, i, target, isOpen, pockets, open))
             places[i] = open;
         settled[i] = true;
     }

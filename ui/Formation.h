@@ -31,9 +31,10 @@ using OpenGroundTest = std::function<bool(const Vector3& point, float radius)>;
 constexpr float kOpenPlaceReach = 1600.0f;
 
 // The formation's places round the target point, as LayOutFormation lays them out; a place
-// where its unit cannot stand (a building, a cliff, off the map) moves to the nearest open
-// point within kOpenPlaceReach that keeps clear of the other places, nearest the target point
-// of those equally near. A place with no open point within reach stays.
+// where its unit cannot stand (a building, a cliff, off the map), or in a pocket of open ground
+// closed round away from the target point, moves to the nearest open point within
+// kOpenPlaceReach that keeps clear of the other places and out of such pockets, nearest the
+// target point of those equally near. A place with no such point within reach stays.
 std::vector<Vector3> PlaceFormationOnGround(int32_t kind, const std::vector<float>& radii,
                                             float yaw, const Vector3& target,
                                             const OpenGroundTest& isOpen);

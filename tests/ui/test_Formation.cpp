@@ -4,7 +4,10 @@
 #include "ai/OrderRecord.h"
 #include "tests/ui/SelectionTestSupport.h"
 #include "ui/Formation.h"
+#include "ui/FormationPockets.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -81,6 +84,85 @@ TEST(Formation, TheBlockHoldsAtMost225Units) {
 TEST(Formation, TheLargestUnitSetsTheSpacing) {
     const auto ring = LayOutFormation(kFormationCircle, {1.0f, 7.0f}, 0.0f);
     EXPECT_NEAR(ring[0].x, 2 * 10.0f, 1e-3f);
+}
+
+TEST(Formation, NoPlaceInAYardWalledRoundAwayFromTheTarget) {
+    // Five units of radius 2 in a column from (100, 100) along -x, 7 apart; a round wall (radius
+    // 8, 4 thick) stands round a yard at `yard`, with or without a gate facing +x.
+    const Vector3 target(100, 100, 0);
+    struct Case {
+        const char* what;
+        Vector3 yard;
+        bool gate;
+        std::vector<bool> stays; // each place as laid out
+    };
+    const Case cases[] = {
+        {"the place in a closed yard moves out of it",
+         {86, 100, 0},
+         false,
+         {true, false, false, false, true}},
+        {"a yard with a gate is open ground", {86, 100, 0}, true, {true, false, true, false, true}},
+        {"the target in a closed yard: the place on it stays",
+         {100, 100, 0},
+         false,
+         {true, false, true, true, true}},
+    };
+    const std::vector<float> radii(5, 2.0f);
+    const std::vector<Vector3> laidOut = LayOutFormation(kFormationColumn, radii, 0.0f);
+    for (const Case& c : cases) {
+        const auto isOpen = [&](const Vector3& p, float radius) {
+            const Vector3 out = p - c.yard;
+            const float apart = std::sqrt(out.x * out.x + out.y * out.y);
+            const bool throughGate = c.gate && out.x >= 0.7f * apart;
+            return std::abs(apart - 8.0f) >= 2.0f + radius || throughGate;
+        };
+        const std::vector<Vector3> places =
+            PlaceFormationOnGround(kFormationColumn, radii, 0.0f, target, isOpen);
+        ASSERT_EQ(places.size(), 5u) << c.what;
+        for (size_t i = 0; i < places.size(); ++i) {
+            EXPECT_TRUE(isOpen(places[i], 2.0f)) << c.what << " unit " << i;
+            if (c.stays[i]) {
+                EXPECT_NEAR(Distance(places[i], target + laidOut[i]), 0.0f, 1e-3f)
+                    << c.what << " unit " << i;
+            }
+            const bool targetInYard = Distance(target, c.yard) < 8.0f;
+            if (!c.gate && !targetInYard) {
+                EXPECT_GE(Distance(places[i], c.yard), 8.0f) << c.what << " unit " << i;
+            }
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_GE(Distance(places[i], places[j]), 7.0f - 1e-3f)
+                    << c.what << ": units " << j << " and " << i << " apart";
+        }
+    }
+}
+
+TEST(Formation, APocketIsJudgedForEachWidthAndPlaceAlone) {
+    // Round walls (radius 16) about two yards, east and west of the target; the east one has a
+    // gate facing the target that a unit of radius 2 passes and one of radius 7 does not. One
+    // search answers all, in either order: what it learnt of one width or yard must not answer
+    // for another.
+    const Vector3 target(100, 100, 0), east(180, 100, 0), west(20, 100, 0);
+    const auto isOpen = [&](const Vector3& p, float radius) {
+        const bool throughGate = p.x < east.x && std::abs(p.y - east.y) < 6.0f - radius;
+        const auto clearOf = [&](const Vector3& yard) {
+            return std::abs(Distance(p, yard) - 16.0f) >= 2.0f + radius;
+        };
+        return (clearOf(east) || throughGate) && clearOf(west);
+    };
+    struct Asked {
+        Vector3 place;
+        float radius;
+        bool inPocket;
+    };
+    std::vector<Asked> asked = {
+        {east, 2.0f, false}, {west, 2.0f, true}, {east, 7.0f, true}, {west, 7.0f, true}};
+    for (const char* order : {"east and narrow first", "west and wide first"}) {
+        FormationPockets pockets(target, isOpen);
+        for (const Asked& a : asked)
+            EXPECT_EQ(pockets.InPocket(a.place, a.radius), a.inPocket)
+                << order << ": x " << a.place.x << ", radius " << a.radius;
+        std::reverse(asked.begin(), asked.end());
+    }
 }
 
 class FormationOrderTest : public SelectionTest {};
