@@ -50,10 +50,11 @@ bool ClearOfOthers(const std::vector<Vector3>& places, const std::vector<float>&
     return true;
 }
 
-// The open point nearest the place on the rings round it, one unit size apart.
+// The open point nearest the place on the rings round it, one unit size apart; with
+// `outOfPockets`, only one the unit can walk out of towards the target.
 bool FindOpenPlace(const std::vector<Vector3>& places, const std::vector<float>& radii,
                    const std::vector<bool>& settled, size_t i, const Vector3& target,
-                   const OpenGroundTest& isOpen, FormationPockets& pockets, Vector3& found) {
+                   const OpenGroundTest& isOpen, FormationPockets* outOfPockets, Vector3& found) {
     const float step = std::max(radii[i] + kGap, 16.0f);
     for (float ring = step; ring <= kOpenPlaceReach; ring += step) {
         const int count = std::clamp(int(std::ceil(2.0f * std::numbers::pi_v<float> * ring / step)),
@@ -66,7 +67,7 @@ bool FindOpenPlace(const std::vector<Vector3>& places, const std::vector<float>&
             const float toTarget = GroundDistanceSquared(point, target);
             if ((nearest < 0.0f || toTarget < nearest) && isOpen(point, radii[i]) &&
                 ClearOfOthers(places, radii, settled, i, point) &&
-                !pockets.InPocket(point, radii[i]))
+                !(outOfPockets && outOfPockets->InPocket(point, radii[i])))
                 found = point, nearest = toTarget;
         }
         if (nearest >= 0.0f)
@@ -92,8 +93,11 @@ std::vector<Vector3> PlaceFormationOnGround(int32_t kind, const std::vector<floa
     for (size_t i = 0; i < places.size(); ++i) {
         if (settled[i])
             continue;
+        // Where every open point within reach is in a pocket, one in a pocket still beats
+        // closed ground, where the unit could not stand at all.
         Vector3 open;
-        if (FindOpenPlace(places, radii, settled, i, target, isOpen, pockets, open))
+        if (FindOpenPlace(places, radii, settled, i, target, isOpen, &pockets, open) ||
+            FindOpenPlace(places, radii, settled, i, target, isOpen, nullptr, open))
             places[i] = open;
         settled[i] = true;
     }

@@ -34,7 +34,8 @@ constexpr float kOpenPlaceReach = 1600.0f;
 // where its unit cannot stand (a building, a cliff, off the map), or in a pocket of open ground
 // closed round away from the target point, moves to the nearest open point within
 // kOpenPlaceReach that keeps clear of the other places and out of such pockets, nearest the
-// target point of those equally near. A place with no such point within reach stays.
+// target point of those equally near. With no such point within reach, the nearest open point
+// that keeps clear of the others, pocket or not; with none of those either, the place stays.
 std::vector<Vector3> PlaceFormationOnGround(int32_t kind, const std::vector<float>& radii,
                                             float yaw, const Vector3& target,
                                             const OpenGroundTest& isOpen);

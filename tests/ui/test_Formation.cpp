@@ -136,6 +136,22 @@ TEST(Formation, NoPlaceInAYardWalledRoundAwayFromTheTarget) {
     }
 }
 
+TEST(Formation, APlaceOnClosedGroundTakesAPocketWhenNoOtherOpenGroundIsNear) {
+    // Everything is closed but a yard of radius 15 west of the target, which stands on closed
+    // ground: the yard is a pocket, yet the unit can stand there, and not where it was put.
+    const Vector3 target(100, 100, 0), yard(60, 100, 0);
+    const auto isOpen = [&](const Vector3& p, float radius) {
+        return Distance(p, yard) <= 15.0f - radius;
+    };
+    const std::vector<float> radii(2, 2.0f);
+    const std::vector<Vector3> places =
+        PlaceFormationOnGround(kFormationColumn, radii, 0.0f, target, isOpen);
+    ASSERT_EQ(places.size(), 2u);
+    for (size_t i = 0; i < places.size(); ++i)
+        EXPECT_TRUE(isOpen(places[i], 2.0f)) << "unit " << i;
+    EXPECT_GE(Distance(places[0], places[1]), 7.0f - 1e-3f);
+}
+
 TEST(Formation, APocketIsJudgedForEachWidthAndPlaceAlone) {
     // Round walls (radius 16) about two yards, east and west of the target; the east one has a
     // gate facing the target that a unit of radius 2 passes and one of radius 7 does not. One
