@@ -83,6 +83,19 @@ bool Renew(std::vector<CollisionGrid::Member>& members, const CollisionGrid::Mem
     return found;
 }
 
+// Highest rank first, for the few partners of a collider with their ranks all different.
+void SortByRankDown(std::vector<CollisionGrid::Member>& members) {
+    for (size_t i = 1; i < members.size(); ++i) {
+        if (members[i - 1].order > members[i].order)
+            continue;
+        const CollisionGrid::Member moving = members[i];
+        size_t at = i;
+        for (; at > 0 && members[at - 1].order < moving.order; --at)
+            members[at] = members[at - 1];
+        members[at] = moving;
+    }
+}
+
 // Asks for what a contact reads of a body beyond its first lines: its turn (which places its
 // collision centre when it is pushed) and its velocity and mass.
 void FetchContactLines(const GameThing* object, uint32_t traits) {
@@ -403,6 +416,11 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
         if (mayTouch(member))
             mPartners.push_back(member);
     }
+    if (mCandidates.empty() && mGrid.GetWide().empty()) {
+        // Each place once: no object twice, and a handful to put in order.
+        SortByRankDown(mPartners);
+        return;
+    }
     // Ranks are one to an object: the copies of one object end up side by side.
     std::sort(mPartners.begin(), mPartners.end(),
               [](const CollisionGrid::Member& x, const CollisionGrid::Member& y) {
@@ -425,7 +443,7 @@ void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
     if (mPicked.size() < size_t(mGrid.GetPlaceCount()))
         mPicked.resize(size_t(mGrid.GetPlaceCount()));
     size_t picked = 0;
-    const auto near = [&](float x, float y, float radius) { return IsCandidate(x, y, radius); };
+    const CollisionGrid::NearSquare near = CandidateSquare();
     for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
         const float wider = std::fabs(aRadius) + mGrid.GetReach(size) + kCandidateMargin;
         mGrid.GatherOfSize(size, centre.x - wider, centre.y - wider, centre.x + wider,
@@ -434,12 +452,13 @@ void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
     mCandidatePlaces.assign(mPicked.begin(), mPicked.begin() + std::ptrdiff_t(picked));
 }
 
+CollisionGrid::NearSquare CollisionDetector::CandidateSquare() const {
+    // Undefined distances keep the object: the exact test decides.
+    return {mCandidateCentre.x, mCandidateCentre.y, mCandidateRadius, kCandidateMargin};
+}
+
 bool CollisionDetector::IsCandidate(float x, float y, float radius) const {
-    // Undefined distances keep the object: the exact test decides. Both axes are weighed, not
-    // one and then maybe the other: no branch (see GatherOfSize).
-    const float reach = std::fabs(mCandidateRadius + radius) + kCandidateMargin;
-    return int(!(std::fabs(mCandidateCentre.x - x) >= reach)) &
-           int(!(std::fabs(mCandidateCentre.y - y) >= reach));
+    return CandidateSquare()(x, y, radius);
 }
 
 bool CollisionDetector::CandidatesStillCover(const Vector3& centre, float aRadius) const {

@@ -118,6 +118,7 @@ private:
     // The candidates are the objects that lie within a margin of touching the collider as it
     // stands at the pick, gathered from the grid; the partners are picked from them.
     void PickCandidates(const Vector3& centre, float aRadius);
+    CollisionGrid::NearSquare CandidateSquare() const;
     bool IsCandidate(float x, float y, float radius) const;
     bool CandidatesStillCover(const Vector3& centre, float aRadius) const;
     bool TestPair(GameThing& a, GameThing& b, float aRadius);

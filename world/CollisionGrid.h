@@ -10,8 +10,12 @@
 #include "world/GameThing.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class CollisionDetector;
 class GameThing;
@@ -97,6 +101,16 @@ public:
         const auto takeWalked = [&](const Member& member) { walked.push_back(member); };
         GatherSizes(1 << size, x1, y1, x2, y2, near, take, takeWalked);
     }
+    // A `near` a search of the cells weighs four copies at a time: the copies whose centres lie
+    // less than the sum of the radii and the margin from its centre along both axes (and those
+    // whose distances are not numbers).
+    struct NearSquare {
+        float x, y, radius, margin;
+        bool operator()(float spotX, float spotY, float spotRadius) const {
+            const float reach = std::fabs(radius + spotRadius) + margin;
+            return int(!(std::fabs(x - spotX) >= reach)) & int(!(std::fabs(y - spotY) >= reach));
+        }
+    };
     int32_t GetPlaceCount() const { return int32_t(mSpots.size()); }
     // A copy's centre, radius and cell: what a search weighs it by.
     struct Spot {
@@ -160,6 +174,14 @@ private:
     template <typename Near, typename Take, typename TakeWalked>
     void GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, Near& near, Take& take,
                      TakeWalked& takeWalked) const;
+    // Hands `take` each place from begin to end with whether its copy lies in a cell from
+    // firstSlot to firstSlot + slots and `near` takes it.
+    template <typename Near, typename Take>
+    static void ScanRun(const Spot* spots, int32_t begin, int32_t end, int32_t firstSlot,
+                        uint32_t slots, Near& near, Take& take);
+    template <typename Take>
+    static void ScanRun(const Spot* spots, int32_t begin, int32_t end, int32_t firstSlot,
+                        uint32_t slots, const NearSquare& near, Take& take);
     // Every filed object of the sizes, its member made from the object.
     template <typename Near, typename Visit>
     void VisitFiled(int32_t sizes, Near& near, Visit& visit) const;
@@ -210,6 +232,55 @@ void CollisionGrid::VisitFiled(int32_t sizes, Near& near, Visit& visit) const {
         }
 }
 
+template <typename Near, typename Take>
+[[gnu::always_inline]] inline void CollisionGrid::ScanRun(const Spot* spots, int32_t begin,
+                                                          int32_t end, int32_t firstSlot,
+                                                          uint32_t slots, Near& near, Take& take) {
+    for (int32_t place = begin; place < end; ++place) {
+        const Spot& spot = spots[place];
+        take(place, int(uint32_t(spot.cell - firstSlot) <= slots) &
+                        int(near(spot.x, spot.y, spot.radius)));
+    }
+}
+
+template <typename Take>
+[[gnu::always_inline]] inline void
+CollisionGrid::ScanRun(const Spot* spots, int32_t begin, int32_t end, int32_t firstSlot,
+                       uint32_t slots, const NearSquare& near, Take& take) {
+#if defined(__SSE2__)
+    // A copy is one register: four transposed are four lanes of each field.
+    static_assert(sizeof(Spot) == 16 && offsetof(Spot, cell) == 12);
+    const __m128 x = _mm_set1_ps(near.x), y = _mm_set1_ps(near.y);
+    const __m128 radius = _mm_set1_ps(near.radius), margin = _mm_set1_ps(near.margin);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128i sign = _mm_set1_epi32(int32_t(0x80000000u));
+    const __m128i first = _mm_set1_epi32(firstSlot);
+    const __m128i most = _mm_xor_si128(_mm_set1_epi32(int32_t(slots)), sign);
+    for (; begin + 4 <= end; begin += 4) {
+        __m128 spotX = _mm_loadu_ps(&spots[begin].x);
+        __m128 spotY = _mm_loadu_ps(&spots[begin + 1].x);
+        __m128 spotRadius = _mm_loadu_ps(&spots[begin + 2].x);
+        __m128 cell = _mm_loadu_ps(&spots[begin + 3].x);
+        _MM_TRANSPOSE4_PS(spotX, spotY, spotRadius, cell);
+        const __m128 reach =
+            _mm_add_ps(_mm_and_ps(_mm_add_ps(radius, spotRadius), magnitude), margin);
+        const __m128 acrossX = _mm_and_ps(_mm_sub_ps(x, spotX), magnitude);
+        const __m128 acrossY = _mm_and_ps(_mm_sub_ps(y, spotY), magnitude);
+        const __m128 close =
+            _mm_and_ps(_mm_cmpnge_ps(acrossX, reach), _mm_cmpnge_ps(acrossY, reach));
+        // Unsigned: a cell before the first wraps round past the last.
+        const __m128i past = _mm_cmpgt_epi32(
+            _mm_xor_si128(_mm_sub_epi32(_mm_castps_si128(cell), first), sign), most);
+        const int taken = _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(past), close));
+        take(begin, taken & 1);
+        take(begin + 1, (taken >> 1) & 1);
+        take(begin + 2, (taken >> 2) & 1);
+        take(begin + 3, (taken >> 3) & 1);
+    }
+#endif
+    ScanRun<const NearSquare, Take>(spots, begin, end, firstSlot, slots, near, take);
+}
+
 template <typename Near, typename Take, typename TakeWalked>
 void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, Near& near,
                                 Take& take, TakeWalked& takeWalked) const {
@@ -233,12 +304,7 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
     // mispredicted jump.
     const auto visitRun = [&](int32_t firstSlot, int32_t lastSlot) {
         const int32_t begin = ranges[firstSlot].first, end = ranges[lastSlot + 1].first;
-        const uint32_t slots = uint32_t(lastSlot - firstSlot);
-        for (int32_t place = begin; place < end; ++place) {
-            const Spot& spot = spots[place];
-            take(place, int(uint32_t(spot.cell - firstSlot) <= slots) &
-                            int(near(spot.x, spot.y, spot.radius)));
-        }
+        ScanRun(spots, begin, end, firstSlot, uint32_t(lastSlot - firstSlot), near, take);
         for (int32_t slot = firstSlot; slot <= lastSlot; ++slot)
             for (int32_t at = ranges[slot].arrived; at >= 0; at = mArrivals[size_t(at)].next) {
                 const int32_t place = mArrivals[size_t(at)].place;

@@ -1,0 +1,166 @@
+// Searches of the grid's cells on their own: the square test weighed four copies at a time
+// takes what it takes one at a time, and a search finds every body filed in the rectangle
+// however it came there, and none let go.
+#include "foundation/Random.h"
+#include "tests/world/CollisionTestSupport.h"
+#include "world/CollisionGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+using namespace shape;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+class CollisionGridSearchTest : public CollisionFixture {
+protected:
+    // Bodies filed straight into a grid of their own; the grid goes first (its end unfiles
+    // them), so its owner is never asked of them.
+    Body& NewBody(float x, float y, float radius) {
+        auto body = std::make_unique<Body>();
+        body->s.mId = int32_t(mBodies.size()) + 1;
+        body->s.mCollisionType = S;
+        body->s.mCollisionRadius = radius;
+        Place(*body, x, y);
+        mBodies.push_back(std::move(body));
+        return *mBodies.back();
+    }
+    static void Place(Body& body, float x, float y) {
+        body.s.mPosition = Vector3(x, y, 0.0f);
+        body.mWorldCollisionCenter = body.s.mPosition;
+    }
+    void File(CollisionGrid& grid, Body& body) { grid.File(body, &Detector(), body.s.mId, 0, 0); }
+    static std::vector<int32_t> Gathered(const CollisionGrid& grid, float x1, float y1, float x2,
+                                         float y2) {
+        std::vector<GameThing*> found;
+        grid.Gather(x1, y1, x2, y2, found);
+        std::vector<int32_t> ids;
+        for (const GameThing* object : found)
+            ids.push_back(object->s.mId);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    std::vector<std::unique_ptr<Body>> mBodies;
+};
+
+// A crowd in a few cells, copies with radii and places at the edges of the test and not numbers,
+// weighed against squares of every kind: the places taken four at a time and one at a time agree.
+TEST_F(CollisionGridSearchTest, TheSquareTestTakesTheSameCopiesFourAtATimeAsOneAtATime) {
+    const float odd[] = {0.0f, -0.0f, -12.0f, 47.0f, 1e-30f, kInf, -kInf, std::nanf("")};
+    Random::Seed(62);
+    for (int i = 0; i < 300; ++i) {
+        const bool strange = Random::Range(0, 5) == 0;
+        const float radius =
+            strange ? odd[Random::Range(0, int(std::size(odd)) - 1)] : Random::Range(1.0f, 40.0f);
+        // Half on whole units, so that distances land exactly on the reach.
+        const float x =
+            Random::Range(0, 1) ? float(Random::Range(200, 520)) : Random::Range(200.0f, 520.0f);
+        NewBody(x, Random::Range(200.0f, 520.0f), radius);
+    }
+    auto grid = std::make_unique<CollisionGrid>(65536.0f);
+    for (auto& body : mBodies)
+        File(*grid, *body);
+    const float squareOdd[] = {0.0f, -30.0f, 1e9f, kInf, std::nanf("")};
+    int64_t takenInAll = 0;
+    for (int q = 0; q < 400; ++q) {
+        const bool strange = Random::Range(0, 4) == 0;
+        const CollisionGrid::NearSquare square{
+            float(Random::Range(150, 570)), Random::Range(150.0f, 570.0f),
+            strange ? squareOdd[Random::Range(0, int(std::size(squareOdd)) - 1)]
+                    : Random::Range(0.0f, 40.0f),
+            float(Random::Range(0, 3)) * 8.0f};
+        const float reach = 150.0f;
+        std::vector<int32_t> fours(size_t(grid->GetPlaceCount())), ones(fours.size());
+        size_t fourCount = 0, oneCount = 0;
+        std::vector<CollisionGrid::Member> walkedFours, walkedOnes;
+        const auto oneAtATime = [&](float x, float y, float radius) {
+            return square(x, y, radius);
+        };
+        for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
+            grid->GatherOfSize(size, square.x - reach, square.y - reach, square.x + reach,
+                               square.y + reach, square, fours.data(), fourCount, walkedFours);
+            grid->GatherOfSize(size, square.x - reach, square.y - reach, square.x + reach,
+                               square.y + reach, oneAtATime, ones.data(), oneCount, walkedOnes);
+        }
+        fours.resize(fourCount);
+        ones.resize(oneCount);
+        ASSERT_EQ(fours, ones) << "square " << q;
+        ASSERT_TRUE(walkedFours.empty() && walkedOnes.empty());
+        takenInAll += int64_t(fourCount);
+    }
+    EXPECT_GT(takenInAll, 2000); // the squares met the crowd
+    grid.reset();
+}
+
+// Bodies filed, moved between rows near and far (off the map and to no number as well), let go
+// and filed again: every filed body whose position lies in a rectangle is gathered, and no body
+// let go is.
+TEST_F(CollisionGridSearchTest, EveryFiledBodyInARectangleIsGatheredAndNoBodyLetGoIs) {
+    Random::Seed(162);
+    const auto coordinate = [] {
+        switch (Random::Range(0, 9)) {
+        case 0:
+            return -50.0f;
+        case 1:
+            return 70000.0f;
+        case 2:
+            return std::nanf("");
+        case 3:
+            return Random::Range(20000.0f, 21000.0f); // a lone far row
+        default:
+            return Random::Range(0.0f, 1200.0f);
+        }
+    };
+    // Small and big bodies: each size has cells of its own.
+    for (int i = 0; i < 120; ++i)
+        NewBody(coordinate(), coordinate(), Random::Range(0, 2) ? 10.0f : 100.0f);
+    auto grid = std::make_unique<CollisionGrid>(65536.0f);
+    std::vector<bool> filed(mBodies.size(), true);
+    for (auto& body : mBodies)
+        File(*grid, *body);
+    for (int step = 0; step < 3000; ++step) {
+        const size_t i = size_t(Random::Range(0, int(mBodies.size()) - 1));
+        Body& body = *mBodies[i];
+        const int what = Random::Range(0, 9);
+        if (what == 0 && filed[i]) {
+            grid->Remove(body);
+            filed[i] = false;
+        } else if (what == 1 && !filed[i]) {
+            File(*grid, body);
+            filed[i] = true;
+        } else if (what == 2) {
+            // A refiling pass that lets one body go.
+            grid->BeginRefiling();
+            for (size_t j = 0; j < mBodies.size(); ++j)
+                if (filed[j] && j != i)
+                    File(*grid, *mBodies[j]);
+            grid->EndRefiling();
+            filed[i] = false;
+        } else if (filed[i]) {
+            Place(body, coordinate(), coordinate());
+            grid->Move(body);
+        }
+        const float x = Random::Range(-100.0f, 1300.0f), y = Random::Range(-100.0f, 1300.0f);
+        const float w = Random::Range(0, 9) ? Random::Range(0.0f, 300.0f) : 30000.0f;
+        const std::vector<int32_t> found = Gathered(*grid, x - w, y - w, x + w, y + w);
+        for (size_t j = 0; j < mBodies.size(); ++j) {
+            const Vector3& p = mBodies[j]->s.mPosition;
+            const bool inside = x - w <= p.x && p.x <= x + w && y - w <= p.y && p.y <= y + w;
+            const bool gathered = std::binary_search(found.begin(), found.end(), int32_t(j + 1));
+            if (filed[j] ? inside : gathered) {
+                ASSERT_EQ(gathered, filed[j]) << "step " << step << " body " << j + 1;
+            }
+        }
+    }
+    grid.reset();
+}
+
+} // namespace
