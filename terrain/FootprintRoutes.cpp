@@ -148,8 +148,12 @@ bool Tangent(const ObstacleSet& set, const Corner& corner, const Vector2& toward
     const Vector2& c = polygon.GetPoint(corner.vertex);
     const Vector2& previous = polygon.GetPoint(corner.vertex == 0 ? last - 1 : corner.vertex - 1);
     const Vector2& next = polygon.GetPoint(corner.vertex + 1);
-    const Vector2 d = toward - corner.at;
-    return Cross(d, previous - c) * Cross(d, next - c) >= 0.0f;
+    // A link along an edge runs parallel to it: rounding must not make it cross.
+    constexpr float kParallel = 1e-4f; // sine of the angle
+    const Vector2 d = Normalized(toward - corner.at);
+    const float before = Cross(d, Normalized(previous - c));
+    const float after = Cross(d, Normalized(next - c));
+    return std::abs(before) < kParallel || std::abs(after) < kParallel || before * after >= 0.0f;
 }
 
 // The region's polygons (itself and its holes), or its footprints alone.

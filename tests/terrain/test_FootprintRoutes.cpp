@@ -307,3 +307,21 @@ TEST_F(FootprintRoutesTest, EveryWaypointOfARouteIsNeeded) {
     });
     EXPECT_EQ(needless, 0);
 }
+
+// Two touching footprints merge into a long hull; the links between its corners run along its
+// edges and must survive, or a route across it finds no way round and goes straight through.
+TEST_F(FootprintRoutesTest, ARouteAcrossALongHullGoesRoundIt) {
+    mRoutes.SetFootprints({{Vector2(3000, 1300), 90.0f}, {Vector2(3150, 1300), 90.0f}});
+    const std::vector<Polyline2> polygons = LaidFootprints();
+    ASSERT_EQ(polygons.size(), 1u);
+    const Vector2 from(3075, 1150);
+    for (const Vector2& to : {Vector2(3075, 1500), Vector2(3000, 1500), Vector2(3200, 1480)}) {
+        Polyline2 path;
+        ASSERT_TRUE(mRoutes.FindPath(mFile, from, to, path, true));
+        Vector2 at = from;
+        for (int i = 0; i < path.GetPointCount(); ++i) {
+            EXPECT_FALSE(LegEntersFootprint(polygons, at, path.GetPoint(i))) << to << " leg " << i;
+            at = path.GetPoint(i);
+        }
+    }
+}
