@@ -64,10 +64,18 @@ struct FormationWorld {
         for (const auto& site : sites)
             SpawnObjectForArmy(1, objects.FindTemplate(String(site.name)), &site.at, false);
         world->Run(0.2f);
+        // A unit takes its width from its model once made, well over its template's for the
+        // big kinds: one of each is made to learn it, and goes again.
         std::vector<float> widths;
-        for (const char* name : kWalkers)
-            if (const GameThing* kind = objects.FindTemplate(String(name)))
-                widths.push_back(kind->GetCollisionRadius());
+        for (const char* name : kWalkers) {
+            const GameThing* kind = objects.FindTemplate(String(name));
+            GameThing* made = kind ? SpawnObjectForArmy(1, kind, &kBases[0], false) : nullptr;
+            if (!made)
+                continue;
+            widths.push_back(made->GetCollisionRadius());
+            objects.MarkForRemoval(made);
+        }
+        objects.PurgeRemoved(true);
         if (widths.empty())
             return;
         std::mt19937 random(4646);
