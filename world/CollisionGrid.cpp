@@ -147,22 +147,27 @@ void CollisionGrid::LayOutIfScattered() {
 }
 
 void CollisionGrid::LayOut() {
-    for (Range& range : mRanges)
-        range = {0, -1};
+    // Most cells are empty: only the occupied ones are counted and put in order, and the runs
+    // of empty cells between them take the start of the next in one fill each.
+    mNextPlace.resize(mRanges.size()); // zero between layouts
+    mOccupied.clear();
     for (const Spot& spot : mSpots)
-        if (spot.cell >= 0)
-            ++mRanges[size_t(spot.cell)].first;
+        if (spot.cell >= 0 && mNextPlace[size_t(spot.cell)]++ == 0)
+            mOccupied.push_back(spot.cell);
+    std::sort(mOccupied.begin(), mOccupied.end());
     int32_t first = 0;
-    for (Range& range : mRanges) {
-        const int32_t count = range.first;
-        range.first = first;
+    auto filled = mRanges.begin();
+    for (const int32_t slot : mOccupied) {
+        const auto through = mRanges.begin() + slot + 1;
+        std::fill(filled, through, Range{first, -1});
+        filled = through;
+        const int32_t count = mNextPlace[size_t(slot)];
+        mNextPlace[size_t(slot)] = first;
         first += count;
     }
+    std::fill(filled, mRanges.end(), Range{first, -1});
     mLaidOut.resize(size_t(first));
     mLaidOutSpots.resize(size_t(first));
-    mNextPlace.resize(mRanges.size());
-    for (size_t slot = 0; slot < mRanges.size(); ++slot)
-        mNextPlace[slot] = mRanges[slot].first;
     for (size_t from = 0; from < mSpots.size(); ++from) {
         const Spot& spot = mSpots[from];
         if (spot.cell < 0)
@@ -172,6 +177,8 @@ void CollisionGrid::LayOut() {
         mLaidOutSpots[size_t(place)] = spot;
         mMembers[from].object->mFiling.place = place;
     }
+    for (const int32_t slot : mOccupied)
+        mNextPlace[size_t(slot)] = 0;
     mMembers.swap(mLaidOut);
     mSpots.swap(mLaidOutSpots);
     mArrivals.clear();

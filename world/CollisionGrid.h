@@ -210,7 +210,8 @@ private:
     int32_t mEmptyPlaces = 0;
     std::vector<Member> mLaidOut;    // the layout's
     std::vector<Spot> mLaidOutSpots; // the layout's
-    std::vector<int32_t> mNextPlace; // the layout's
+    std::vector<int32_t> mNextPlace; // the layout's, one a cell; all zero between layouts
+    std::vector<int32_t> mOccupied;  // the layout's: the cells holding copies
 
     std::vector<GameThing*> mFiled; // every filed object, in no order
     std::vector<GameThing*> mWide;
