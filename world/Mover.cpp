@@ -8,6 +8,7 @@
 #include "world/WorldGame.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -47,8 +48,19 @@ const Quat& Mover::GroundTiltAt(float x, float y) {
     return mTiltMemo.tilt;
 }
 
+const Quat& Mover::TiltOnto(const Vector3& up) {
+    // Compared by bits, as the heading is: equal vectors of other bits may turn otherwise.
+    const auto bits = [](const Vector3& v) {
+        return std::array{std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y),
+                          std::bit_cast<uint32_t>(v.z)};
+    };
+    if (!mUpMemo.known || bits(up) != bits(mUpMemo.up))
+        mUpMemo = {true, up, RotationBetween(kUp, up)};
+    return mUpMemo.tilt;
+}
+
 void Mover::TurnUpTo(const Vector3& up) {
-    vs.mOrientation = RotationBetween(kUp, up) * HeadingTurn();
+    vs.mOrientation = TiltOnto(up) * HeadingTurn();
 }
 
 void Mover::OrientToUp(const Vector3& up) {

@@ -99,6 +99,9 @@ private:
     // The rotation of the vertical onto the file's normal at the point, worked out again only
     // when the point lies on another facet of the ground than the last time.
     const Quat& GroundTiltAt(float x, float y);
+    // The rotation of the vertical onto the up direction, worked out again only when the up
+    // direction has changed since the last time: it stays put on the flat and on one facet.
+    const Quat& TiltOnto(const Vector3& up);
 
     struct HeadingMemo {
         float heading = 0.0f;
@@ -109,7 +112,13 @@ private:
         std::uint64_t facet = 0;
         Quat tilt;
     };
+    struct UpMemo {
+        bool known = false;
+        Vector3 up = Vector3::Zero();
+        Quat tilt;
+    };
     // Not copied: worked out again by the copy.
     HeadingMemo mHeadingMemo;
     TiltMemo mTiltMemo;
+    UpMemo mUpMemo;
 };

@@ -271,6 +271,24 @@ TEST_F(MoverSteering, EveryTickTurnsByTheHeadingItHasNow) {
     }
 }
 
+// The tilt onto an up direction is kept from the last turn: an up of other bits, one met
+// before, or a first one (even the zero vector) must turn as if worked out afresh.
+TEST_F(MoverSteering, TurnsOntoEachUpAsIfWorkedOutAfresh) {
+    const Vector3 kUp(0.0f, 0.0f, 1.0f);
+    const Vector3 tiltedA = Normalized(Vector3(0.2f, -0.1f, 1.0f));
+    const Vector3 tiltedB = Normalized(Vector3(-0.3f, 0.05f, 1.0f));
+    const Vector3 ups[] = {Vector3::Zero(), Vector3::Zero(),     kUp, tiltedA, tiltedB,
+                           tiltedA,         {-0.0f, 0.0f, 1.0f}, kUp};
+    std::unique_ptr<Mover> mover(MakeGrounded({50, 50, 0}));
+    mover->SetHeading(0.75f);
+    for (const Vector3& up : ups) {
+        mover->OrientToUp(up);
+        const Quat expected = RotationBetween(kUp, up) * Quat(kUp, 0.75f);
+        EXPECT_EQ(std::memcmp(&mover->vs.mOrientation, &expected, sizeof(Quat)), 0)
+            << "up " << up << ": " << mover->vs.mOrientation << " for " << expected;
+    }
+}
+
 // The collision centre is carried round by the orientation and stands on the ground once the
 // tick is over, where the collision detector finds it.
 TEST_F(MoverSteering, CollisionCentreStandsWhereTheTickLeavesTheMover) {
