@@ -73,6 +73,14 @@ void Mover::SetCurSpeed(float speed) {
 }
 
 int Mover::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
+    // Every contact of a frame sends two of these: they pass straight on, without the set-up
+    // of the switch.
+    if (id == MsgCollision)
+        return VObject::HandleMessage(id, arg1, arg2);
+    return HandleOwnMessage(id, arg1, arg2);
+}
+
+int Mover::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
     switch (id) {
     case MsgWriteNetworkState:
     case MsgWriteState:

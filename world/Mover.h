@@ -90,6 +90,9 @@ protected:
     void MoveTick(float dt);
 
 private:
+    // The messages the class answers itself, then its bases: apart from HandleMessage, so
+    // that what passes straight on does not pay for this switch's set-up.
+    [[gnu::noinline]] int HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2);
     // The orientation of the heading tilted onto the up direction, the collision centre left
     // where it was (a tick moves it once, when the mover stands on the ground again).
     void TurnUpTo(const Vector3& up);
