@@ -370,6 +370,35 @@ TEST_F(MoverSteering, WalksAcrossFacetsAsWhereEveryPointIsAskedFor) {
     EXPECT_GT(kept[kept.size() - 5], 100.0f); // it crossed many cells
 }
 
+// A mover keeps its turns, tilts and frames from tick to tick; a copy keeps none. Ticked side
+// by side, the copy made afresh before every tick, they must stay alike bit for bit.
+TEST_F(MoverSteering, WhatAMoverKeepsLeavesEachTickAsAFreshCopyWouldHaveIt) {
+    FacetedGround ground(true, 0.5f);
+    SetWorldGround(&ground);
+    const float headings[] = {0.3f, 0.3f, -0.0f, 0.0f, 2.0f, 2.0f, 2.0f, 0.3f, 5.5f, 5.5f};
+    for (uint32_t placement : {0u, VObject::kOrientToTerrain}) {
+        std::unique_ptr<Mover> kept(MakeGrounded({3.0f, 5.0f, 0.0f}, placement));
+        kept->s.mCollisionRadius = 12.0f;
+        kept->ms.mCurSpeed = 60.0f;
+        kept->ms.mAcceleration = 200.0f;
+        for (int tick = 0; tick < 60; ++tick) {
+            kept->vs.mHeading = headings[tick % std::size(headings)];
+            std::unique_ptr<Mover> fresh(static_cast<Mover*>(kept->Clone()));
+            Tick(*kept, 0.05f);
+            Tick(*fresh, 0.05f);
+            ASSERT_EQ(std::memcmp(&kept->s.mPosition, &fresh->s.mPosition, sizeof(Vector3)), 0)
+                << placement << " tick " << tick;
+            ASSERT_EQ(std::memcmp(&kept->ms.mVelocity, &fresh->ms.mVelocity, sizeof(Vector3)), 0)
+                << placement << " tick " << tick;
+            ASSERT_EQ(std::memcmp(&kept->ms.mUpVector, &fresh->ms.mUpVector, sizeof(Vector3)), 0)
+                << placement << " tick " << tick;
+            ASSERT_EQ(std::memcmp(&kept->vs.mOrientation, &fresh->vs.mOrientation, sizeof(Quat)), 0)
+                << placement << " tick " << tick;
+        }
+    }
+    SetWorldGround(&mPlane);
+}
+
 TEST_F(MoverSteering, LeavesGroundSteeperThanItsLimitOnlyWhenFastAndGoingDown) {
     const struct {
         const char* what;
