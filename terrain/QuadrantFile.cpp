@@ -206,6 +206,16 @@ Vector3 QuadrantFile::GetVertex(int column, int row, int quadrant) const {
 
 // Points off the map take the edge quadrant and cell, and the edge of that cell.
 QuadrantFile::CellSpot QuadrantFile::Locate(float x, float y) const {
+    // On the map one truncation finds the cell, and the quadrant is its 64th part: scaling by
+    // a power of two is exact, and so is taking the quadrant's corner off a point inside it.
+    if (x >= 0.0f && y >= 0.0f && x < float(mHeader.columns) * kQuadrantSize &&
+        y < float(mHeader.rows) * kQuadrantSize) {
+        const int cellX = int(x * (1.0f / kCellSize)), cellY = int(y * (1.0f / kCellSize));
+        const int column = cellX / kQuadrantCells, row = cellY / kQuadrantCells;
+        return {mRecords + std::size_t(row * mHeader.columns + column) * kRecordBytes,
+                cellX % kQuadrantCells, cellY % kQuadrantCells, x - float(cellX) * kCellSize,
+                y - float(cellY) * kCellSize};
+    }
     const int column = IndexIn(x * (1.0f / kQuadrantSize), mHeader.columns - 1);
     const int row = IndexIn(y * (1.0f / kQuadrantSize), mHeader.rows - 1);
     CellSpot spot;

@@ -155,6 +155,7 @@ bool TerrainEngine::RasterizeFootprint() {
         mCullingSize[k] = 3 << k;
         mCullingImages[k].assign(size_t(mCullingSize[k]) * size_t(mCullingSize[k]), 0);
     }
+    mFinestMarked = {};
     const int finest = kCullingImages - 1;
     mCullingScale[finest] = float(kFinestSize) * 0.00032552084f;
     if (!mAtlas || !mAtlas->IsInitialised())
@@ -241,16 +242,20 @@ bool TerrainEngine::RasterizeFootprint() {
     if (mTraceEdgeLists)
         LogLine("edge lists (y:l->r)");
     std::vector<std::uint8_t>& image = mCullingImages[finest];
+    MarkedBounds marked{kFinestSize, -1, bottom, top};
     for (int y = bottom; y <= top; ++y) {
         left[y] = std::clamp(left[y], 0, kFinestSize - 1);
         right[y] = std::clamp(right[y], 0, kFinestSize - 1);
         std::memset(&image[size_t(y * kFinestSize + left[y])], kMarked,
                     size_t(right[y] - left[y] + 1));
+        marked.left = std::min(marked.left, left[y]);
+        marked.right = std::max(marked.right, right[y]);
         if (mTraceEdgeLists) {
             gDebugger << y << ":" << left[y] << "->" << right[y] << '\n' << std::flush;
             gDebugger.Flush();
         }
     }
+    mFinestMarked = marked;
     mTraceEdgeLists = false;
     // Coarser levels from the finer spans: a coarse row takes both finer rows under it.
     int fineBottom = bottom, fineTop = top;

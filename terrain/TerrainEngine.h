@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class FootprintRoutes;
@@ -122,6 +123,9 @@ public:
     // The first ground point on the ray of the pick length from origin.
     virtual bool PickFrom(const Vector3& origin, const Vector3& direction, Vector3& hit);
     bool IsPointVisible(const Vector3& point) const;
+    // Whether any of the points is visible; points far off the view are turned away by the
+    // bounds of the marked cells, without a look at the image.
+    bool IsAnyPointVisible(std::span<const Vector3> points) const;
     bool IsSegmentVisible(const Vector3& a, const Vector3& b) const;
     bool IsCellVisible(int level, int column, int row) const;
     bool IsCornerVisible(int level, float x, float y) const;
@@ -292,6 +296,11 @@ private:
     int mOutlineIndex[5] = {};
     float mEyeGround[2] = {0.0f, 0.0f};
     float mGroundDirection[2] = {1.0f, 0.0f};
+    // The finest image's marked cells lie within these columns and rows; none marked: empty.
+    struct MarkedBounds {
+        int left = 1, right = 0, bottom = 1, top = 0;
+    };
+    MarkedBounds mFinestMarked;
     int mCullingSize[kCullingImages] = {};
     float mCullingScale[kCullingImages] = {};
     float mCullingOrigin[2] = {0.0f, 0.0f};

@@ -191,6 +191,23 @@ bool TerrainEngine::IsPointVisible(const Vector3& point) const {
                          int(std::floor((point.y - mCullingOrigin[1]) * scale)));
 }
 
+bool TerrainEngine::IsAnyPointVisible(std::span<const Vector3> points) const {
+    const int level = kCullingImages - 1;
+    const float scale = mCullingScale[level];
+    // A column c holds x when c <= (x - origin) * scale < c + 1: the bounds test needs no floor.
+    const auto within = [scale](float value, float origin, int low, int high) {
+        const float cell = (value - origin) * scale;
+        return cell >= float(low) && cell < float(high + 1);
+    };
+    const MarkedBounds& marked = mFinestMarked;
+    const bool nearView = std::any_of(points.begin(), points.end(), [&](const Vector3& p) {
+        return within(p.x, mCullingOrigin[0], marked.left, marked.right) &&
+               within(p.y, mCullingOrigin[1], marked.bottom, marked.top);
+    });
+    return nearView && std::any_of(points.begin(), points.end(),
+                                   [this](const Vector3& p) { return IsPointVisible(p); });
+}
+
 bool TerrainEngine::IsSegmentVisible(const Vector3& a, const Vector3& b) const {
     if (IsPointVisible(a) || IsPointVisible(b))
         return true;

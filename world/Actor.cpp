@@ -67,6 +67,14 @@ Actor::Actor(const Actor& other)
 Actor::~Actor() = default;
 
 int Actor::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
+    // Every contact of a frame sends two of these: they pass straight on, without the set-up
+    // of the switch.
+    if (id == MsgCollision)
+        return Mover::HandleMessage(id, arg1, arg2);
+    return HandleOwnMessage(id, arg1, arg2);
+}
+
+int Actor::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
     switch (id) {
     case MsgWriteNetworkState:
     case MsgWriteState:

@@ -88,6 +88,9 @@ protected:
     void SendHeadingIfChanged();
 
 private:
+    // The messages the class answers itself, then its bases: apart from HandleMessage, so
+    // that what passes straight on does not pay for this switch's set-up.
+    [[gnu::noinline]] int HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2);
     // One turn step toward the target heading; the new heading, with mTurnSpeed set.
     float TurnStep(float heading, float target, float dt);
     bool WriteRecord(Buffer& buffer, bool saved) const;

@@ -8,6 +8,7 @@
 #include "world/WorldGame.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -47,8 +48,19 @@ const Quat& Mover::GroundTiltAt(float x, float y) {
     return mTiltMemo.tilt;
 }
 
+const Quat& Mover::TiltOnto(const Vector3& up) {
+    // Compared by bits, as the heading is: equal vectors of other bits may turn otherwise.
+    const auto bits = [](const Vector3& v) {
+        return std::array{std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y),
+                          std::bit_cast<uint32_t>(v.z)};
+    };
+    if (!mUpMemo.known || bits(up) != bits(mUpMemo.up))
+        mUpMemo = {true, up, RotationBetween(kUp, up)};
+    return mUpMemo.tilt;
+}
+
 void Mover::TurnUpTo(const Vector3& up) {
-    vs.mOrientation = RotationBetween(kUp, up) * HeadingTurn();
+    vs.mOrientation = TiltOnto(up) * HeadingTurn();
 }
 
 void Mover::OrientToUp(const Vector3& up) {
@@ -61,6 +73,14 @@ void Mover::SetCurSpeed(float speed) {
 }
 
 int Mover::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
+    // Every contact of a frame sends two of these: they pass straight on, without the set-up
+    // of the switch.
+    if (id == MsgCollision)
+        return VObject::HandleMessage(id, arg1, arg2);
+    return HandleOwnMessage(id, arg1, arg2);
+}
+
+int Mover::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
     switch (id) {
     case MsgWriteNetworkState:
     case MsgWriteState:

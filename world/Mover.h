@@ -90,6 +90,9 @@ protected:
     void MoveTick(float dt);
 
 private:
+    // The messages the class answers itself, then its bases: apart from HandleMessage, so
+    // that what passes straight on does not pay for this switch's set-up.
+    [[gnu::noinline]] int HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2);
     // The orientation of the heading tilted onto the up direction, the collision centre left
     // where it was (a tick moves it once, when the mover stands on the ground again).
     void TurnUpTo(const Vector3& up);
@@ -99,6 +102,9 @@ private:
     // The rotation of the vertical onto the file's normal at the point, worked out again only
     // when the point lies on another facet of the ground than the last time.
     const Quat& GroundTiltAt(float x, float y);
+    // The rotation of the vertical onto the up direction, worked out again only when the up
+    // direction has changed since the last time: it stays put on the flat and on one facet.
+    const Quat& TiltOnto(const Vector3& up);
 
     struct HeadingMemo {
         float heading = 0.0f;
@@ -109,7 +115,13 @@ private:
         std::uint64_t facet = 0;
         Quat tilt;
     };
+    struct UpMemo {
+        bool known = false;
+        Vector3 up = Vector3::Zero();
+        Quat tilt;
+    };
     // Not copied: worked out again by the copy.
     HeadingMemo mHeadingMemo;
     TiltMemo mTiltMemo;
+    UpMemo mUpMemo;
 };

@@ -89,10 +89,7 @@ bool ObjectDatabase::IsObjectInView(const GameThing& object) const {
                               {p.x - r, p.y + r, 0.0f},
                               {p.x - r, p.y - r, 0.0f},
                               {p.x + r, p.y - r, 0.0f}};
-    for (const Vector3& point : points)
-        if (ground.IsPointVisible(point))
-            return true;
-    return false;
+    return ground.IsAnyPointVisible(points);
 }
 
 bool ObjectDatabase::GetObserverPoint(int32_t player, Vector3& position, float& heading) const {

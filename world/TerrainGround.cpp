@@ -55,6 +55,10 @@ bool TerrainGround::IsPointVisible(const Vector3& point) const {
     return HasCulled() ? mEngine->IsPointVisible(point) : true;
 }
 
+bool TerrainGround::IsAnyPointVisible(std::span<const Vector3> points) const {
+    return HasCulled() ? mEngine->IsAnyPointVisible(points) : !points.empty();
+}
+
 bool TerrainGround::IsSegmentVisible(const Vector3& a, const Vector3& b) const {
     return HasCulled() ? mEngine->IsSegmentVisible(a, b) : true;
 }

@@ -28,6 +28,7 @@ public:
     float GetWaterLevel() const override;
     bool IsNight() const override;
     bool IsPointVisible(const Vector3& point) const override;
+    bool IsAnyPointVisible(std::span<const Vector3> points) const override;
     bool IsSegmentVisible(const Vector3& a, const Vector3& b) const override;
     bool LineOfSight(const Vector3& from, const Vector3& to, Vector3& hit) const override;
     bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path, bool useSetA,

@@ -101,6 +101,17 @@ bool VObject::IsCollidable() const {
 }
 
 int VObject::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
+    // Every contact of a frame sends two of these: they are answered without the set-up of the
+    // switch.
+    if (id == MsgCollision) {
+        if (const int32_t trigger = GetTriggerId(kCollisionTrigger); trigger >= 0)
+            GetWorldGame().QueueScriptEvent(trigger, s.mId, int32_t(arg1));
+        return GameThing::HandleMessage(id, arg1, arg2);
+    }
+    return HandleOwnMessage(id, arg1, arg2);
+}
+
+int VObject::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
     if (id < 1 || id > 137)
         return 0;
     switch (id) {
@@ -135,10 +146,6 @@ int VObject::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         if (int32_t(arg2) != s.mId && s.mbActive)
             TakeDamage(int32_t(arg1), int32_t(arg2));
         return 0;
-    case MsgCollision:
-        if (GetTriggerId(kCollisionTrigger) >= 0)
-            GetWorldGame().QueueScriptEvent(GetTriggerId(kCollisionTrigger), s.mId, int32_t(arg1));
-        break;
     case MsgRead: {
         if (!arg1)
             return 0;

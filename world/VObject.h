@@ -176,6 +176,9 @@ protected:
     float GroundedZ(float groundHeight) const;
 
 private:
+    // The messages the class answers itself, then its bases: apart from HandleMessage, so
+    // that what passes straight on does not pay for this switch's set-up.
+    [[gnu::noinline]] int HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2);
     void PlayHitSound(int32_t dealt, const GameThing* attacker);
     void AdoptModelBounds();
     void LoadStaticModels(const String& name);

@@ -7,8 +7,10 @@
 #include "common/math/Vector3.h"
 #include "world/ObjectAnimator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,10 @@ public:
     virtual bool IsNight() const { return false; }
     // The terrain's view tests of the current frame.
     virtual bool IsPointVisible(const Vector3& point) const { return (void)point, true; }
+    virtual bool IsAnyPointVisible(std::span<const Vector3> points) const {
+        return std::any_of(points.begin(), points.end(),
+                           [this](const Vector3& point) { return IsPointVisible(point); });
+    }
     virtual bool IsSegmentVisible(const Vector3& a, const Vector3& b) const {
         return (void)a, (void)b, true;
     }

@@ -56,6 +56,17 @@ TerrainFileBuilder HandMadeMap() {
     return map;
 }
 
+// Every vertex of every quadrant at a height of its own, no two neighbours alike.
+TerrainFileBuilder UnevenMap(int columns, int rows) {
+    TerrainFileBuilder builder = MakeFlatMap(columns, rows);
+    for (int q = 0; q < columns * rows; ++q)
+        for (int r = 0; r <= kQuadrantCells; ++r)
+            for (int c = 0; c <= kQuadrantCells; ++c)
+                builder.records[size_t(q)].SetHeightByte(
+                    c, r, std::uint8_t((c * 37 + r * 91 + q * 13) % 251));
+    return builder;
+}
+
 float CellX(float fx) {
     return 1024.0f + 10 * 16.0f + fx;
 }
@@ -163,13 +174,7 @@ TEST(QuadrantFile, NormalsTakeTheHighYTriangleOnTheDiagonal) {
 // A facet stands for one normal: points that share one share the normal, bit for bit, and the
 // two triangles of every cell, each cell and each file read have facets of their own.
 TEST(QuadrantFile, PointsOfOneFacetShareTheirNormal) {
-    TerrainFileBuilder builder = MakeFlatMap();
-    for (int q = 0; q < 9; ++q)
-        for (int r = 0; r <= kQuadrantCells; ++r)
-            for (int c = 0; c <= kQuadrantCells; ++c)
-                builder.records[size_t(q)].SetHeightByte(
-                    c, r, std::uint8_t((c * 37 + r * 91 + q * 13) % 251));
-    const std::vector<std::uint8_t> bytes = builder.Build();
+    const std::vector<std::uint8_t> bytes = UnevenMap(3, 3).Build();
     OpenedCopy map(bytes, bytes.size());
     ASSERT_TRUE(map.ok);
     std::map<std::uint64_t, Vector3> normals;
@@ -199,6 +204,46 @@ TEST(QuadrantFile, PointsOfOneFacetShareTheirNormal) {
     EXPECT_NE(again.file.GetFacet(100.0f, 100.0f), map.file.GetFacet(100.0f, 100.0f));
     again.file.Close(true);
     EXPECT_EQ(again.file.GetFacet(100.0f, 100.0f), 0u);
+}
+
+// Every point of the map falls in the cell below it and in the triangle its place in the cell
+// names, on either side of every cell's and quadrant's edge, and its height lies on that
+// triangle's plane. The map is wider than high, so that columns and rows are told apart.
+TEST(QuadrantFile, EveryPointOnTheMapFindsItsCellAndItsPlaceInIt) {
+    const int columns = 4, rows = 3;
+    const std::vector<std::uint8_t> bytes = UnevenMap(columns, rows).Build();
+    OpenedCopy map(bytes, bytes.size());
+    ASSERT_TRUE(map.ok);
+    std::vector<float> along = {-0.0f, 1e-30f, 7.3f};
+    for (int k = 1; k < columns * kQuadrantCells; ++k) {
+        const float edge = 16.0f * float(k);
+        along.insert(along.end(), {std::nextafter(edge, 0.0f), edge, std::nextafter(edge, 1e9f)});
+    }
+    along.push_back(std::nextafter(float(columns) * 1024.0f, 0.0f));
+    for (float y : along) {
+        if (y >= float(rows) * 1024.0f)
+            continue;
+        for (float x : along) {
+            const int cellX = int(std::floor(double(x) / 16.0)),
+                      cellY = int(std::floor(double(y) / 16.0));
+            const double fx = double(x) - 16.0 * cellX, fy = double(y) - 16.0 * cellY;
+            const int record = cellY / kQuadrantCells * columns + cellX / kQuadrantCells;
+            const int cx = cellX % kQuadrantCells, cy = cellY % kQuadrantCells;
+            const std::uint64_t facet = std::uint64_t(record) << 13 | std::uint64_t(cy) << 7 |
+                                        std::uint64_t(cx) << 1 | (fx > fy);
+            ASSERT_EQ(map.file.GetFacet(x, y) & ((std::uint64_t(1) << 40) - 1), facet)
+                << x << ", " << y;
+            // The corners of the cell, from its own quadrant's record.
+            const auto h = [&](int dx, int dy) {
+                return double(map.file.GetVertex(cx + dx, cy + dy, record).z);
+            };
+            const double u = fx / 16.0, v = fy / 16.0;
+            const double expected =
+                fx > fy ? h(0, 0) + (h(1, 0) - h(0, 0)) * u + (h(1, 1) - h(1, 0)) * v
+                        : h(0, 0) + (h(0, 1) - h(0, 0)) * v + (h(1, 1) - h(0, 1)) * u;
+            ASSERT_NEAR(map.file.GetHeight(x, y), expected, 1e-3) << x << ", " << y;
+        }
+    }
 }
 
 TEST(QuadrantFile, LightMasksDirectionsVerticesAndRecordsClampToTheMap) {

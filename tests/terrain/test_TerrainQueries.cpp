@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -150,6 +151,65 @@ TEST(TerrainCulling, TheImagesMarkTheViewWithItsMarginAndEveryCoarserLevelCovers
     EXPECT_FALSE(engine->IsCornerVisible(6, 3072.0f, 3072.0f));
     EXPECT_TRUE(engine->IsSegmentVisible(Vector3(1000, 1500, 0), Vector3(1700, 1500, 0)));
     EXPECT_FALSE(engine->IsSegmentVisible(Vector3(1000, 1400, 0), Vector3(1000, 1600, 0)));
+}
+
+// The bounds of the marked cells turn sets away without a look at the image: they must turn
+// away no set with a visible point, at the edges of the marked cells above all.
+TEST(TerrainCulling, ASetIsInViewExactlyWhenOneOfItsPointsIs) {
+    auto engine = LoadEngine(GeneratedMap("fixture3.ter"));
+    ASSERT_TRUE(engine);
+    const auto expectAgrees = [&](std::initializer_list<Vector3> points, const char* view) {
+        bool any = false;
+        for (const Vector3& point : points)
+            any = any || engine->IsPointVisible(point);
+        ASSERT_EQ(engine->IsAnyPointVisible({points.begin(), points.size()}), any)
+            << view << " first " << *points.begin();
+    };
+    const auto sweep = [&](const char* view) {
+        // Squares round points every 23 units, the squares' corners on either side of the
+        // marked cells' edges, and each point alone.
+        for (float y = -40.0f; y < 3120.0f; y += 23.0f)
+            for (float x = -40.0f; x < 3120.0f; x += 23.0f)
+                for (float r : {0.0f, 5.0f, 8.0f}) {
+                    expectAgrees({{x, y, 0},
+                                  {x + r, y + r, 0},
+                                  {x - r, y + r, 0},
+                                  {x - r, y - r, 0},
+                                  {x + r, y - r, 0}},
+                                 view);
+                }
+        // Points on the cell edges and just short of them.
+        for (int k = -2; k < 194; ++k) {
+            const float edge = 16.0f * float(k);
+            const float below = std::nextafter(edge, -1e9f);
+            for (float y : {1500.0f, 1700.0f, 2100.0f}) {
+                expectAgrees({{edge, y, 0}}, view);
+                expectAgrees({{below, y, 0}}, view);
+                expectAgrees({{y, edge, 0}}, view);
+                expectAgrees({{y, below, 0}}, view);
+            }
+        }
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        expectAgrees({{nan, 1500, 0}, {1500, nan, 0}, {inf, 1500, 0}, {-inf, -inf, 0}}, view);
+        expectAgrees({{nan, nan, 0}, {1700, 1500, 0}}, view);
+        EXPECT_FALSE(engine->IsAnyPointVisible({})) << view;
+    };
+    sweep("before any view");
+    const Vector3 eye(1500, 1500, 100);
+    engine->SetViewpointMatrix(eye, LookAtView(eye, eye + Vector3(1, 0, 0)));
+    const Vector3 ahead[] = {{1000, 1500, 0}, {1700, 1500, 0}};
+    ASSERT_TRUE(engine->IsAnyPointVisible(ahead));
+    sweep("ahead along x");
+    engine->SetViewpointMatrix(eye, LookAtView(eye, eye + Vector3(-0.6f, 0.8f, -0.2f)));
+    sweep("turned and down");
+    const Vector3 corner(300, 2900, 150);
+    engine->SetViewpointMatrix(corner, LookAtView(corner, corner + Vector3(-1, 1, -0.5f)));
+    sweep("off the block's corner");
+    Matrix43 down;
+    down.LookAt(eye, eye + Vector3(0, 0, -1), Vector3(0, 1, 0));
+    engine->SetViewpointMatrix(eye, Matrix44(down));
+    sweep("straight down");
 }
 
 TEST(TerrainCulling, AFarCornerBeyondTheCachedBlockKeepsTheGroundAlongTheViewEdge) {

@@ -42,6 +42,22 @@ protected:
     std::vector<std::unique_ptr<Actor>> mActors;
 };
 
+// A contact reaches the collision trigger of an actor, a mover and a plain visible object
+// alike: one script event for the handler of slot 4, none without one.
+TEST_F(ActorTest, AContactQueuesTheCollisionTriggerOnceThroughEveryLevel) {
+    std::unique_ptr<VObject> objects[] = {std::make_unique<Actor>(), std::make_unique<Mover>(),
+                                          std::make_unique<VObject>()};
+    for (auto& object : objects) {
+        mRecording.mScriptEvents.clear();
+        EXPECT_EQ(object->HandleMessage(MsgCollision, 9, 0), 0);
+        EXPECT_TRUE(mRecording.mScriptEvents.empty());
+        object->ResetTriggerIds();
+        object->SetTriggerId(4, 77);
+        EXPECT_EQ(object->HandleMessage(MsgCollision, 9, 0), 0);
+        EXPECT_EQ(mRecording.mScriptEvents, std::vector<int32_t>{77}) << typeid(*object).name();
+    }
+}
+
 TEST_F(ActorTest, DriveSpeedFallsNearThePointOfAnExactOrder) {
     const struct {
         const char* what;

@@ -271,6 +271,24 @@ TEST_F(MoverSteering, EveryTickTurnsByTheHeadingItHasNow) {
     }
 }
 
+// The tilt onto an up direction is kept from the last turn: an up of other bits, one met
+// before, or a first one (even the zero vector) must turn as if worked out afresh.
+TEST_F(MoverSteering, TurnsOntoEachUpAsIfWorkedOutAfresh) {
+    const Vector3 kUp(0.0f, 0.0f, 1.0f);
+    const Vector3 tiltedA = Normalized(Vector3(0.2f, -0.1f, 1.0f));
+    const Vector3 tiltedB = Normalized(Vector3(-0.3f, 0.05f, 1.0f));
+    const Vector3 ups[] = {Vector3::Zero(), Vector3::Zero(),     kUp, tiltedA, tiltedB,
+                           tiltedA,         {-0.0f, 0.0f, 1.0f}, kUp};
+    std::unique_ptr<Mover> mover(MakeGrounded({50, 50, 0}));
+    mover->SetHeading(0.75f);
+    for (const Vector3& up : ups) {
+        mover->OrientToUp(up);
+        const Quat expected = RotationBetween(kUp, up) * Quat(kUp, 0.75f);
+        EXPECT_EQ(std::memcmp(&mover->vs.mOrientation, &expected, sizeof(Quat)), 0)
+            << "up " << up << ": " << mover->vs.mOrientation << " for " << expected;
+    }
+}
+
 // The collision centre is carried round by the orientation and stands on the ground once the
 // tick is over, where the collision detector finds it.
 TEST_F(MoverSteering, CollisionCentreStandsWhereTheTickLeavesTheMover) {
@@ -350,6 +368,35 @@ TEST_F(MoverSteering, WalksAcrossFacetsAsWhereEveryPointIsAskedFor) {
     ASSERT_EQ(asked.size(), kept.size());
     EXPECT_EQ(std::memcmp(asked.data(), kept.data(), asked.size() * sizeof(float)), 0);
     EXPECT_GT(kept[kept.size() - 5], 100.0f); // it crossed many cells
+}
+
+// A mover keeps its turns, tilts and frames from tick to tick; a copy keeps none. Ticked side
+// by side, the copy made afresh before every tick, they must stay alike bit for bit.
+TEST_F(MoverSteering, WhatAMoverKeepsLeavesEachTickAsAFreshCopyWouldHaveIt) {
+    FacetedGround ground(true, 0.5f);
+    SetWorldGround(&ground);
+    const float headings[] = {0.3f, 0.3f, -0.0f, 0.0f, 2.0f, 2.0f, 2.0f, 0.3f, 5.5f, 5.5f};
+    for (uint32_t placement : {0u, VObject::kOrientToTerrain}) {
+        std::unique_ptr<Mover> kept(MakeGrounded({3.0f, 5.0f, 0.0f}, placement));
+        kept->s.mCollisionRadius = 12.0f;
+        kept->ms.mCurSpeed = 60.0f;
+        kept->ms.mAcceleration = 200.0f;
+        for (int tick = 0; tick < 60; ++tick) {
+            kept->vs.mHeading = headings[tick % std::size(headings)];
+            std::unique_ptr<Mover> fresh(static_cast<Mover*>(kept->Clone()));
+            Tick(*kept, 0.05f);
+            Tick(*fresh, 0.05f);
+            ASSERT_EQ(std::memcmp(&kept->s.mPosition, &fresh->s.mPosition, sizeof(Vector3)), 0)
+                << placement << " tick " << tick;
+            ASSERT_EQ(std::memcmp(&kept->ms.mVelocity, &fresh->ms.mVelocity, sizeof(Vector3)), 0)
+                << placement << " tick " << tick;
+            ASSERT_EQ(std::memcmp(&kept->ms.mUpVector, &fresh->ms.mUpVector, sizeof(Vector3)), 0)
+                << placement << " tick " << tick;
+            ASSERT_EQ(std::memcmp(&kept->vs.mOrientation, &fresh->vs.mOrientation, sizeof(Quat)), 0)
+                << placement << " tick " << tick;
+        }
+    }
+    SetWorldGround(&mPlane);
 }
 
 TEST_F(MoverSteering, LeavesGroundSteeperThanItsLimitOnlyWhenFastAndGoingDown) {

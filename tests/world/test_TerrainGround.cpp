@@ -15,8 +15,12 @@ TEST(TerrainGround, EverythingIsInViewUntilTheTerrainHasDrawnAFrame) {
     TerrainGround ground(&engine);
     EXPECT_TRUE(ground.IsPointVisible(Vector3(5.0f, 5.0f, 0.0f)));
     EXPECT_TRUE(ground.IsSegmentVisible(Vector3::Zero(), Vector3(9.0f, 9.0f, 0.0f)));
+    const Vector3 square[] = {{5.0f, 5.0f, 0.0f}, {9.0f, 9.0f, 0.0f}, {1.0f, 1.0f, 0.0f}};
+    EXPECT_TRUE(ground.IsAnyPointVisible(square));
+    EXPECT_FALSE(ground.IsAnyPointVisible({}));
     engine.SetFrameStamp(1); // a frame drawn, nothing culled in view
     EXPECT_FALSE(ground.IsPointVisible(Vector3(5.0f, 5.0f, 0.0f)));
+    EXPECT_FALSE(ground.IsAnyPointVisible(square));
 }
 
 } // namespace
