@@ -138,19 +138,33 @@ struct Corner {
     int original; // its index in the file's graph, -1 for a footprint's corner
 };
 
-// Whether a straight way leaving the corner towards `toward` keeps the corner's polygon on one
+bool Neighbours(const Corner& a, const Corner& b, int cornerCount) {
+    if (a.polygon != b.polygon)
+        return false;
+    const int step = std::abs(a.vertex - b.vertex);
+    return step == 1 || step == cornerCount - 1;
+}
+
+// Whether a straight way leaving the corner towards the other keeps the corner's polygon on one
 // side: only such links can lie on a shortest way round.
-bool Tangent(const ObstacleSet& set, const Corner& corner, const Vector2& toward) {
+bool Tangent(const ObstacleSet& set, const Corner& corner, const Corner& other,
+             bool alongEveryEdge) {
     const Polyline2& polygon = set.GetPolygon(corner.polygon);
     const int last = polygon.GetPointCount() - 1; // the closing copy
     if (last < 2)
+        return true;
+    // Where two neighbouring corners' angles differ (on a hull of unlike footprints), their
+    // waypoints stand off the edge by unlike gaps and the link between them leans into the
+    // polygon's side at one end. It still runs along the edge, and without it the way round
+    // the hull is lost.
+    if (alongEveryEdge && Neighbours(corner, other, last))
         return true;
     const Vector2& c = polygon.GetPoint(corner.vertex);
     const Vector2& previous = polygon.GetPoint(corner.vertex == 0 ? last - 1 : corner.vertex - 1);
     const Vector2& next = polygon.GetPoint(corner.vertex + 1);
     // A link along an edge runs parallel to it: rounding must not make it cross.
     constexpr float kParallel = 1e-4f; // sine of the angle
-    const Vector2 d = Normalized(toward - corner.at);
+    const Vector2 d = Normalized(other.at - corner.at);
     const float before = Cross(d, Normalized(previous - c));
     const float after = Cross(d, Normalized(next - c));
     return std::abs(before) < kParallel || std::abs(after) < kParallel || before * after >= 0.0f;
@@ -170,8 +184,8 @@ std::vector<int> RegionPolygons(const ObstacleSet& set, int region, int firstFoo
 
 class RegionGraphBuilder {
 public:
-    RegionGraphBuilder(ObstacleSet& set, int region, int firstFootprint)
-        : mSet(set), mRegion(region), mFirst(firstFootprint),
+    RegionGraphBuilder(ObstacleSet& set, int region, int firstFootprint, bool alongEveryEdge)
+        : mSet(set), mRegion(region), mFirst(firstFootprint), mAlongEveryEdge(alongEveryEdge),
           mEveryEdge(set, RegionPolygons(set, region, -1)),
           mFootprintEdges(set, RegionPolygons(set, region, firstFootprint)) {}
 
@@ -226,8 +240,8 @@ public:
                     continue;
                 const Vector2& p = mCorners[a].at;
                 const Vector2& q = mCorners[b].at;
-                if (!Tangent(mSet, mCorners[a], q) || !Tangent(mSet, mCorners[b], p) ||
-                    !SeesPast(p, q))
+                if (!Tangent(mSet, mCorners[a], mCorners[b], mAlongEveryEdge) ||
+                    !Tangent(mSet, mCorners[b], mCorners[a], mAlongEveryEdge) || !SeesPast(p, q))
                     continue;
                 const float cost = std::sqrt(DistanceSquared(p, q));
                 nodes[a].mLinks.Append({int(b), cost});
@@ -259,6 +273,7 @@ private:
     ObstacleSet& mSet;
     int mRegion;
     int mFirst;
+    bool mAlongEveryEdge; // links every two neighbouring corners of a footprint
     EdgeGrid mEveryEdge;
     EdgeGrid mFootprintEdges;
     std::vector<Corner> mCorners;
@@ -389,8 +404,14 @@ void FootprintRoutes::Rebuild(const QuadrantFile& file, int s) {
         if (std::find(regions.begin(), regions.end(), region) == regions.end())
             regions.push_back(region);
     }
+    // The narrowest walkers keep only the links that run parallel to an edge: linked along
+    // every edge, their routes round the hulls left the demo's assault losing more often.
+    const bool alongEveryEdge =
+        std::any_of(mFootprints.begin(), mFootprints.end(), [](const Footprint& footprint) {
+            return footprint.clearance > kNarrowestClearance;
+        });
     for (int region : regions)
-        RegionGraphBuilder(overlay, region, mFirstFootprint[s]).Build();
+        RegionGraphBuilder(overlay, region, mFirstFootprint[s], alongEveryEdge).Build();
     mBuiltFor[s] = &file;
 }
 

@@ -325,3 +325,44 @@ TEST_F(FootprintRoutesTest, ARouteAcrossALongHullGoesRoundIt) {
         }
     }
 }
+
+// A hull of footprints of unlike widths has unlike corners: their waypoints stand off an edge by
+// unlike gaps, so the link between two neighbours leans into the hull at one end. It is a way
+// round all the same; without it a route past the hull finds none and goes straight through.
+// The footprints are laid for wide walkers (the second base's buildings as the widest see them).
+TEST_F(FootprintRoutesTest, ARoutePastAHullOfUnlikeFootprintsGoesRoundIt) {
+    constexpr float kWide = 142.0f; // the walkers' margin
+    const std::vector<Footprint> base = {
+        {Vector2(3800, 1480), 181.0f, false, kWide}, {Vector2(4100, 1650), 203.0f, false, kWide},
+        {Vector2(4650, 1300), 195.0f, false, kWide}, {Vector2(4720, 1700), 179.0f, false, kWide},
+        {Vector2(4370, 1530), 179.0f, false, kWide}, {Vector2(4550, 1450), 237.0f, false, kWide}};
+    const struct {
+        const char* name;
+        std::vector<Footprint> footprints;
+        Vector2 from, to;
+    } kCases[] = {
+        {"three in a row",
+         {{Vector2(2900, 1400), 120.0f, false, kWide},
+          {Vector2(3100, 1350), 180.0f, false, kWide},
+          {Vector2(3350, 1420), 100.0f, false, kWide}},
+         Vector2(3100, 1100),
+         Vector2(3150, 1650)},
+        {"a base, across it", base, Vector2(3500, 1400), Vector2(5000, 1500)},
+        {"a base, from the foot of its wall", base, Vector2(4400, 1110), Vector2(4700, 2400)},
+    };
+    for (const auto& c : kCases) {
+        mRoutes.SetFootprints(c.footprints);
+        const std::vector<Polyline2> polygons = LaidFootprints();
+        ASSERT_EQ(polygons.size(), 1u) << c.name;
+        for (const auto& [from, to] : {std::pair(c.from, c.to), std::pair(c.to, c.from)}) {
+            Polyline2 path;
+            ASSERT_TRUE(mRoutes.FindPath(mFile, from, to, path, true)) << c.name;
+            Vector2 at = from;
+            for (int i = 0; i < path.GetPointCount(); ++i) {
+                EXPECT_FALSE(LegEntersFootprint(polygons, at, path.GetPoint(i)))
+                    << c.name << ": " << from << " -> " << to << " leg " << i;
+                at = path.GetPoint(i);
+            }
+        }
+    }
+}
