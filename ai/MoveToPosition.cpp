@@ -7,6 +7,7 @@
 #include "world/ObjectTypeBits.h"
 #include "world/WorldGame.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,7 +23,7 @@ MoveToPosition::MoveToPosition(int32_t unitId, const Vector3& destination, bool 
     : Task(kMoveToPosition, unitId), mLastContactTime(GetTaskClock()), mDestination(destination),
       mUsePath(usePath ? 1 : 0) {
     if (const GameThing* unit = GetUnit())
-        mArrivalRadius = unit->s.mCollisionRadius * kArrivalFactor;
+        mArrivalRadius = std::min(unit->s.mCollisionRadius * kArrivalFactor, kMaxArrivalRadius);
 }
 
 Actor* MoveToPosition::GetActor() const {

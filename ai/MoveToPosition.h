@@ -11,8 +11,12 @@ class Actor;
 class MoveToPosition : public Task {
 public:
     static constexpr float kArrivalFactor = 1.15f; // of the unit's collision radius
-    static constexpr uint32_t kBlockedMs = 2000;   // held this long, the unit steps round
-    static constexpr float kBlockSlack = 5.0f;     // moving this far ends a blocking
+    // The farthest off its point a walk ends, however wide the unit (a unit of radius 40 ends
+    // as far): a fraction of a wide unit's width short of its own place, it would stand on the
+    // places of the crowd sent round it.
+    static constexpr float kMaxArrivalRadius = 46.0f;
+    static constexpr uint32_t kBlockedMs = 2000; // held this long, the unit steps round
+    static constexpr float kBlockSlack = 5.0f;   // moving this far ends a blocking
     static constexpr std::size_t kMaxTasksForDetour = 30;
     static constexpr uint32_t kDetoursBeforeAttack = 1; // more detours than this: attack
     static constexpr int32_t kWeakBlockerHitPoints = 1000;

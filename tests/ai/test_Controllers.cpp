@@ -4,6 +4,7 @@
 #include "server/ServerUnit.h"
 #include "tests/ai/ControllerTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -261,6 +262,29 @@ TEST_F(ControllerTest, AWideUnitWhoseWalkEndedBeyondTheSlackTakesItsPointAsHome)
     walker->SetPosition(target + away * (2.0f * arrival / ended));
     Run(6.0f);
     EXPECT_LE(FlatDistance(walker->s.mPosition, target), arrival + 1.0f);
+}
+
+TEST_F(ControllerTest, AWalkEndsNearItsPointHoweverWideTheUnit) {
+    // Ended a fraction of its width short, a wide unit would stand on the place of a neighbour
+    // in a crowd round its own, here one a step behind.
+    int32_t id = 11;
+    for (const float radius : {5.0f, 20.0f, 40.0f, 128.0f}) {
+        SCOPED_TRACE(radius);
+        const float row = 300.0f * float(id);
+        Creature* walker = AddCreature(id++, 1, Vector3(0.0f, row, 0.0f));
+        walker->s.mCollisionRadius = radius;
+        const Vector3 point(1200.0f, row, 0.0f);
+        ControllerOf(*walker).SetOrder(MakeOrder(order_kind::kMove, point));
+        Run(30.0f);
+        ASSERT_TRUE(ControllerOf(*walker).GetTasks().empty()) << "the walk is over";
+        const float reach =
+            std::min(radius * MoveToPosition::kArrivalFactor, MoveToPosition::kMaxArrivalRadius);
+        EXPECT_LE(FlatDistance(walker->s.mPosition, point), reach + 1.0f);
+        const float neighbour = 16.0f, step = 50.0f;
+        const Vector3 behind = point - Vector3(radius + neighbour + step, 0.0f, 0.0f);
+        EXPECT_GT(FlatDistance(walker->s.mPosition, behind), radius + neighbour)
+            << "it stands on its neighbour's place";
+    }
 }
 
 // Ground that a test may declare impassable everywhere.
