@@ -44,6 +44,47 @@ void ContactInfo::Clear() {
         list->clear();
 }
 
+// Filed in the scan's loop: a call for each of a few hundred hits costs more than the filing.
+[[gnu::always_inline]] inline void ContactInfo::File(const GameThing& hit, SideMemo& sides,
+                                                     Filing& filing) {
+    const int32_t id = hit.s.mId;
+    const int32_t other = hit.s.mPlayerId;
+    const uint32_t bits = hit.ObjectTypeBits;
+    const bool hostile = sides.IsHostile(other);
+    const bool ownSide = other != 0 && !hostile;
+    const bool cloakedCreature = hostile && IsCloakedCreature(hit);
+    if (bits & type_bits::kCreature) {
+        filing.flags |= kCreatureFlag;
+        *--filing.creatures = id;
+        filing.neutralCreatureSeen |= other == 0;
+        if (hostile && !cloakedCreature)
+            *--filing.hostileCreatures = id;
+        if (ownSide)
+            *--filing.friends = id;
+    } else if (bits & type_bits::kBuilding) {
+        filing.flags |= kBuildingFlag;
+        mBuildings.push_back(id);
+        if (hostile)
+            mHostileBuildings.push_back(id);
+        if (ownSide)
+            *--filing.friends = id;
+    } else if (bits & type_bits::kFountain) {
+        mFountains.push_back(id);
+    } else if (bits & type_bits::kAnimaCrystal) {
+        mCrystals.push_back(id);
+    } else if (ownSide) {
+        *--filing.friends = id;
+    }
+    if (other == kHumanPlayer)
+        mHumanSide.push_back(id);
+    if (hostile) {
+        if (hit.s.mbTargetable && !cloakedCreature)
+            *filing.hostileTargets++ = id;
+    } else if (other != 0) {
+        *filing.friendsAppended++ = id;
+    }
+}
+
 void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float radius) {
     Clear();
     mFriendsAppended.clear();
@@ -59,23 +100,16 @@ void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float rad
         __builtin_prefetch(&hit->ObjectTypeBits);
         ++count;
     });
-    // Room for every hit at once in the lists that take most of them: grown a hit at a time,
-    // a controller's first scans in a crowd would each take a dozen allocations. A crowd
-    // closing in brings a few more hits each scan: grown with room to spare, the lists are
-    // not grown again at each of its scans.
-    for (auto* list :
-         {&mCreatures, &mHostileCreatures, &mHostileTargets, &mFriends, &mFriendsAppended})
-        if (list->capacity() < count)
-            list->reserve(count + count / 2);
     hits.ForEach([](const GameThing* hit) {
         if (HasBits(*hit, type_bits::kCreature) && HasBits(*hit, type_bits::kVObject))
             __builtin_prefetch(&static_cast<const VObject*>(hit)->mCloakTime);
     });
+    Filing filing = OpenLists(count);
     SideMemo sides(unit.s.mPlayerId);
-    hits.ForEach([&](GameThing* hit) { File(*hit, sides); });
+    hits.ForEach([&](GameThing* hit) { File(*hit, sides, filing); });
+    CloseLists(filing);
     // The lists that take each hit at the front were filled at the back: turn them round.
-    for (auto* list : {&mCreatures, &mBuildings, &mFountains, &mHostileCreatures,
-                       &mHostileBuildings, &mFriends, &mCrystals})
+    for (auto* list : {&mBuildings, &mFountains, &mHostileBuildings, &mCrystals})
         std::reverse(list->begin(), list->end());
     mFriends.insert(mFriends.end(), mFriendsAppended.begin(), mFriendsAppended.end());
     if (!mHostileCreatures.empty())
@@ -88,42 +122,32 @@ void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float rad
         mFlags |= kFriendsFlag;
 }
 
-void ContactInfo::File(const GameThing& hit, SideMemo& sides) {
-    const int32_t id = hit.s.mId;
-    const int32_t other = hit.s.mPlayerId;
-    const bool hostile = sides.IsHostile(other);
-    const bool ownSide = other != 0 && !hostile;
-    const bool cloakedCreature = hostile && IsCloakedCreature(hit);
-    if (HasBits(hit, type_bits::kCreature)) {
-        mFlags |= kCreatureFlag;
-        mCreatures.push_back(id);
-        mNeutralCreatureSeen |= other == 0;
-        if (hostile && !cloakedCreature)
-            mHostileCreatures.push_back(id);
-        if (ownSide)
-            mFriends.push_back(id);
-    } else if (HasBits(hit, type_bits::kBuilding)) {
-        mFlags |= kBuildingFlag;
-        mBuildings.push_back(id);
-        if (hostile)
-            mHostileBuildings.push_back(id);
-        if (ownSide)
-            mFriends.push_back(id);
-    } else if (HasBits(hit, type_bits::kFountain)) {
-        mFountains.push_back(id);
-    } else if (HasBits(hit, type_bits::kAnimaCrystal)) {
-        mCrystals.push_back(id);
-    } else if (ownSide) {
-        mFriends.push_back(id);
+ContactInfo::Filing ContactInfo::OpenLists(std::size_t count) {
+    // Room for every hit at once in the lists that take most of them, written through heads
+    // with no test of room: a crowd closing in brings a few more hits each scan, and lists
+    // grown with room to spare are not grown again at each of its scans.
+    for (auto* list :
+         {&mCreatures, &mHostileCreatures, &mHostileTargets, &mFriends, &mFriendsAppended}) {
+        if (list->capacity() < count)
+            list->reserve(count + count / 2);
+        list->resize(count);
     }
-    if (other == kHumanPlayer)
-        mHumanSide.push_back(id);
-    if (hostile) {
-        if (hit.s.mbTargetable && !cloakedCreature)
-            mHostileTargets.push_back(id);
-    } else if (other != 0) {
-        mFriendsAppended.push_back(id);
-    }
+    return {mCreatures.data() + count, mHostileCreatures.data() + count, mFriends.data() + count,
+            mHostileTargets.data(), mFriendsAppended.data()};
+}
+
+void ContactInfo::CloseLists(const Filing& filing) {
+    // The lists filled from the back keep what was written, at the front.
+    const auto keepBack = [](std::vector<int32_t>& list, const int32_t* head) {
+        list.erase(list.begin(), list.begin() + (head - list.data()));
+    };
+    keepBack(mCreatures, filing.creatures);
+    keepBack(mHostileCreatures, filing.hostileCreatures);
+    keepBack(mFriends, filing.friends);
+    mHostileTargets.resize(std::size_t(filing.hostileTargets - mHostileTargets.data()));
+    mFriendsAppended.resize(std::size_t(filing.friendsAppended - mFriendsAppended.data()));
+    mFlags |= filing.flags;
+    mNeutralCreatureSeen = filing.neutralCreatureSeen;
 }
 
 int32_t ContactInfo::Nearest(const std::vector<int32_t>& list, const Vector3& point,

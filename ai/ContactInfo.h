@@ -80,7 +80,20 @@ private:
         Answer mAnswers[kRemembered] = {};
     };
 
-    void File(const GameThing& hit, SideMemo& sides);
+    // Where the next hit goes in each list that has room for all of them (the first three
+    // fill from the back), and what the filing saw.
+    struct Filing {
+        int32_t* creatures;
+        int32_t* hostileCreatures;
+        int32_t* friends;
+        int32_t* hostileTargets;
+        int32_t* friendsAppended;
+        uint8_t flags = 0;
+        bool neutralCreatureSeen = false;
+    };
+    Filing OpenLists(std::size_t count);
+    void CloseLists(const Filing& filing);
+    void File(const GameThing& hit, SideMemo& sides, Filing& filing);
 
     std::vector<int32_t> mFriendsAppended; // scratch of the scan: friends listed after the rest
     bool mNeutralCreatureSeen = false;

@@ -62,12 +62,23 @@ TEST_F(ContactTest, AScanSortsAMixedSceneByKindAndSide) {
         EXPECT_EQ(Count(contacts.mFriends, f.id), f.times) << f.id;
     EXPECT_EQ(contacts.mFlags, 0x7E);
 
-    // Kind lists take each hit at the front; the second listing of a friend comes after.
-    std::vector<int32_t> creatureHits;
-    for (int32_t id : HitOrder(unit->s.mPosition, 150.0f))
-        if (std::count(contacts.mCreatures.begin(), contacts.mCreatures.end(), id))
-            creatureHits.insert(creatureHits.begin(), id);
-    EXPECT_EQ(contacts.mCreatures, creatureHits);
+    // Kind lists take each hit at the front, the hostile targets at the back; the second
+    // listing of a friend comes after the first ones, in the hits' own order.
+    const std::vector<int32_t> order = HitOrder(unit->s.mPosition, 150.0f);
+    const auto inHitOrder = [&](const std::vector<int32_t>& ids, bool atFront) {
+        std::vector<int32_t> listed;
+        for (int32_t id : order)
+            if (std::count(ids.begin(), ids.end(), id))
+                listed.insert(atFront ? listed.begin() : listed.end(), id);
+        return listed;
+    };
+    EXPECT_EQ(contacts.mCreatures, inHitOrder({1, 2, 3, 4, 5, 7, 12}, true));
+    EXPECT_EQ(contacts.mHostileCreatures, inHitOrder({4, 12}, true));
+    EXPECT_EQ(contacts.mHostileTargets, inHitOrder({4, 6}, false));
+    std::vector<int32_t> friendOrder = inHitOrder({1, 2, 3}, true);
+    for (int32_t id : inHitOrder({1, 2, 3, 9}, false))
+        friendOrder.push_back(id);
+    EXPECT_EQ(contacts.mFriends, friendOrder);
     EXPECT_EQ(contacts.NearestFriend(unit->s.mPosition, 1), 2);
 }
 
