@@ -7,7 +7,6 @@
 #include "world/ObjectTypeBits.h"
 #include "world/WorldGame.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -23,7 +22,7 @@ MoveToPosition::MoveToPosition(int32_t unitId, const Vector3& destination, bool 
     : Task(kMoveToPosition, unitId), mLastContactTime(GetTaskClock()), mDestination(destination),
       mUsePath(usePath ? 1 : 0) {
     if (const GameThing* unit = GetUnit())
-        mArrivalRadius = std::min(unit->s.mCollisionRadius * kArrivalFactor, kMaxArrivalRadius);
+        mArrivalRadius = ArrivalRadiusFor(unit->s.mCollisionRadius);
 }
 
 Actor* MoveToPosition::GetActor() const {

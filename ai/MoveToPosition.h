@@ -4,6 +4,7 @@
 
 #include "ai/Task.h"
 
+#include <algorithm>
 #include <vector>
 
 class Actor;
@@ -15,6 +16,10 @@ public:
     // as far): a fraction of a wide unit's width short of its own place, it would stand on the
     // places of the crowd sent round it.
     static constexpr float kMaxArrivalRadius = 46.0f;
+    // How far off its point a walk of a unit this wide ends.
+    static float ArrivalRadiusFor(float collisionRadius) {
+        return std::min(collisionRadius * kArrivalFactor, kMaxArrivalRadius);
+    }
     static constexpr uint32_t kBlockedMs = 2000; // held this long, the unit steps round
     static constexpr float kBlockSlack = 5.0f;   // moving this far ends a blocking
     static constexpr std::size_t kMaxTasksForDetour = 30;

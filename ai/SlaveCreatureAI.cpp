@@ -66,7 +66,7 @@ void SlaveCreatureAI::TakeHome(const GameThing& unit) {
     // A walk ends anywhere within its arrival radius of its point, which is wider than the
     // slack: taken where such a unit stands, the home could lie that far off the point it was
     // sent to, and a push as far again would go unanswered, the walk home ending at once.
-    const float reach = unit.s.mCollisionRadius * MoveToPosition::kArrivalFactor;
+    const float reach = MoveToPosition::ArrivalRadiusFor(unit.s.mCollisionRadius);
     const float off = GroundDistanceSquared(unit.s.mPosition, mMovePoint);
     const bool beyondSlack = mMovedTo && off > kHomeSlack * kHomeSlack && off <= reach * reach;
     mHome = beyondSlack ? mMovePoint : unit.s.mPosition;

@@ -277,8 +277,7 @@ TEST_F(ControllerTest, AWalkEndsNearItsPointHoweverWideTheUnit) {
         ControllerOf(*walker).SetOrder(MakeOrder(order_kind::kMove, point));
         Run(30.0f);
         ASSERT_TRUE(ControllerOf(*walker).GetTasks().empty()) << "the walk is over";
-        const float reach =
-            std::min(radius * MoveToPosition::kArrivalFactor, MoveToPosition::kMaxArrivalRadius);
+        const float reach = MoveToPosition::ArrivalRadiusFor(radius);
         EXPECT_LE(FlatDistance(walker->s.mPosition, point), reach + 1.0f);
         const float neighbour = 16.0f, step = 50.0f;
         const Vector3 behind = point - Vector3(radius + neighbour + step, 0.0f, 0.0f);
