@@ -153,13 +153,14 @@ BENCHMARK(AnimateAndSkinACrowd)
     ->ReportAggregatesOnly(true);
 
 // The motion list names folders of the game folder: the creatures are built from inside it.
-void AnimateTheDemoCreatures(benchmark::State& state) {
+// Each walks at its own phase; empty when the game folder or a creature does not load.
+std::vector<std::unique_ptr<AnimatedModel>> WalkingDemoCreatures(benchmark::State& state) {
     const std::filesystem::path before = std::filesystem::current_path();
     std::error_code error;
     std::filesystem::current_path("game", error);
     if (error) {
         state.SkipWithError("game folder not found: run from the build folder");
-        return;
+        return {};
     }
     if (!gRenderer.mMaterialManager)
         gRenderer.mMaterialManager = NewMaterialManager(); // materials, no device
@@ -190,22 +191,65 @@ void AnimateTheDemoCreatures(benchmark::State& state) {
     std::filesystem::current_path(before, error);
     if (crowd.size() != std::size_t(kCreatures)) {
         state.SkipWithError("the demo creatures did not load");
-        return;
+        return {};
     }
-    float time = 0.037f * float(kCreatures);
+    return crowd;
+}
+
+void CountVertices(benchmark::State& state,
+                   const std::vector<std::unique_ptr<AnimatedModel>>& crowd) {
     std::int64_t vertices = 0;
     for (const auto& model : crowd)
         vertices += model->GetCurrentModel()->mModelData->mPositions.GetCount();
+    state.counters["vertices"] = double(vertices);
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * kCreatures);
+}
+
+void AnimateTheDemoCreatures(benchmark::State& state) {
+    const auto crowd = WalkingDemoCreatures(state);
+    if (crowd.empty())
+        return;
+    float time = 0.037f * float(kCreatures);
     for (auto _ : state) {
         time += 1.0f / 30.0f;
         for (const auto& model : crowd)
             model->Animate(time);
         benchmark::DoNotOptimize(crowd[0]->GetCurrentModel());
     }
-    state.counters["vertices"] = double(vertices);
-    state.SetItemsProcessed(std::int64_t(state.iterations()) * kCreatures);
+    CountVertices(state, crowd);
 }
 BENCHMARK(AnimateTheDemoCreatures)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same crowd updated with its poses left to the reader, read once every `range(0)`
+// updates (as a picture drawn after that many updates): an iteration is one update.
+void AnimateTheDemoCreaturesReadEveryFewUpdates(benchmark::State& state) {
+    const auto crowd = WalkingDemoCreatures(state);
+    if (crowd.empty())
+        return;
+    const int updatesPerRead = int(state.range(0));
+    float time = 0.037f * float(kCreatures);
+    int updates = 0;
+    std::int64_t reads = 0;
+    for (auto _ : state) {
+        time += 1.0f / 30.0f;
+        for (const auto& model : crowd)
+            model->AnimateDeferred(time);
+        if (++updates % updatesPerRead == 0) {
+            for (const auto& model : crowd)
+                model->SettlePose();
+            ++reads;
+        }
+        benchmark::DoNotOptimize(crowd[0]->GetCurrentModel());
+    }
+    CountVertices(state, crowd);
+    state.counters["reads"] = double(reads);
+}
+BENCHMARK(AnimateTheDemoCreaturesReadEveryFewUpdates)
+    ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -10,6 +10,7 @@
 #include "models/MotionFiles.h"
 #include "models/PozReader.h"
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 
@@ -116,6 +117,7 @@ bool AnimatedModel::LoadSkeleton(const String& directory, const Filename& file) 
     if (!root)
         return false;
     mRoot = std::move(root);
+    mHighestTrack = kUnknownTrack;
     mBoneCount = std::uint32_t(mRoot->CountTree());
     EnterBones(mRoot.get());
     mRoot->AllocateModelLinks(mModelCount);
@@ -201,6 +203,7 @@ bool AnimatedModel::LoadModelFromPoz(const String& directory, const Filename& fi
         mOwnedData.push_back(std::move(unshared));
     if (buildSkeleton) {
         mRoot = reader.TakeRoot();
+        mHighestTrack = kUnknownTrack;
         mBoneCount = std::uint32_t(reader.GetBoneCount());
     }
     WriteCaches(directory, file, index, buildSkeleton && mRoot);
@@ -248,6 +251,7 @@ bool AnimatedModel::SetBoneScale(const Vector3& scale, const String& boneName, b
     Bone* bone = FindBone(boneName);
     if (!bone)
         return false;
+    SettlePose();
     auto set = [&scale](Bone& b) {
         b.mScaleOverride = 1;
         b.mScaleValue = scale;
@@ -263,6 +267,11 @@ bool AnimatedModel::SetBoneRotation(const String& boneName, const Quat& rotation
     Bone* bone = FindBone(boneName);
     if (!bone)
         return false;
+    const Quat& now = bone->mOverrideRotation;
+    if (bone->mOverrideWeight == weight && now.x == rotation.x && now.y == rotation.y &&
+        now.z == rotation.z && now.w == rotation.w)
+        return true;
+    SettlePose();
     bone->mOverrideRotation = rotation;
     bone->mOverrideWeight = weight;
     return true;
@@ -287,6 +296,8 @@ void AnimatedModel::PlayMotionOnce(const String& motion, bool loop, bool lock, i
 void AnimatedModel::Animate(float time) {
     if (!mRoot)
         return;
+    if (mEvaluate)
+        SettlePose();
     Bone::PlaybackSettings settings;
     settings.model = mCurrentModel;
     settings.evaluate = mEvaluate != 0;
@@ -295,6 +306,77 @@ void AnimatedModel::Animate(float time) {
     settings.step = mStepMode != 0;
     settings.skeletonScale = mScaleEnabled ? &mScale : nullptr;
     mRoot->Update(time, mFramesPerSecond, PoseSource{}, settings, false);
+}
+
+void AnimatedModel::AnimateDeferred(float time) {
+    if (!mRoot || !mEvaluate) {
+        Animate(time);
+        return;
+    }
+    WaitingPose& pose = mSpare;
+    pose.model = mCurrentModel;
+    pose.skin = mSkin != 0;
+    pose.scaled = mScaleEnabled != 0;
+    pose.scale = mScale;
+    pose.kept.clear();
+    Bone::PlaybackSettings settings;
+    settings.model = mCurrentModel;
+    settings.evaluate = false;
+    settings.backward = mForward == 0;
+    settings.step = mStepMode != 0;
+    settings.kept = &pose.kept;
+    mRoot->Update(time, mFramesPerSecond, PoseSource{}, settings, false);
+    // The pose waiting is dropped only when this one leaves no trace of it.
+    if (mWaiting.waiting && !Overwrites(pose, mWaiting))
+        Pose(mWaiting);
+    std::swap(mWaiting, mSpare);
+    mWaiting.waiting = true;
+}
+
+void AnimatedModel::SettlePose() {
+    if (!mWaiting.waiting)
+        return;
+    mWaiting.waiting = false;
+    Pose(mWaiting);
+}
+
+void AnimatedModel::Pose(const WaitingPose& pose) {
+    std::size_t next = 0;
+    mRoot->EvaluateKept(PoseSource{}, pose.kept, next, pose.model, pose.skin,
+                        pose.scaled ? &pose.scale : nullptr);
+}
+
+bool AnimatedModel::Overwrites(const WaitingPose& pose, const WaitingPose& before) const {
+    if (pose.model != before.model || (before.skin && !pose.skin))
+        return false;
+    // Every bone must take a motion: each bone at the top plays its own.
+    std::size_t top = 0;
+    for (const Bone* bone = mRoot.get(); bone; bone = bone->GetNext()) {
+        while (top < pose.kept.size() && pose.kept[top].bone != bone)
+            ++top;
+        if (top == pose.kept.size())
+            return false;
+    }
+    // And no bone may keep its last pose for want of a value.
+    const int highest = HighestTrack();
+    for (const BoneSource& kept : pose.kept) {
+        const MotionData* motion = kept.source.motion;
+        const float frame = kept.source.frame;
+        if (!motion || highest >= motion->GetTrackCount() || !(frame >= 0.0f) ||
+            !(frame < float(motion->GetWholeFrames())))
+            return false;
+    }
+    return true;
+}
+
+int AnimatedModel::HighestTrack() const {
+    if (mHighestTrack == kUnknownTrack) {
+        int highest = -1;
+        ForEachBone(mRoot.get(),
+                    [&highest](Bone& bone) { highest = std::max(highest, bone.mTrack); });
+        mHighestTrack = highest;
+    }
+    return mHighestTrack;
 }
 
 bool AnimatedModel::LendRootClock(MotionClock& clock) const {

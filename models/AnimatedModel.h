@@ -10,12 +10,12 @@
 #include "foundation/Filename.h"
 #include "foundation/HashTable.h"
 #include "foundation/String.h"
+#include "models/Bone.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class Bone;
 class DynamicModel;
 class ModelData;
 class ModelDataManager;
@@ -58,6 +58,11 @@ public:
                         const String& boneName, float offset, bool noRestart);
     // Advances and poses the skeleton at the owner's clock (seconds).
     void Animate(float time);
+    // The same, but the pose (when posing) is left to its first reader, who calls SettlePose:
+    // updates that nobody reads in between pose nothing, and the reader gets, bit for bit, the
+    // pose Animate would have left.
+    void AnimateDeferred(float time);
+    void SettlePose();
     // The root's motion clock, when an unposed update would change nothing else (a lone motion
     // on the root, nothing queued, no bone below playing, not posing); false otherwise. The
     // skeleton must not be used again until the clock is handed back.
@@ -96,6 +101,20 @@ public:
     ModelDataManager* mModelDataManager = nullptr; // the motion table's, not owned
 
 private:
+    // A pose left to its reader: the sources its update kept and how it was to be posed.
+    struct WaitingPose {
+        bool waiting = false;
+        int model = -1;
+        bool skin = false;
+        bool scaled = false;
+        Vector3 scale{1, 1, 1};
+        std::vector<BoneSource> kept;
+    };
+    void Pose(const WaitingPose& pose);
+    // Whether posing `pose` writes every bone and vertex `before` wrote, whatever they held.
+    bool Overwrites(const WaitingPose& pose, const WaitingPose& before) const;
+    int HighestTrack() const;
+
     Bone* BoneOrRoot(const String& boneName) const;
     const MotionData* FindMotion(const String& name) const;
     void EnterBones(Bone* root);
@@ -104,6 +123,10 @@ private:
                      bool withSkeleton) const;
 
     std::unique_ptr<Bone> mRoot;
+    WaitingPose mWaiting;
+    WaitingPose mSpare; // the next update's, kept apart while the waiting pose may still count
+    mutable int mHighestTrack = kUnknownTrack;
+    static constexpr int kUnknownTrack = -2;
     // Geometry no manager holds: read with no manager, or a second copy of a held file.
     std::vector<std::unique_ptr<ModelData>> mOwnedData;
 };

@@ -55,6 +55,15 @@ struct PoseSource {
     float factor = 0.0f;
 };
 
+class Bone;
+
+// The source a bone posed from its own motion at an update: kept, in the order the bones are
+// posed, so that the pose can be worked out later, however the clocks have moved on since.
+struct BoneSource {
+    const Bone* bone = nullptr;
+    PoseSource source;
+};
+
 class Bone {
 public:
     static constexpr int kMaxBones = 255; // the bone table's size
@@ -93,6 +102,10 @@ public:
                   const Vector3* skeletonScale = nullptr);
     // This bone, its children, then its following siblings, all from one source.
     void EvaluateTree(const PoseSource& source, int model, bool skin);
+    // This bone, its children, then its following siblings, as an update that kept the sources
+    // (from `next` on) posed them: a bone kept takes its own, the others the one inherited.
+    void EvaluateKept(const PoseSource& inherited, const std::vector<BoneSource>& kept,
+                      std::size_t& next, int model, bool skin, const Vector3* skeletonScale);
 
     // Playback (BonePlayback.cpp). A motion queued on a bone drives it and, through their own
     // tracks, its descendants that play nothing of their own.
@@ -102,7 +115,8 @@ public:
         bool skin = true;
         bool backward = false;
         bool step = false; // move to the next whole frame instead of by the clock
-        const Vector3* skeletonScale = nullptr; // the whole skeleton's scale, when enabled
+        const Vector3* skeletonScale = nullptr;  // the whole skeleton's scale, when enabled
+        std::vector<BoneSource>* kept = nullptr; // gets the sources of bones playing their own
     };
     void QueueMotion(const MotionData* motion, bool loop, float frames, float offset);
     void QueueMotionNow(const MotionData* motion, bool loop, float frames, bool lock, float offset,

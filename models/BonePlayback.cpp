@@ -112,6 +112,8 @@ void Bone::Update(float time, float fps, const PoseSource& inherited,
         const PoseSource own{mCurrentMotion, mFrame, mQueuedMotion, mBlendProgress, factor};
         if (settings.evaluate)
             Evaluate(own, settings.model, settings.skin, settings.skeletonScale);
+        if (settings.kept)
+            settings.kept->push_back({this, own});
         UpdateChildren(time, fps, own, settings, mLocked != 0);
     } else {
         if (settings.evaluate)

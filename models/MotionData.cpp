@@ -4,6 +4,7 @@
 #include "models/BinaryStream.h"
 #include "models/VectorBinary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <istream>
 #include <ostream>
@@ -53,13 +54,39 @@ bool ReadTrack(std::istream& stream, KeyTrack<Value>& track, int frameCount) {
     return true;
 }
 
+// The frames from 0 at which the track gives a value.
+template <class Value>
+int FramesWithValues(const KeyTrack<Value>& track) {
+    if (track.mKeyCount <= 0)
+        return 0;
+    const int frames = std::min<int>(track.mFrameCount, int(track.mFrameKeys.size()));
+    for (int f = 0; f < frames; ++f) {
+        if (track.mFrameKeys[std::size_t(f)] >= track.mKeyCount)
+            return f;
+    }
+    return frames;
+}
+
 } // namespace
+
+int MotionData::GetWholeFrames() const {
+    if (mWholeFrames >= 0)
+        return mWholeFrames;
+    int frames = std::min(mFrameCount, FramesWithValues(mRootTrack));
+    if (int(mTracks.size()) < mTrackCount)
+        frames = 0;
+    for (int t = 0; t < mTrackCount && frames > 0; ++t)
+        frames = std::min(frames, FramesWithValues(mTracks[std::size_t(t)]));
+    mWholeFrames = std::max(frames, 0);
+    return mWholeFrames;
+}
 
 MotionData::MotionData(int trackCount, int frameCount)
     : mTrackCount(trackCount < 0 ? 0 : trackCount), mFrameCount(frameCount < 0 ? 0 : frameCount),
       mTracks(std::size_t(mTrackCount)) {}
 
 bool MotionData::InitRootTrack(int keys) {
+    mWholeFrames = -1;
     if (keys < 0 || keys > mFrameCount)
         return false;
     mRootTrack.Init(mFrameCount, keys);
@@ -67,6 +94,7 @@ bool MotionData::InitRootTrack(int keys) {
 }
 
 bool MotionData::InitTrack(int track, int keys) {
+    mWholeFrames = -1;
     if (track < 0 || track >= mTrackCount || keys < 0 || keys > mFrameCount)
         return false;
     mTracks[std::size_t(track)].Init(mFrameCount, keys);
@@ -74,12 +102,14 @@ bool MotionData::InitTrack(int track, int keys) {
 }
 
 bool MotionData::SetRootKey(int frame, int key, const Vector3& value) {
+    mWholeFrames = -1;
     if (key < 0 || key >= mFrameCount)
         return false;
     return mRootTrack.SetKey(value, key, frame);
 }
 
 bool MotionData::SetTrackKey(int track, int frame, int key, const Quat& value) {
+    mWholeFrames = -1;
     if (track < 0 || track >= mTrackCount || key < 0 || key >= mFrameCount)
         return false;
     return mTracks[std::size_t(track)].SetKey(value, key, frame);

@@ -30,6 +30,10 @@ public:
 
     int GetTrackCount() const { return mTrackCount; }
     int GetFrameCount() const { return mFrameCount; }
+    // The frames from 0 below which the root and every track give a value, so that posing any
+    // bone whose track the motion has never keeps the bone's last pose. Worked out once; the
+    // setters above forget it, and tracks written directly must be complete before it is asked.
+    int GetWholeFrames() const;
 
     static constexpr int kMaxTracks = 255; // the bone table's size
 
@@ -40,4 +44,7 @@ public:
     String mName;
     Vector3 mUnused0{0.0f, 0.0f, 0.0f};
     Vector3 mUnused1{0.0f, 0.0f, 0.0f};
+
+private:
+    mutable std::int32_t mWholeFrames = -1; // not yet worked out
 };

@@ -64,8 +64,9 @@ float MotionTableAnimator::PlayNamedMotion(const String& name) {
     return float(data->GetFrameCount()) * mModel->mSecondsPerFrame;
 }
 
+// The pose is worked out when the model is asked for: frames that nobody draws pose nothing.
 float MotionTableAnimator::Animate(float clock) {
-    mModel->Animate(clock);
+    mModel->AnimateDeferred(clock);
     // The root's time, without a name to look up (made anew on each call).
     const Bone* root = mModel->GetRoot();
     return root ? root->GetMotionTime() : 0.0f;
@@ -106,6 +107,7 @@ void MotionTableAnimator::SetUpdate(bool update) {
 }
 
 Model* MotionTableAnimator::GetLevelModel(int32_t level) {
+    mModel->SettlePose();
     return mModel->GetModel(level);
 }
 

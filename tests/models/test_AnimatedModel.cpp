@@ -51,6 +51,14 @@ AnimationSequence "wave" { 10
 }
 )";
 
+// The root rises as in the wave; the arm has no keys, so it keeps whatever pose it last took.
+const char* const kLift = R"(
+AnimationSequence "lift" { 10
+  TransformController { Root: PositionKeys { 2  0 0 0 0  10 0 0 4 }
+    RotationKeys { 1  0 0 0 0 1 } ScaleKeys { 0 } }
+}
+)";
+
 class AnimatedModelTest : public ModelsTest {
 protected:
     void SetUp() override {
@@ -60,9 +68,10 @@ protected:
         WriteText("crawler1.POZ", std::string(kModel));
         WriteText("wave.MOT", kWave);
         WriteText("still.MOT", kWave);
+        WriteText("lift.MOT", kLift);
         WriteList("crawler," + mDirectory + ",4,wave,3,-1\n" + "crawler," + mDirectory +
-                  ",5,still,-1,-1\n" + "crawler," + mDirectory + ",4,wave,-1,-1\n" + "Strider," +
-                  mDirectory + ",4,wave,-1,-1\n");
+                  ",5,still,-1,-1\n" + "crawler," + mDirectory + ",4,wave,-1,-1\n" + "crawler," +
+                  mDirectory + ",7,lift,-1,-1\n" + "Strider," + mDirectory + ",4,wave,-1,-1\n");
     }
     void WriteText(const std::string& name, const std::string& text) {
         mFolder.Write(name, Bytes().Raw(text.data(), text.size()));
@@ -344,5 +353,77 @@ TEST_F(AnimatedModelTest, LendsNoClockWhenAnUpdateWouldChangeMoreThanTheRootsFra
         model->Animate(0.1f);
         c.set(*model);
         EXPECT_EQ(model->LendRootClock(motion), c.lends);
+    }
+}
+
+namespace {
+
+// The bones' pose and every level's skinned vertices, as bits.
+std::vector<float> PoseBits(const AnimatedModel& model) {
+    std::vector<float> bits;
+    for (const char* name : {"Root", "Arm"}) {
+        const Bone& bone = *model.FindBone(name);
+        for (const Vector3& v : {bone.mWorldPosition})
+            bits.insert(bits.end(), {v.x, v.y, v.z});
+        for (const Quat& q : {bone.mWorldRotation, bone.mAnimRotation})
+            bits.insert(bits.end(), {q.x, q.y, q.z, q.w});
+    }
+    for (int level = 0; level < model.mModelCount; ++level)
+        for (const auto& copies : model.GetModel(level)->VertexCopies())
+            for (const Direct3DLitVertex* v : copies)
+                bits.insert(bits.end(), {v->x, v->y, v->z});
+    return bits;
+}
+
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+} // namespace
+
+// Twins take the same updates, one posing at each, the other leaving its pose to the reader:
+// motions started, levels changed, the arm turned by hand, updates out of view that pose
+// nothing, reads between updates and none for several. A motion the arm has no keys in leaves
+// the arm as the last update posed it: an update that nobody read still counts then.
+TEST_F(AnimatedModelTest, APoseLeftToItsReaderIsThePoseEachUpdateWouldHaveLeft) {
+    struct Step {
+        float clock;
+        const char* start; // a motion started before the update
+        int level;
+        float turn; // of the arm, by hand
+        bool posing;
+        bool read;
+    };
+    const Step steps[] = {
+        {0.0f, "wave", 0, 0.0f, true, true},   {0.3f, nullptr, 0, 0.0f, true, false},
+        {0.5f, "lift", 0, 0.0f, true, false},  {0.6f, nullptr, 0, 0.0f, true, true},
+        {0.7f, "wave", 1, 0.0f, true, false},  {0.8f, nullptr, 0, 0.0f, true, true},
+        {0.9f, "lift", 0, 0.0f, true, false},  {1.0f, nullptr, 1, 0.0f, true, false},
+        {1.1f, "wave", 1, 0.0f, true, true},   {1.2f, nullptr, 1, 0.4f, true, false},
+        {1.3f, nullptr, 1, 0.4f, true, false}, {1.4f, nullptr, 1, 0.9f, false, false},
+        {1.5f, nullptr, 1, 0.9f, false, true}, {1.6f, nullptr, 0, 0.9f, true, false},
+        {1.7f, "lift", 0, 0.2f, true, false},  {1.8f, nullptr, 0, 0.2f, true, true},
+    };
+    auto table = Table();
+    auto eager = Create(*table), deferred = Create(*table);
+    ASSERT_TRUE(eager && deferred);
+    for (AnimatedModel* model : {eager.get(), deferred.get()})
+        model->mFramesPerSecond = 10.0f;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const Step& step = steps[i];
+        for (AnimatedModel* model : {eager.get(), deferred.get()}) {
+            if (step.start)
+                model->PlayMotionOnce(step.start, false, false, 0, "", 0.0f, false);
+            model->SelectModel(step.level);
+            model->SetBoneRotation("Arm", Quat(Vector3(0, 0, 1), step.turn), 1.0f);
+            model->mEvaluate = model->mSkin = step.posing ? 1 : 0;
+        }
+        eager->Animate(step.clock);
+        deferred->AnimateDeferred(step.clock);
+        if (step.read) {
+            deferred->SettlePose();
+            ASSERT_TRUE(SameBits(PoseBits(*eager), PoseBits(*deferred)));
+        }
     }
 }

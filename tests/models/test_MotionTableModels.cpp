@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -111,4 +114,73 @@ TEST_F(MotionTableModels, ModelsOfOneKindKeepTheirOwnSkeletonAndSkin) {
     EXPECT_EQ(Pose(*late), rest);
     EXPECT_EQ(late->GetRoot()->mCurrentMotion, nullptr);
     EXPECT_EQ(late->GetRoot()->mScaleOverride, 0);
+}
+
+namespace {
+
+// Every bone's pose and every level's skinned vertices, as bits.
+std::vector<std::uint32_t> PoseBits(const AnimatedModel& model) {
+    std::vector<float> values;
+    std::vector<const Bone*> bones{model.GetRoot()};
+    while (!bones.empty()) {
+        const Bone* bone = bones.back();
+        bones.pop_back();
+        const Vector3& p = bone->mWorldPosition;
+        const Quat& r = bone->mWorldRotation;
+        const Quat& a = bone->mAnimRotation;
+        values.insert(values.end(), {p.x, p.y, p.z, r.x, r.y, r.z, r.w, a.x, a.y, a.z, a.w});
+        for (const Bone* next : {bone->GetNext(), bone->GetChild()})
+            if (next)
+                bones.push_back(next);
+    }
+    for (int level = 0; level < model.mModelCount; ++level)
+        for (const auto& copies : model.GetModel(level)->VertexCopies())
+            for (const Direct3DLitVertex* v : copies)
+                values.insert(values.end(), {v->x, v->y, v->z});
+    std::vector<std::uint32_t> bits(values.size());
+    std::memcpy(bits.data(), values.data(), values.size() * sizeof(float));
+    return bits;
+}
+
+} // namespace
+
+// A crawler left to its reader poses, whenever read, as its twin posed at every update: over
+// uneven steps with motions started (cut in or faded into, looping or held), levels changed,
+// updates out of view, and reads now and then.
+TEST_F(MotionTableModels, APoseLeftToItsReaderMatchesOnePosedAtEveryUpdate) {
+    auto eager = Crawler();
+    auto deferred = Crawler();
+    ASSERT_TRUE(eager && deferred);
+    const char* const motions[] = {"crawler_walk", "crawler_attack", "crawler_attack2"};
+    std::mt19937 random(11);
+    auto chance = [&random](int percent) { return int(random() % 100) < percent; };
+    float clock = 0.0f;
+    int reads = 0;
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const bool start = step == 0 || chance(12);
+        const char* motion = motions[random() % 3];
+        const int fade = chance(50) ? int(random() % 12) : 0;
+        const bool loop = chance(70);
+        const int level = chance(10) ? int(random() % 3) : eager->mCurrentModel;
+        const bool posing = !chance(15);
+        for (AnimatedModel* model : {eager.get(), deferred.get()}) {
+            if (start)
+                model->PlayMotionOnce(motion, loop, false, fade, "", 0.0f, false);
+            model->SelectModel(level);
+            model->mEvaluate = model->mSkin = posing ? 1 : 0;
+            model->mFramesPerSecond = 35.0f;
+        }
+        clock += chance(5) ? 1.7f : float(random() % 60) / 1000.0f;
+        eager->Animate(clock);
+        deferred->AnimateDeferred(clock);
+        if (chance(20)) {
+            ++reads;
+            deferred->SettlePose();
+            ASSERT_EQ(PoseBits(*eager), PoseBits(*deferred));
+        }
+    }
+    deferred->SettlePose();
+    EXPECT_EQ(PoseBits(*eager), PoseBits(*deferred));
+    EXPECT_GT(reads, 40);
 }
