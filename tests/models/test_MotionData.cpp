@@ -271,3 +271,44 @@ TEST(MotionData, ACacheKeyOffItsFramesOrNotFiniteIsRefused) {
         EXPECT_EQ(read.EvaluateTrack(0, 0.5f, q), c.read) << c.frame;
     }
 }
+
+// The frames at which every track gives a value: all of them for a motion keyed throughout;
+// none when the root or a bone's track has no key; up to the first frame whose key is missing
+// (as a cache may say); and worked out again when a key is set after it was asked.
+TEST(MotionData, WholeFramesEndWhereSomeTrackHasNoValue) {
+    auto keyed = [](int tracks, int frames) {
+        MotionData motion(tracks, frames);
+        motion.InitRootTrack(1);
+        motion.SetRootKey(0, 0, {0, 0, 0});
+        for (int t = 0; t < tracks; ++t) {
+            motion.InitTrack(t, 1);
+            motion.SetTrackKey(t, 0, 0, Quat());
+        }
+        return motion;
+    };
+    struct Case {
+        const char* name;
+        void (*change)(MotionData&);
+        int whole;
+    };
+    const Case cases[] = {
+        {"keyed throughout", [](MotionData&) {}, 12},
+        {"a bone's track without keys", [](MotionData& m) { m.InitTrack(2, 0); }, 0},
+        {"the root without keys", [](MotionData& m) { m.InitRootTrack(0); }, 0},
+        {"a frame naming a missing key", [](MotionData& m) { m.mTracks[1].mFrameKeys[7] = 5; }, 7},
+        {"no frames", [](MotionData& m) { m = MotionData(3, 0); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MotionData motion = keyed(3, 12);
+        c.change(motion);
+        EXPECT_EQ(motion.GetWholeFrames(), c.whole);
+    }
+    MotionData motion = keyed(3, 12);
+    motion.InitTrack(0, 2);
+    EXPECT_EQ(motion.GetWholeFrames(), 12);
+    motion.InitTrack(0, 0);
+    EXPECT_EQ(motion.GetWholeFrames(), 0) << "a stale answer";
+    EXPECT_TRUE(motion.InitTrack(0, 1) && motion.SetTrackKey(0, 0, 0, Quat()));
+    EXPECT_EQ(motion.GetWholeFrames(), 12);
+}
