@@ -354,6 +354,8 @@ void Bone::EvaluateTree(const PoseSource& source, int model, bool skin) {
 void Bone::EvaluateKept(const PoseSource& inherited, const std::vector<BoneSource>& kept,
                         std::size_t& next, int model, bool skin, const Vector3* skeletonScale) {
     for (Bone* bone = this; bone; bone = bone->GetNext()) {
+        Fetch(bone->mChild.get());
+        Fetch(bone->mNext.get());
         const bool own = next < kept.size() && kept[next].bone == bone;
         const PoseSource& source = own ? kept[next++].source : inherited;
         bone->Evaluate(source, model, skin, skeletonScale);

@@ -168,6 +168,16 @@ public:
     std::int32_t mAnimatedBelow = 0; // descendants with mAnimated set
 
 private:
+    // Asks for every line of a bone. The walks go from bone to bone through their links, each
+    // apart in memory: asked for while the one before is posed, the next is there when its turn
+    // comes rather than one wait after another down the tree.
+    static void Fetch(const Bone* bone) {
+        if (!bone)
+            return;
+        const auto at = reinterpret_cast<std::uintptr_t>(bone);
+        for (std::uintptr_t line = at & ~std::uintptr_t(63); line < at + sizeof(Bone); line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
+    }
     bool Advance(float time, float fps, const PoseSource& inherited,
                  const PlaybackSettings& settings);
     void UpdateChildren(float time, float fps, const PoseSource& source,

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace {
 
@@ -16,17 +15,6 @@ constexpr float kBlendCap = 0.3f; // of the queued motion's frames
 
 float MotionFrames(const MotionData* motion) {
     return motion ? float(motion->GetFrameCount()) : 0.0f;
-}
-
-// Asks for every line of a bone. The walk goes from bone to bone through their links, each
-// apart in memory: asked for while the one before is posed, the next is there when its turn
-// comes rather than one wait after another down the tree.
-void FetchBone(const Bone* bone) {
-    if (!bone)
-        return;
-    const auto at = reinterpret_cast<std::uintptr_t>(bone);
-    for (std::uintptr_t line = at & ~std::uintptr_t(63); line < at + sizeof(Bone); line += 64)
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
 } // namespace
@@ -100,8 +88,8 @@ float Bone::GetMotionTime() const {
 void Bone::Update(float time, float fps, const PoseSource& inherited,
                   const PlaybackSettings& settings, bool reset) {
     if (settings.evaluate || mAnimatedBelow > 0)
-        FetchBone(mChild.get());
-    FetchBone(mNext.get());
+        Fetch(mChild.get());
+    Fetch(mNext.get());
     if (reset) {
         SetAnimated(false);
         mBlending = 0;
