@@ -190,8 +190,20 @@ void Mover::MoveTick(float dt) {
         return;
     }
     Steer(dt);
-    SetPosition(s.mPosition + *GetVelocity() * dt);
+    // Filed once, when the mover stands on the ground again: nothing looks at the collision
+    // centre or the grid in between. Only a turn that swings the centre sideways makes the
+    // grid see it before the turn as well, as the grid widens its searches by every centre it
+    // is shown.
+    const Vector3 moved = s.mPosition + *GetVelocity() * dt;
+    s.mPosition = moved;
+    const Vector3 offset = CollisionOffset();
     FollowTerrain(dt);
+    const Vector3& turned = CollisionOffset();
+    if (std::bit_cast<uint32_t>(turned.x) != std::bit_cast<uint32_t>(offset.x) ||
+        std::bit_cast<uint32_t>(turned.y) != std::bit_cast<uint32_t>(offset.y)) {
+        mWorldCollisionCenter = moved + offset;
+        NoteMoved();
+    }
     SnapToGround();
 }
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <istream>
 
 namespace {
@@ -89,10 +90,20 @@ VObject::VObject(const VObject& other)
 
 VObject::~VObject() = default;
 
+const Vector3& VObject::CollisionOffset() {
+    // Compared by bits: equal values of other bits may turn otherwise.
+    OffsetMemo& memo = mOffsetMemo;
+    if (std::memcmp(&memo.orientation, &vs.mOrientation, sizeof(Quat)) != 0 ||
+        std::memcmp(&memo.centre, &s.mCollisionCenter, sizeof(Vector3)) != 0) {
+        memo.orientation = vs.mOrientation;
+        memo.centre = s.mCollisionCenter;
+        vs.mOrientation.Rotate(s.mCollisionCenter, memo.offset);
+    }
+    return memo.offset;
+}
+
 void VObject::UpdateCollisionCenter() {
-    Vector3 offset;
-    vs.mOrientation.Rotate(s.mCollisionCenter, offset);
-    mWorldCollisionCenter = s.mPosition + offset;
+    mWorldCollisionCenter = s.mPosition + CollisionOffset();
     NoteMoved();
 }
 

@@ -174,6 +174,10 @@ protected:
     void PlaceOnGround();
     // The ground height under the object for drawing, water and offset included.
     float GroundedZ(float groundHeight) const;
+    // The collision centre's offset from the position, turned by the orientation: worked out
+    // again only when the orientation or the centre has changed since the last time (most
+    // moves, a contact's push above all, leave both as they were).
+    const Vector3& CollisionOffset();
 
 private:
     // The messages the class answers itself, then its bases: apart from HandleMessage, so
@@ -205,6 +209,13 @@ private:
     std::unique_ptr<ShadowSprite> mShadowSprite;
     std::unique_ptr<TerrainDecal> mShadowDecal;
     std::array<HighlightState, kModelSlots> mLevelLight{};
+
+    struct OffsetMemo {
+        Quat orientation;
+        Vector3 centre = Vector3::Zero();
+        Vector3 offset = Vector3::Zero(); // the identity's turn of the zero centre
+    };
+    OffsetMemo mOffsetMemo; // not copied: worked out again by the copy
 };
 
 inline bool IsEmptyName(const String& name) {
