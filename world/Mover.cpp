@@ -76,7 +76,13 @@ int Mover::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     // Every contact of a frame sends two of these: they pass straight on, without the set-up
     // of the switch.
     if (id == MsgCollision)
+        return AnswerCollision(arg1);
+    // Every mover ticks every frame: the tick too passes on without the switch.
+    if (id == MsgTick) {
+        if (arg1)
+            MoveTick(*reinterpret_cast<const float*>(arg1));
         return VObject::HandleMessage(id, arg1, arg2);
+    }
     return HandleOwnMessage(id, arg1, arg2);
 }
 
@@ -91,10 +97,6 @@ int Mover::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
     case MsgReadState:
         if (arg1 && !ReadMoverBlock(*reinterpret_cast<Buffer*>(arg1)))
             return 0; // the buffer is failed: the bases would read nothing either
-        break;
-    case MsgTick:
-        if (arg1)
-            MoveTick(*reinterpret_cast<const float*>(arg1));
         break;
     case MsgRead:
         if (!VObject::HandleMessage(id, arg1, arg2))

@@ -162,6 +162,14 @@ public:
     bool mTriggerPending[2] = {false, false};
 
 protected:
+    // What the class and its bases make of a collision with the object of id `other`: the
+    // script's collision handler hears of it, and the answer is 0. The classes above that add
+    // nothing to a collision come straight here: every contact of a frame sends two.
+    int AnswerCollision(intptr_t other) {
+        if (HasTriggerIds())
+            QueueCollisionEvent(other);
+        return 0;
+    }
     int ReadScenarioPart(std::istream& file);
     void WriteRecord(Buffer& buffer, bool saved) const;
     void ReadRecord(Buffer& buffer, bool saved);
@@ -183,6 +191,7 @@ private:
     // The messages the class answers itself, then its bases: apart from HandleMessage, so
     // that what passes straight on does not pay for this switch's set-up.
     [[gnu::noinline]] int HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2);
+    void QueueCollisionEvent(intptr_t other);
     void PlayHitSound(int32_t dealt, const GameThing* attacker);
     void AdoptModelBounds();
     void LoadStaticModels(const String& name);
