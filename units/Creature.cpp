@@ -149,6 +149,15 @@ float Creature::GetRequiredAnima(int index) const {
 }
 
 int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
+    // Every contact of a frame sends two of these: they are answered without the set-up of the
+    // switch, and the bases add nothing of their own on the way down.
+    if (id == MsgCollision) {
+        if (mCollisionShortcut.take)
+            mCollisionShortcut.take(mCollisionShortcut.to, int32_t(arg1));
+        else if (mAI)
+            mAI->OnUnitMessage(id, arg1, arg2);
+        return AnswerCollision(arg1);
+    }
     switch (id) {
     case MsgWriteNetworkState:
     case MsgWriteState:
@@ -232,10 +241,7 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         return result;
     }
     case kMsgArrived:
-    case MsgCollision:
-        if (id == MsgCollision && mCollisionShortcut.take)
-            mCollisionShortcut.take(mCollisionShortcut.to, int32_t(arg1));
-        else if (mAI)
+        if (mAI)
             mAI->OnUnitMessage(id, arg1, arg2);
         break;
     case MsgAnimationFinished:

@@ -70,7 +70,7 @@ int Actor::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     // Every contact of a frame sends two of these: they pass straight on, without the set-up
     // of the switch.
     if (id == MsgCollision)
-        return Mover::HandleMessage(id, arg1, arg2);
+        return AnswerCollision(arg1);
     return HandleOwnMessage(id, arg1, arg2);
 }
 

@@ -76,7 +76,13 @@ int Mover::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     // Every contact of a frame sends two of these: they pass straight on, without the set-up
     // of the switch.
     if (id == MsgCollision)
+        return AnswerCollision(arg1);
+    // Every mover ticks every frame: the tick too passes on without the switch.
+    if (id == MsgTick) {
+        if (arg1)
+            MoveTick(*reinterpret_cast<const float*>(arg1));
         return VObject::HandleMessage(id, arg1, arg2);
+    }
     return HandleOwnMessage(id, arg1, arg2);
 }
 
@@ -91,10 +97,6 @@ int Mover::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
     case MsgReadState:
         if (arg1 && !ReadMoverBlock(*reinterpret_cast<Buffer*>(arg1)))
             return 0; // the buffer is failed: the bases would read nothing either
-        break;
-    case MsgTick:
-        if (arg1)
-            MoveTick(*reinterpret_cast<const float*>(arg1));
         break;
     case MsgRead:
         if (!VObject::HandleMessage(id, arg1, arg2))
@@ -190,8 +192,20 @@ void Mover::MoveTick(float dt) {
         return;
     }
     Steer(dt);
-    SetPosition(s.mPosition + *GetVelocity() * dt);
+    // Filed once, when the mover stands on the ground again: nothing looks at the collision
+    // centre or the grid in between. Only a turn that swings the centre sideways makes the
+    // grid see it before the turn as well, as the grid widens its searches by every centre it
+    // is shown.
+    const Vector3 moved = s.mPosition + *GetVelocity() * dt;
+    s.mPosition = moved;
+    const Vector3 offset = CollisionOffset();
     FollowTerrain(dt);
+    const Vector3& turned = CollisionOffset();
+    if (std::bit_cast<uint32_t>(turned.x) != std::bit_cast<uint32_t>(offset.x) ||
+        std::bit_cast<uint32_t>(turned.y) != std::bit_cast<uint32_t>(offset.y)) {
+        mWorldCollisionCenter = moved + offset;
+        NoteMoved();
+    }
     SnapToGround();
 }
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <istream>
 
 namespace {
@@ -89,10 +90,20 @@ VObject::VObject(const VObject& other)
 
 VObject::~VObject() = default;
 
+const Vector3& VObject::CollisionOffset() {
+    // Compared by bits: equal values of other bits may turn otherwise.
+    OffsetMemo& memo = mOffsetMemo;
+    if (std::memcmp(&memo.orientation, &vs.mOrientation, sizeof(Quat)) != 0 ||
+        std::memcmp(&memo.centre, &s.mCollisionCenter, sizeof(Vector3)) != 0) {
+        memo.orientation = vs.mOrientation;
+        memo.centre = s.mCollisionCenter;
+        vs.mOrientation.Rotate(s.mCollisionCenter, memo.offset);
+    }
+    return memo.offset;
+}
+
 void VObject::UpdateCollisionCenter() {
-    Vector3 offset;
-    vs.mOrientation.Rotate(s.mCollisionCenter, offset);
-    mWorldCollisionCenter = s.mPosition + offset;
+    mWorldCollisionCenter = s.mPosition + CollisionOffset();
     NoteMoved();
 }
 
@@ -103,12 +114,23 @@ bool VObject::IsCollidable() const {
 int VObject::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     // Every contact of a frame sends two of these: they are answered without the set-up of the
     // switch.
-    if (id == MsgCollision) {
-        if (const int32_t trigger = GetTriggerId(kCollisionTrigger); trigger >= 0)
-            GetWorldGame().QueueScriptEvent(trigger, s.mId, int32_t(arg1));
+    if (id == MsgCollision)
+        return AnswerCollision(arg1);
+    // Every object ticks every frame: the tick is answered without the switch too.
+    if (id == MsgTick) {
+        if (arg1) {
+            const float elapsedSeconds = *reinterpret_cast<const float*>(arg1);
+            Drown(elapsedSeconds);
+            UpdateTick(elapsedSeconds);
+        }
         return GameThing::HandleMessage(id, arg1, arg2);
     }
     return HandleOwnMessage(id, arg1, arg2);
+}
+
+void VObject::QueueCollisionEvent(intptr_t other) {
+    if (const int32_t trigger = GetTriggerId(kCollisionTrigger); trigger >= 0)
+        GetWorldGame().QueueScriptEvent(trigger, s.mId, int32_t(other));
 }
 
 int VObject::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
@@ -134,10 +156,6 @@ int VObject::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
     case MsgSpawnRemains:
         SpawnRemains();
         break;
-    case MsgTick:
-        if (arg1)
-            Drown(*reinterpret_cast<const float*>(arg1));
-        [[fallthrough]];
     case MsgClientTick:
         if (arg1)
             UpdateTick(*reinterpret_cast<const float*>(arg1));

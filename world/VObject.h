@@ -162,6 +162,14 @@ public:
     bool mTriggerPending[2] = {false, false};
 
 protected:
+    // What the class and its bases make of a collision with the object of id `other`: the
+    // script's collision handler hears of it, and the answer is 0. The classes above that add
+    // nothing to a collision come straight here: every contact of a frame sends two.
+    int AnswerCollision(intptr_t other) {
+        if (HasTriggerIds())
+            QueueCollisionEvent(other);
+        return 0;
+    }
     int ReadScenarioPart(std::istream& file);
     void WriteRecord(Buffer& buffer, bool saved) const;
     void ReadRecord(Buffer& buffer, bool saved);
@@ -174,11 +182,16 @@ protected:
     void PlaceOnGround();
     // The ground height under the object for drawing, water and offset included.
     float GroundedZ(float groundHeight) const;
+    // The collision centre's offset from the position, turned by the orientation: worked out
+    // again only when the orientation or the centre has changed since the last time (most
+    // moves, a contact's push above all, leave both as they were).
+    const Vector3& CollisionOffset();
 
 private:
     // The messages the class answers itself, then its bases: apart from HandleMessage, so
     // that what passes straight on does not pay for this switch's set-up.
     [[gnu::noinline]] int HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2);
+    void QueueCollisionEvent(intptr_t other);
     void PlayHitSound(int32_t dealt, const GameThing* attacker);
     void AdoptModelBounds();
     void LoadStaticModels(const String& name);
@@ -205,6 +218,13 @@ private:
     std::unique_ptr<ShadowSprite> mShadowSprite;
     std::unique_ptr<TerrainDecal> mShadowDecal;
     std::array<HighlightState, kModelSlots> mLevelLight{};
+
+    struct OffsetMemo {
+        Quat orientation;
+        Vector3 centre = Vector3::Zero();
+        Vector3 offset = Vector3::Zero(); // the identity's turn of the zero centre
+    };
+    OffsetMemo mOffsetMemo; // not copied: worked out again by the copy
 };
 
 inline bool IsEmptyName(const String& name) {

@@ -277,4 +277,47 @@ TEST_F(CreatureCombatTest, DeathSpawnsGoreTellsTheControllerAndAcidBlasts) {
     EXPECT_EQ(far->vs.mCurHitPoints, 1000);
 }
 
+// A contact goes first to the creature's controller (straight where the controller said, when it
+// has said, else as a message) and then to the creature's collision trigger; the answer is 0.
+TEST_F(CreatureCombatTest, AContactReachesTheControllerThenTheCollisionTrigger) {
+    struct Taker : SpyController {
+        void LeaveShortcut() { *mCollisionShortcut = {&Take, this}; }
+        static void Take(void* to, int32_t other) {
+            static_cast<Taker*>(to)->mTaken.push_back(other);
+        }
+        std::vector<int32_t> mTaken;
+    };
+    static Taker* made = nullptr;
+    const ControllerMaker before = GetControllerMaker();
+    const ControllerMaker makeTaker = [](GameThing&) -> std::unique_ptr<UnitController> {
+        auto taker = std::make_unique<Taker>();
+        made = taker.get();
+        return taker;
+    };
+    for (const int kind : {0, 1, 2}) { // no controller, one without a shortcut, one with
+        SetControllerMaker(kind == 0 ? nullptr : makeTaker);
+        made = nullptr;
+        Creature unit;
+        int32_t id = 40 + kind;
+        unit.HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&id), 0);
+        ASSERT_EQ(made != nullptr, kind != 0);
+        if (kind == 2)
+            made->LeaveShortcut();
+        unit.ResetTriggerIds();
+        unit.SetTriggerId(4, 77);
+        mGameOfUnits.mScriptEvents.clear();
+        EXPECT_EQ(unit.HandleMessage(MsgCollision, 9, 0), 0) << kind;
+        EXPECT_EQ(mGameOfUnits.mScriptEvents, std::vector<int32_t>{77}) << kind;
+        if (kind == 1) {
+            EXPECT_EQ(made->mHeard.size(), 1u);
+            EXPECT_EQ(made->CountOf(MsgCollision), 1);
+        }
+        if (kind == 2) {
+            EXPECT_EQ(made->mTaken, std::vector<int32_t>{9});
+            EXPECT_TRUE(made->mHeard.empty());
+        }
+    }
+    SetControllerMaker(before);
+}
+
 } // namespace

@@ -376,6 +376,9 @@ TEST_F(MoverSteering, WhatAMoverKeepsLeavesEachTickAsAFreshCopyWouldHaveIt) {
     FacetedGround ground(true, 0.5f);
     SetWorldGround(&ground);
     const float headings[] = {0.3f, 0.3f, -0.0f, 0.0f, 2.0f, 2.0f, 2.0f, 0.3f, 5.5f, 5.5f};
+    const Vector3 centres[] = {{0.0f, 0.0f, 6.0f}, {0.0f, 0.0f, 6.0f}, {-0.0f, 0.0f, 6.0f},
+                               {3.0f, 0.0f, 6.0f}, {3.0f, 0.0f, 6.0f}, {3.0f, -2.0f, 0.0f},
+                               {0.0f, 0.0f, 0.0f}};
     for (uint32_t placement : {0u, VObject::kOrientToTerrain}) {
         std::unique_ptr<Mover> kept(MakeGrounded({3.0f, 5.0f, 0.0f}, placement));
         kept->s.mCollisionRadius = 12.0f;
@@ -383,6 +386,7 @@ TEST_F(MoverSteering, WhatAMoverKeepsLeavesEachTickAsAFreshCopyWouldHaveIt) {
         kept->ms.mAcceleration = 200.0f;
         for (int tick = 0; tick < 60; ++tick) {
             kept->vs.mHeading = headings[tick % std::size(headings)];
+            kept->s.mCollisionCenter = centres[tick % std::size(centres)];
             std::unique_ptr<Mover> fresh(static_cast<Mover*>(kept->Clone()));
             Tick(*kept, 0.05f);
             Tick(*fresh, 0.05f);
@@ -393,6 +397,10 @@ TEST_F(MoverSteering, WhatAMoverKeepsLeavesEachTickAsAFreshCopyWouldHaveIt) {
             ASSERT_EQ(std::memcmp(&kept->ms.mUpVector, &fresh->ms.mUpVector, sizeof(Vector3)), 0)
                 << placement << " tick " << tick;
             ASSERT_EQ(std::memcmp(&kept->vs.mOrientation, &fresh->vs.mOrientation, sizeof(Quat)), 0)
+                << placement << " tick " << tick;
+            ASSERT_EQ(std::memcmp(&kept->mWorldCollisionCenter, &fresh->mWorldCollisionCenter,
+                                  sizeof(Vector3)),
+                      0)
                 << placement << " tick " << tick;
         }
     }

@@ -52,4 +52,32 @@ TEST_F(MoverCollisionTest, AMoverLosesItsSpeedIntoARock) {
     EXPECT_EQ(rock->s.mPosition, Vector3(115, 100, 0));
 }
 
+// A walker's tick files it where the tick leaves it, its collision centre swung round by its
+// turns or not: it meets a ball on the frame its centre first comes within reach.
+TEST_F(MoverCollisionTest, AWalkerMeetsABallOnTheFrameItsTurnedCentreReachesIt) {
+    int32_t id = 0;
+    for (const bool weaving : {false, true}) {
+        const float y = 1000.0f * float(++id);
+        Mover* walker = AddMover(2 * id, {100, y, 0}, {0, 0, 0}, 1);
+        walker->s.mCollisionCenter = Vector3(6.0f, 0.0f, 0.0f); // leads the walker
+        walker->vs.mPlacement = VObject::kFollowTerrain;
+        walker->ms.mMaxSpeed = 100.0f;
+        walker->ms.mAcceleration = 1000.0f;
+        walker->SetCurSpeed(60.0f);
+        Body* ball = AddBody(2 * id + 1, S, {200, y, 0}, 10);
+        const float dt = 0.05f;
+        bool met = false;
+        for (int frame = 0; frame < 60 && !met; ++frame) {
+            walker->SetHeading(weaving ? (frame % 2 ? 0.2f : -0.2f) : 0.0f);
+            walker->HandleMessage(MsgTick, reinterpret_cast<intptr_t>(&dt), 0);
+            const Vector3 gap = walker->mWorldCollisionCenter - ball->mWorldCollisionCenter;
+            const bool within = gap.LengthSquared() < 20.0f * 20.0f;
+            Detector().Update();
+            met = !ball->mContacts.empty();
+            ASSERT_EQ(met, within) << "weaving " << weaving << " frame " << frame;
+        }
+        EXPECT_TRUE(met) << weaving;
+    }
+}
+
 } // namespace

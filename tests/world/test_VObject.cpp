@@ -3,6 +3,7 @@
 #include "tests/world/VisibleTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -303,6 +304,37 @@ TEST(VObjectHeading, FacingAndOrientationFollowTheHeading) {
     object.vs.mOrientation.Rotate(Vector3(0.0f, 0.0f, 1.0f), up);
     EXPECT_NEAR(up.x, std::sqrt(0.5f), 1e-5f);
     EXPECT_NEAR(up.z, std::sqrt(0.5f), 1e-5f);
+}
+
+// The collision centre is the position plus the centre turned by the orientation as they stand
+// at every move, whichever of them changed since the last, however it was written.
+TEST(VObjectCollisionCentre, FollowsEveryChangeOfTheTurnAndTheCentre) {
+    const struct {
+        Quat orientation;
+        Vector3 centre;
+    } steps[] = {
+        {Quat(), Vector3(0.0f, 0.0f, 0.0f)},
+        {Quat(), Vector3(-0.0f, 0.0f, 0.0f)},
+        {Quat(), Vector3(2.0f, 0.0f, 5.0f)},
+        {Quat(Vector3(0.0f, 0.0f, 1.0f), 1.0f), Vector3(2.0f, 0.0f, 5.0f)},
+        {Quat(Vector3(0.0f, 0.0f, 1.0f), 1.0f), Vector3(2.0f, 0.0f, 5.0f)},
+        {Quat(Vector3(1.0f, 0.0f, 0.0f), 0.3f), Vector3(2.0f, 0.0f, 5.0f)},
+        {Quat(Vector3(1.0f, 0.0f, 0.0f), 0.3f), Vector3(0.0f, 1.0f, 5.0f)},
+        {Quat(0.0f, 0.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 5.0f)}, // no turn: as the identity
+        {Quat(), Vector3(0.0f, 0.0f, 0.0f)},
+    };
+    VObject object;
+    float x = 0.0f;
+    for (const auto& step : steps) {
+        object.vs.mOrientation = step.orientation;
+        object.s.mCollisionCenter = step.centre;
+        object.SetPosition(Vector3(x += 10.0f, 3.0f, 1.0f));
+        Vector3 offset;
+        step.orientation.Rotate(step.centre, offset);
+        const Vector3 expected = object.s.mPosition + offset;
+        EXPECT_EQ(std::memcmp(&object.mWorldCollisionCenter, &expected, sizeof(Vector3)), 0)
+            << "step at x " << x;
+    }
 }
 
 // Counts what the animation tells the object.
