@@ -42,6 +42,10 @@ public:
     bool FindPath(const QuadrantFile& file, const Vector2& from, const Vector2& to, Polyline2& path,
                   bool useSetA);
 
+    // Whether a walker's centre at the point stands inside a footprint as the route search lays
+    // them (touching ones merged into their hull), or nearer one than the margin.
+    bool Closes(const QuadrantFile& file, const Vector2& point, float margin = 0.0f);
+
     // The overlaid set (built on demand); for tests and the debug view.
     const ObstacleSet& GetOverlay(const QuadrantFile& file, bool useSetA);
 

@@ -1,5 +1,7 @@
 #include "world/TerrainGround.h"
 
+#include "terrain/Atlas.h"
+#include "terrain/QuadrantFile.h"
 #include "terrain/TerrainEngine.h"
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
@@ -93,15 +95,26 @@ bool TerrainGround::IsOpenFor(const Vector3& point, float walkerRadius) const {
     if (!mRoundBuildings)
         return true;
     // The narrowest class's margin is less than its widest walkers: they must not touch.
-    const float beyondMargin =
-        std::max(0.0f, walkerRadius - kWalkerClearances[ClearanceFor(walkerRadius)]);
-    for (const Footprint& footprint : GetFootprints(walkerRadius)) {
+    const std::size_t clearance = ClearanceFor(walkerRadius);
+    const float beyondMargin = std::max(0.0f, walkerRadius - kWalkerClearances[clearance]);
+    FootprintRoutes& routes = SyncFootprints(clearance);
+    // Closed as the routes see it: a point between two merged footprints is inside their hull,
+    // and a walk sent there ends wherever the route search pushed its end out to.
+    if (const QuadrantFile* file = LoadedFile())
+        return !routes.Closes(*file, Vector2(point.x, point.y), beyondMargin);
+    for (const Footprint& footprint : routes.GetFootprints()) {
         const float dx = point.x - footprint.centre.x, dy = point.y - footprint.centre.y;
         const float reach = footprint.radius + beyondMargin;
         if (dx * dx + dy * dy < reach * reach)
             return false;
     }
     return true;
+}
+
+const QuadrantFile* TerrainGround::LoadedFile() const {
+    const Atlas* atlas = mEngine ? mEngine->GetAtlas() : nullptr;
+    const QuadrantFile* file = atlas ? atlas->GetFile() : nullptr;
+    return file && file->IsLoaded() ? file : nullptr;
 }
 
 std::size_t TerrainGround::ClearanceFor(float walkerRadius) {

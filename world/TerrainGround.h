@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <iterator>
 
+class QuadrantFile;
 class TerrainEngine;
 
 class TerrainGround : public WorldGround {
@@ -34,6 +35,8 @@ public:
     bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path, bool useSetA,
                   float walkerRadius = 0.0f) const override;
     bool IsPassable(const Vector3& point, float radius) const override;
+    // Open where the walker's next route would not count the point closed: outside the
+    // footprints as that route lays them, hulls of merged ones included.
     bool IsOpenFor(const Vector3& point, float walkerRadius) const override;
 
     // A building's footprint keeps a walker this far beyond its collision radius, by the
@@ -54,6 +57,8 @@ public:
 
 private:
     bool HasCulled() const;
+    // The engine's terrain file, when one is loaded: the routes are searched on it.
+    const QuadrantFile* LoadedFile() const;
     FootprintRoutes& SyncFootprints(std::size_t clearance) const;
 
     const TerrainEngine* mEngine;
