@@ -91,6 +91,11 @@ private:
     bool AskToGiveWay(const Actor& actor, GameThing& blocker);
     bool MayAskToGiveWay(const Actor& actor, const GameThing& blocker) const;
     void PushDetours(const Actor& actor, const GameThing& blocker);
+    // The side the detours round the blocker take, and their first step.
+    static Vector3 DetourSide(const Actor& actor, const GameThing& blocker, const Vector3& away);
+    static Vector3 FirstDetourStep(const Actor& actor, const GameThing& blocker,
+                                   const Vector3& away, const Vector3& side);
+    static bool IsBesideFree(const Actor& actor, const GameThing& blocker, const Vector3& side);
     // The walk these detours serve once the unit has stood where their rounds began for
     // kHeldStillMs; null before, and for an attack's approach (the attack judges its own).
     MoveToPosition* WalkHeldStillTooLong(const Actor& actor, UnitAI& owner) const;

@@ -206,6 +206,36 @@ TEST_F(DetourTest, AWalkHeldBesideItsEndStepsRoundWhileItCanGetNearer) {
     }
 }
 
+TEST_F(DetourTest, DetoursGoRoundTheOtherWayWhenTheFirstStepIsTaken) {
+    // Held by a friend to its east, the unit backs off north first, to (498.5, 510); a unit
+    // standing there would hold it again at once, so it goes round by the south, unless that
+    // way is taken too.
+    const struct {
+        const char* what;
+        bool northTaken, southTaken;
+        float firstStepY; // from the unit
+    } cases[] = {
+        {"both ways clear", false, false, 10.0f},
+        {"a unit on the north step", true, false, -10.0f},
+        {"units on both steps", true, true, 10.0f},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        Creature* blocker = KeepBusy(AddCreature(id++, 1, at + Vector3(12, 0, 0)));
+        if (c.northTaken)
+            KeepBusy(AddCreature(id++, 1, at + Vector3(-1.5f, 12, 0)));
+        if (c.southTaken)
+            KeepBusy(AddCreature(id++, 1, at + Vector3(-1.5f, -12, 0)));
+        WalkHeld(*unit, *blocker, at + Vector3(600, 0, 0), MoveToPosition::kBlockedMs + 1);
+        const SlaveCreatureAI& ai = ControllerOf(*unit);
+        ASSERT_EQ(Describe(ai), "detour,detour,detour,walk") << c.what;
+        EXPECT_EQ(TargetOf(*ai.GetTasks()[0]), at + Vector3(-1.5f, c.firstStepY, 0)) << c.what;
+        EXPECT_EQ(TargetOf(*ai.GetTasks()[2]), at + Vector3(12, c.firstStepY, 0)) << c.what;
+    }
+}
+
 TEST_F(DetourTest, RoomBesideTheUnitTakesTheShortDetour) {
     const Vector3 at(500, 500, 0);
     Creature* unit = AddCreature(1, 1, at);
