@@ -21,7 +21,10 @@ public:
         return std::min(collisionRadius * kArrivalFactor, kMaxArrivalRadius);
     }
     static constexpr uint32_t kBlockedMs = 2000; // held this long, the unit steps round
-    static constexpr float kBlockSlack = 5.0f;   // moving this far ends a blocking
+    // A move without a route (a detour, a step aside) steps round sooner: a detour comes after
+    // the walk's own blocking, and waiting as long again makes the stand twice as long.
+    static constexpr uint32_t kDetourBlockedMs = 1000;
+    static constexpr float kBlockSlack = 5.0f; // moving this far ends a blocking
     static constexpr std::size_t kMaxTasksForDetour = 30;
     static constexpr uint32_t kDetoursBeforeAttack = 1; // more detours than this: attack
     static constexpr int32_t kWeakBlockerHitPoints = 1000;

@@ -72,7 +72,8 @@ void MoveToPosition::CheckBlocking(const Actor& actor) {
         return;
     }
     const uint32_t held = GetTaskClock() - mBlockStartTime;
-    if (held > kGiveWayMs && held <= kBlockedMs) {
+    const uint32_t blockedMs = mUsePath ? kBlockedMs : kDetourBlockedMs;
+    if (held > kGiveWayMs && held <= blockedMs) {
         // Asked once a blocking: the search for room to step to is not for every tick.
         if (mGiveWayAskedAt != mBlockStartTime)
             if (GameThing* blocker = FindGameObject(mBlockerId)) {
@@ -81,7 +82,7 @@ void MoveToPosition::CheckBlocking(const Actor& actor) {
             }
         return;
     }
-    if (held > kBlockedMs)
+    if (held > blockedMs)
         HandleBlockedPath(actor);
 }
 

@@ -236,6 +236,36 @@ TEST_F(DetourTest, DetoursGoRoundTheOtherWayWhenTheFirstStepIsTaken) {
     }
 }
 
+TEST_F(DetourTest, AHeldDetourStepsRoundSoonerThanAWalk) {
+    // The unit already stood through its walk's blocking before it took the detour: held
+    // again, it steps round after the detour's shorter time, while a walk still waits.
+    const struct {
+        bool detour;
+        uint32_t heldMs;
+        const char* list;
+    } cases[] = {
+        {true, MoveToPosition::kDetourBlockedMs - 100, "detour,walk"},
+        {true, MoveToPosition::kDetourBlockedMs + 1, "detour,detour,detour,detour,walk"},
+        {false, MoveToPosition::kDetourBlockedMs + 1, "walk"},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        Creature* blocker = KeepBusy(AddCreature(id++, 1, at + Vector3(12, 0, 0)));
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        const Vector3 end = at + Vector3(600, 0, 0);
+        ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, end, true));
+        if (c.detour)
+            ai.PushTaskFront(std::make_unique<MoveToPosition>(unit->s.mId, end, false));
+        ai.Update(0.01f);
+        unit->HandleMessage(MsgCollision, blocker->s.mId, 0);
+        sNow += c.heldMs;
+        ai.Update(0.01f);
+        EXPECT_EQ(Describe(ai), c.list) << c.detour << " held " << c.heldMs;
+    }
+}
+
 TEST_F(DetourTest, RoomBesideTheUnitTakesTheShortDetour) {
     const Vector3 at(500, 500, 0);
     Creature* unit = AddCreature(1, 1, at);
