@@ -21,7 +21,10 @@ public:
         return std::min(collisionRadius * kArrivalFactor, kMaxArrivalRadius);
     }
     static constexpr uint32_t kBlockedMs = 2000; // held this long, the unit steps round
-    static constexpr float kBlockSlack = 5.0f;   // moving this far ends a blocking
+    // A move without a route (a detour, a step aside) steps round sooner: a detour comes after
+    // the walk's own blocking, and waiting as long again makes the stand twice as long.
+    static constexpr uint32_t kDetourBlockedMs = 1000;
+    static constexpr float kBlockSlack = 5.0f; // moving this far ends a blocking
     static constexpr std::size_t kMaxTasksForDetour = 30;
     static constexpr uint32_t kDetoursBeforeAttack = 1; // more detours than this: attack
     static constexpr int32_t kWeakBlockerHitPoints = 1000;
@@ -91,6 +94,11 @@ private:
     bool AskToGiveWay(const Actor& actor, GameThing& blocker);
     bool MayAskToGiveWay(const Actor& actor, const GameThing& blocker) const;
     void PushDetours(const Actor& actor, const GameThing& blocker);
+    // The side the detours round the blocker take, and their first step.
+    static Vector3 DetourSide(const Actor& actor, const GameThing& blocker, const Vector3& away);
+    static Vector3 FirstDetourStep(const Actor& actor, const GameThing& blocker,
+                                   const Vector3& away, const Vector3& side);
+    static bool IsBesideFree(const Actor& actor, const GameThing& blocker, const Vector3& side);
     // The walk these detours serve once the unit has stood where their rounds began for
     // kHeldStillMs; null before, and for an attack's approach (the attack judges its own).
     MoveToPosition* WalkHeldStillTooLong(const Actor& actor, UnitAI& owner) const;

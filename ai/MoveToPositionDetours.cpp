@@ -72,7 +72,8 @@ void MoveToPosition::CheckBlocking(const Actor& actor) {
         return;
     }
     const uint32_t held = GetTaskClock() - mBlockStartTime;
-    if (held > kGiveWayMs && held <= kBlockedMs) {
+    const uint32_t blockedMs = mUsePath ? kBlockedMs : kDetourBlockedMs;
+    if (held > kGiveWayMs && held <= blockedMs) {
         // Asked once a blocking: the search for room to step to is not for every tick.
         if (mGiveWayAskedAt != mBlockStartTime)
             if (GameThing* blocker = FindGameObject(mBlockerId)) {
@@ -81,7 +82,7 @@ void MoveToPosition::CheckBlocking(const Actor& actor) {
             }
         return;
     }
-    if (held > kBlockedMs)
+    if (held > blockedMs)
         HandleBlockedPath(actor);
 }
 
@@ -196,12 +197,40 @@ bool MoveToPosition::OpenDetourPoint(const Actor& actor, const GameThing& blocke
     return false;
 }
 
+bool MoveToPosition::IsBesideFree(const Actor& actor, const GameThing& blocker,
+                                  const Vector3& side) {
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    return objects &&
+           objects->GetCollisionDetector().IsSphereFree(
+               actor.s.mPosition + side * blocker.GetCollisionRadius(), actor.GetCollisionRadius());
+}
+
+Vector3 MoveToPosition::FirstDetourStep(const Actor& actor, const GameThing& blocker,
+                                        const Vector3& away, const Vector3& side) {
+    const float rb = blocker.GetCollisionRadius(), ru = actor.GetCollisionRadius();
+    if (IsBesideFree(actor, blocker, side))
+        return actor.s.mPosition + side * rb;
+    return actor.s.mPosition + away * (rb * 0.3f) + side * (rb + ru);
+}
+
+Vector3 MoveToPosition::DetourSide(const Actor& actor, const GameThing& blocker,
+                                   const Vector3& away) {
+    const Vector3 right(away.y, -away.x, 0.0f); // away × up
+    // A detour's first step into a unit would hold the walker as long again: it goes round
+    // the other way when only that way's first step is clear.
+    const float ru = actor.GetCollisionRadius();
+    if (IsRoomFor(FirstDetourStep(actor, blocker, away, right), ru, &actor) ||
+        !IsRoomFor(FirstDetourStep(actor, blocker, away, right * -1.0f), ru, &actor))
+        return right;
+    return right * -1.0f;
+}
+
 void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {
     UnitAI& owner = *GetOwner();
     const Vector3 away = actor.s.mPosition - blocker.s.mPosition;
     const Vector3 d = Direction(away);
-    const Vector3 side = Direction(Vector3(away.y, -away.x, 0.0f)); // away × up
     const float rb = blocker.GetCollisionRadius(), ru = actor.GetCollisionRadius();
+    const Vector3 side = DetourSide(actor, blocker, d);
     // The round's mark: the one it stands on still, or here and now. A held detour keeps it
     // too: the crowd may have carried the unit off the spot its mark came from, and rounds that
     // end as they begin carry no mark on.
@@ -222,15 +251,9 @@ void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {
         owner.PushTaskFront(std::move(next));
     };
     detour(blocker.s.mPosition + side * (rb + ru));
-    const Vector3 beside = actor.s.mPosition + side * rb;
-    ObjectDatabase* objects = GetWorldGame().GetObjects();
-    if (objects && objects->GetCollisionDetector().IsSphereFree(beside, ru)) {
-        detour(beside);
-    } else {
-        const Vector3 back = actor.s.mPosition + d * (rb * 0.3f);
-        detour(back);
-        detour(back + side * (rb + ru));
-    }
+    if (!IsBesideFree(actor, blocker, side))
+        detour(actor.s.mPosition + d * (rb * 0.3f)); // backs off first
+    detour(FirstDetourStep(actor, blocker, d, side));
     ++owner.mDetourCount;
     // No way round that keeps off the buildings: the route search knows them.
     if (pushed == 0 && mUsePath && GetTaskClock() - mPlannedTime >= kBlockedMs) {

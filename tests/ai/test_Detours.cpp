@@ -206,6 +206,66 @@ TEST_F(DetourTest, AWalkHeldBesideItsEndStepsRoundWhileItCanGetNearer) {
     }
 }
 
+TEST_F(DetourTest, DetoursGoRoundTheOtherWayWhenTheFirstStepIsTaken) {
+    // Held by a friend to its east, the unit backs off north first, to (498.5, 510); a unit
+    // standing there would hold it again at once, so it goes round by the south, unless that
+    // way is taken too.
+    const struct {
+        const char* what;
+        bool northTaken, southTaken;
+        float firstStepY; // from the unit
+    } cases[] = {
+        {"both ways clear", false, false, 10.0f},
+        {"a unit on the north step", true, false, -10.0f},
+        {"units on both steps", true, true, 10.0f},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        Creature* blocker = KeepBusy(AddCreature(id++, 1, at + Vector3(12, 0, 0)));
+        if (c.northTaken)
+            KeepBusy(AddCreature(id++, 1, at + Vector3(-1.5f, 12, 0)));
+        if (c.southTaken)
+            KeepBusy(AddCreature(id++, 1, at + Vector3(-1.5f, -12, 0)));
+        WalkHeld(*unit, *blocker, at + Vector3(600, 0, 0), MoveToPosition::kBlockedMs + 1);
+        const SlaveCreatureAI& ai = ControllerOf(*unit);
+        ASSERT_EQ(Describe(ai), "detour,detour,detour,walk") << c.what;
+        EXPECT_EQ(TargetOf(*ai.GetTasks()[0]), at + Vector3(-1.5f, c.firstStepY, 0)) << c.what;
+        EXPECT_EQ(TargetOf(*ai.GetTasks()[2]), at + Vector3(12, c.firstStepY, 0)) << c.what;
+    }
+}
+
+TEST_F(DetourTest, AHeldDetourStepsRoundSoonerThanAWalk) {
+    // The unit already stood through its walk's blocking before it took the detour: held
+    // again, it steps round after the detour's shorter time, while a walk still waits.
+    const struct {
+        bool detour;
+        uint32_t heldMs;
+        const char* list;
+    } cases[] = {
+        {true, MoveToPosition::kDetourBlockedMs - 100, "detour,walk"},
+        {true, MoveToPosition::kDetourBlockedMs + 1, "detour,detour,detour,detour,walk"},
+        {false, MoveToPosition::kDetourBlockedMs + 1, "walk"},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        Creature* blocker = KeepBusy(AddCreature(id++, 1, at + Vector3(12, 0, 0)));
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        const Vector3 end = at + Vector3(600, 0, 0);
+        ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, end, true));
+        if (c.detour)
+            ai.PushTaskFront(std::make_unique<MoveToPosition>(unit->s.mId, end, false));
+        ai.Update(0.01f);
+        unit->HandleMessage(MsgCollision, blocker->s.mId, 0);
+        sNow += c.heldMs;
+        ai.Update(0.01f);
+        EXPECT_EQ(Describe(ai), c.list) << c.detour << " held " << c.heldMs;
+    }
+}
+
 TEST_F(DetourTest, RoomBesideTheUnitTakesTheShortDetour) {
     const Vector3 at(500, 500, 0);
     Creature* unit = AddCreature(1, 1, at);
