@@ -83,17 +83,13 @@ bool Renew(std::vector<CollisionGrid::Member>& members, const CollisionGrid::Mem
     return found;
 }
 
-// Highest rank first, for the few partners of a collider with their ranks all different.
-void SortByRankDown(std::vector<CollisionGrid::Member>& members) {
-    for (size_t i = 1; i < members.size(); ++i) {
-        if (members[i - 1].order > members[i].order)
-            continue;
-        const CollisionGrid::Member moving = members[i];
-        size_t at = i;
-        for (; at > 0 && members[at - 1].order < moving.order; --at)
-            members[at] = members[at - 1];
-        members[at] = moving;
-    }
+// Whether the circles across the ground overlap. Which candidates fail follows no pattern: each
+// is weighed whole, without a branch.
+bool CirclesOverlap(const Vector3& centre, float aRadius, float x, float y, float radius) {
+    const float reach = aRadius + radius;
+    const float dx = centre.x - x, dy = centre.y - y;
+    return bool(int(std::fabs(dx) < std::fabs(reach)) & int(std::fabs(dy) < std::fabs(reach)) &
+                int(dx * dx + dy * dy < reach * reach));
 }
 
 // Asks for what a contact reads of a body beyond its first lines: its turn (which places its
@@ -342,7 +338,7 @@ void CollisionDetector::Update() {
     }
 }
 
-void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom, bool again) {
+void CollisionDetector::GatherPartners(GameThing& a, bool again) {
     const Vector3& centre = a.mWorldCollisionCenter;
     const float aRadius = a.GetCollisionRadius();
     if (again && !mGrid.LostSinceWatch() && CandidatesStillCover(centre, aRadius)) {
@@ -351,86 +347,93 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
         // A candidate's place shows its copy as it stands.
         for (GameThing* b : mGrid.GetMovers()) {
             const int32_t place = b->mFiling.place;
-            if (std::find(mCandidatePlaces.begin(), mCandidatePlaces.end(), place) !=
-                mCandidatePlaces.end())
+            if (b == &a || std::find(mCandidatePlaces.begin(), mCandidatePlaces.end(), place) !=
+                               mCandidatePlaces.end())
                 continue;
-            const CollisionGrid::Member& fresh = mGrid.GetMember(*b);
-            if (!Renew(mCandidates, fresh) && IsCandidate(fresh.x, fresh.y, fresh.radius))
+            const CollisionGrid::Member fresh = mGrid.GetMember(*b);
+            if (!Renew(mCandidates, fresh) && IsCandidate(fresh.x, fresh.y, fresh.radius)) {
                 mCandidatePlaces.push_back(place);
+                Rank({fresh.order, Source::kCell, place});
+            }
         }
         mGrid.ForgetMoves();
-    } else {
-        PickCandidates(centre, aRadius);
-        mGrid.Watch();
-    }
-    // Every shape test needs the squared distance across the ground below the square of the sum
-    // of the radii, worked out as here, and the pair tests need a collidable partner and leave a
-    // pair of colliders to the one with the smaller id. The copies are up to date, so no object
-    // is read.
-    // Most candidates fail on the circles, so the rest of a copy is read only after them. Which
-    // fail follows no pattern: each is weighed whole, without a branch.
-    const int32_t aId = a.s.mId;
-    const auto circlesOverlap = [&](float x, float y, float radius) {
-        const float reach = aRadius + radius;
-        const float dx = centre.x - x, dy = centre.y - y;
-        return bool(int(std::fabs(dx) < std::fabs(reach)) & int(std::fabs(dy) < std::fabs(reach)) &
-                    int(dx * dx + dy * dy < reach * reach));
-    };
-    const auto mayPair = [&](const CollisionGrid::Member& b) {
-        if (b.object == &a || b.topStrip < bottom || b.bottomStrip > top)
-            return false;
-        return (b.traits & CollisionGrid::kCollidable) &&
-               !(b.id <= aId && (b.traits & CollisionGrid::kActiveCollider));
-    };
-    const auto mayTouch = [&](const CollisionGrid::Member& b) {
-        return circlesOverlap(b.x, b.y, b.radius) && mayPair(b);
-    };
-    const auto take = [&](const CollisionGrid::Member& b) {
-        mPartners.push_back(b);
-        // The shape test reads the partner's first lines, and the contact, nearly certain now,
-        // reads a few more: asked for together, not in turn.
-        FetchObjectHead(b.object);
-        FetchContactLines(b.object, b.traits);
-        FetchTakerLine(b.object);
-    };
-    mPartners.clear();
-    if (mOverlapping.size() < mCandidatePlaces.size())
-        mOverlapping.resize(mCandidatePlaces.size());
-    size_t overlapping = 0;
-    for (const int32_t place : mCandidatePlaces) {
-        const CollisionGrid::Spot& spot = mGrid.SpotAt(place);
-        mOverlapping[overlapping] = place;
-        overlapping += circlesOverlap(spot.x, spot.y, spot.radius);
-    }
-    // The rests lie apart from the spots: asked for together, not in turn.
-    for (size_t i = 0; i < overlapping; ++i)
-        __builtin_prefetch(&mGrid.RestAt(mOverlapping[i]));
-    for (size_t i = 0; i < overlapping; ++i)
-        if (mayPair(mGrid.RestAt(mOverlapping[i])))
-            take(mGrid.MemberAt(mOverlapping[i]));
-    for (const CollisionGrid::Member& b : mCandidates)
-        if (mayTouch(b))
-            take(b);
-    for (GameThing* b : mGrid.GetWide()) {
-        const CollisionGrid::Member member = CollisionGrid::MemberOf(*b);
-        if (mayTouch(member))
-            mPartners.push_back(member);
-    }
-    if (mCandidates.empty() && mGrid.GetWide().empty()) {
-        // Each place once: no object twice, and a handful to put in order.
-        SortByRankDown(mPartners);
+        RankWide();
         return;
     }
-    // Ranks are one to an object: the copies of one object end up side by side.
-    std::sort(mPartners.begin(), mPartners.end(),
-              [](const CollisionGrid::Member& x, const CollisionGrid::Member& y) {
-                  return x.order > y.order;
-              });
-    mPartners.erase(std::unique(mPartners.begin(), mPartners.end(),
-                                [](const CollisionGrid::Member& x, const CollisionGrid::Member& y) {
-                                    return x.object == y.object;
-                                }),
-                    mPartners.end());
+    PickCandidates(centre, aRadius);
+    mGrid.Watch();
+    mRanked.clear();
+    mWideRanked = 0;
+    for (const int32_t place : mCandidatePlaces) {
+        const CollisionGrid::Spot& spot = mGrid.SpotAt(place);
+        const CollisionGrid::Member& rest = mGrid.RestAt(place);
+        mRanked.push_back({rest.order, Source::kCell, place});
+        // The shape test reads a touching partner's first lines, and the contact, nearly certain
+        // then, reads a few more: asked for together, not in turn.
+        if (CirclesOverlap(centre, aRadius, spot.x, spot.y, spot.radius) && rest.object != &a) {
+            FetchObjectHead(rest.object);
+            FetchContactLines(rest.object, rest.traits);
+            FetchTakerLine(rest.object);
+        }
+    }
+    for (size_t i = 0; i < mCandidates.size(); ++i)
+        mRanked.push_back({mCandidates[i].order, Source::kWalked, int32_t(i)});
+    for (size_t i = 1; i < mRanked.size(); ++i)
+        SinkByRank(i);
+    RankWide();
+}
+
+void CollisionDetector::SinkByRank(size_t at) {
+    const Ranked ranked = mRanked[at];
+    for (; at > 0 && mRanked[at - 1].order < ranked.order; --at)
+        mRanked[at] = mRanked[at - 1];
+    mRanked[at] = ranked;
+}
+
+void CollisionDetector::Rank(const Ranked& ranked) {
+    mRanked.push_back(ranked);
+    SinkByRank(mRanked.size() - 1);
+}
+
+void CollisionDetector::RankWide() {
+    const std::vector<GameThing*>& wide = mGrid.GetWide();
+    for (; mWideRanked < wide.size(); ++mWideRanked)
+        Rank({wide[mWideRanked]->mFiling.order, Source::kWide, int32_t(mWideRanked)});
+}
+
+CollisionGrid::Member CollisionDetector::CopyOf(const Ranked& ranked) const {
+    switch (ranked.source) {
+    case Source::kCell:
+        return mGrid.MemberAt(ranked.index);
+    case Source::kWalked:
+        return mCandidates[size_t(ranked.index)];
+    case Source::kWide:
+        break;
+    }
+    return CollisionGrid::MemberOf(*mGrid.GetWide()[size_t(ranked.index)]);
+}
+
+GameThing* CollisionDetector::PartnerIn(const GameThing& a, float aRadius, int32_t strip,
+                                        const Ranked& ranked) const {
+    // The pair tests need a collidable partner and leave a pair of colliders to the one with
+    // the smaller id. The copies are up to date, so no object is read. Most candidates fail on
+    // the circles: a copy in the cells is read beyond its spot only after them.
+    const auto mayPair = [&](const CollisionGrid::Member& b) {
+        return strip >= b.bottomStrip && strip <= b.topStrip && b.object != &a &&
+               (b.traits & CollisionGrid::kCollidable) &&
+               !(b.id <= a.s.mId && (b.traits & CollisionGrid::kActiveCollider));
+    };
+    if (ranked.source == Source::kCell) {
+        const CollisionGrid::Spot& spot = mGrid.SpotAt(ranked.index);
+        if (!CirclesOverlap(a.mWorldCollisionCenter, aRadius, spot.x, spot.y, spot.radius))
+            return nullptr;
+        const CollisionGrid::Member& rest = mGrid.RestAt(ranked.index);
+        return mayPair(rest) ? rest.object : nullptr;
+    }
+    const CollisionGrid::Member b = CopyOf(ranked);
+    if (!CirclesOverlap(a.mWorldCollisionCenter, aRadius, b.x, b.y, b.radius))
+        return nullptr;
+    return mayPair(b) ? b.object : nullptr;
 }
 
 void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
@@ -472,25 +475,26 @@ bool CollisionDetector::CandidatesStillCover(const Vector3& centre, float aRadiu
 }
 
 void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {
-    GatherPartners(a, top, bottom, false);
+    GatherPartners(a, false);
     float aRadius = a.GetCollisionRadius();
+    // Nothing moves between contacts: a candidate weighed when the walk comes to it weighs as it
+    // did after the last contact.
     for (int32_t strip = top; strip >= bottom; --strip) {
         if (!a.s.mbActive || !HasCollisionBits(a, collision_bits::kActiveCollider))
             break;
         // Within the strip, only ranks below this: after a contact the walk goes on from there.
         int32_t below = std::numeric_limits<int32_t>::max();
-        for (size_t i = 0; i < mPartners.size() && a.s.mbActive; ++i) {
-            const CollisionGrid::Member& b = mPartners[i];
-            if (b.order >= below || strip < b.bottomStrip || strip > b.topStrip)
+        for (size_t i = 0; i < mRanked.size() && a.s.mbActive; ++i) {
+            if (mRanked[i].order >= below)
                 continue;
-            GameThing& partner = *b.object;
-            if (!TestPair(a, partner, aRadius))
+            GameThing* partner = PartnerIn(a, aRadius, strip, mRanked[i]);
+            if (!partner || !TestPair(a, *partner, aRadius))
                 continue;
             // The parties have moved and may have changed (a handler may even have had the
             // table filed again): look around A again.
-            below = partner.mFiling.order;
+            below = partner->mFiling.order;
             aRadius = a.GetCollisionRadius();
-            GatherPartners(a, top, bottom, true);
+            GatherPartners(a, true);
             i = size_t(-1);
         }
     }
