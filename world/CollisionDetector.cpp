@@ -18,6 +18,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -83,8 +87,9 @@ bool Renew(std::vector<CollisionGrid::Member>& members, const CollisionGrid::Mem
     return found;
 }
 
-// Whether the circles across the ground overlap. Which candidates fail follows no pattern: each
-// is weighed whole, without a branch.
+// Whether the circles across the ground overlap: every shape test needs the squared distance
+// below the square of the sum of the radii, worked out as here (four lanes at a time the same
+// way). Which candidates fail follows no pattern: each is weighed whole, without a branch.
 bool CirclesOverlap(const Vector3& centre, float aRadius, float x, float y, float radius) {
     const float reach = aRadius + radius;
     const float dx = centre.x - x, dy = centre.y - y;
@@ -351,92 +356,116 @@ void CollisionDetector::GatherPartners(GameThing& a, bool again) {
                                mCandidatePlaces.end())
                 continue;
             const CollisionGrid::Member fresh = mGrid.GetMember(*b);
-            if (!Renew(mCandidates, fresh) && IsCandidate(fresh.x, fresh.y, fresh.radius)) {
+            if (!Renew(mCandidates, fresh) && IsCandidate(fresh.x, fresh.y, fresh.radius))
                 mCandidatePlaces.push_back(place);
-                Rank({fresh.order, Source::kCell, place});
-            }
         }
         mGrid.ForgetMoves();
-        RankWide();
+        WeighCandidates(a, false);
         return;
     }
-    PickCandidates(centre, aRadius);
+    PickCandidates(a, centre, aRadius);
     mGrid.Watch();
-    mRanked.clear();
-    mWideRanked = 0;
-    for (const int32_t place : mCandidatePlaces) {
-        const CollisionGrid::Spot& spot = mGrid.SpotAt(place);
-        const CollisionGrid::Member& rest = mGrid.RestAt(place);
-        mRanked.push_back({rest.order, Source::kCell, place});
-        // The shape test reads a touching partner's first lines, and the contact, nearly certain
-        // then, reads a few more: asked for together, not in turn.
-        if (CirclesOverlap(centre, aRadius, spot.x, spot.y, spot.radius) && rest.object != &a) {
-            FetchObjectHead(rest.object);
-            FetchContactLines(rest.object, rest.traits);
-            FetchTakerLine(rest.object);
+    WeighCandidates(a, true);
+}
+
+size_t CollisionDetector::MarkOverlapping(const Vector3& centre, float aRadius) {
+    const size_t count = mCandidatePlaces.size();
+    if (mOverlapping.size() < count)
+        mOverlapping.resize(count);
+    const int32_t* places = mCandidatePlaces.data();
+    int32_t* overlapping = mOverlapping.data();
+    size_t taken = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four copies at a time, each one register: transposed, four lanes of each field.
+    static_assert(sizeof(CollisionGrid::Spot) == 16 && offsetof(CollisionGrid::Spot, x) == 0);
+    const __m128 x = _mm_set1_ps(centre.x), y = _mm_set1_ps(centre.y);
+    const __m128 radius = _mm_set1_ps(aRadius);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    for (; i + 4 <= count; i += 4) {
+        __m128 spotX = _mm_loadu_ps(&mGrid.SpotAt(places[i]).x);
+        __m128 spotY = _mm_loadu_ps(&mGrid.SpotAt(places[i + 1]).x);
+        __m128 spotRadius = _mm_loadu_ps(&mGrid.SpotAt(places[i + 2]).x);
+        __m128 cell = _mm_loadu_ps(&mGrid.SpotAt(places[i + 3]).x);
+        _MM_TRANSPOSE4_PS(spotX, spotY, spotRadius, cell);
+        const __m128 reach = _mm_add_ps(radius, spotRadius);
+        const __m128 dx = _mm_sub_ps(x, spotX), dy = _mm_sub_ps(y, spotY);
+        const __m128 reachSize = _mm_and_ps(reach, magnitude);
+        const __m128 close =
+            _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(_mm_and_ps(dx, magnitude), reachSize),
+                                  _mm_cmplt_ps(_mm_and_ps(dy, magnitude), reachSize)),
+                       _mm_cmplt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)),
+                                    _mm_mul_ps(reach, reach)));
+        const int mask = _mm_movemask_ps(close);
+        for (int lane = 0; lane < 4; ++lane) {
+            overlapping[taken] = places[i + size_t(lane)];
+            taken += size_t((mask >> lane) & 1);
         }
     }
-    for (size_t i = 0; i < mCandidates.size(); ++i)
-        mRanked.push_back({mCandidates[i].order, Source::kWalked, int32_t(i)});
-    for (size_t i = 1; i < mRanked.size(); ++i)
-        SinkByRank(i);
-    RankWide();
-}
-
-void CollisionDetector::SinkByRank(size_t at) {
-    const Ranked ranked = mRanked[at];
-    for (; at > 0 && mRanked[at - 1].order < ranked.order; --at)
-        mRanked[at] = mRanked[at - 1];
-    mRanked[at] = ranked;
-}
-
-void CollisionDetector::Rank(const Ranked& ranked) {
-    mRanked.push_back(ranked);
-    SinkByRank(mRanked.size() - 1);
-}
-
-void CollisionDetector::RankWide() {
-    const std::vector<GameThing*>& wide = mGrid.GetWide();
-    for (; mWideRanked < wide.size(); ++mWideRanked)
-        Rank({wide[mWideRanked]->mFiling.order, Source::kWide, int32_t(mWideRanked)});
-}
-
-CollisionGrid::Member CollisionDetector::CopyOf(const Ranked& ranked) const {
-    switch (ranked.source) {
-    case Source::kCell:
-        return mGrid.MemberAt(ranked.index);
-    case Source::kWalked:
-        return mCandidates[size_t(ranked.index)];
-    case Source::kWide:
-        break;
+#endif
+    for (; i < count; ++i) {
+        const CollisionGrid::Spot& spot = mGrid.SpotAt(places[i]);
+        overlapping[taken] = places[i];
+        taken += CirclesOverlap(centre, aRadius, spot.x, spot.y, spot.radius);
     }
-    return CollisionGrid::MemberOf(*mGrid.GetWide()[size_t(ranked.index)]);
+    return taken;
 }
 
-GameThing* CollisionDetector::PartnerIn(const GameThing& a, float aRadius, int32_t strip,
-                                        const Ranked& ranked) const {
-    // The pair tests need a collidable partner and leave a pair of colliders to the one with
-    // the smaller id. The copies are up to date, so no object is read. Most candidates fail on
-    // the circles: a copy in the cells is read beyond its spot only after them.
+void CollisionDetector::WeighCandidates(const GameThing& a, bool picked) {
+    // Every shape test needs the circles across the ground to overlap, and the pair tests need a
+    // collidable partner and leave a pair of colliders to the one with the smaller id. The
+    // copies are up to date, so no object is read; most candidates fail on the circles, so the
+    // rest of a copy is read only after them.
+    const Vector3& centre = a.mWorldCollisionCenter;
+    const float aRadius = a.GetCollisionRadius();
+    const int32_t aId = a.s.mId;
     const auto mayPair = [&](const CollisionGrid::Member& b) {
-        return strip >= b.bottomStrip && strip <= b.topStrip && b.object != &a &&
-               (b.traits & CollisionGrid::kCollidable) &&
-               !(b.id <= a.s.mId && (b.traits & CollisionGrid::kActiveCollider));
+        return b.object != &a && (b.traits & CollisionGrid::kCollidable) &&
+               !(b.id <= aId && (b.traits & CollisionGrid::kActiveCollider));
     };
-    if (ranked.source == Source::kCell) {
-        const CollisionGrid::Spot& spot = mGrid.SpotAt(ranked.index);
-        if (!CirclesOverlap(a.mWorldCollisionCenter, aRadius, spot.x, spot.y, spot.radius))
-            return nullptr;
-        const CollisionGrid::Member& rest = mGrid.RestAt(ranked.index);
-        return mayPair(rest) ? rest.object : nullptr;
+    // Once a pick the lines are asked for; after a contact they are at hand already.
+    const auto take = [&](const CollisionGrid::Member& b) {
+        mPartners.push_back({b.object, b.order, b.bottomStrip, b.topStrip});
+        // The shape test reads the partner's first lines, and the contact, nearly certain now,
+        // reads a few more: asked for together, not in turn.
+        if (picked) {
+            FetchObjectHead(b.object);
+            FetchContactLines(b.object, b.traits);
+            FetchTakerLine(b.object);
+        }
+    };
+    mPartners.clear();
+    const size_t overlapping = MarkOverlapping(centre, aRadius);
+    // The rests lie apart from the spots: asked for together, not in turn.
+    if (picked)
+        for (size_t i = 0; i < overlapping; ++i)
+            __builtin_prefetch(&mGrid.RestAt(mOverlapping[i]));
+    // From the last: within a cell the older copies, ranked higher, lie later.
+    for (size_t i = overlapping; i-- > 0;) {
+        const CollisionGrid::Member& rest = mGrid.RestAt(mOverlapping[i]);
+        if (mayPair(rest))
+            take(rest);
     }
-    const CollisionGrid::Member b = CopyOf(ranked);
-    if (!CirclesOverlap(a.mWorldCollisionCenter, aRadius, b.x, b.y, b.radius))
-        return nullptr;
-    return mayPair(b) ? b.object : nullptr;
+    for (const CollisionGrid::Member& b : mCandidates)
+        if (CirclesOverlap(centre, aRadius, b.x, b.y, b.radius) && mayPair(b))
+            take(b);
+    for (GameThing* b : mGrid.GetWide()) {
+        const CollisionGrid::Member member = CollisionGrid::MemberOf(*b);
+        if (CirclesOverlap(centre, aRadius, member.x, member.y, member.radius) && mayPair(member))
+            mPartners.push_back({member.object, member.order, member.bottomStrip, member.topStrip});
+    }
+    // Highest rank first; a handful, mostly in order. An object found twice (filed in the cells
+    // and wide as well) holds one rank: after a contact with it the walk goes on below both.
+    for (size_t i = 1; i < mPartners.size(); ++i) {
+        const Partner moving = mPartners[i];
+        size_t at = i;
+        for (; at > 0 && mPartners[at - 1].order < moving.order; --at)
+            mPartners[at] = mPartners[at - 1];
+        mPartners[at] = moving;
+    }
 }
 
-void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
+void CollisionDetector::PickCandidates(const GameThing& a, const Vector3& centre, float aRadius) {
     // A candidate's centre lies within the reach of the candidates' test of A's centre, so its
     // position lies within A's radius, the margin and the reach of its size around that centre.
     mCandidateCentre = centre;
@@ -452,7 +481,14 @@ void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
         mGrid.GatherOfSize(size, centre.x - wider, centre.y - wider, centre.x + wider,
                            centre.y + wider, near, mPicked.data(), picked, mCandidates);
     }
-    mCandidatePlaces.assign(mPicked.begin(), mPicked.begin() + std::ptrdiff_t(picked));
+    // A is never its own partner: its copy is left out.
+    const int32_t own = a.mFiling.owner == this ? a.mFiling.place : -1;
+    size_t count = 0;
+    for (size_t i = 0; i < picked; ++i) {
+        mPicked[count] = mPicked[i];
+        count += mPicked[i] != own;
+    }
+    mCandidatePlaces.assign(mPicked.begin(), mPicked.begin() + std::ptrdiff_t(count));
 }
 
 CollisionGrid::NearSquare CollisionDetector::CandidateSquare() const {
@@ -477,22 +513,21 @@ bool CollisionDetector::CandidatesStillCover(const Vector3& centre, float aRadiu
 void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {
     GatherPartners(a, false);
     float aRadius = a.GetCollisionRadius();
-    // Nothing moves between contacts: a candidate weighed when the walk comes to it weighs as it
-    // did after the last contact.
     for (int32_t strip = top; strip >= bottom; --strip) {
         if (!a.s.mbActive || !HasCollisionBits(a, collision_bits::kActiveCollider))
             break;
         // Within the strip, only ranks below this: after a contact the walk goes on from there.
         int32_t below = std::numeric_limits<int32_t>::max();
-        for (size_t i = 0; i < mRanked.size() && a.s.mbActive; ++i) {
-            if (mRanked[i].order >= below)
+        for (size_t i = 0; i < mPartners.size() && a.s.mbActive; ++i) {
+            const Partner& b = mPartners[i];
+            if (b.order >= below || strip < b.bottomStrip || strip > b.topStrip)
                 continue;
-            GameThing* partner = PartnerIn(a, aRadius, strip, mRanked[i]);
-            if (!partner || !TestPair(a, *partner, aRadius))
+            GameThing& partner = *b.object;
+            if (!TestPair(a, partner, aRadius))
                 continue;
             // The parties have moved and may have changed (a handler may even have had the
             // table filed again): look around A again.
-            below = partner->mFiling.order;
+            below = partner.mFiling.order;
             aRadius = a.GetCollisionRadius();
             GatherPartners(a, true);
             i = size_t(-1);
