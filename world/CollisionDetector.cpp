@@ -360,12 +360,11 @@ void CollisionDetector::GatherPartners(GameThing& a, bool again) {
                 mCandidatePlaces.push_back(place);
         }
         mGrid.ForgetMoves();
-        WeighCandidates(a, false);
-        return;
+    } else {
+        PickCandidates(a, centre, aRadius);
+        mGrid.Watch();
     }
-    PickCandidates(a, centre, aRadius);
-    mGrid.Watch();
-    WeighCandidates(a, true);
+    WeighCandidates(a);
 }
 
 size_t CollisionDetector::MarkOverlapping(const Vector3& centre, float aRadius) {
@@ -411,7 +410,7 @@ size_t CollisionDetector::MarkOverlapping(const Vector3& centre, float aRadius) 
     return taken;
 }
 
-void CollisionDetector::WeighCandidates(const GameThing& a, bool picked) {
+void CollisionDetector::WeighCandidates(const GameThing& a) {
     // Every shape test needs the circles across the ground to overlap, and the pair tests need a
     // collidable partner and leave a pair of colliders to the one with the smaller id. The
     // copies are up to date, so no object is read; most candidates fail on the circles, so the
@@ -423,23 +422,19 @@ void CollisionDetector::WeighCandidates(const GameThing& a, bool picked) {
         return b.object != &a && (b.traits & CollisionGrid::kCollidable) &&
                !(b.id <= aId && (b.traits & CollisionGrid::kActiveCollider));
     };
-    // Once a pick the lines are asked for; after a contact they are at hand already.
     const auto take = [&](const CollisionGrid::Member& b) {
         mPartners.push_back({b.object, b.order, b.bottomStrip, b.topStrip});
         // The shape test reads the partner's first lines, and the contact, nearly certain now,
         // reads a few more: asked for together, not in turn.
-        if (picked) {
-            FetchObjectHead(b.object);
-            FetchContactLines(b.object, b.traits);
-            FetchTakerLine(b.object);
-        }
+        FetchObjectHead(b.object);
+        FetchContactLines(b.object, b.traits);
+        FetchTakerLine(b.object);
     };
     mPartners.clear();
     const size_t overlapping = MarkOverlapping(centre, aRadius);
     // The rests lie apart from the spots: asked for together, not in turn.
-    if (picked)
-        for (size_t i = 0; i < overlapping; ++i)
-            __builtin_prefetch(&mGrid.RestAt(mOverlapping[i]));
+    for (size_t i = 0; i < overlapping; ++i)
+        __builtin_prefetch(&mGrid.RestAt(mOverlapping[i]));
     // From the last: within a cell the older copies, ranked higher, lie later.
     for (size_t i = overlapping; i-- > 0;) {
         const CollisionGrid::Member& rest = mGrid.RestAt(mOverlapping[i]);

@@ -124,9 +124,8 @@ private:
     // The candidates whose circles overlap A's, their places filed in mOverlapping; returns how
     // many.
     size_t MarkOverlapping(const Vector3& centre, float aRadius);
-    // The partners: every candidate as it stands now that A may touch and be paired with;
-    // `picked`: the candidates were just picked.
-    void WeighCandidates(const GameThing& a, bool picked);
+    // The partners: every candidate as it stands now that A may touch and be paired with.
+    void WeighCandidates(const GameThing& a);
     bool TestPair(GameThing& a, GameThing& b, float aRadius);
     bool IsCollidableNow(const GameThing& object) const;
     void ResolveContact(GameThing& a, GameThing& b, const Vector3& normal, float depth);
