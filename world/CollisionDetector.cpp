@@ -18,6 +18,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -83,17 +87,14 @@ bool Renew(std::vector<CollisionGrid::Member>& members, const CollisionGrid::Mem
     return found;
 }
 
-// Highest rank first, for the few partners of a collider with their ranks all different.
-void SortByRankDown(std::vector<CollisionGrid::Member>& members) {
-    for (size_t i = 1; i < members.size(); ++i) {
-        if (members[i - 1].order > members[i].order)
-            continue;
-        const CollisionGrid::Member moving = members[i];
-        size_t at = i;
-        for (; at > 0 && members[at - 1].order < moving.order; --at)
-            members[at] = members[at - 1];
-        members[at] = moving;
-    }
+// Whether the circles across the ground overlap: every shape test needs the squared distance
+// below the square of the sum of the radii, worked out as here (four lanes at a time the same
+// way). Which candidates fail follows no pattern: each is weighed whole, without a branch.
+bool CirclesOverlap(const Vector3& centre, float aRadius, float x, float y, float radius) {
+    const float reach = aRadius + radius;
+    const float dx = centre.x - x, dy = centre.y - y;
+    return bool(int(std::fabs(dx) < std::fabs(reach)) & int(std::fabs(dy) < std::fabs(reach)) &
+                int(dx * dx + dy * dy < reach * reach));
 }
 
 // Asks for what a contact reads of a body beyond its first lines: its turn (which places its
@@ -342,7 +343,7 @@ void CollisionDetector::Update() {
     }
 }
 
-void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom, bool again) {
+void CollisionDetector::GatherPartners(GameThing& a, bool again) {
     const Vector3& centre = a.mWorldCollisionCenter;
     const float aRadius = a.GetCollisionRadius();
     if (again && !mGrid.LostSinceWatch() && CandidatesStillCover(centre, aRadius)) {
@@ -351,42 +352,78 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
         // A candidate's place shows its copy as it stands.
         for (GameThing* b : mGrid.GetMovers()) {
             const int32_t place = b->mFiling.place;
-            if (std::find(mCandidatePlaces.begin(), mCandidatePlaces.end(), place) !=
-                mCandidatePlaces.end())
+            if (b == &a || std::find(mCandidatePlaces.begin(), mCandidatePlaces.end(), place) !=
+                               mCandidatePlaces.end())
                 continue;
-            const CollisionGrid::Member& fresh = mGrid.GetMember(*b);
+            const CollisionGrid::Member fresh = mGrid.GetMember(*b);
             if (!Renew(mCandidates, fresh) && IsCandidate(fresh.x, fresh.y, fresh.radius))
                 mCandidatePlaces.push_back(place);
         }
         mGrid.ForgetMoves();
     } else {
-        PickCandidates(centre, aRadius);
+        PickCandidates(a, centre, aRadius);
         mGrid.Watch();
     }
-    // Every shape test needs the squared distance across the ground below the square of the sum
-    // of the radii, worked out as here, and the pair tests need a collidable partner and leave a
-    // pair of colliders to the one with the smaller id. The copies are up to date, so no object
-    // is read.
-    // Most candidates fail on the circles, so the rest of a copy is read only after them. Which
-    // fail follows no pattern: each is weighed whole, without a branch.
+    WeighCandidates(a);
+}
+
+size_t CollisionDetector::MarkOverlapping(const Vector3& centre, float aRadius) {
+    const size_t count = mCandidatePlaces.size();
+    if (mOverlapping.size() < count)
+        mOverlapping.resize(count);
+    const int32_t* places = mCandidatePlaces.data();
+    int32_t* overlapping = mOverlapping.data();
+    size_t taken = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four copies at a time, each one register: transposed, four lanes of each field.
+    static_assert(sizeof(CollisionGrid::Spot) == 16 && offsetof(CollisionGrid::Spot, x) == 0);
+    const __m128 x = _mm_set1_ps(centre.x), y = _mm_set1_ps(centre.y);
+    const __m128 radius = _mm_set1_ps(aRadius);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    for (; i + 4 <= count; i += 4) {
+        __m128 spotX = _mm_loadu_ps(&mGrid.SpotAt(places[i]).x);
+        __m128 spotY = _mm_loadu_ps(&mGrid.SpotAt(places[i + 1]).x);
+        __m128 spotRadius = _mm_loadu_ps(&mGrid.SpotAt(places[i + 2]).x);
+        __m128 cell = _mm_loadu_ps(&mGrid.SpotAt(places[i + 3]).x);
+        _MM_TRANSPOSE4_PS(spotX, spotY, spotRadius, cell);
+        const __m128 reach = _mm_add_ps(radius, spotRadius);
+        const __m128 dx = _mm_sub_ps(x, spotX), dy = _mm_sub_ps(y, spotY);
+        const __m128 reachSize = _mm_and_ps(reach, magnitude);
+        const __m128 close =
+            _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(_mm_and_ps(dx, magnitude), reachSize),
+                                  _mm_cmplt_ps(_mm_and_ps(dy, magnitude), reachSize)),
+                       _mm_cmplt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)),
+                                    _mm_mul_ps(reach, reach)));
+        const int mask = _mm_movemask_ps(close);
+        for (int lane = 0; lane < 4; ++lane) {
+            overlapping[taken] = places[i + size_t(lane)];
+            taken += size_t((mask >> lane) & 1);
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        const CollisionGrid::Spot& spot = mGrid.SpotAt(places[i]);
+        overlapping[taken] = places[i];
+        taken += CirclesOverlap(centre, aRadius, spot.x, spot.y, spot.radius);
+    }
+    return taken;
+}
+
+void CollisionDetector::WeighCandidates(const GameThing& a) {
+    // Every shape test needs the circles across the ground to overlap, and the pair tests need a
+    // collidable partner and leave a pair of colliders to the one with the smaller id. The
+    // copies are up to date, so no object is read; most candidates fail on the circles, so the
+    // rest of a copy is read only after them.
+    const Vector3& centre = a.mWorldCollisionCenter;
+    const float aRadius = a.GetCollisionRadius();
     const int32_t aId = a.s.mId;
-    const auto circlesOverlap = [&](float x, float y, float radius) {
-        const float reach = aRadius + radius;
-        const float dx = centre.x - x, dy = centre.y - y;
-        return bool(int(std::fabs(dx) < std::fabs(reach)) & int(std::fabs(dy) < std::fabs(reach)) &
-                    int(dx * dx + dy * dy < reach * reach));
-    };
     const auto mayPair = [&](const CollisionGrid::Member& b) {
-        if (b.object == &a || b.topStrip < bottom || b.bottomStrip > top)
-            return false;
-        return (b.traits & CollisionGrid::kCollidable) &&
+        return b.object != &a && (b.traits & CollisionGrid::kCollidable) &&
                !(b.id <= aId && (b.traits & CollisionGrid::kActiveCollider));
     };
-    const auto mayTouch = [&](const CollisionGrid::Member& b) {
-        return circlesOverlap(b.x, b.y, b.radius) && mayPair(b);
-    };
     const auto take = [&](const CollisionGrid::Member& b) {
-        mPartners.push_back(b);
+        mPartners.push_back({b.object, b.order, b.bottomStrip, b.topStrip});
         // The shape test reads the partner's first lines, and the contact, nearly certain now,
         // reads a few more: asked for together, not in turn.
         FetchObjectHead(b.object);
@@ -394,46 +431,36 @@ void CollisionDetector::GatherPartners(GameThing& a, int32_t top, int32_t bottom
         FetchTakerLine(b.object);
     };
     mPartners.clear();
-    if (mOverlapping.size() < mCandidatePlaces.size())
-        mOverlapping.resize(mCandidatePlaces.size());
-    size_t overlapping = 0;
-    for (const int32_t place : mCandidatePlaces) {
-        const CollisionGrid::Spot& spot = mGrid.SpotAt(place);
-        mOverlapping[overlapping] = place;
-        overlapping += circlesOverlap(spot.x, spot.y, spot.radius);
-    }
+    const size_t overlapping = MarkOverlapping(centre, aRadius);
     // The rests lie apart from the spots: asked for together, not in turn.
     for (size_t i = 0; i < overlapping; ++i)
         __builtin_prefetch(&mGrid.RestAt(mOverlapping[i]));
-    for (size_t i = 0; i < overlapping; ++i)
-        if (mayPair(mGrid.RestAt(mOverlapping[i])))
-            take(mGrid.MemberAt(mOverlapping[i]));
+    // From the last: within a cell the older copies, ranked higher, lie later.
+    for (size_t i = overlapping; i-- > 0;) {
+        const CollisionGrid::Member& rest = mGrid.RestAt(mOverlapping[i]);
+        if (mayPair(rest))
+            take(rest);
+    }
     for (const CollisionGrid::Member& b : mCandidates)
-        if (mayTouch(b))
+        if (CirclesOverlap(centre, aRadius, b.x, b.y, b.radius) && mayPair(b))
             take(b);
     for (GameThing* b : mGrid.GetWide()) {
         const CollisionGrid::Member member = CollisionGrid::MemberOf(*b);
-        if (mayTouch(member))
-            mPartners.push_back(member);
+        if (CirclesOverlap(centre, aRadius, member.x, member.y, member.radius) && mayPair(member))
+            mPartners.push_back({member.object, member.order, member.bottomStrip, member.topStrip});
     }
-    if (mCandidates.empty() && mGrid.GetWide().empty()) {
-        // Each place once: no object twice, and a handful to put in order.
-        SortByRankDown(mPartners);
-        return;
+    // Highest rank first; a handful, mostly in order. An object found twice (filed in the cells
+    // and wide as well) holds one rank: after a contact with it the walk goes on below both.
+    for (size_t i = 1; i < mPartners.size(); ++i) {
+        const Partner moving = mPartners[i];
+        size_t at = i;
+        for (; at > 0 && mPartners[at - 1].order < moving.order; --at)
+            mPartners[at] = mPartners[at - 1];
+        mPartners[at] = moving;
     }
-    // Ranks are one to an object: the copies of one object end up side by side.
-    std::sort(mPartners.begin(), mPartners.end(),
-              [](const CollisionGrid::Member& x, const CollisionGrid::Member& y) {
-                  return x.order > y.order;
-              });
-    mPartners.erase(std::unique(mPartners.begin(), mPartners.end(),
-                                [](const CollisionGrid::Member& x, const CollisionGrid::Member& y) {
-                                    return x.object == y.object;
-                                }),
-                    mPartners.end());
 }
 
-void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
+void CollisionDetector::PickCandidates(const GameThing& a, const Vector3& centre, float aRadius) {
     // A candidate's centre lies within the reach of the candidates' test of A's centre, so its
     // position lies within A's radius, the margin and the reach of its size around that centre.
     mCandidateCentre = centre;
@@ -449,7 +476,14 @@ void CollisionDetector::PickCandidates(const Vector3& centre, float aRadius) {
         mGrid.GatherOfSize(size, centre.x - wider, centre.y - wider, centre.x + wider,
                            centre.y + wider, near, mPicked.data(), picked, mCandidates);
     }
-    mCandidatePlaces.assign(mPicked.begin(), mPicked.begin() + std::ptrdiff_t(picked));
+    // A is never its own partner: its copy is left out.
+    const int32_t own = a.mFiling.owner == this ? a.mFiling.place : -1;
+    size_t count = 0;
+    for (size_t i = 0; i < picked; ++i) {
+        mPicked[count] = mPicked[i];
+        count += mPicked[i] != own;
+    }
+    mCandidatePlaces.assign(mPicked.begin(), mPicked.begin() + std::ptrdiff_t(count));
 }
 
 CollisionGrid::NearSquare CollisionDetector::CandidateSquare() const {
@@ -472,7 +506,7 @@ bool CollisionDetector::CandidatesStillCover(const Vector3& centre, float aRadiu
 }
 
 void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {
-    GatherPartners(a, top, bottom, false);
+    GatherPartners(a, false);
     float aRadius = a.GetCollisionRadius();
     for (int32_t strip = top; strip >= bottom; --strip) {
         if (!a.s.mbActive || !HasCollisionBits(a, collision_bits::kActiveCollider))
@@ -480,7 +514,7 @@ void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {
         // Within the strip, only ranks below this: after a contact the walk goes on from there.
         int32_t below = std::numeric_limits<int32_t>::max();
         for (size_t i = 0; i < mPartners.size() && a.s.mbActive; ++i) {
-            const CollisionGrid::Member& b = mPartners[i];
+            const Partner& b = mPartners[i];
             if (b.order >= below || strip < b.bottomStrip || strip > b.topStrip)
                 continue;
             GameThing& partner = *b.object;
@@ -490,7 +524,7 @@ void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {
             // table filed again): look around A again.
             below = partner.mFiling.order;
             aRadius = a.GetCollisionRadius();
-            GatherPartners(a, top, bottom, true);
+            GatherPartners(a, true);
             i = size_t(-1);
         }
     }

@@ -111,16 +111,21 @@ private:
     bool GetRadiusStrips(const Vector3& point, float r, int32_t& first, int32_t& last);
     // The pair tests of A against what its strips from top down to bottom hold, in chain order.
     void TestStrips(GameThing& a, int32_t top, int32_t bottom);
-    // What A might touch, filed in its strips, highest rank first. Again after a contact, the
-    // candidates picked before serve (with those that moved since) while A stays within a
-    // margin of where they were picked and none left.
-    void GatherPartners(GameThing& a, int32_t top, int32_t bottom, bool again);
+    // What A might touch, highest rank first. Again after a contact, the candidates picked
+    // before serve (with those that moved since) while A stays within a margin of where they
+    // were picked and none left.
+    void GatherPartners(GameThing& a, bool again);
     // The candidates are the objects that lie within a margin of touching the collider as it
     // stands at the pick, gathered from the grid; the partners are picked from them.
-    void PickCandidates(const Vector3& centre, float aRadius);
+    void PickCandidates(const GameThing& a, const Vector3& centre, float aRadius);
     CollisionGrid::NearSquare CandidateSquare() const;
     bool IsCandidate(float x, float y, float radius) const;
     bool CandidatesStillCover(const Vector3& centre, float aRadius) const;
+    // The candidates whose circles overlap A's, their places filed in mOverlapping; returns how
+    // many.
+    size_t MarkOverlapping(const Vector3& centre, float aRadius);
+    // The partners: every candidate as it stands now that A may touch and be paired with.
+    void WeighCandidates(const GameThing& a);
     bool TestPair(GameThing& a, GameThing& b, float aRadius);
     bool IsCollidableNow(const GameThing& object) const;
     void ResolveContact(GameThing& a, GameThing& b, const Vector3& normal, float depth);
@@ -146,13 +151,18 @@ private:
     int32_t mStripCount;
     CollisionGrid mGrid;
     std::vector<int32_t> mContacted; // ids the current collider has been resolved against
-    std::vector<CollisionGrid::Member> mPartners; // the current collider's
+    // The current collider's partners, with their ranks and strips as they were when weighed.
+    struct Partner {
+        GameThing* object;
+        int32_t order, bottomStrip, topStrip;
+    };
+    std::vector<Partner> mPartners;
     // What its partners are picked from: the places of copies in the grid's cells, and members
     // made from the objects where everything filed was walked instead.
     std::vector<int32_t> mCandidatePlaces;
     std::vector<CollisionGrid::Member> mCandidates;
-    std::vector<int32_t> mPicked;               // room for a search of the cells to write into
-    std::vector<int32_t> mOverlapping;          // the candidates' places whose circles overlap A's
+    std::vector<int32_t> mPicked;      // room for a search of the cells to write into
+    std::vector<int32_t> mOverlapping; // the places of the candidates whose circles overlap A's
     Vector3 mCandidateCentre = Vector3::Zero(); // the collider's centre and radius at the pick
     float mCandidateRadius = 0.0f;
     std::vector<GameThing*> mNear; // a query's

@@ -118,6 +118,19 @@ TEST_F(CollisionDetectorTest, AColliderMeetsStillObjectsButNotFarOnes) {
     EXPECT_NEAR(mover->s.mPosition.x, 100.0f - 1.1f * 10.0f, 1e-3f);
 }
 
+// A collider the table does not file (a spectre) still meets what it touches, whichever place
+// in the cells that body holds: its own filing names no place of its own.
+TEST_F(CollisionDetectorTest, AColliderTheTableDoesNotFileMeetsWhatItTouches) {
+    Body* spectre = AddBody(1, S | kMover, {100, 100, 0}, 10);
+    spectre->ObjectTypeBits |= type_bits::kSpectre;
+    Body* rock = AddBody(2, S, {110, 100, 0}, 10); // the newest, filed first
+    Detector().Rebuild();
+    ASSERT_EQ(Detector().GetStripObjects(0), std::vector<GameThing*>{rock});
+    Detector().Update();
+    EXPECT_EQ(spectre->mContacts, std::vector<int32_t>{2});
+    EXPECT_EQ(rock->mContacts, std::vector<int32_t>{1});
+}
+
 TEST_F(CollisionDetectorTest, ShotsPassTheirLauncherOtherShotsAndShotProofObjects) {
     constexpr int32_t kShot = S | collision_bits::kActiveCollider | collision_bits::kShot;
     Body* launcher = AddBody(1, S, {100, 100, 0}, 10);

@@ -651,6 +651,7 @@ TEST_F(CollisionGridTest, AThirdBodyChangedByAContactIsTriedAsItNowIs) {
         int32_t id, type;
         std::function<void(Body&)> change;
         int32_t heardAs; // the id the collider meets it by in its turn; 0: not met
+        Vector3 at = {1000, 1012, 0};
     };
     const Case cases[] = {
         {"stays as it was", 9, S, [](Body&) {}, 9}, // within reach
@@ -664,6 +665,17 @@ TEST_F(CollisionGridTest, AThirdBodyChangedByAContactIsTriedAsItNowIs) {
              b.HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&id), 0);
          },
          9},
+        // From far along the strip, out of the collider's reach until it grows past the
+        // search margin.
+        {"grows to reach the collider",
+         9,
+         S,
+         [](Body& b) {
+             b.s.mCollisionRadius = 400.0f;
+             b.SetPosition(b.s.mPosition);
+         },
+         9,
+         {1400, 1000, 0}},
     };
     for (const Case& c : cases) {
         std::vector<int32_t> heard[2];
@@ -678,7 +690,7 @@ TEST_F(CollisionGridTest, AThirdBodyChangedByAContactIsTriedAsItNowIs) {
             ASSERT_TRUE(mObjects.AddObject(pusher));
             // Newer than the pusher, so tried after it; older than the collider, so its own
             // turn comes after the collider's.
-            Body* third = AddBody(c.id, c.type, {1000, 1012, 0}, 10);
+            Body* third = AddBody(c.id, c.type, c.at, 10);
             Body* a = AddBody(5, S | kMover, {1000, 1000, 0}, 10);
             pusher->mChange = [&] { c.change(*third); };
             Detector().Rebuild();
