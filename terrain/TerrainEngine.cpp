@@ -229,11 +229,16 @@ bool TerrainEngine::FindPathRound(FootprintRoutes& footprints, const Vector3& fr
     });
 }
 
+const QuadrantFile* TerrainEngine::GetLoadedFile() const {
+    const QuadrantFile* file = mAtlas ? mAtlas->GetFile() : nullptr;
+    return file && file->IsLoaded() ? file : nullptr;
+}
+
 bool TerrainEngine::RouteOnFile(
     const Vector3& to, std::vector<Vector3>& path,
     const std::function<bool(const QuadrantFile&, Polyline2&)>& search) const {
-    const QuadrantFile* file = mAtlas ? mAtlas->GetFile() : nullptr;
-    if (!file || !file->IsLoaded()) {
+    const QuadrantFile* file = GetLoadedFile();
+    if (!file) {
         path.assign(1, to);
         return true;
     }
@@ -248,9 +253,8 @@ bool TerrainEngine::RouteOnFile(
 }
 
 bool TerrainEngine::IsPassable(const Vector3& point, float radius, bool useSetA) const {
-    const QuadrantFile* file = mAtlas ? mAtlas->GetFile() : nullptr;
-    return !file || !file->IsLoaded() ||
-           file->IsPassable(Vector2(point.x, point.y), radius, useSetA);
+    const QuadrantFile* file = GetLoadedFile();
+    return !file || file->IsPassable(Vector2(point.x, point.y), radius, useSetA);
 }
 
 bool TerrainEngine::GetWorldSize(float& x, float& y) const {

@@ -85,6 +85,8 @@ public:
     // The same route round the footprints laid over the obstacle set as well.
     bool FindPathRound(FootprintRoutes& footprints, const Vector3& from, const Vector3& to,
                        std::vector<Vector3>& path, bool useSetA) const;
+    // The terrain file that routes and passability are asked of; null while none is loaded.
+    const QuadrantFile* GetLoadedFile() const;
 
     bool GetWorldSize(float& x, float& y) const;
     float GetFileHeight(float x, float y) const;

@@ -1,6 +1,5 @@
 #include "world/TerrainGround.h"
 
-#include "terrain/Atlas.h"
 #include "terrain/QuadrantFile.h"
 #include "terrain/TerrainEngine.h"
 #include "world/GameThing.h"
@@ -100,7 +99,7 @@ bool TerrainGround::IsOpenFor(const Vector3& point, float walkerRadius) const {
     FootprintRoutes& routes = SyncFootprints(clearance);
     // Closed as the routes see it: a point between two merged footprints is inside their hull,
     // and a walk sent there ends wherever the route search pushed its end out to.
-    if (const QuadrantFile* file = LoadedFile())
+    if (const QuadrantFile* file = mEngine ? mEngine->GetLoadedFile() : nullptr)
         return !routes.Closes(*file, Vector2(point.x, point.y), beyondMargin);
     for (const Footprint& footprint : routes.GetFootprints()) {
         const float dx = point.x - footprint.centre.x, dy = point.y - footprint.centre.y;
@@ -109,12 +108,6 @@ bool TerrainGround::IsOpenFor(const Vector3& point, float walkerRadius) const {
             return false;
     }
     return true;
-}
-
-const QuadrantFile* TerrainGround::LoadedFile() const {
-    const Atlas* atlas = mEngine ? mEngine->GetAtlas() : nullptr;
-    const QuadrantFile* file = atlas ? atlas->GetFile() : nullptr;
-    return file && file->IsLoaded() ? file : nullptr;
 }
 
 std::size_t TerrainGround::ClearanceFor(float walkerRadius) {

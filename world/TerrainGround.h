@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <iterator>
 
-class QuadrantFile;
 class TerrainEngine;
 
 class TerrainGround : public WorldGround {
@@ -57,8 +56,6 @@ public:
 
 private:
     bool HasCulled() const;
-    // The engine's terrain file, when one is loaded: the routes are searched on it.
-    const QuadrantFile* LoadedFile() const;
     FootprintRoutes& SyncFootprints(std::size_t clearance) const;
 
     const TerrainEngine* mEngine;
