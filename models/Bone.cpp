@@ -344,11 +344,8 @@ void Bone::Evaluate(const PoseSource& source, int model, bool skin, const Vector
 }
 
 void Bone::EvaluateTree(const PoseSource& source, int model, bool skin) {
-    for (Bone* bone = this; bone; bone = bone->GetNext()) {
-        bone->Evaluate(source, model, skin);
-        if (bone->mChild)
-            bone->mChild->EvaluateTree(source, model, skin);
-    }
+    std::size_t next = 0;
+    EvaluateKept(source, {}, next, model, skin, nullptr); // nothing kept: each bone inherits
 }
 
 void Bone::EvaluateKept(const PoseSource& inherited, const std::vector<BoneSource>& kept,
