@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kCornerGap = 16.0f; // the route search's waypoints stand this far off a corner
+constexpr float kCornerGap = FootprintRoutes::kCornerGap;
 constexpr float kNoLink = 1e10f;
 constexpr float kDoubtFactor = 3.0f;    // of the straight way: a way round longer is not believed
 constexpr float kBetweenMargin = 16.0f; // scenery this near two buildings stands between them
@@ -96,15 +96,6 @@ bool ConvexOverlap(const Polyline2& a, const Polyline2& b) {
     return a.Contains(b.GetPoint(0)) || b.Contains(a.GetPoint(0));
 }
 
-bool SegmentMeets(const Polyline2& polygon, const Vector2& a, const Vector2& b) {
-    if (polygon.SegmentMissesBounds(a, b))
-        return false;
-    for (int i = 0; i + 1 < polygon.GetPointCount(); ++i)
-        if (SegmentsIntersect(a, b, polygon.GetPoint(i), polygon.GetPoint(i + 1)) != 0)
-            return true;
-    return false;
-}
-
 // Drops the waypoints that a point before them sees past, from each kept point on to the
 // farthest it sees: a point where the search crossed an edge, kept by it as a waypoint, would
 // lead the walk to the obstacle and back.
@@ -129,155 +120,6 @@ void PullTaut(const ObstacleSet& set, int region, const Vector2& from, Polyline2
     kept.push_back(path.GetPoint(last));
     path.SetPoints(kept);
 }
-
-// A corner of the graph and the point its waypoint stands on.
-struct Corner {
-    int polygon;
-    int vertex;
-    Vector2 at;
-    int original; // its index in the file's graph, -1 for a footprint's corner
-};
-
-bool Neighbours(const Corner& a, const Corner& b, int cornerCount) {
-    if (a.polygon != b.polygon)
-        return false;
-    const int step = std::abs(a.vertex - b.vertex);
-    return step == 1 || step == cornerCount - 1;
-}
-
-// Whether a straight way leaving the corner towards the other keeps the corner's polygon on one
-// side: only such links can lie on a shortest way round.
-bool Tangent(const ObstacleSet& set, const Corner& corner, const Corner& other,
-             bool alongEveryEdge) {
-    const Polyline2& polygon = set.GetPolygon(corner.polygon);
-    const int last = polygon.GetPointCount() - 1; // the closing copy
-    if (last < 2)
-        return true;
-    // Where two neighbouring corners' angles differ (on a hull of unlike footprints), their
-    // waypoints stand off the edge by unlike gaps and the link between them leans into the
-    // polygon's side at one end. It still runs along the edge, and without it the way round
-    // the hull is lost.
-    if (alongEveryEdge && Neighbours(corner, other, last))
-        return true;
-    const Vector2& c = polygon.GetPoint(corner.vertex);
-    const Vector2& previous = polygon.GetPoint(corner.vertex == 0 ? last - 1 : corner.vertex - 1);
-    const Vector2& next = polygon.GetPoint(corner.vertex + 1);
-    // A link along an edge runs parallel to it: rounding must not make it cross.
-    constexpr float kParallel = 1e-4f; // sine of the angle
-    const Vector2 d = Normalized(other.at - corner.at);
-    const float before = Cross(d, Normalized(previous - c));
-    const float after = Cross(d, Normalized(next - c));
-    return std::abs(before) < kParallel || std::abs(after) < kParallel || before * after >= 0.0f;
-}
-
-// The region's polygons (itself and its holes), or its footprints alone.
-std::vector<int> RegionPolygons(const ObstacleSet& set, int region, int firstFootprint) {
-    const Polyline2& owner = set.GetPolygon(region);
-    std::vector<int> polygons;
-    if (firstFootprint < 0)
-        polygons.push_back(region);
-    for (int c = 0; c < owner.GetChildCount(); ++c)
-        if (owner.GetChild(c) >= firstFootprint)
-            polygons.push_back(owner.GetChild(c));
-    return polygons;
-}
-
-class RegionGraphBuilder {
-public:
-    RegionGraphBuilder(ObstacleSet& set, int region, int firstFootprint, bool alongEveryEdge)
-        : mSet(set), mRegion(region), mFirst(firstFootprint), mAlongEveryEdge(alongEveryEdge),
-          mEveryEdge(set, RegionPolygons(set, region, -1)),
-          mFootprintEdges(set, RegionPolygons(set, region, firstFootprint)) {}
-
-    void Build() {
-        const Polyline2& owner = mSet.GetPolygon(mRegion);
-        const std::shared_ptr<VisibilityGraph> original = owner.GetGraph();
-        std::vector<int> renumbered(original ? original->nodes.size() : 0, -1);
-        if (original) {
-            for (size_t i = 0; i < original->nodes.size(); ++i) {
-                const VisibilityGraphNode& node = original->nodes[i];
-                const Vector2 at =
-                    mSet.GetPolygon(node.mPolygon).OffsetVertex(node.mVertex, kCornerGap);
-                if (InsideFootprint(at))
-                    continue;
-                renumbered[i] = int(mCorners.size());
-                mCorners.push_back({node.mPolygon, node.mVertex, at, int(i)});
-            }
-        }
-        for (int c = 0; c < owner.GetChildCount(); ++c) {
-            const int hole = owner.GetChild(c);
-            if (hole < mFirst)
-                continue;
-            const Polyline2& footprint = mSet.GetPolygon(hole);
-            for (int v = 0; v + 1 < footprint.GetPointCount(); ++v) {
-                const Vector2 at = footprint.OffsetVertex(v, kCornerGap);
-                int inside = -1;
-                if (owner.Contains(at) && !mSet.FindHole(at, mRegion, inside))
-                    mCorners.push_back({hole, v, at, -1});
-            }
-        }
-        std::vector<VisibilityGraphNode> nodes;
-        for (const Corner& corner : mCorners)
-            nodes.emplace_back(corner.polygon, corner.vertex);
-        // The file's links stay unless a footprint stands in their way.
-        for (size_t a = 0; a < mCorners.size(); ++a) {
-            if (mCorners[a].original < 0)
-                continue;
-            const VisibilityGraphNode& node = original->nodes[size_t(mCorners[a].original)];
-            for (int l = 0; l < node.GetLinkCount(); ++l) {
-                const VisibilityGraphLink& link = node.mLinks.GetData()[l];
-                if (link.node < 0 || size_t(link.node) >= renumbered.size())
-                    continue;
-                const int b = renumbered[size_t(link.node)];
-                if (b >= 0 && !FootprintBetween(mCorners[a].at, mCorners[size_t(b)].at))
-                    nodes[a].mLinks.Append({b, link.cost});
-            }
-        }
-        // Footprint corners link to every corner they see past everything, both ways.
-        for (size_t a = 0; a < mCorners.size(); ++a) {
-            for (size_t b = a + 1; b < mCorners.size(); ++b) {
-                if (mCorners[a].original >= 0 && mCorners[b].original >= 0)
-                    continue;
-                const Vector2& p = mCorners[a].at;
-                const Vector2& q = mCorners[b].at;
-                if (!Tangent(mSet, mCorners[a], mCorners[b], mAlongEveryEdge) ||
-                    !Tangent(mSet, mCorners[b], mCorners[a], mAlongEveryEdge) || !SeesPast(p, q))
-                    continue;
-                const float cost = std::sqrt(DistanceSquared(p, q));
-                nodes[a].mLinks.Append({int(b), cost});
-                nodes[b].mLinks.Append({int(a), cost});
-            }
-        }
-        Polyline2& region = mSet.mPolygons.GetData()[mRegion];
-        region.SetGraph(std::move(nodes));
-        if (const std::shared_ptr<VisibilityGraph>& graph = region.GetGraph())
-            for (const Corner& corner : mCorners)
-                graph->positions.push_back(corner.at);
-    }
-
-private:
-    bool InsideFootprint(const Vector2& point) const {
-        const Polyline2& owner = mSet.GetPolygon(mRegion);
-        for (int c = 0; c < owner.GetChildCount(); ++c)
-            if (owner.GetChild(c) >= mFirst && mSet.GetPolygon(owner.GetChild(c)).Contains(point))
-                return true;
-        return false;
-    }
-    bool FootprintBetween(const Vector2& a, const Vector2& b) const {
-        return mFootprintEdges.SegmentMeets(a, b);
-    }
-    bool SeesPast(const Vector2& a, const Vector2& b) const {
-        return !mEveryEdge.SegmentMeets(a, b);
-    }
-
-    ObstacleSet& mSet;
-    int mRegion;
-    int mFirst;
-    bool mAlongEveryEdge; // links every two neighbouring corners of a footprint
-    EdgeGrid mEveryEdge;
-    EdgeGrid mFootprintEdges;
-    std::vector<Corner> mCorners;
-};
 
 } // namespace
 
@@ -333,7 +175,8 @@ void FootprintRoutes::Merge(const QuadrantFile& file) {
     const auto clearOfTheGround = [&](const Polyline2& hull) {
         for (int p = 0; p < walked.GetPolygonCount(); ++p)
             for (int i = 0; i + 1 < hull.GetPointCount(); ++i)
-                if (SegmentMeets(walked.GetPolygon(p), hull.GetPoint(i), hull.GetPoint(i + 1)))
+                if (SegmentMeetsPolygon(walked.GetPolygon(p), hull.GetPoint(i),
+                                        hull.GetPoint(i + 1)))
                     return false;
         return true;
     };
@@ -410,8 +253,18 @@ void FootprintRoutes::Rebuild(const QuadrantFile& file, int s) {
         std::any_of(mFootprints.begin(), mFootprints.end(), [](const Footprint& footprint) {
             return footprint.clearance > kNarrowestClearance;
         });
-    for (int region : regions)
-        RegionGraphBuilder(overlay, region, mFirstFootprint[s], alongEveryEdge).Build();
+    // Each region's graph is laid over what it was: kept by region, it tests again only what
+    // the footprints that came or went can have changed.
+    std::vector<FootprintRegionGraph>& graphs = mRegionGraphs[s];
+    std::vector<FootprintRegionGraph> laid;
+    for (int region : regions) {
+        const auto same = std::find_if(graphs.begin(), graphs.end(), [&](const auto& graph) {
+            return graph.GetRegion() == region;
+        });
+        laid.push_back(same == graphs.end() ? FootprintRegionGraph() : std::move(*same));
+        laid.back().Build(overlay, region, mFirstFootprint[s], alongEveryEdge);
+    }
+    graphs = std::move(laid);
     mBuiltFor[s] = &file;
 }
 
@@ -509,7 +362,7 @@ std::vector<int> FootprintsMetFirst(const ObstacleSet& set, int region, int firs
         const float toStart = DistanceSquared(from, centre), toGoal = DistanceSquared(to, centre);
         if (toStart < nearestBest)
             nearestBest = toStart, nearest = hole;
-        if (!SegmentMeets(footprint, from, to) && !footprint.Contains(from) &&
+        if (!SegmentMeetsPolygon(footprint, from, to) && !footprint.Contains(from) &&
             !footprint.Contains(to))
             continue;
         if (toStart < fromBest)

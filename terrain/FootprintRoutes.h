@@ -6,6 +6,7 @@
 // overlay is rebuilt lazily, on the first route over it after the footprints changed.
 
 #include "common/math/Vector2.h"
+#include "terrain/FootprintRegionGraph.h"
 #include "terrain/ObstacleSet.h"
 
 #include <functional>
@@ -28,7 +29,8 @@ struct Footprint {
 
 class FootprintRoutes {
 public:
-    static constexpr int kCorners = 8; // of a footprint's polygon
+    static constexpr int kCorners = 8;         // of a footprint's polygon
+    static constexpr float kCornerGap = 16.0f; // the route search's waypoints stand this far off
 
     // Replaces the footprints; nothing is rebuilt when they did not change.
     void SetFootprints(std::vector<Footprint> footprints);
@@ -67,6 +69,7 @@ private:
     std::vector<Footprint> mFootprints;
     ObstacleSet mOverlay[2];         // set A, set B
     int mFirstFootprint[2] = {0, 0}; // polygons from this index on are footprints
+    std::vector<FootprintRegionGraph> mRegionGraphs[2];
     std::vector<Polyline2> mMerged;
     const QuadrantFile* mMergedFor = nullptr;              // null: merge again
     const QuadrantFile* mBuiltFor[2] = {nullptr, nullptr}; // null: lay that set again

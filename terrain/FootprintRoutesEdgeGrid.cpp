@@ -89,3 +89,12 @@ bool EdgeGrid::SegmentMeets(const Vector2& a, const Vector2& b) const {
     }
     return false;
 }
+
+bool SegmentMeetsPolygon(const Polyline2& polygon, const Vector2& a, const Vector2& b) {
+    if (polygon.SegmentMissesBounds(a, b))
+        return false;
+    for (int i = 0; i + 1 < polygon.GetPointCount(); ++i)
+        if (SegmentsIntersect(a, b, polygon.GetPoint(i), polygon.GetPoint(i + 1)) != 0)
+            return true;
+    return false;
+}

@@ -31,3 +31,6 @@ private:
     float mMinX = 0.0f, mMinY = 0.0f, mCell = 1.0f;
     int mColumns = 0, mRows = 0;
 };
+
+// Whether the segment meets an edge of the polygon, as SegmentsIntersect tells it.
+bool SegmentMeetsPolygon(const Polyline2& polygon, const Vector2& a, const Vector2& b);
