@@ -104,8 +104,7 @@ void RouteQueriesAmongFortyBuildings(benchmark::State& state) {
         }
     }
     std::sort(micros.begin(), micros.end());
-    const auto footprints =
-        static_cast<const TerrainGround&>(ground).GetFootprints().size();
+    const auto footprints = static_cast<const TerrainGround&>(ground).GetFootprints().size();
     state.counters["buildings"] = double(footprints);
     state.counters["median_us"] = micros[micros.size() / 2];
     state.counters["p99_us"] = micros[micros.size() * 99 / 100];
@@ -117,7 +116,8 @@ void RouteQueriesAmongFortyBuildings(benchmark::State& state) {
 BENCHMARK(RouteQueriesAmongFortyBuildings)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // A building razed and put back: every time the footprints change, the next route lays them
-// over the polygons again (merging, the graph of each region that holds one).
+// over the polygons again (merging, the graph of each region that holds one, over the one it
+// had: here one building is back and another gone since the last laying).
 void FootprintsLaidAnewAfterABuildingGoes(benchmark::State& state) {
     RouteWorld& routes = TheWorld();
     if (!routes.ok) {
@@ -141,5 +141,73 @@ void FootprintsLaidAnewAfterABuildingGoes(benchmark::State& state) {
     state.counters["buildings"] = double(all.size() - 1);
 }
 BENCHMARK(FootprintsLaidAnewAfterABuildingGoes)->Unit(benchmark::kMicrosecond);
+
+// One building falls, the table laid round every footprint standing: the next route lays the
+// footprints again over that table. Each building falls in turn. Reports the footprints and
+// corners laid, and per fall the corners new to the table and the pairs of corners whose links
+// were kept or tested again (a first laying tests every pair that may link).
+void OneBuildingFalls(benchmark::State& state) {
+    RouteWorld& routes = TheWorld();
+    if (!routes.ok) {
+        state.SkipWithError("the demo did not load: run from the build folder");
+        return;
+    }
+    const std::vector<Footprint> all =
+        static_cast<const TerrainGround&>(GetWorldGround()).GetFootprints();
+    std::vector<size_t> buildings;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (!all[i].apart)
+            buildings.push_back(i);
+    const QuadrantFile& file = *routes.world->GetTerrain().GetAtlas()->GetFile();
+    FootprintRoutes overlay;
+    overlay.SetFootprints(all);
+    overlay.GetOverlay(file, true);
+    const FootprintRegionGraph::Counts first = overlay.GetLayingCounts(true);
+    int64_t falls = 0, fresh = 0, kept = 0, tested = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        overlay.SetFootprints(all);
+        overlay.GetOverlay(file, true);
+        std::vector<Footprint> standing = all;
+        standing.erase(standing.begin() +
+                       std::ptrdiff_t(buildings[size_t(falls) % buildings.size()]));
+        state.ResumeTiming();
+        overlay.SetFootprints(std::move(standing));
+        benchmark::DoNotOptimize(&overlay.GetOverlay(file, true));
+        const FootprintRegionGraph::Counts counts = overlay.GetLayingCounts(true);
+        ++falls;
+        fresh += counts.freshCorners;
+        kept += counts.linksKept;
+        tested += counts.linksTested;
+    }
+    state.counters["footprints"] = double(all.size());
+    state.counters["buildings"] = double(buildings.size());
+    state.counters["corners"] = double(first.corners);
+    state.counters["pairs_tested_laying_first"] = double(first.linksTested);
+    state.counters["corners_new_per_fall"] = double(fresh) / double(falls);
+    state.counters["links_kept_per_fall"] = double(kept) / double(falls);
+    state.counters["links_tested_per_fall"] = double(tested) / double(falls);
+}
+BENCHMARK(OneBuildingFalls)->Unit(benchmark::kMicrosecond);
+
+// The same footprints laid by a table that has none before it: what a fall cost before the
+// table was laid over what it had.
+void FootprintsLaidAfresh(benchmark::State& state) {
+    RouteWorld& routes = TheWorld();
+    if (!routes.ok) {
+        state.SkipWithError("the demo did not load: run from the build folder");
+        return;
+    }
+    const std::vector<Footprint> all =
+        static_cast<const TerrainGround&>(GetWorldGround()).GetFootprints();
+    const QuadrantFile& file = *routes.world->GetTerrain().GetAtlas()->GetFile();
+    for (auto _ : state) {
+        FootprintRoutes overlay;
+        overlay.SetFootprints(all);
+        benchmark::DoNotOptimize(&overlay.GetOverlay(file, true));
+    }
+    state.counters["footprints"] = double(all.size());
+}
+BENCHMARK(FootprintsLaidAfresh)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -74,8 +74,10 @@ std::vector<Vector2> Octagon(const Footprint& footprint) {
 }
 
 // The polygon of a ring of corners, closed on its first.
-Polyline2 ClosedRing(std::vector<Vector2> corners) {
+Polyline2 ClosedRing(std::vector<Vector2> corners, PolygonMemo* memo = nullptr) {
     corners.push_back(corners.front());
+    if (memo)
+        return memo->Of(corners);
     Polyline2 ring;
     ring.SetPoints(corners);
     return ring;
@@ -124,7 +126,8 @@ void PullTaut(const ObstacleSet& set, int region, const Vector2& from, Polyline2
 } // namespace
 
 std::vector<Polyline2> MergeFootprints(const std::vector<Footprint>& footprints,
-                                       const std::function<bool(const Polyline2&)>& mayMerge) {
+                                       const std::function<bool(const Polyline2&)>& mayMerge,
+                                       PolygonMemo* memo) {
     std::vector<std::vector<Vector2>> groups;
     std::vector<Polyline2> polygons;
     std::vector<bool> apart;
@@ -133,7 +136,7 @@ std::vector<Polyline2> MergeFootprints(const std::vector<Footprint>& footprints,
             continue;
         groups.push_back(Octagon(footprint));
         apart.push_back(footprint.apart);
-        polygons.push_back(ClosedRing(groups.back()));
+        polygons.push_back(ClosedRing(groups.back(), memo));
     }
     // Touching groups become one, until no two touch: a hull may reach a third.
     for (bool merged = true; merged;) {
@@ -145,7 +148,10 @@ std::vector<Polyline2> MergeFootprints(const std::vector<Footprint>& footprints,
                 std::vector<Vector2> joined = groups[a];
                 joined.insert(joined.end(), groups[b].begin(), groups[b].end());
                 Polyline2 hull;
-                hull.SetPoints(ConvexHull(joined));
+                if (memo)
+                    hull = memo->Of(ConvexHull(joined));
+                else
+                    hull.SetPoints(ConvexHull(joined));
                 if (mayMerge && !mayMerge(hull))
                     continue;
                 groups[a] = std::move(joined);
@@ -196,9 +202,9 @@ void FootprintRoutes::Merge(const QuadrantFile& file) {
         if (footprint.apart || !(footprint.radius > 0.0f))
             continue;
         narrowest.push_back(asNarrowest(footprint));
-        buildings.push_back(ClosedRing(Octagon(footprint)));
+        buildings.push_back(ClosedRing(Octagon(footprint), &mShapes));
     }
-    const std::vector<Polyline2> hulls = MergeFootprints(narrowest, clearOfTheGround);
+    const std::vector<Polyline2> hulls = MergeFootprints(narrowest, clearOfTheGround, &mShapes);
     std::vector<Footprint> laid;
     for (const Footprint& footprint : mFootprints) {
         if (!footprint.apart) {
@@ -206,7 +212,8 @@ void FootprintRoutes::Merge(const QuadrantFile& file) {
             continue;
         }
         const Polyline2 rim = ClosedRing(
-            Octagon({footprint.centre, footprint.radius + kBetweenMargin, footprint.apart}));
+            Octagon({footprint.centre, footprint.radius + kBetweenMargin, footprint.apart}),
+            &mShapes);
         const auto touching = [&](const Polyline2& building) {
             return ConvexOverlap(rim, building);
         };
@@ -214,7 +221,7 @@ void FootprintRoutes::Merge(const QuadrantFile& file) {
             const Footprint near = asNarrowest(footprint);
             if (!(near.radius > 0.0f))
                 return false;
-            const Polyline2 nearRing = ClosedRing(Octagon(near));
+            const Polyline2 nearRing = ClosedRing(Octagon(near), &mShapes);
             return std::any_of(hulls.begin(), hulls.end(), [&](const Polyline2& hull) {
                 return ConvexOverlap(nearRing, hull);
             });
@@ -224,8 +231,9 @@ void FootprintRoutes::Merge(const QuadrantFile& file) {
         if (!betweenBuildings)
             laid.push_back(footprint);
     }
-    mMerged = MergeFootprints(laid, clearOfTheGround);
+    mMerged = MergeFootprints(laid, clearOfTheGround, &mShapes);
     mMergedFor = &file;
+    mShapes.ForgetUnused();
 }
 
 void FootprintRoutes::Rebuild(const QuadrantFile& file, int s) {
@@ -274,6 +282,19 @@ const ObstacleSet& FootprintRoutes::GetOverlay(const QuadrantFile& file, bool us
     if (mBuiltFor[s] != &file)
         Rebuild(file, s);
     return mOverlay[s];
+}
+
+FootprintRegionGraph::Counts FootprintRoutes::GetLayingCounts(bool useSetA) const {
+    FootprintRegionGraph::Counts sum;
+    for (const FootprintRegionGraph& graph : mRegionGraphs[useSetA ? 0 : 1]) {
+        const FootprintRegionGraph::Counts& counts = graph.GetCounts();
+        sum.footprints += counts.footprints;
+        sum.corners += counts.corners;
+        sum.freshCorners += counts.freshCorners;
+        sum.linksKept += counts.linksKept;
+        sum.linksTested += counts.linksTested;
+    }
+    return sum;
 }
 
 bool FootprintRoutes::FindPath(const QuadrantFile& file, const Vector2& from, const Vector2& to,

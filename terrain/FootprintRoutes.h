@@ -8,6 +8,7 @@
 #include "common/math/Vector2.h"
 #include "terrain/FootprintRegionGraph.h"
 #include "terrain/ObstacleSet.h"
+#include "terrain/PolygonMemo.h"
 
 #include <functional>
 #include <vector>
@@ -50,6 +51,8 @@ public:
 
     // The overlaid set (built on demand); for tests and the debug view.
     const ObstacleSet& GetOverlay(const QuadrantFile& file, bool useSetA);
+    // What the set's last laying found and how much of it anew, over all its regions.
+    FootprintRegionGraph::Counts GetLayingCounts(bool useSetA) const;
 
 private:
     // The footprints merged and laid clear of the file's obstacles, shared by both sets.
@@ -71,6 +74,7 @@ private:
     int mFirstFootprint[2] = {0, 0}; // polygons from this index on are footprints
     std::vector<FootprintRegionGraph> mRegionGraphs[2];
     std::vector<Polyline2> mMerged;
+    PolygonMemo mShapes;                                   // the rings and hulls of the last merge
     const QuadrantFile* mMergedFor = nullptr;              // null: merge again
     const QuadrantFile* mBuiltFor[2] = {nullptr, nullptr}; // null: lay that set again
 };
@@ -78,5 +82,7 @@ private:
 // The footprint polygons (counter-clockwise, closed) of the circles, touching ones merged into
 // their convex hull but for those kept apart.
 // A merge whose hull mayMerge refuses is not made: those two stay apart (and may overlap).
+// With a memo, the rings and hulls made before are taken from it.
 std::vector<Polyline2> MergeFootprints(const std::vector<Footprint>& footprints,
-                                       const std::function<bool(const Polyline2&)>& mayMerge = {});
+                                       const std::function<bool(const Polyline2&)>& mayMerge = {},
+                                       PolygonMemo* memo = nullptr);
