@@ -115,19 +115,29 @@ void RouteQueriesAmongFortyBuildings(benchmark::State& state) {
 }
 BENCHMARK(RouteQueriesAmongFortyBuildings)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The route world's footprints as the narrowest walkers' routes lay them, and its terrain
+// file; null (the benchmark skipped) when the demo did not load.
+const QuadrantFile* FootprintsToLay(benchmark::State& state, std::vector<Footprint>& all) {
+    RouteWorld& routes = TheWorld();
+    if (!routes.ok) {
+        state.SkipWithError("the demo did not load: run from the build folder");
+        return nullptr;
+    }
+    all = static_cast<const TerrainGround&>(GetWorldGround()).GetFootprints();
+    return routes.world->GetTerrain().GetAtlas()->GetFile();
+}
+
 // A building razed and put back: every time the footprints change, the next route lays them
 // over the polygons again (merging, the graph of each region that holds one, over the one it
 // had: here one building is back and another gone since the last laying).
 void FootprintsLaidAnewAfterABuildingGoes(benchmark::State& state) {
-    RouteWorld& routes = TheWorld();
-    if (!routes.ok) {
-        state.SkipWithError("the demo did not load: run from the build folder");
+    std::vector<Footprint> all;
+    const QuadrantFile* laidOn = FootprintsToLay(state, all);
+    if (!laidOn)
         return;
-    }
-    std::vector<Footprint> all =
-        static_cast<const TerrainGround&>(GetWorldGround()).GetFootprints();
+    const QuadrantFile& file = *laidOn;
+    const RouteWorld& routes = TheWorld();
     FootprintRoutes overlay;
-    const QuadrantFile& file = *routes.world->GetTerrain().GetAtlas()->GetFile();
     Polyline2 path;
     const Vector2 from(routes.queries[0].first.x, routes.queries[0].first.y);
     const Vector2 to(routes.queries[0].second.x, routes.queries[0].second.y);
@@ -147,18 +157,15 @@ BENCHMARK(FootprintsLaidAnewAfterABuildingGoes)->Unit(benchmark::kMicrosecond);
 // corners laid, and per fall the corners new to the table and the pairs of corners whose links
 // were kept or tested again (a first laying tests every pair that may link).
 void OneBuildingFalls(benchmark::State& state) {
-    RouteWorld& routes = TheWorld();
-    if (!routes.ok) {
-        state.SkipWithError("the demo did not load: run from the build folder");
+    std::vector<Footprint> all;
+    const QuadrantFile* laidOn = FootprintsToLay(state, all);
+    if (!laidOn)
         return;
-    }
-    const std::vector<Footprint> all =
-        static_cast<const TerrainGround&>(GetWorldGround()).GetFootprints();
+    const QuadrantFile& file = *laidOn;
     std::vector<size_t> buildings;
     for (size_t i = 0; i < all.size(); ++i)
         if (!all[i].apart)
             buildings.push_back(i);
-    const QuadrantFile& file = *routes.world->GetTerrain().GetAtlas()->GetFile();
     FootprintRoutes overlay;
     overlay.SetFootprints(all);
     overlay.GetOverlay(file, true);
@@ -193,18 +200,14 @@ BENCHMARK(OneBuildingFalls)->Unit(benchmark::kMicrosecond);
 // The same footprints laid by a table that has none before it: what a fall cost before the
 // table was laid over what it had.
 void FootprintsLaidAfresh(benchmark::State& state) {
-    RouteWorld& routes = TheWorld();
-    if (!routes.ok) {
-        state.SkipWithError("the demo did not load: run from the build folder");
+    std::vector<Footprint> all;
+    const QuadrantFile* file = FootprintsToLay(state, all);
+    if (!file)
         return;
-    }
-    const std::vector<Footprint> all =
-        static_cast<const TerrainGround&>(GetWorldGround()).GetFootprints();
-    const QuadrantFile& file = *routes.world->GetTerrain().GetAtlas()->GetFile();
     for (auto _ : state) {
         FootprintRoutes overlay;
         overlay.SetFootprints(all);
-        benchmark::DoNotOptimize(&overlay.GetOverlay(file, true));
+        benchmark::DoNotOptimize(&overlay.GetOverlay(*file, true));
     }
     state.counters["footprints"] = double(all.size());
 }
