@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
@@ -240,20 +241,13 @@ void FootprintRoutes::Rebuild(const QuadrantFile& file, int s) {
     if (mMergedFor != &file)
         Merge(file);
     const ObstacleSet& base = s == 0 ? file.mObstacleSetA : file.mObstacleSetB;
-    ObstacleSet& overlay = mOverlay[s];
-    overlay = base; // the copies share the file's graphs until a region gets its own
-    mFirstFootprint[s] = base.GetPolygonCount();
-    std::vector<int> regions;
+    std::vector<Laying> laying;
     for (const Polyline2& polygon : mMerged) {
         const Vector2 centre(0.5f * (polygon.mMinX + polygon.mMaxX),
                              0.5f * (polygon.mMinY + polygon.mMaxY));
         int region = -1, hole = -1;
-        if (!base.FindRegion(centre, region) || base.FindHole(centre, region, hole))
-            continue;
-        const int index = overlay.mPolygons.Append(polygon);
-        overlay.mPolygons.GetData()[region].mChildren.Append(index);
-        if (std::find(regions.begin(), regions.end(), region) == regions.end())
-            regions.push_back(region);
+        if (base.FindRegion(centre, region) && !base.FindHole(centre, region, hole))
+            laying.push_back({&polygon, region});
     }
     // The narrowest walkers keep only the links that run parallel to an edge: linked along
     // every edge, their routes round the hulls left the demo's assault losing more often.
@@ -261,6 +255,25 @@ void FootprintRoutes::Rebuild(const QuadrantFile& file, int s) {
         std::any_of(mFootprints.begin(), mFootprints.end(), [](const Footprint& footprint) {
             return footprint.clearance > kNarrowestClearance;
         });
+    // Footprints that changed where no route goes round them (off the ground's regions, or
+    // left out between buildings) leave the overlay as it was laid.
+    if (mLaidOn[s] == &file && mLaidAlongEveryEdge[s] == alongEveryEdge &&
+        LaidAsBefore(s, laying)) {
+        mBuiltFor[s] = &file;
+        return;
+    }
+    ObstacleSet& overlay = mOverlay[s];
+    overlay = base; // the copies share the file's graphs until a region gets its own
+    mFirstFootprint[s] = base.GetPolygonCount();
+    std::vector<int> regions;
+    mLaidRegions[s].clear();
+    for (const Laying& laid : laying) {
+        const int index = overlay.mPolygons.Append(*laid.polygon);
+        overlay.mPolygons.GetData()[laid.region].mChildren.Append(index);
+        if (std::find(regions.begin(), regions.end(), laid.region) == regions.end())
+            regions.push_back(laid.region);
+        mLaidRegions[s].push_back(laid.region);
+    }
     // Each region's graph is laid over what it was: kept by region, it tests again only what
     // the footprints that came or went can have changed.
     std::vector<FootprintRegionGraph>& graphs = mRegionGraphs[s];
@@ -273,7 +286,25 @@ void FootprintRoutes::Rebuild(const QuadrantFile& file, int s) {
         laid.back().Build(overlay, region, mFirstFootprint[s], alongEveryEdge);
     }
     graphs = std::move(laid);
-    mBuiltFor[s] = &file;
+    mBuiltFor[s] = mLaidOn[s] = &file;
+    mLaidAlongEveryEdge[s] = alongEveryEdge;
+}
+
+bool FootprintRoutes::LaidAsBefore(int s, const std::vector<Laying>& laying) const {
+    const ObstacleSet& overlay = mOverlay[s];
+    if (mLaidRegions[s].size() != laying.size() ||
+        size_t(overlay.GetPolygonCount() - mFirstFootprint[s]) != laying.size())
+        return false;
+    for (size_t i = 0; i < laying.size(); ++i) {
+        const Polyline2& before = overlay.GetPolygon(mFirstFootprint[s] + int(i));
+        const Polyline2& now = *laying[i].polygon;
+        if (mLaidRegions[s][i] != laying[i].region ||
+            before.GetPointCount() != now.GetPointCount() ||
+            std::memcmp(&before.GetPoint(0), &now.GetPoint(0),
+                        size_t(now.GetPointCount()) * sizeof(Vector2)) != 0)
+            return false;
+    }
+    return true;
 }
 
 const ObstacleSet& FootprintRoutes::GetOverlay(const QuadrantFile& file, bool useSetA) {

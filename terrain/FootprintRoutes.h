@@ -58,6 +58,12 @@ private:
     // The footprints merged and laid clear of the file's obstacles, shared by both sets.
     void Merge(const QuadrantFile& file);
     void Rebuild(const QuadrantFile& file, int set);
+    struct Laying {
+        const Polyline2* polygon; // merged
+        int region;
+    };
+    // Whether the set's overlay holds those polygons, laid in those regions.
+    bool LaidAsBefore(int set, const std::vector<Laying>& laying) const;
     // Where the search finds no way (a corner it needs lies inside another obstacle): the way
     // found from the goal back, or else the shortest by one footprint corner the start sees.
     static bool RouteBackwards(const ObstacleSet& set, const Vector2& from, const Vector2& to,
@@ -77,6 +83,10 @@ private:
     PolygonMemo mShapes;                                   // the rings and hulls of the last merge
     const QuadrantFile* mMergedFor = nullptr;              // null: merge again
     const QuadrantFile* mBuiltFor[2] = {nullptr, nullptr}; // null: lay that set again
+    // What each overlay was last laid with, kept while the footprints change.
+    const QuadrantFile* mLaidOn[2] = {nullptr, nullptr};
+    bool mLaidAlongEveryEdge[2] = {false, false};
+    std::vector<int> mLaidRegions[2]; // of each footprint polygon laid
 };
 
 // The footprint polygons (counter-clockwise, closed) of the circles, touching ones merged into

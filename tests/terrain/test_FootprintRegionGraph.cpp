@@ -193,7 +193,7 @@ TEST_F(FootprintRegionGraphTest, ATableLaidOverWhatItWasAnswersAsOneLaidAfresh) 
             const size_t pick = size_t(mRandom.Range(0, int(footprints.size()) - 1));
             const bool building = mRandom.Range(0, 2) == 0;
             std::string what;
-            switch (step % 5) {
+            switch (step % 6) {
             case 0: // comes, somewhere or beside another
                 what = "comes";
                 footprints.insert(footprints.begin(),
@@ -212,6 +212,12 @@ TEST_F(FootprintRegionGraphTest, ATableLaidOverWhatItWasAnswersAsOneLaidAfresh) 
             case 3: // a site grows into its building
                 what = "grows";
                 footprints[pick].radius += 10.0f;
+                break;
+            case 4: // off the ground's regions, where no route goes round it
+                what = "comes off the ground";
+                footprints.insert(
+                    footprints.begin() + std::ptrdiff_t(pick),
+                    {Vector2(-900.0f, -900.0f + float(step)), 60.0f, false, world.clearance});
                 break;
             default: // listed in another order: their polygons and corners are numbered anew
                 what = "swaps places";
