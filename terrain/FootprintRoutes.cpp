@@ -262,6 +262,8 @@ void FootprintRoutes::Rebuild(const QuadrantFile& file, int s) {
         mBuiltFor[s] = &file;
         return;
     }
+    if (mLaidOn[s] != &file) // what the graphs found holds for their own file's polygons
+        mRegionGraphs[s].clear();
     ObstacleSet& overlay = mOverlay[s];
     overlay = base; // the copies share the file's graphs until a region gets its own
     mFirstFootprint[s] = base.GetPolygonCount();
