@@ -28,11 +28,10 @@ public:
     static constexpr std::size_t kMaxTasksForDetour = 30;
     static constexpr uint32_t kDetoursBeforeAttack = 1; // more detours than this: attack
     static constexpr int32_t kWeakBlockerHitPoints = 1000;
-    // A still, idle unit of the walker's side that holds a walk near its end is asked to step
-    // aside after kGiveWayMs, before the walker steps round it; once a walk and blocker.
+    // A still, idle unit of the walker's side that holds a walk is asked to step aside after
+    // kGiveWayMs, before the walker steps round it; once a walk and blocker.
     static constexpr uint32_t kGiveWayMs = 500;
-    static constexpr float kGiveWayReach = 800.0f; // of the walk's end: where crowds stand
-    static constexpr float kGiveWayGap = 8.0f;     // between the walker's way and the unit
+    static constexpr float kGiveWayGap = 8.0f; // between the walker's way and the unit
     // A walk that gets nowhere: without this much progress for kStallMs it plans its route
     // again (unless one was just asked for), and after kStallPlans such plans it fails.
     static constexpr float kProgressSlack = 8.0f;

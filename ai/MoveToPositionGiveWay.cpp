@@ -1,7 +1,8 @@
-// A walk held near its end by a still, idle unit of its own side asks it to step aside, off the
-// walker's way, before stepping round it. In a crowd sent to nearby spots a wide unit that
-// stopped on another's spot would otherwise keep that unit off it, and the detours round it
-// lead into the rest of the crowd. The unit that gave way goes back once the walker has passed.
+// A walk held by a still, idle unit of its own side asks it to step aside, off the walker's way,
+// before stepping round it. In a crowd sent to nearby spots a wide unit that stopped on
+// another's spot would otherwise keep that unit off it, and the detours round it lead into the
+// rest of the crowd; on the road a unit whose walk ended short stands in the way of those
+// behind it. The unit that gave way goes back once the walker has passed.
 
 #include "ai/MoveToPosition.h"
 #include "ai/SlaveCreatureAI.h"
@@ -12,6 +13,36 @@
 #include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
 #include "world/WorldGame.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Where a unit asked to give way looks for room, in clearances (both radii and the gap) out
+// from the walker's line and along it.
+struct GiveWayBearing {
+    float out, along;
+};
+
+// Right across the walker's way first, nearer before farther. A wide unit in a crowd seldom
+// finds room there, so after those: diagonally ahead or behind, and farther out.
+const std::vector<GiveWayBearing>& GiveWayBearings() {
+    static const std::vector<GiveWayBearing> bearings = [] {
+        std::vector<GiveWayBearing> list;
+        for (float out : {1.0f, 1.5f, 2.0f, 3.0f})
+            for (float along : {0.0f, 0.5f, -0.5f})
+                list.push_back({out, along});
+        for (float out : {1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 5.0f})
+            for (float along : {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 2.0f})
+                if (out > 3.0f || std::abs(along) > 0.5f)
+                    list.push_back({out, along});
+        return list;
+    }();
+    return bearings;
+}
+
+} // namespace
 
 bool MoveToPosition::IsRoomFor(const Vector3& point, float radius, const GameThing* ignored) {
     ObjectDatabase* objects = GetWorldGame().GetObjects();
@@ -24,8 +55,7 @@ bool MoveToPosition::IsRoomFor(const Vector3& point, float radius, const GameThi
 bool MoveToPosition::MayAskToGiveWay(const Actor& actor, const GameThing& blocker) const {
     if (!mUsePath || blocker.s.mId == mAskedToGiveWay ||
         !(blocker.ObjectTypeBits & type_bits::kCreature) ||
-        static_cast<const Creature&>(blocker).IsMoving() ||
-        GroundDistanceSquared(actor.s.mPosition, mDestination) > kGiveWayReach * kGiveWayReach)
+        static_cast<const Creature&>(blocker).IsMoving())
         return false;
     const int32_t player = actor.s.mPlayerId, other = blocker.s.mPlayerId;
     return other == player || GetWorldGame().AreAllied(player, other, UnitAI::kHostileAlliance);
@@ -37,8 +67,7 @@ bool MoveToPosition::AskToGiveWay(const Actor& actor, GameThing& blocker) {
     auto* them = dynamic_cast<SlaveCreatureAI*>(UnitAI::ControllerOf(blocker));
     if (!them || them->GetOrderCount() > 0 || them->HasTasks())
         return false;
-    // Off the line the walker takes to its next point, the side the blocker leans to first,
-    // farther out when the nearer places are taken.
+    // Off the line the walker takes to its next point, on the side the blocker leans to first.
     const Vector3& next = mWaypoint < mRoute.size() ? mRoute[mWaypoint] : mDestination;
     const Vector3 ahead =
         Direction(Vector3(next.x - actor.s.mPosition.x, next.y - actor.s.mPosition.y, 0.0f));
@@ -48,19 +77,18 @@ bool MoveToPosition::AskToGiveWay(const Actor& actor, GameThing& blocker) {
     const float rb = blocker.GetCollisionRadius();
     const float clear = actor.GetCollisionRadius() + rb + kGiveWayGap;
     const float lean = across >= 0.0f ? 1.0f : -1.0f;
-    for (float stretch : {1.0f, 1.5f, 2.0f, 3.0f})
-        for (float along : {0.0f, 0.5f, -0.5f})
-            for (float side : {lean, -lean}) {
-                Vector3 aside = blocker.s.mPosition + right * (side * clear * stretch - across) +
-                                ahead * (along * clear);
-                aside.z = 0.0f;
-                if (!GetWorldGround().IsOpenFor(aside, rb) || !IsRoomFor(aside, rb, &blocker))
-                    continue;
-                them->GiveWay(aside, actor.s.mId);
-                mAskedToGiveWay = blocker.s.mId;
-                const uint32_t now = GetTaskClock();
-                mBlockStartTime = now ? now : 1; // it has this long to step aside
-                return true;
-            }
+    for (const GiveWayBearing& bearing : GiveWayBearings())
+        for (float side : {lean, -lean}) {
+            Vector3 aside = blocker.s.mPosition + right * (side * clear * bearing.out - across) +
+                            ahead * (bearing.along * clear);
+            aside.z = 0.0f;
+            if (!GetWorldGround().IsOpenFor(aside, rb) || !IsRoomFor(aside, rb, &blocker))
+                continue;
+            them->GiveWay(aside, actor.s.mId);
+            mAskedToGiveWay = blocker.s.mId;
+            const uint32_t now = GetTaskClock();
+            mBlockStartTime = now ? now : 1; // it has this long to step aside
+            return true;
+        }
     return false;
 }

@@ -3,7 +3,9 @@
 
 #include "tests/ai/ControllerTestSupport.h"
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -348,9 +350,9 @@ TEST_F(DetourTest, DetoursKeepOffTheBuildingsOrTheWalkPlansAgain) {
     }
 }
 
-// A walk held near its end by a still unit: an idle unit of the walker's side is asked to step
-// off the walker's way, once; a busy one, an enemy, or one held far from the end is stepped round.
-TEST_F(DetourTest, AnIdleFriendNearTheEndStepsAsideOthersAreSteppedRound) {
+// A walk held by a still unit: an idle unit of the walker's side is asked to step off the
+// walker's way, once, near the walk's end or far from it; a busy one or an enemy is stepped round.
+TEST_F(DetourTest, AnIdleFriendStepsAsideOthersAreSteppedRound) {
     const struct {
         const char* what;
         int32_t blockerPlayer;
@@ -370,8 +372,8 @@ TEST_F(DetourTest, AnIdleFriendNearTheEndStepsAsideOthersAreSteppedRound) {
          "detour,detour,detour,walk", "other"},
         {"an idle enemy", 3, false, 300.0f, MoveToPosition::kBlockedMs + 1,
          "detour,detour,detour,walk", ""},
-        {"an idle friend far from the end", 1, false, MoveToPosition::kGiveWayReach + 200.0f,
-         MoveToPosition::kBlockedMs + 1, "detour,detour,detour,walk", ""},
+        {"an idle friend far from the end, in the road", 1, false, 3000.0f,
+         MoveToPosition::kGiveWayMs + 1, "walk", "detour"},
     };
     int32_t id = 1;
     for (const auto& c : cases) {
@@ -387,13 +389,53 @@ TEST_F(DetourTest, AnIdleFriendNearTheEndStepsAsideOthersAreSteppedRound) {
         WalkHeld(*unit, *blocker, at + Vector3(c.endAhead, 0, 0), c.heldMs);
         EXPECT_EQ(Describe(ai), c.walker);
         EXPECT_EQ(Describe(them), c.blocker);
-        if (std::string(c.blocker) != "detour")
+        if (std::string(c.blocker) != "detour" || them.GetTasks().empty())
             continue;
         // Off the walker's line by both radii and the gap, on the side the friend leans to.
         Vector3 aside;
         them.GetTasks().front()->GetTargetPosition(aside);
         EXPECT_GE(aside.y - at.y, 5.0f + 5.0f + MoveToPosition::kGiveWayGap - 0.01f);
         EXPECT_NEAR(aside.x, blocker->s.mPosition.x, 0.01f);
+    }
+}
+
+// A wide idle friend whose room right across the walker's way is taken (a crowd stands in
+// rows on both sides of it) steps aside diagonally, ahead of the walker or behind it, rather
+// than being stepped round into the crowd; with no room anywhere near it is stepped round.
+TEST_F(DetourTest, AWideFriendHemmedInAcrossTheWayStepsAsideDiagonally) {
+    constexpr float kWide = 40.0f;
+    constexpr float kClear = 5.0f + kWide + MoveToPosition::kGiveWayGap;
+    const struct {
+        const char* what;
+        std::vector<float> rows; // x of the rows of the crowd, off the friend's
+        const char* blocker;
+        float along; // where it steps to, ahead of it along the walker's way, in clearances
+    } cases[] = {
+        {"rows right across", {0.0f}, "detour", 1.0f},
+        {"rows across and ahead", {0.0f, kClear, 2.0f * kClear}, "detour", -1.0f},
+        {"rows all round", {-kClear, 0.0f, kClear, 2.0f * kClear}, "", 0.0f},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        Creature* blocker = AddCreature(id++, 1, at + Vector3(5.0f + kWide + 1.0f, 2, 0));
+        blocker->s.mCollisionRadius = kWide;
+        const Vector3 friendAt = blocker->s.mPosition;
+        for (float x : c.rows)
+            for (float y = 50.0f; y < 300.0f; y += 40.0f)
+                for (float side : {1.0f, -1.0f})
+                    AddThing(id++, 1, friendAt + Vector3(x, side * y, 0), 0);
+        WalkHeld(*unit, *blocker, at + Vector3(1000, 0, 0), MoveToPosition::kGiveWayMs + 1);
+        SlaveCreatureAI& them = ControllerOf(*blocker);
+        EXPECT_EQ(Describe(them), c.blocker);
+        if (std::string(c.blocker) != "detour" || them.GetTasks().empty())
+            continue;
+        Vector3 aside;
+        them.GetTasks().front()->GetTargetPosition(aside);
+        EXPECT_NEAR(aside.x - friendAt.x, c.along * kClear, 0.01f);
+        EXPECT_GE(std::abs(aside.y - at.y), kClear - 0.01f) << "off the walker's line";
     }
 }
 
