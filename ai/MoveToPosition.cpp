@@ -1,6 +1,7 @@
 #include "ai/MoveToPosition.h"
 
 #include "ai/EventMsg.h"
+#include "ai/UnitAI.h"
 #include "foundation/Buffer.h"
 #include "world/Actor.h"
 #include "world/BufferFields.h"
@@ -193,6 +194,16 @@ bool MoveToPosition::CheckProgress(const Actor& actor) {
     if (now - mPlannedTime >= kStallMs)
         RequestRoute(mDestination, true);
     return !IsAborted();
+}
+
+bool MoveToPosition::BlockerGoesNowhere() const {
+    GameThing* blocker = FindGameObject(mBlockerId);
+    const UnitAI* ai = blocker ? UnitAI::ControllerOf(*blocker) : nullptr;
+    const Task* task = ai ? ai->GetCurrentTask() : nullptr;
+    if (!task || task->GetType() != kMoveToPosition)
+        return false;
+    const uint32_t since = static_cast<const MoveToPosition&>(*task).mProgressTime;
+    return since != 0 && GetTaskClock() - since > kGoingNowhereMs;
 }
 
 int MoveToPosition::HandleEvent(const EventMsg& event) {

@@ -25,6 +25,9 @@ public:
     // the walk's own blocking, and waiting as long again makes the stand twice as long.
     static constexpr uint32_t kDetourBlockedMs = 1000;
     static constexpr float kBlockSlack = 5.0f; // moving this far ends a blocking
+    // A walker that has got no further than kProgressSlack for this long will not clear the
+    // way by walking on: a move it holds steps round it after kGiveWayMs.
+    static constexpr uint32_t kGoingNowhereMs = 1000;
     static constexpr std::size_t kMaxTasksForDetour = 30;
     static constexpr uint32_t kDetoursBeforeAttack = 1; // more detours than this: attack
     static constexpr int32_t kWeakBlockerHitPoints = 1000;
@@ -84,6 +87,8 @@ private:
     void RecordContact(int32_t otherId);
     void CheckBlocking(const Actor& actor);
     void HandleBlockedPath(const Actor& actor);
+    // Whether the blocker is on a move that has got nowhere for kGoingNowhereMs.
+    bool BlockerGoesNowhere() const;
     // Whether the unit could stand clearly nearer its end point than it does, beside the
     // still unit that holds it.
     bool CanGetNearer(const Actor& actor, const GameThing& blocker) const;

@@ -72,7 +72,11 @@ void MoveToPosition::CheckBlocking(const Actor& actor) {
         return;
     }
     const uint32_t held = GetTaskClock() - mBlockStartTime;
-    const uint32_t blockedMs = mUsePath ? kBlockedMs : kDetourBlockedMs;
+    uint32_t blockedMs = mUsePath ? kBlockedMs : kDetourBlockedMs;
+    // A walker that gets nowhere will not clear the way by walking on: the unit steps round
+    // it as soon as it would ask a friend to step aside.
+    if (held > kGiveWayMs && BlockerGoesNowhere())
+        blockedMs = kGiveWayMs;
     if (held > kGiveWayMs && held <= blockedMs) {
         // Asked once a blocking: the search for room to step to is not for every tick.
         if (mGiveWayAskedAt != mBlockStartTime)
