@@ -8,9 +8,10 @@
 
 int32_t CollisionGrid::CellRange(float low, float high, int32_t side, int32_t& first,
                                  int32_t& last) {
-    const float size = float(1 << kCellShift);
-    first = int32_t(std::clamp(std::floor(low / size), 0.0f, float(side - 1)));
-    last = int32_t(std::clamp(std::floor(high / size), 0.0f, float(side - 1)));
+    // Clamped first, the cut of a number not below zero is its floor.
+    const float size = float(1 << kCellShift), most = float(side - 1);
+    first = int32_t(std::clamp(low / size, 0.0f, most));
+    last = int32_t(std::clamp(high / size, 0.0f, most));
     return last - first + 1;
 }
 
@@ -54,7 +55,19 @@ CollisionGrid::Member CollisionGrid::GetMember(const GameThing& object) const {
 CollisionGrid::CollisionGrid(float extent)
     : mSide(std::clamp(int32_t(std::max(extent, 0.0f)) >> kCellShift, 0, 4096)),
       mExtent(float(mSide << kCellShift)), mOuter(mSide * mSide),
-      mRanges(2 * (size_t(mOuter) + 1) + 1, Range{0, -1}) {}
+      mRanges(2 * (size_t(mOuter) + 1) + 1, Range{0, -1}), mRows(2 * (size_t(mSide) + 1)) {}
+
+int32_t CollisionGrid::RowOf(int32_t slot) const {
+    const int32_t size = slot / (mOuter + 1), cell = slot - size * (mOuter + 1);
+    return RowSlotOf(size, mSide > 0 ? cell / mSide : 0);
+}
+
+void CollisionGrid::CountMove(int32_t fromSlot, int32_t toSlot) {
+    if (fromSlot >= 0)
+        --mRows[size_t(RowOf(fromSlot))].copies;
+    if (toSlot >= 0)
+        ++mRows[size_t(RowOf(toSlot))].copies;
+}
 
 CollisionGrid::~CollisionGrid() {
     Clear();
@@ -68,6 +81,7 @@ void CollisionGrid::Clear() {
     mSpots.clear();
     std::fill(mRanges.begin(), mRanges.end(), Range{0, -1});
     mArrivals.clear();
+    std::fill(mRows.begin(), mRows.end(), RowCount{0, 0});
     mEmptyPlaces = 0;
     mWide.clear();
     mReach[kSmall] = mReach[kBig] = 0.0f;
@@ -120,6 +134,8 @@ void CollisionGrid::PlaceSpot(GameThing& object, int32_t slot, float x, float y,
     CollisionFiling& filing = object.mFiling;
     Spot& spot = mSpots[size_t(filing.place)];
     const bool arrived = spot.cell != slot;
+    if (arrived)
+        CountMove(spot.cell, slot);
     spot = {x, y, radius, slot};
     filing.cell = slot;
     if (arrived) {
@@ -137,6 +153,7 @@ void CollisionGrid::NoteArrival(int32_t slot, int32_t place) {
             return; // listed when it came here before
     mArrivals.push_back({place, range.arrived});
     range.arrived = int32_t(mArrivals.size()) - 1;
+    ++mRows[size_t(RowOf(slot))].arrivals;
 }
 
 void CollisionGrid::LayOutIfScattered() {
@@ -182,6 +199,8 @@ void CollisionGrid::LayOut() {
     mMembers.swap(mLaidOut);
     mSpots.swap(mLaidOutSpots);
     mArrivals.clear();
+    for (RowCount& row : mRows)
+        row.arrivals = 0;
     mEmptyPlaces = 0;
     mLost = true; // the places a search gave before hold other copies now
 }
@@ -246,13 +265,16 @@ void CollisionGrid::Restrip(GameThing& object, int32_t bottomStrip, int32_t topS
     CollisionFiling& filing = object.mFiling;
     filing.bottomStrip = bottomStrip;
     filing.topStrip = topStrip;
-    Place(object, filing.cell, MemberOf(object));
+    // The copy's centre and cell are written together, even after a move without word.
+    NoteReach(object);
+    Place(object, SlotOf(filing.big, CellOf(object)), MemberOf(object));
 }
 
 void CollisionGrid::Remove(GameThing& object) {
     mLost = true;
     CollisionFiling& filing = object.mFiling;
     mMembers[size_t(filing.place)] = Member{};
+    CountMove(mSpots[size_t(filing.place)].cell, -1);
     mSpots[size_t(filing.place)] = {0.0f, 0.0f, 0.0f, -1};
     ++mEmptyPlaces;
     GameThing* last = mFiled.back();
@@ -277,5 +299,5 @@ void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
             out.push_back(mMembers[size_t(place)].object);
     };
     const auto takeWalked = [&](const Member& member) { out.push_back(member.object); };
-    GatherSizes(3, x1, y1, x2, y2, any, take, takeWalked);
+    GatherSizes(3, x1, y1, x2, y2, kDriftSlack, any, take, takeWalked);
 }

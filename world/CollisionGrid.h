@@ -85,7 +85,9 @@ public:
     // that is huge or not a number).
     void Gather(float x1, float y1, float x2, float y2, std::vector<GameThing*>& out) const;
     // The same for the objects of one size only, with their centres and radii: each whose
-    // centre and radius `near` (x, y, radius) takes is handed on. A search of the cells weighs
+    // centre and radius `near` (x, y, radius) takes is handed on. A copy's cell and centre are
+    // written together, so the cells searched need cover only where the copies' positions lay
+    // when they were written (and a unit more, for rounding). A search of the cells weighs
     // the copies as they stand and writes the places of those taken from places[count] on
     // (room for every place, GetPlaceCount(), from there), counting them in count; a walk of
     // everything filed (a rectangle huge or not a number) weighs members made from the objects
@@ -99,7 +101,7 @@ public:
             count += taken;
         };
         const auto takeWalked = [&](const Member& member) { walked.push_back(member); };
-        GatherSizes(1 << size, x1, y1, x2, y2, near, take, takeWalked);
+        GatherSizes(1 << size, x1, y1, x2, y2, kRoundingSlack, near, take, takeWalked);
     }
     // A `near` a search of the cells weighs four copies at a time: the copies whose centres lie
     // less than the sum of the radii and the margin from its centre along both axes (and those
@@ -165,15 +167,27 @@ private:
     void LayOut();
     // The list of a cell among the cells of a size.
     int32_t SlotOf(int32_t size, int32_t cell) const { return size * (mOuter + 1) + cell; }
+    // A row of cells among the rows of a size; the cell of positions outside the world is a row
+    // of its own, the last.
+    int32_t RowOf(int32_t slot) const;
+    int32_t RowSlotOf(int32_t size, int32_t row) const { return size * (mSide + 1) + row; }
+    // A copy went from one cell to another (-1: from or to none).
+    void CountMove(int32_t fromSlot, int32_t toSlot);
     // The cells from first to last along an axis that the span from low to high touches;
     // returns how many.
     static int32_t CellRange(float low, float high, int32_t side, int32_t& first, int32_t& last);
-    // Both sizes when `sizes` is 3, else the one of bit 1 << size. `take` is handed each place
-    // searched in the cells with whether `near` took it; `takeWalked` each member taken in a
-    // walk of everything filed.
+    // Positions written directly, without the object's word, drift this far from their cell
+    // within a frame (the rebuild files everything again); searches of positions look this much
+    // farther. Searches of the copies need only absorb rounding.
+    static constexpr float kDriftSlack = 16.0f;
+    static constexpr float kRoundingSlack = 1.0f;
+    // Both sizes when `sizes` is 3, else the one of bit 1 << size. The cells searched cover the
+    // rectangle widened by `slack`; whether to walk everything instead is weighed on the
+    // rectangle widened by the drift. `take` is handed each place searched in the cells with
+    // whether `near` took it; `takeWalked` each member taken in a walk of everything filed.
     template <typename Near, typename Take, typename TakeWalked>
-    void GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, Near& near, Take& take,
-                     TakeWalked& takeWalked) const;
+    void GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, float slack, Near& near,
+                     Take& take, TakeWalked& takeWalked) const;
     // Hands `take` each place from begin to end with whether its copy lies in a cell from
     // firstSlot to firstSlot + slots and `near` takes it.
     template <typename Near, typename Take>
@@ -207,6 +221,12 @@ private:
         int32_t place, next;
     };
     std::vector<Arrival> mArrivals;
+    // For each row of each size, how many copies lie in its cells now and how many arrivals are
+    // listed under them: a search skips a row that holds neither.
+    struct RowCount {
+        int32_t copies, arrivals;
+    };
+    std::vector<RowCount> mRows;
     int32_t mEmptyPlaces = 0;
     std::vector<Member> mLaidOut;    // the layout's
     std::vector<Spot> mLaidOutSpots; // the layout's
@@ -283,15 +303,13 @@ CollisionGrid::ScanRun(const Spot* spots, int32_t begin, int32_t end, int32_t fi
 }
 
 template <typename Near, typename Take, typename TakeWalked>
-void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, Near& near,
-                                Take& take, TakeWalked& takeWalked) const {
-    // Positions written directly, without the object's word, drift this far from their cell
-    // within a frame (the rebuild files everything again); searches look this much farther.
-    constexpr float kSlack = 16.0f;
-    x1 -= kSlack;
-    y1 -= kSlack;
-    x2 += kSlack;
-    y2 += kSlack;
+void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, float slack,
+                                Near& near, Take& take, TakeWalked& takeWalked) const {
+    const float scanX1 = x1 - slack, scanY1 = y1 - slack, scanX2 = x2 + slack, scanY2 = y2 + slack;
+    x1 -= kDriftSlack;
+    y1 -= kDriftSlack;
+    x2 += kDriftSlack;
+    y2 += kDriftSlack;
     if (!(x1 <= x2 && y1 <= y2)) {
         if (std::isnan(x1) || std::isnan(x2) || std::isnan(y1) || std::isnan(y2))
             VisitFiled(sizes, near, takeWalked);
@@ -303,9 +321,15 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
     // cells now; then the arrivals from outside the run. Which copies of a run are taken
     // follows no pattern: weighed without a branch, each is a few steps instead of a
     // mispredicted jump.
-    const auto visitRun = [&](int32_t firstSlot, int32_t lastSlot) {
+    // Most rows of the big cells hold nothing, and most hold no arrivals.
+    const auto visitRun = [&](int32_t row, int32_t firstSlot, int32_t lastSlot) {
+        const RowCount count = mRows[size_t(row)];
+        if (count.copies == 0)
+            return;
         const int32_t begin = ranges[firstSlot].first, end = ranges[lastSlot + 1].first;
         ScanRun(spots, begin, end, firstSlot, uint32_t(lastSlot - firstSlot), near, take);
+        if (count.arrivals == 0)
+            return;
         for (int32_t slot = firstSlot; slot <= lastSlot; ++slot)
             for (int32_t at = ranges[slot].arrived; at >= 0; at = mArrivals[size_t(at)].next) {
                 const int32_t place = mArrivals[size_t(at)].place;
@@ -315,14 +339,17 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
                 }
             }
     };
-    const auto visitCell = [&](int32_t slot) { visitRun(slot, slot); };
+    const auto visitOuter = [&](int32_t size) {
+        const int32_t slot = SlotOf(size, mOuter);
+        visitRun(RowSlotOf(size, mSide), slot, slot);
+    };
     const auto eachSize = [&](auto&& walk) {
         for (int32_t size : {kSmall, kBig})
             if (sizes & (1 << size))
                 walk(size);
     };
     if (mSide == 0 || x2 < 0.0f || y2 < 0.0f || x1 >= mExtent || y1 >= mExtent) {
-        eachSize([&](int32_t size) { visitCell(SlotOf(size, mOuter)); });
+        eachSize(visitOuter);
         return;
     }
     int32_t column1 = 0, column2 = 0, row1 = 0, row2 = 0;
@@ -333,9 +360,14 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
         VisitFiled(sizes, near, takeWalked);
         return;
     }
+    if (slack != kDriftSlack) {
+        CellRange(scanX1, scanX2, mSide, column1, column2);
+        CellRange(scanY1, scanY2, mSide, row1, row2);
+    }
     eachSize([&](int32_t size) {
-        visitCell(SlotOf(size, mOuter));
+        visitOuter(size);
         for (int32_t row = row1; row <= row2; ++row)
-            visitRun(SlotOf(size, row * mSide + column1), SlotOf(size, row * mSide + column2));
+            visitRun(RowSlotOf(size, row), SlotOf(size, row * mSide + column1),
+                     SlotOf(size, row * mSide + column2));
     });
 }

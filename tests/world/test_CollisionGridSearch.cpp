@@ -163,4 +163,101 @@ TEST_F(CollisionGridSearchTest, EveryFiledBodyInARectangleIsGatheredAndNoBodyLet
     grid.reset();
 }
 
+// A pick searches the cells only as far as the copies' positions can lie: bodies with centres
+// off their positions, moved near and across cell edges, off the map, silently moved and then
+// given new strips, grown from small to big, let go, filed again and refiled, sometimes a whole
+// row left empty. After every step each search of each size takes exactly the copies the square
+// test takes among all filed bodies, each once.
+TEST_F(CollisionGridSearchTest, APickTakesEveryCopyTheSquareTakesWhereverItsBodyLies) {
+    Random::Seed(651);
+    const auto coordinate = [] {
+        switch (Random::Range(0, 7)) {
+        case 0:
+            return -30.0f; // off the map
+        case 1:
+            return float(Random::Range(1, 9) * 128) + Random::Range(-1.5f, 1.5f); // at an edge
+        default:
+            return Random::Range(0.0f, 1400.0f);
+        }
+    };
+    const auto offset = [](float most) {
+        return Vector3(Random::Range(-most, most), Random::Range(-most, most), 0.0f);
+    };
+    const auto shift = [&](Body& body, float most) {
+        body.s.mPosition = Vector3(coordinate(), coordinate(), 0.0f);
+        body.mWorldCollisionCenter = body.s.mPosition + offset(most);
+    };
+    // Small bodies reach at most 48 from their positions, big ones less than 192.
+    const auto mostOffset = [](const Body& body) {
+        return body.s.mCollisionRadius > 40.0f ? 40.0f : 14.0f;
+    };
+    for (int i = 0; i < 160; ++i) {
+        Body& body = NewBody(0.0f, 0.0f, Random::Range(0, 5) ? Random::Range(1.0f, 20.0f) : 90.0f);
+        shift(body, mostOffset(body));
+    }
+    auto grid = std::make_unique<CollisionGrid>(1536.0f);
+    std::vector<bool> filed(mBodies.size(), true);
+    for (auto& body : mBodies)
+        File(*grid, *body);
+    std::vector<int32_t> places(size_t(grid->GetPlaceCount()) * 2);
+    for (int step = 0; step < 2500; ++step) {
+        const size_t i = size_t(Random::Range(0, int(mBodies.size()) - 1));
+        Body& body = *mBodies[i];
+        switch (Random::Range(0, 9)) {
+        case 0:
+            if (filed[i])
+                grid->Remove(body);
+            else
+                File(*grid, body);
+            filed[i] = !filed[i];
+            break;
+        case 1:
+            if (filed[i]) { // moved without word, then new strips
+                shift(body, mostOffset(body));
+                grid->Restrip(body, 0, 1);
+            }
+            break;
+        case 2:
+            grid->BeginRefiling();
+            for (size_t j = 0; j < mBodies.size(); ++j)
+                if (filed[j])
+                    File(*grid, *mBodies[j]);
+            grid->EndRefiling();
+            break;
+        case 3: // a small body grows big
+            body.s.mCollisionRadius = 90.0f;
+            [[fallthrough]];
+        default:
+            if (filed[i]) {
+                shift(body, mostOffset(body));
+                grid->Move(body);
+            }
+        }
+        places.resize(std::max(places.size(), size_t(grid->GetPlaceCount())));
+        const CollisionGrid::NearSquare square{coordinate(), coordinate(),
+                                               Random::Range(0.0f, 60.0f), 16.0f};
+        for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
+            const float wider = square.radius + grid->GetReach(size) + square.margin;
+            size_t count = 0;
+            std::vector<CollisionGrid::Member> walked;
+            grid->GatherOfSize(size, square.x - wider, square.y - wider, square.x + wider,
+                               square.y + wider, square, places.data(), count, walked);
+            ASSERT_TRUE(walked.empty());
+            std::vector<int32_t> taken, expected;
+            for (size_t k = 0; k < count; ++k)
+                taken.push_back(grid->RestAt(places[k]).object->s.mId);
+            std::sort(taken.begin(), taken.end());
+            for (size_t j = 0; j < mBodies.size(); ++j) {
+                if (!filed[j] || mBodies[j]->mFiling.big != (size == CollisionGrid::kBig))
+                    continue;
+                const CollisionGrid::Member copy = grid->GetMember(*mBodies[j]);
+                if (square(copy.x, copy.y, copy.radius))
+                    expected.push_back(copy.id);
+            }
+            ASSERT_EQ(taken, expected) << "step " << step << " size " << size;
+        }
+    }
+    grid.reset();
+}
+
 } // namespace
