@@ -8,6 +8,7 @@
 #include "terrain/TerrainFormat.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,9 @@ public:
     DrawnLeaves() : mEntries(std::size_t(Atlas::kSlots) * kCells, kUnknown) {}
 
     void Forget() { ++mGeneration; }
+    // What a kept leaf names: these leaves (no two share a serial) as they stand now.
+    std::uint32_t GetSerial() const { return mSerial; }
+    std::uint64_t GetGeneration() const { return mGeneration; }
     bool Find(int slot, int cell, Leaf& leaf) {
         if (mSlotGeneration[slot] != mGeneration) {
             std::fill_n(mEntries.begin() + std::ptrdiff_t(slot) * kCells, kCells, kUnknown);
@@ -55,4 +59,6 @@ private:
     std::vector<std::uint32_t> mEntries;
     std::uint64_t mSlotGeneration[Atlas::kSlots] = {};
     std::uint64_t mGeneration = 1; // never wraps: a stale cell never looks current
+    static inline std::atomic<std::uint32_t> sSerials{0};
+    std::uint32_t mSerial = ++sSerials;
 };

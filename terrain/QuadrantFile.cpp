@@ -208,8 +208,7 @@ Vector3 QuadrantFile::GetVertex(int column, int row, int quadrant) const {
 QuadrantFile::CellSpot QuadrantFile::Locate(float x, float y) const {
     // On the map one truncation finds the cell, and the quadrant is its 64th part: scaling by
     // a power of two is exact, and so is taking the quadrant's corner off a point inside it.
-    if (x >= 0.0f && y >= 0.0f && x < float(mHeader.columns) * kQuadrantSize &&
-        y < float(mHeader.rows) * kQuadrantSize) {
+    if (IsOnMap(x, y)) {
         const int cellX = int(x * (1.0f / kCellSize)), cellY = int(y * (1.0f / kCellSize));
         const int column = cellX / kQuadrantCells, row = cellY / kQuadrantCells;
         return {mRecords + std::size_t(row * mHeader.columns + column) * kRecordBytes,
@@ -246,9 +245,27 @@ float QuadrantFile::GetHeight(float x, float y) const {
 }
 
 Vector3 QuadrantFile::GetNormal(float x, float y) const {
-    if (!mLoaded)
-        return Vector3(0.0f, 0.0f, 1.0f);
+    return mLoaded ? NormalOf(Locate(x, y)) : Vector3(0.0f, 0.0f, 1.0f);
+}
+
+void QuadrantFile::KeepNormal(float x, float y, KeptFileNormal& kept) const {
+    kept.file = 0;
+    if (!mLoaded) {
+        kept.normal = Vector3(0.0f, 0.0f, 1.0f);
+        return;
+    }
     const CellSpot s = Locate(x, y);
+    kept.normal = NormalOf(s);
+    if (!IsOnMap(x, y))
+        return;
+    // The cell's corner as the look-up found it: its offsets in the cell are taken off it.
+    kept.file = mSerial;
+    kept.lowY = s.fx > s.fy;
+    kept.x0 = float(int(x * (1.0f / kCellSize))) * kCellSize;
+    kept.y0 = float(int(y * (1.0f / kCellSize))) * kCellSize;
+}
+
+Vector3 QuadrantFile::NormalOf(const CellSpot& s) {
     const float h00 = HeightAt(s.record, s.cx, s.cy);
     const float h11 = HeightAt(s.record, s.cx + 1, s.cy + 1);
     Vector3 normal;

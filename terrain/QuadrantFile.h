@@ -6,6 +6,7 @@
 #include "common/math/Vector3.h"
 #include "foundation/DynamicArray.h"
 #include "platform/MappedFile.h"
+#include "terrain/KeptFileNormal.h"
 #include "terrain/ObstacleSet.h"
 #include "terrain/TerrainFormat.h"
 
@@ -42,6 +43,11 @@ public:
     // one facet has one normal, and no two triangles or files share a facet. 0 when nothing is
     // loaded.
     std::uint64_t GetFacet(float x, float y) const;
+    // The normal at the point, kept with its triangle when the point lies on the map (off it,
+    // points share the edge cells' normals in ways the kept triangle does not describe).
+    void KeepNormal(float x, float y, KeptFileNormal& kept) const;
+    // Names the file read: no two reads share one. 0 when nothing is loaded.
+    std::uint32_t GetSerial() const { return mLoaded ? mSerial : 0; }
     std::uint8_t GetLightMask(float x, float y) const;
     std::uint8_t GetLightMask(const Vector3& point) const { return GetLightMask(point.x, point.y); }
     Vector3 GetLightDirection(int k) const;
@@ -75,6 +81,12 @@ private:
     bool Parse(const std::uint8_t* data, std::size_t size);
     bool ReadSequentialSection(const std::uint8_t* data, std::size_t size);
     CellSpot Locate(float x, float y) const;
+    bool IsOnMap(float x, float y) const {
+        return x >= 0.0f && y >= 0.0f &&
+               x < float(mHeader.columns) * terrain_format::kQuadrantSize &&
+               y < float(mHeader.rows) * terrain_format::kQuadrantSize;
+    }
+    static Vector3 NormalOf(const CellSpot& spot);
 
     TerrainFileHeader mHeader;
     const std::uint8_t* mRecords = nullptr;

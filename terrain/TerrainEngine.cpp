@@ -273,9 +273,15 @@ void TerrainEngine::GetFileNormal(float x, float y, Vector3& normal) const {
     normal = file ? file->GetNormal(x, y) : Vector3(0.0f, 0.0f, 1.0f);
 }
 
-std::uint64_t TerrainEngine::GetFileFacet(float x, float y) const {
+void TerrainEngine::KeepFileNormal(float x, float y, KeptFileNormal& kept) const {
+    if (const QuadrantFile* file = mAtlas ? mAtlas->GetFile() : nullptr)
+        return file->KeepNormal(x, y, kept);
+    kept = KeptFileNormal();
+}
+
+std::uint32_t TerrainEngine::GetFileSerial() const {
     const QuadrantFile* file = mAtlas ? mAtlas->GetFile() : nullptr;
-    return file ? file->GetFacet(x, y) : 0;
+    return file ? file->GetSerial() : 0;
 }
 
 float TerrainEngine::GetWaterLevel() const {

@@ -9,6 +9,7 @@
 #include "terrain/Atlas.h"
 #include "terrain/DayNightCycle.h"
 #include "terrain/DrawnLeaves.h"
+#include "terrain/KeptLeaf.h"
 #include "terrain/PolygonClipper.h"
 #include "terrain/PreparedMeshes.h"
 #include "terrain/TerrainDebugLines.h"
@@ -91,8 +92,9 @@ public:
     bool GetWorldSize(float& x, float& y) const;
     float GetFileHeight(float x, float y) const;
     void GetFileNormal(float x, float y, Vector3& normal) const;
-    // The file's facet holding the point (see QuadrantFile::GetFacet); 0 without a file.
-    std::uint64_t GetFileFacet(float x, float y) const;
+    // The file normal kept with its triangle (see KeptFileNormal), and the file it names.
+    void KeepFileNormal(float x, float y, KeptFileNormal& kept) const;
+    std::uint32_t GetFileSerial() const;
     float GetWaterLevel() const;
 
     Atlas* GetAtlas() { return mAtlas.get(); }
@@ -119,6 +121,9 @@ public:
 
     // --- Queries (TerrainQueries.cpp) ---
     float GetHeight(float x, float y) const;
+    // The same height; `kept`, kept by the asker from one question to the next, spares the
+    // search for the drawn piece of ground under a point near the last one.
+    float GetHeight(float x, float y, KeptLeaf& kept) const;
     virtual bool LineOfSight(const Vector3& from, const Vector3& to, Vector3& hit);
     void SetPickRay(const Vector3& direction);
     bool Pick(const Vector3& direction, Vector3& hit) { return PickFrom(mEye, direction, hit); }
@@ -262,8 +267,18 @@ private:
     // The node drawn whole that holds a point well inside a cell of a built mesh, as the
     // descent from its root finds it; false for a point near a cell's edges or outside the
     // meshes.
-    bool RememberedLeaf(const Vector3& point, int& slot, DrawnLeaves::Leaf& leaf) const;
-    bool GetRememberedHeight(const Vector3& point, float& height) const;
+    bool RememberedLeaf(const Vector3& point, int& slot, int& cell, DrawnLeaves::Leaf& leaf) const;
+    // The height by the remembered leaf; it is kept, when asked to be, as it was found.
+    bool GetRememberedHeight(const Vector3& point, float& height, KeptLeaf* kept) const;
+    float HeightAt(float x, float y, KeptLeaf* kept) const;
+    bool HeightOnLeaf(int slot, const DrawnLeaves::Leaf& leaf, const Vector3& point,
+                      float& height) const;
+    // The height on the kept leaf, when the point lies well inside its cell and no mesh ahead
+    // of its own in the search could hold the point; false otherwise.
+    bool HeightOnKept(const Vector3& point, const KeptLeaf& kept, float& height) const;
+    // The built meshes (a bit each) whose squares lie a whole square's side, along x or y, off
+    // every built mesh's before them: a point well inside a cell of one is in no earlier one.
+    std::uint32_t SeparatedSlots() const;
     bool GetRememberedNormal(const Vector3& point, Vector3& normal) const;
     // The mesh whose nodes hold the node; null for a node of none.
     const TerrainMesh* MeshHolding(const TerrainNode* node) const;
@@ -284,6 +299,11 @@ private:
     int mCurrentSlot = 0;
     std::int16_t mFrameStamp = 0;
     mutable DrawnLeaves mDrawnLeaves;
+    struct Separated {
+        std::uint64_t generation = 0; // of mDrawnLeaves, which every change of the meshes forgets
+        std::uint32_t slots = 0;
+    };
+    mutable Separated mSeparated;
     std::uint32_t mTriangleCount = 0;
     std::uint32_t mQuadrantBuilds = 0;
     int mBoundSet = -1;

@@ -255,8 +255,35 @@ bool TerrainEngine::GetNodeHeight(const TerrainNode* node, const Vector3& point,
     return mesh && HeightBelow(*mesh, node, point, level, height);
 }
 
-bool TerrainEngine::RememberedLeaf(const Vector3& point, int& slot, DrawnLeaves::Leaf& leaf) const {
-    if (!(std::fabs(point.x) < kFarthestRemembered && std::fabs(point.y) < kFarthestRemembered))
+namespace {
+
+enum class CellPlace { kOutside, kNearEdge, kInside };
+
+// Where a point falls in a mesh's square: outside it, near a cell's edges, or well inside the
+// cell at `column`, `row`.
+CellPlace PlaceInSquare(const QuadrantGrid& grid, const Vector3& point, int& column, int& row) {
+    constexpr float kCells = float(terrain_format::kQuadrantCells);
+    const float x = (point.x - grid.originX) / terrain_format::kCellSize;
+    const float y = (point.y - grid.originY) / terrain_format::kCellSize;
+    if (!(x >= 0.0f && y >= 0.0f && x < kCells && y < kCells))
+        return CellPlace::kOutside;
+    column = int(x), row = int(y);
+    const float fx = x - float(column), fy = y - float(row);
+    return fx > kCellMargin && fx < 1.0f - kCellMargin && fy > kCellMargin &&
+                   fy < 1.0f - kCellMargin
+               ? CellPlace::kInside
+               : CellPlace::kNearEdge;
+}
+
+bool IsRemembered(const Vector3& point) {
+    return std::fabs(point.x) < kFarthestRemembered && std::fabs(point.y) < kFarthestRemembered;
+}
+
+} // namespace
+
+bool TerrainEngine::RememberedLeaf(const Vector3& point, int& slot, int& cell,
+                                   DrawnLeaves::Leaf& leaf) const {
+    if (!IsRemembered(point))
         return false;
     // The first built mesh whose square holds the point, as the full search takes them.
     for (slot = 0; slot < Atlas::kSlots; ++slot) {
@@ -264,17 +291,13 @@ bool TerrainEngine::RememberedLeaf(const Vector3& point, int& slot, DrawnLeaves:
         if (!mesh.IsBuilt())
             continue;
         const QuadrantGrid& grid = mesh.GetGrid();
-        constexpr float kCells = float(terrain_format::kQuadrantCells);
-        const float x = (point.x - grid.originX) / terrain_format::kCellSize;
-        const float y = (point.y - grid.originY) / terrain_format::kCellSize;
-        if (!(x >= 0.0f && y >= 0.0f && x < kCells && y < kCells))
+        int column = 0, row = 0;
+        const CellPlace place = PlaceInSquare(grid, point, column, row);
+        if (place == CellPlace::kOutside)
             continue; // a point near the edge of a square is near a cell's edge in the next
-        const int column = int(x), row = int(y);
-        const float fx = x - float(column), fy = y - float(row);
-        if (!(fx > kCellMargin && fx < 1.0f - kCellMargin && fy > kCellMargin &&
-              fy < 1.0f - kCellMargin))
+        if (place == CellPlace::kNearEdge)
             return false;
-        const int cell = row * terrain_format::kQuadrantCells + column;
+        cell = row * terrain_format::kQuadrantCells + column;
         if (mDrawnLeaves.Find(slot, cell, leaf))
             return true;
         const Vector3 centre(grid.originX + terrain_format::kCellSize * (float(column) + 0.5f),
@@ -295,12 +318,66 @@ bool TerrainEngine::RememberedLeaf(const Vector3& point, int& slot, DrawnLeaves:
     return false;
 }
 
-bool TerrainEngine::GetRememberedHeight(const Vector3& point, float& height) const {
-    int slot = 0;
+bool TerrainEngine::GetRememberedHeight(const Vector3& point, float& height, KeptLeaf* kept) const {
+    int slot = 0, cell = 0;
     DrawnLeaves::Leaf leaf;
-    NodeSpot spot;
-    if (!RememberedLeaf(point, slot, leaf))
+    if (!RememberedLeaf(point, slot, cell, leaf) || !HeightOnLeaf(slot, leaf, point, height))
         return false;
+    if (kept)
+        *kept = {mDrawnLeaves.GetSerial(),
+                 mDrawnLeaves.GetGeneration(),
+                 slot,
+                 cell,
+                 leaf.node,
+                 leaf.column,
+                 leaf.row,
+                 leaf.level};
+    return true;
+}
+
+bool TerrainEngine::HeightOnKept(const Vector3& point, const KeptLeaf& kept, float& height) const {
+    if (kept.leaves != mDrawnLeaves.GetSerial() ||
+        kept.generation != mDrawnLeaves.GetGeneration() || !(SeparatedSlots() >> kept.slot & 1u) ||
+        !IsRemembered(point))
+        return false;
+    int column = 0, row = 0;
+    if (PlaceInSquare(mMeshes[kept.slot]->GetGrid(), point, column, row) != CellPlace::kInside ||
+        row * terrain_format::kQuadrantCells + column != kept.cell)
+        return false;
+    DrawnLeaves::Leaf leaf;
+    leaf.node = kept.node, leaf.column = kept.column, leaf.row = kept.row, leaf.level = kept.level;
+    return HeightOnLeaf(kept.slot, leaf, point, height);
+}
+
+std::uint32_t TerrainEngine::SeparatedSlots() const {
+    if (mSeparated.generation == mDrawnLeaves.GetGeneration())
+        return mSeparated.slots;
+    // Worked out in double, exactly: a square's side off, a point inside a cell of one square
+    // by the cell margin is outside the other by more than any rounding of its offsets.
+    constexpr double kSide = terrain_format::kQuadrantSize;
+    std::uint32_t slots = 0;
+    for (int slot = 0; slot < Atlas::kSlots; ++slot) {
+        if (!mMeshes[slot]->IsBuilt())
+            continue;
+        const QuadrantGrid& grid = mMeshes[slot]->GetGrid();
+        bool apart = true;
+        for (int before = 0; before < slot && apart; ++before) {
+            if (!mMeshes[before]->IsBuilt())
+                continue;
+            const QuadrantGrid& other = mMeshes[before]->GetGrid();
+            apart = std::fabs(double(grid.originX) - double(other.originX)) >= kSide ||
+                    std::fabs(double(grid.originY) - double(other.originY)) >= kSide;
+        }
+        if (apart)
+            slots |= 1u << slot;
+    }
+    mSeparated = {mDrawnLeaves.GetGeneration(), slots};
+    return slots;
+}
+
+bool TerrainEngine::HeightOnLeaf(int slot, const DrawnLeaves::Leaf& leaf, const Vector3& point,
+                                 float& height) const {
+    NodeSpot spot;
     const QuadrantGrid& grid = mMeshes[slot]->GetGrid();
     const int side = leaf.Side();
     if (!LocateInSquare(grid, leaf.column, leaf.row, side, point, spot))
@@ -313,10 +390,10 @@ bool TerrainEngine::GetRememberedHeight(const Vector3& point, float& height) con
 }
 
 bool TerrainEngine::GetRememberedNormal(const Vector3& point, Vector3& normal) const {
-    int slot = 0;
+    int slot = 0, cell = 0;
     DrawnLeaves::Leaf leaf;
     NodeSpot spot;
-    if (!RememberedLeaf(point, slot, leaf) ||
+    if (!RememberedLeaf(point, slot, cell, leaf) ||
         !LocateInSquare(mMeshes[slot]->GetGrid(), leaf.column, leaf.row, leaf.Side(), point, spot))
         return false;
     normal = NormalOnNode(mMeshes[slot]->GetRoot() + leaf.node, spot);

@@ -10,9 +10,20 @@
 using namespace terrain_format;
 
 float TerrainEngine::GetHeight(float x, float y) const {
+    return HeightAt(x, y, nullptr);
+}
+
+float TerrainEngine::GetHeight(float x, float y, KeptLeaf& kept) const {
+    float height = 0.0f;
+    if (HeightOnKept(Vector3(x, y, 0.0f), kept, height))
+        return height;
+    return HeightAt(x, y, &kept);
+}
+
+float TerrainEngine::HeightAt(float x, float y, KeptLeaf* kept) const {
     const Vector3 point(x, y, 0.0f);
     float height = 0.0f;
-    if (GetRememberedHeight(point, height))
+    if (GetRememberedHeight(point, height, kept))
         return height;
     for (int slot = 0; slot < Atlas::kSlots; ++slot) {
         const TerrainMesh& mesh = *mMeshes[slot];

@@ -42,10 +42,19 @@ const Quat& Mover::HeadingTurn() {
 
 const Quat& Mover::GroundTiltAt(float x, float y) {
     const WorldGround& ground = GetWorldGround();
-    const std::uint64_t facet = ground.GetFileFacet(x, y);
-    if (facet == 0 || facet != mTiltMemo.facet || &ground != mTiltMemo.ground)
-        mTiltMemo = {&ground, facet, RotationBetween(kUp, ground.GetFileNormal(x, y))};
+    if (!mTiltMemo.normal.Holds(ground.GetFileSerial(), x, y)) {
+        ground.KeepFileNormal(x, y, mTiltMemo.normal);
+        mTiltMemo.tilt = RotationBetween(kUp, mTiltMemo.normal.normal);
+    }
     return mTiltMemo.tilt;
+}
+
+const Vector3& Mover::FootNormal(const WorldGround& ground, std::uint32_t file, int sample, float x,
+                                 float y) {
+    KeptFileNormal& kept = mFootNormals[sample];
+    if (!kept.Holds(file, x, y))
+        ground.KeepFileNormal(x, y, kept);
+    return kept.normal;
 }
 
 const Quat& Mover::TiltOnto(const Vector3& up) {
@@ -312,15 +321,19 @@ void Mover::FollowTerrain(float dt) {
     if (floats && ground.GetHeight(s.mPosition.x, s.mPosition.y) < water) {
         ms.mUpVector = kUp;
     } else {
+        const std::uint32_t file = ground.GetFileSerial();
         const float r = std::min(GetCollisionRadius(), kMaxNormalSampleRadius);
-        Vector3 sum = ground.GetFileNormal(s.mPosition.x, s.mPosition.y);
+        Vector3 sum = FootNormal(ground, file, 0, s.mPosition.x, s.mPosition.y);
         const RotationFactors orientation = ComputeRotationFactorsOrIdentity(vs.mOrientation);
+        int side = 1;
         for (const Vector3& offset : {Vector3(0.0f, r, 0.0f), Vector3(0.0f, -r, 0.0f),
                                       Vector3(-r, 0.0f, 0.0f), Vector3(r, 0.0f, 0.0f)}) {
             Vector3 turned;
             RotateWithFactors(orientation, offset, turned);
             const Vector3 sample = s.mPosition + turned;
-            sum += floats && water > sample.z ? kUp : ground.GetFileNormal(sample.x, sample.y);
+            sum += floats && water > sample.z ? kUp
+                                              : FootNormal(ground, file, side, sample.x, sample.y);
+            ++side;
         }
         sum *= 0.2f;
         const float length = sum.Length();
@@ -348,7 +361,7 @@ void Mover::SnapToGround() {
     if (!(vs.mPlacement & kFollowTerrain))
         return;
     const WorldGround& ground = GetWorldGround();
-    float h = ground.GetHeight(s.mPosition.x, s.mPosition.y);
+    float h = ground.GetKeptHeight(s.mPosition.x, s.mPosition.y, mGroundLeaf);
     if ((vs.mPlacement & kFloatOnWater) && h < ground.GetWaterLevel())
         h = ground.GetWaterLevel();
     s.mPosition.z = h + vs.mHeightOffset;

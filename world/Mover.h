@@ -6,6 +6,8 @@
 // path and the landing hurts it in proportion to the height of the fall. The collision
 // response reads its mass and velocity and writes its velocity and position.
 
+#include "terrain/KeptFileNormal.h"
+#include "terrain/KeptLeaf.h"
 #include "world/VObject.h"
 
 #include <cstdint>
@@ -100,7 +102,7 @@ private:
     // when the heading has changed since the last time.
     const Quat& HeadingTurn();
     // The rotation of the vertical onto the file's normal at the point, worked out again only
-    // when the point lies on another facet of the ground than the last time.
+    // when the point lies in another triangle of the file than the last time.
     const Quat& GroundTiltAt(float x, float y);
     // The rotation of the vertical onto the up direction, worked out again only when the up
     // direction has changed since the last time: it stays put on the flat and on one facet.
@@ -111,8 +113,7 @@ private:
         Quat turn{Vector3(0.0f, 0.0f, 1.0f), 0.0f};
     };
     struct TiltMemo {
-        const WorldGround* ground = nullptr;
-        std::uint64_t facet = 0;
+        KeptFileNormal normal;
         Quat tilt;
     };
     struct UpMemo {
@@ -120,8 +121,15 @@ private:
         Vector3 up = Vector3::Zero();
         Quat tilt;
     };
+    // The file normals under the middle and the four sides: a sample that stays in its
+    // triangle keeps its normal.
+    static constexpr int kFootSamples = 5;
+    const Vector3& FootNormal(const WorldGround& ground, std::uint32_t file, int sample, float x,
+                              float y);
     // Not copied: worked out again by the copy.
     HeadingMemo mHeadingMemo;
     TiltMemo mTiltMemo;
     UpMemo mUpMemo;
+    KeptFileNormal mFootNormals[kFootSamples];
+    KeptLeaf mGroundLeaf; // the drawn ground it stood on
 };

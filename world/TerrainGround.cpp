@@ -16,6 +16,10 @@ float TerrainGround::GetHeight(float x, float y) const {
     return mEngine ? mEngine->GetHeight(x, y) : WorldGround::GetHeight(x, y);
 }
 
+float TerrainGround::GetKeptHeight(float x, float y, KeptLeaf& kept) const {
+    return mEngine ? mEngine->GetHeight(x, y, kept) : WorldGround::GetKeptHeight(x, y, kept);
+}
+
 Vector3 TerrainGround::GetNormal(float x, float y) const {
     if (!mEngine)
         return WorldGround::GetNormal(x, y);
@@ -32,8 +36,14 @@ Vector3 TerrainGround::GetFileNormal(float x, float y) const {
     return normal;
 }
 
-std::uint64_t TerrainGround::GetFileFacet(float x, float y) const {
-    return mEngine ? mEngine->GetFileFacet(x, y) : WorldGround::GetFileFacet(x, y);
+std::uint32_t TerrainGround::GetFileSerial() const {
+    return mEngine ? mEngine->GetFileSerial() : WorldGround::GetFileSerial();
+}
+
+void TerrainGround::KeepFileNormal(float x, float y, KeptFileNormal& kept) const {
+    if (!mEngine)
+        return WorldGround::KeepFileNormal(x, y, kept);
+    mEngine->KeepFileNormal(x, y, kept);
 }
 
 float TerrainGround::GetWaterLevel() const {

@@ -22,9 +22,11 @@ public:
 
     float GetFileHeight(float x, float y) const override;
     float GetHeight(float x, float y) const override;
+    float GetKeptHeight(float x, float y, KeptLeaf& kept) const override;
     Vector3 GetNormal(float x, float y) const override;
     Vector3 GetFileNormal(float x, float y) const override;
-    std::uint64_t GetFileFacet(float x, float y) const override;
+    std::uint32_t GetFileSerial() const override;
+    void KeepFileNormal(float x, float y, KeptFileNormal& kept) const override;
     float GetWaterLevel() const override;
     bool IsNight() const override;
     bool IsPointVisible(const Vector3& point) const override;

@@ -5,6 +5,8 @@
 // objects run alone in tests and tools; the game installs its own when it starts.
 
 #include "common/math/Vector3.h"
+#include "terrain/KeptFileNormal.h"
+#include "terrain/KeptLeaf.h"
 #include "world/ObjectAnimator.h"
 
 #include <algorithm>
@@ -29,12 +31,20 @@ public:
     // The height from the terrain file, and the drawn (level-of-detail) height.
     virtual float GetFileHeight(float x, float y) const { return (void)x, (void)y, 0.0f; }
     virtual float GetHeight(float x, float y) const { return GetFileHeight(x, y); }
+    // The drawn height, helped by what the asker keeps between questions (see KeptLeaf).
+    virtual float GetKeptHeight(float x, float y, KeptLeaf& kept) const {
+        return (void)kept, GetHeight(x, y);
+    }
     virtual Vector3 GetNormal(float x, float y) const { return (void)x, (void)y, Vector3(0, 0, 1); }
     // The normal straight from the terrain file, as movers steer and tilt by it.
     virtual Vector3 GetFileNormal(float x, float y) const { return GetNormal(x, y); }
-    // What the file normal at the point is the normal of: two points of one nonzero facet have
-    // one file normal for as long as the ground is the world's. 0: not known, as here.
-    virtual std::uint64_t GetFileFacet(float x, float y) const { return (void)x, (void)y, 0; }
+    // The terrain file the file normals come from (see KeptFileNormal); 0: none, as here.
+    virtual std::uint32_t GetFileSerial() const { return 0; }
+    // The file normal at the point, kept with its triangle where the ground knows it.
+    virtual void KeepFileNormal(float x, float y, KeptFileNormal& kept) const {
+        kept.file = 0;
+        kept.normal = GetFileNormal(x, y);
+    }
     virtual float GetWaterLevel() const { return -1e30f; }
     // The day/night clock lies strictly between its two night set points.
     virtual bool IsNight() const { return false; }

@@ -59,12 +59,32 @@ std::vector<Vector3> Points(std::mt19937& random, int count) {
     return points;
 }
 
+// Levels written straight into the nodes, at random, heeded from the stamp set again.
+void WriteLevelsIntoTheNodes(TerrainEngine& engine, std::mt19937& random) {
+    const std::int16_t stamp = engine.GetFrameStamp();
+    for (int slot = 0; slot < Atlas::kSlots; ++slot)
+        for (int i = 0; i < terrain_format::kNodeCount; ++i) {
+            TerrainNode& node = engine.GetMesh(slot).GetNode(i);
+            node.mStamp = random() % 3 == 0 ? 0 : stamp;
+            node.mDrawLevel = std::uint8_t(random() % 8);
+        }
+    engine.SetFrameStamp(stamp);
+}
+
+// The demo's terrain, seen through the test projection.
+class DrawnLeavesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine = LoadEngine(GeneratedMap("demo.ter"));
+        ASSERT_TRUE(engine);
+        UseTerrainTestProjection();
+    }
+    std::unique_ptr<TerrainEngine> engine;
+};
+
 } // namespace
 
-TEST(DrawnLeavesTest, RememberedCellsAnswerAsTheDescentFromTheRoots) {
-    auto engine = LoadEngine(GeneratedMap("demo.ter"));
-    ASSERT_TRUE(engine);
-    UseTerrainTestProjection();
+TEST_F(DrawnLeavesTest, RememberedCellsAnswerAsTheDescentFromTheRoots) {
     std::mt19937 random(50);
     // Eyes inside one quadrant, so that the same quadrants stay loaded while the levels change.
     std::uniform_real_distribution<float> place(2200.0f, 2900.0f), turn(-400.0f, 400.0f);
@@ -81,14 +101,7 @@ TEST(DrawnLeavesTest, RememberedCellsAnswerAsTheDescentFromTheRoots) {
             if (round % 2 == 0)
                 engine->RunOcclusion();
         } else {
-            const std::int16_t stamp = engine->GetFrameStamp();
-            for (int slot = 0; slot < Atlas::kSlots; ++slot)
-                for (int i = 0; i < terrain_format::kNodeCount; ++i) {
-                    TerrainNode& node = engine->GetMesh(slot).GetNode(i);
-                    node.mStamp = random() % 3 == 0 ? 0 : stamp;
-                    node.mDrawLevel = std::uint8_t(random() % 8);
-                }
-            engine->SetFrameStamp(stamp);
+            WriteLevelsIntoTheNodes(*engine, random);
         }
         const std::vector<Vector3> points = Points(random, 3000);
         for (int pass = 0; pass < 2; ++pass) // the second pass from the remembered cells
@@ -106,4 +119,60 @@ TEST(DrawnLeavesTest, RememberedCellsAnswerAsTheDescentFromTheRoots) {
             }
     }
     EXPECT_EQ(compared, 12 * 2 * 3003);
+}
+
+// Heights asked with a kept leaf, by walkers that step a little (across cell edges and onto
+// them), now and then jump, while the view, the drawn levels and the loaded quadrants change
+// under them: the same bits as the descent from the roots, and most answers from the leaf.
+TEST_F(DrawnLeavesTest, AKeptLeafAnswersAsTheDescentWhileTheGroundChangesUnderIt) {
+    std::mt19937 random(65);
+    std::uniform_real_distribution<float> near(1500.0f, 3500.0f), step(-3.0f, 3.0f);
+    std::uniform_int_distribution<int> roll(0, 19);
+    struct Walker {
+        Vector3 at;
+        KeptLeaf kept;
+    };
+    std::vector<Walker> walkers(40);
+    for (Walker& walker : walkers)
+        walker.at = Vector3(near(random), near(random), 0.0f);
+    // Eyes over other quadrants each round (the meshes are reloaded), or the levels changed in
+    // place (written into the nodes, or chosen again for a turned view).
+    const Vector3 eyes[] = {{2500, 2500, 400}, {2500, 2500, 400}, {1200, 3300, 400},
+                            {3300, 1200, 400}, {3300, 1200, 400}, {2600, 2400, 300}};
+    int fromLeaf = 0, asked = 0;
+    for (int round = 0; round < 12; ++round) {
+        const Vector3& eye = eyes[round % std::size(eyes)];
+        if (round % 4 != 3) {
+            const Vector3 ahead(150.0f * float(round % 3) - 150.0f, 200.0f, -350.0f);
+            engine->SetViewpointMatrix(eye, LookAtView(eye, eye + ahead));
+            engine->AdvanceFrameStamp();
+            engine->SelectAllLevels();
+        } else {
+            WriteLevelsIntoTheNodes(*engine, random);
+        }
+        for (int tick = 0; tick < 200; ++tick)
+            for (Walker& walker : walkers) {
+                Vector3& p = walker.at;
+                const int r = roll(random);
+                p.x += step(random), p.y += step(random);
+                if (r == 0)
+                    p = Vector3(near(random), near(random), 0.0f);
+                else if (r == 1)
+                    p.x = 16.0f * std::round(p.x / 16.0f) + (tick % 2 ? 1e-4f : 0.0f);
+                else if (r == 2)
+                    p.y = 16.0f * std::round(p.y / 16.0f) - 0.0626f;
+                const KeptLeaf before = walker.kept;
+                const float height = engine->GetHeight(p.x, p.y, walker.kept);
+                ASSERT_TRUE(SameBits(height, HeightByDescent(*engine, p)))
+                    << "round " << round << " tick " << tick << " at " << p.x << "," << p.y;
+                const KeptLeaf& after = walker.kept;
+                fromLeaf += before.leaves == after.leaves &&
+                                    before.generation == after.generation &&
+                                    before.slot == after.slot && before.cell == after.cell
+                                ? 1
+                                : 0;
+                ++asked;
+            }
+    }
+    EXPECT_GT(fromLeaf, asked / 2);
 }

@@ -206,6 +206,49 @@ TEST(QuadrantFile, PointsOfOneFacetShareTheirNormal) {
     EXPECT_EQ(again.file.GetFacet(100.0f, 100.0f), 0u);
 }
 
+// A normal kept at one point holds, by its own test, at exactly the points of the same file on
+// the map that share the point's facet; off the map (clamped onto the edge cells) nothing is
+// kept. Points on and either side of cell, diagonal, quadrant and map edges, and NaN.
+TEST(QuadrantFile, AKeptNormalHoldsExactlyWhereTheFacetIsTheKeptOnes) {
+    const std::vector<std::uint8_t> bytes = UnevenMap(4, 3).Build();
+    OpenedCopy map(bytes, bytes.size());
+    ASSERT_TRUE(map.ok);
+    // Each edge, the float just below it and, for a cell's, the float just above it.
+    std::vector<float> along = {-40.0f, -0.0f, 5.0f, 21.0f, 1029.0f, 5000.0f, std::nanf("")};
+    for (float edge : {16.0f, 1024.0f, 2048.0f, 3072.0f, 4096.0f})
+        along.insert(along.end(), {std::nextafter(edge, 0.0f), edge});
+    along.push_back(std::nextafter(16.0f, 99.0f));
+    std::vector<Vector3> points;
+    for (float x : along)
+        for (float y : along)
+            points.emplace_back(x, y, 0.0f);
+    const auto onMap = [](const Vector3& p) {
+        return p.x >= 0.0f && p.y >= 0.0f && p.x < 4096.0f && p.y < 3072.0f;
+    };
+    const std::uint32_t serial = map.file.GetSerial();
+    ASSERT_NE(serial, 0u);
+    for (const Vector3& p : points) {
+        KeptFileNormal kept;
+        map.file.KeepNormal(p.x, p.y, kept);
+        const Vector3 normal = map.file.GetNormal(p.x, p.y);
+        ASSERT_EQ(std::memcmp(&kept.normal, &normal, sizeof normal), 0) << p;
+        ASSERT_EQ(kept.file, onMap(p) ? serial : 0u) << p;
+        for (const Vector3& q : points) {
+            const bool sameFacet = map.file.GetFacet(q.x, q.y) == map.file.GetFacet(p.x, p.y);
+            ASSERT_EQ(kept.Holds(serial, q.x, q.y), onMap(p) && onMap(q) && sameFacet)
+                << "kept at " << p << ", asked at " << q;
+            ASSERT_FALSE(kept.Holds(serial + 1, q.x, q.y));
+        }
+    }
+    // A middle point stays in its triangle along the diagonal's near side, not across it.
+    KeptFileNormal kept;
+    map.file.KeepNormal(1100.0f, 1090.0f, kept);
+    EXPECT_TRUE(kept.Holds(serial, 1103.9f, 1088.1f));
+    EXPECT_FALSE(kept.Holds(serial, 1100.0f, 1100.0f)); // on the diagonal: the other triangle
+    map.file.Close(true);
+    EXPECT_EQ(map.file.GetSerial(), 0u);
+}
+
 // Every point of the map falls in the cell below it and in the triangle its place in the cell
 // names, on either side of every cell's and quadrant's edge, and its height lies on that
 // triangle's plane. The map is wider than high, so that columns and rows are told apart.

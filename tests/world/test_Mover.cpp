@@ -315,19 +315,25 @@ TEST_F(MoverSteering, CollisionCentreStandsWhereTheTickLeavesTheMover) {
     }
 }
 
-// Ground of 16-unit cells split on their diagonals, each triangle tilted its own way; it names
-// the triangles as facets only when asked to, and its tilts turn with `twist`.
+// Ground of 16-unit cells split on their diagonals, each triangle tilted its own way, read from
+// the file `serial` names; with serial 0 it keeps no normal and every point is asked for. Its
+// tilts turn with `twist` (a file of its own).
 class FacetedGround : public FakeGround {
 public:
-    explicit FacetedGround(bool namesFacets, float twist = 0.0f)
-        : mNamesFacets(namesFacets), mTwist(twist) {}
+    explicit FacetedGround(std::uint32_t serial, float twist = 0.0f)
+        : mSerial(serial), mTwist(twist) {}
     Vector3 GetFileNormal(float x, float y) const override {
         const std::uint64_t facet = FacetOf(x, y);
         const float a = float(facet % 7) * 0.9f + mTwist, slope = float(facet % 5) * 0.06f;
         return Normalized(Vector3(slope * std::cos(a), slope * std::sin(a), 1.0f));
     }
-    std::uint64_t GetFileFacet(float x, float y) const override {
-        return mNamesFacets ? FacetOf(x, y) : 0;
+    std::uint32_t GetFileSerial() const override { return mSerial; }
+    void KeepFileNormal(float x, float y, KeptFileNormal& kept) const override {
+        kept.normal = GetFileNormal(x, y);
+        kept.file = std::isfinite(x) && std::isfinite(y) ? mSerial : 0;
+        kept.x0 = 16.0f * std::floor(x / 16.0f);
+        kept.y0 = 16.0f * std::floor(y / 16.0f);
+        kept.lowY = x - kept.x0 > y - kept.y0;
     }
 
 private:
@@ -337,17 +343,18 @@ private:
         return std::uint64_t(int64_t(cx) + 1000) * 4096 + std::uint64_t(int64_t(cy) + 1000) * 2 +
                (lowY ? 1 : 0) + 1;
     }
-    bool mNamesFacets;
+    std::uint32_t mSerial;
     float mTwist;
 };
 
 // A walk over the triangles, half way through onto another ground of the same facets tilted
-// other ways, leaves the mover where it leaves one on a ground whose every point is asked for.
+// other ways, leaves the mover where it leaves one on a ground whose every point is asked for:
+// tilted by the ground under it, or turned to the ground under its middle and its sides.
 TEST_F(MoverSteering, WalksAcrossFacetsAsWhereEveryPointIsAskedFor) {
-    FacetedGround named(true), unnamed(false), namedTwisted(true, 1.0f),
-        unnamedTwisted(false, 1.0f);
-    const auto walk = [&](const WorldGround& first, const WorldGround& second) {
-        std::unique_ptr<Mover> mover(MakeGrounded({3.0f, 5.0f, 0.0f}));
+    FacetedGround named(1), unnamed(0), namedTwisted(2, 1.0f), unnamedTwisted(0, 1.0f);
+    const auto walk = [&](uint32_t placement, const WorldGround& first, const WorldGround& second) {
+        std::unique_ptr<Mover> mover(MakeGrounded({3.0f, 5.0f, 0.0f}, placement));
+        mover->s.mCollisionRadius = 9.0f;
         mover->ms.mCurSpeed = 60.0f;
         mover->ms.mAcceleration = 200.0f;
         std::vector<float> state;
@@ -357,23 +364,27 @@ TEST_F(MoverSteering, WalksAcrossFacetsAsWhereEveryPointIsAskedFor) {
             Tick(*mover, 0.05f);
             for (const float* f :
                  {&mover->s.mPosition.x, &mover->s.mPosition.y, &mover->ms.mVelocity.x,
-                  &mover->ms.mVelocity.y, &mover->ms.mVelocity.z})
+                  &mover->ms.mVelocity.y, &mover->ms.mVelocity.z, &mover->ms.mUpVector.x,
+                  &mover->ms.mUpVector.y, &mover->vs.mOrientation.x, &mover->vs.mOrientation.w})
                 state.push_back(*f);
         }
         SetWorldGround(&mPlane);
         return state;
     };
-    const std::vector<float> asked = walk(unnamed, unnamedTwisted);
-    const std::vector<float> kept = walk(named, namedTwisted);
-    ASSERT_EQ(asked.size(), kept.size());
-    EXPECT_EQ(std::memcmp(asked.data(), kept.data(), asked.size() * sizeof(float)), 0);
-    EXPECT_GT(kept[kept.size() - 5], 100.0f); // it crossed many cells
+    for (uint32_t placement : {0u, VObject::kOrientToTerrain}) {
+        const std::vector<float> asked = walk(placement, unnamed, unnamedTwisted);
+        const std::vector<float> kept = walk(placement, named, namedTwisted);
+        ASSERT_EQ(asked.size(), kept.size());
+        EXPECT_EQ(std::memcmp(asked.data(), kept.data(), asked.size() * sizeof(float)), 0)
+            << placement;
+        EXPECT_GT(kept[kept.size() - 9], 100.0f) << placement; // it crossed many cells
+    }
 }
 
 // A mover keeps its turns, tilts and frames from tick to tick; a copy keeps none. Ticked side
 // by side, the copy made afresh before every tick, they must stay alike bit for bit.
 TEST_F(MoverSteering, WhatAMoverKeepsLeavesEachTickAsAFreshCopyWouldHaveIt) {
-    FacetedGround ground(true, 0.5f);
+    FacetedGround ground(3, 0.5f);
     SetWorldGround(&ground);
     const float headings[] = {0.3f, 0.3f, -0.0f, 0.0f, 2.0f, 2.0f, 2.0f, 0.3f, 5.5f, 5.5f};
     const Vector3 centres[] = {{0.0f, 0.0f, 6.0f}, {0.0f, 0.0f, 6.0f}, {-0.0f, 0.0f, 6.0f},
