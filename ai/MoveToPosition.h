@@ -85,6 +85,9 @@ private:
     // Blocking: a collision starts it, moving on ends it, and held too long the unit steps
     // round the blocker (or attacks a weak enemy blocker after repeated detours).
     void RecordContact(int32_t otherId);
+    // Whether the unit `other` lies more in the way the unit drives than the building or
+    // scenery that holds it: pressed against a wall by a crowd, the crowd holds it.
+    bool IsMoreInTheWay(const GameThing& unit, const GameThing& other) const;
     void CheckBlocking(const Actor& actor);
     void HandleBlockedPath(const Actor& actor);
     // Whether the blocker is on a move that has got nowhere for kGoingNowhereMs.
@@ -102,6 +105,10 @@ private:
     static Vector3 DetourSide(const Actor& actor, const GameThing& blocker, const Vector3& away);
     static Vector3 FirstDetourStep(const Actor& actor, const GameThing& blocker,
                                    const Vector3& away, const Vector3& side);
+    // How much of the way round by the side keeps off the buildings: its two points and the
+    // middles of the legs to them that are open for the walker (0 to 4).
+    static int OpenWayRound(const Actor& actor, const GameThing& blocker, const Vector3& away,
+                            const Vector3& side);
     static bool IsBesideFree(const Actor& actor, const GameThing& blocker, const Vector3& side);
     // The walk these detours serve once the unit has stood where their rounds began for
     // kHeldStillMs; null before, and for an attack's approach (the attack judges its own).
@@ -116,12 +123,13 @@ private:
     float WayLeft(const Actor& actor) const;
     // A detour point moved off the buildings as the walker's routes keep off them, outward
     // from the blocker; false when no such point lies near.
-    bool OpenDetourPoint(const Actor& actor, const GameThing& blocker, Vector3& point) const;
+    static bool OpenDetourPoint(const Actor& actor, const GameThing& blocker, Vector3& point);
 
     uint32_t mLastContactTime = 0;
     Vector3 mBlockPosition = Vector3::Zero();
     uint32_t mBlockStartTime = 0; // 0: not blocked
     int32_t mBlockerId = 0;
+    uint8_t mBlockerIsFixed = 0;  // a building or scenery, never a unit
     int32_t mAskedToGiveWay = 0;  // once a walk and blocker
     uint32_t mGiveWayAskedAt = 0; // the blocking's start when last asked
 

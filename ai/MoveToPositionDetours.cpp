@@ -48,21 +48,42 @@ Vector3 MoveToPosition::Direction(const Vector3& v) {
 void MoveToPosition::RecordContact(int32_t otherId) {
     const uint32_t now = GetTaskClock();
     // Held already and touched this instant: whoever this is, nothing would change. In a crowd
-    // a walker hears several contacts a frame, and each look-up of the other is a wait.
-    if (mBlockStartTime != 0 && mLastContactTime == now)
+    // a walker hears several contacts a frame, and each look-up of the other is a wait. Held
+    // by a building, a unit it touches may be what holds it.
+    if (mBlockStartTime != 0 && mLastContactTime == now && !mBlockerIsFixed)
         return;
     const GameThing* other = FindGameObject(otherId);
     if (!other || (other->s.mCollisionType & collision_bits::kShotProof))
         return;
     mLastContactTime = now;
-    if (mBlockStartTime != 0)
-        return;
     const GameThing* unit = GetUnit();
     if (!unit)
         return;
+    const bool fixed = !(other->ObjectTypeBits & type_bits::kCreature);
+    if (mBlockStartTime != 0) {
+        if (mBlockerIsFixed && !fixed && IsMoreInTheWay(*unit, *other))
+            mBlockerId = otherId, mBlockerIsFixed = 0;
+        return;
+    }
     mBlockerId = otherId;
+    mBlockerIsFixed = fixed;
     mBlockStartTime = now ? now : 1;
     mBlockPosition = unit->s.mPosition;
+}
+
+bool MoveToPosition::IsMoreInTheWay(const GameThing& unit, const GameThing& other) const {
+    const GameThing* blocker = FindGameObject(mBlockerId);
+    if (!blocker)
+        return true;
+    const Vector3& at = unit.s.mPosition;
+    const Vector3& goal = mWaypoint < mRoute.size() ? mRoute[mWaypoint] : mDestination;
+    const Vector3 heading = Direction(Vector3(goal.x - at.x, goal.y - at.y, 0.0f));
+    auto ahead = [&](const GameThing& thing) {
+        const Vector3& p = thing.s.mPosition;
+        const Vector3 to = Direction(Vector3(p.x - at.x, p.y - at.y, 0.0f));
+        return to.x * heading.x + to.y * heading.y;
+    };
+    return ahead(other) > ahead(*blocker);
 }
 
 void MoveToPosition::CheckBlocking(const Actor& actor) {
@@ -186,8 +207,7 @@ bool MoveToPosition::AttackBlocker(const Actor& actor, const GameThing& blocker)
     return true;
 }
 
-bool MoveToPosition::OpenDetourPoint(const Actor& actor, const GameThing& blocker,
-                                     Vector3& point) const {
+bool MoveToPosition::OpenDetourPoint(const Actor& actor, const GameThing& blocker, Vector3& point) {
     const WorldGround& ground = GetWorldGround();
     const float ru = actor.GetCollisionRadius();
     const Vector3 out = point - blocker.s.mPosition;
@@ -220,13 +240,32 @@ Vector3 MoveToPosition::FirstDetourStep(const Actor& actor, const GameThing& blo
 Vector3 MoveToPosition::DetourSide(const Actor& actor, const GameThing& blocker,
                                    const Vector3& away) {
     const Vector3 right(away.y, -away.x, 0.0f); // away × up
+    const Vector3 left = right * -1.0f;
     // A detour's first step into a unit would hold the walker as long again: it goes round
     // the other way when only that way's first step is clear.
     const float ru = actor.GetCollisionRadius();
-    if (IsRoomFor(FirstDetourStep(actor, blocker, away, right), ru, &actor) ||
-        !IsRoomFor(FirstDetourStep(actor, blocker, away, right * -1.0f), ru, &actor))
-        return right;
-    return right * -1.0f;
+    const bool rightClear = IsRoomFor(FirstDetourStep(actor, blocker, away, right), ru, &actor);
+    const bool leftClear = IsRoomFor(FirstDetourStep(actor, blocker, away, left), ru, &actor);
+    if (rightClear != leftClear)
+        return rightClear ? right : left;
+    // Else the way that keeps off the buildings: one over a building's margin leads the walker
+    // into the building, where it stands until the round is given up.
+    return OpenWayRound(actor, blocker, away, left) > OpenWayRound(actor, blocker, away, right)
+               ? left
+               : right;
+}
+
+int MoveToPosition::OpenWayRound(const Actor& actor, const GameThing& blocker, const Vector3& away,
+                                 const Vector3& side) {
+    const WorldGround& ground = GetWorldGround();
+    const float ru = actor.GetCollisionRadius();
+    // The points as the detours would take them, and the middle of each leg to them.
+    Vector3 step = FirstDetourStep(actor, blocker, away, side);
+    Vector3 round = blocker.s.mPosition + side * (blocker.GetCollisionRadius() + ru);
+    int open = OpenDetourPoint(actor, blocker, step) + OpenDetourPoint(actor, blocker, round);
+    open += ground.IsOpenFor((actor.s.mPosition + step) * 0.5f, ru);
+    open += ground.IsOpenFor((step + round) * 0.5f, ru);
+    return open;
 }
 
 void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {

@@ -3,8 +3,10 @@
 
 #include "tests/ai/ControllerTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +60,15 @@ protected:
         Creature* unit = AddCreature(id++, 1, at);
         ControllerOf(*unit).Update(0.01f);
         return unit;
+    }
+    // A busy friend 12 to the east of a unit at `at`: in the way of a walk east.
+    Creature* AddBusyFriendAhead(int32_t& id, const Vector3& at) {
+        return KeepBusy(AddCreature(id++, 1, at + Vector3(12, 0, 0)));
+    }
+    // A unit in a row of its own, and a busy friend ahead of it.
+    std::pair<Creature*, Creature*> AddUnitBehindAFriend(int32_t& id, Vector3& at) {
+        Creature* unit = AddUnitInRow(id, at);
+        return {unit, AddBusyFriendAhead(id, at)};
     }
     // The unit walks to the end and runs into the blocker, which holds it for heldMs.
     static void WalkHeld(Creature& unit, const Creature& blocker, const Vector3& end,
@@ -200,7 +211,7 @@ TEST_F(DetourTest, AWalkHeldBesideItsEndStepsRoundWhileItCanGetNearer) {
         Vector3 at;
         Creature* unit = AddUnitInRow(id, at);
         SlaveCreatureAI& ai = ControllerOf(*unit);
-        Creature* blocker = KeepBusy(AddCreature(id++, 1, at + Vector3(12, 0, 0)));
+        Creature* blocker = AddBusyFriendAhead(id, at);
         if (c.endTaken)
             AddCreature(id++, 1, at + c.end);
         WalkHeld(*unit, *blocker, at + c.end, MoveToPosition::kBlockedMs + 1);
@@ -224,8 +235,7 @@ TEST_F(DetourTest, DetoursGoRoundTheOtherWayWhenTheFirstStepIsTaken) {
     int32_t id = 1;
     for (const auto& c : cases) {
         Vector3 at;
-        Creature* unit = AddUnitInRow(id, at);
-        Creature* blocker = KeepBusy(AddCreature(id++, 1, at + Vector3(12, 0, 0)));
+        const auto [unit, blocker] = AddUnitBehindAFriend(id, at);
         if (c.northTaken)
             KeepBusy(AddCreature(id++, 1, at + Vector3(-1.5f, 12, 0)));
         if (c.southTaken)
@@ -253,8 +263,7 @@ TEST_F(DetourTest, AHeldDetourStepsRoundSoonerThanAWalk) {
     int32_t id = 1;
     for (const auto& c : cases) {
         Vector3 at;
-        Creature* unit = AddUnitInRow(id, at);
-        Creature* blocker = KeepBusy(AddCreature(id++, 1, at + Vector3(12, 0, 0)));
+        const auto [unit, blocker] = AddUnitBehindAFriend(id, at);
         SlaveCreatureAI& ai = ControllerOf(*unit);
         const Vector3 end = at + Vector3(600, 0, 0);
         ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, end, true));
@@ -296,6 +305,28 @@ public:
     float mRadius = 0.0f;
 };
 
+// The plane, but for discs no walker may stand on: buildings and the margins routes keep.
+class PlaneWithBuildings : public PlaneGround {
+public:
+    struct Disc {
+        Vector3 centre;
+        float radius;
+    };
+    bool IsOpenFor(const Vector3& point, float) const override {
+        return std::none_of(mDiscs.begin(), mDiscs.end(), [&](const Disc& disc) {
+            return FlatDistance(point, disc.centre) < disc.radius;
+        });
+    }
+    std::vector<Disc> mDiscs;
+};
+
+class DetoursKeepOffTheBuildingsTest : public DetourTest {
+protected:
+    DetoursKeepOffTheBuildingsTest() { SetWorldGround(&mGround); }
+    ~DetoursKeepOffTheBuildingsTest() override { SetWorldGround(nullptr); }
+    PlaneWithBuildings mGround;
+};
+
 TEST_F(DetourTest, DetoursKeepOffTheBuildingsOrTheWalkPlansAgain) {
     // Held by a friend at (512, 500), the unit at (500, 500) backs off to p4 (498.5, 510) and
     // p3 (498.5, 500), then goes round it by p1 (512, 510); p1 moves outward from the blocker,
@@ -309,9 +340,9 @@ TEST_F(DetourTest, DetoursKeepOffTheBuildingsOrTheWalkPlansAgain) {
         int searches;  // after the walk's own first
     } cases[] = {
         {"open ground", Vector3(0, 0, 0), 0.0f, "detour,detour,detour,walk", {512, 510, 0}, 0},
-        {"a footprint on the way round",
-         Vector3(512, 511, 0),
-         8.0f,
+        {"a footprint round the blocker, over both ways round",
+         Vector3(512, 500, 0),
+         16.0f,
          "detour,detour,detour,walk",
          {512, 520, 0},
          0},
@@ -332,7 +363,7 @@ TEST_F(DetourTest, DetoursKeepOffTheBuildingsOrTheWalkPlansAgain) {
         SetWorldGround(&ground);
         const Vector3 at = Vector3(500, 500, 0) + row;
         Creature* unit = AddCreature(id++, 1, at);
-        Creature* blocker = KeepBusy(AddCreature(id++, 1, at + Vector3(12, 0, 0)));
+        Creature* blocker = AddBusyFriendAhead(id, at);
         SlaveCreatureAI& ai = ControllerOf(*unit);
         ai.Update(0.01f);
         ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, at + Vector3(600, 0, 0), true));
@@ -347,6 +378,80 @@ TEST_F(DetourTest, DetoursKeepOffTheBuildingsOrTheWalkPlansAgain) {
         }
         EXPECT_EQ(ground.mSearches, c.searches) << c.what;
         SetWorldGround(nullptr);
+    }
+}
+
+TEST_F(DetoursKeepOffTheBuildingsTest, DetoursGoRoundTheWayThatKeepsOffTheBuildings) {
+    // Held by a friend to its east, the unit goes round it by the north, unless a building's
+    // margin covers that way and not the south: it would walk into the building and stand.
+    const struct {
+        const char* what;
+        bool northClosed, southClosed;
+        float side; // of the way round: +1 north, -1 south
+        const char* list;
+    } cases[] = {
+        {"open ground", false, false, 1.0f, "detour,detour,detour,walk"},
+        {"a building north of the way round", true, false, -1.0f, "detour,detour,detour,walk"},
+        {"a building south of it", false, true, 1.0f, "detour,detour,detour,walk"},
+        // No way is better: the usual one, as far as it keeps off the buildings.
+        {"buildings on both sides", true, true, 1.0f, "detour,detour,walk"},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 at;
+        const auto [unit, blocker] = AddUnitBehindAFriend(id, at);
+        // Clear of the unit itself, over both of the north way's points.
+        if (c.northClosed)
+            mGround.mDiscs.push_back({at + Vector3(5, 25, 0), 18.0f});
+        if (c.southClosed)
+            mGround.mDiscs.push_back({at + Vector3(5, -25, 0), 18.0f});
+        WalkHeld(*unit, *blocker, at + Vector3(600, 0, 0), MoveToPosition::kBlockedMs + 1);
+        const SlaveCreatureAI& ai = ControllerOf(*unit);
+        ASSERT_EQ(Describe(ai), c.list);
+        // The first step, and the way round when it is kept; the step back keeps to the line.
+        EXPECT_GT((TargetOf(*ai.GetTasks()[0]).y - at.y) * c.side, 0.0f);
+        if (ai.GetTasks().size() == 4) {
+            EXPECT_GT((TargetOf(*ai.GetTasks()[2]).y - at.y) * c.side, 0.0f);
+        }
+    }
+}
+
+TEST_F(DetourTest, AUnitPressedAgainstABuildingStepsRoundTheUnitInItsWay) {
+    // The walk heads east; the unit touches a building and a busy friend, in either order.
+    // Whichever lies more in its way holds it, and the detours go round that one.
+    const struct {
+        const char* what;
+        Vector3 building, friendAt; // from the unit
+        bool buildingFirst;
+        bool roundTheFriend;
+    } cases[] = {
+        {"the building beside, then the friend ahead", {0, -10, 0}, {10, 0, 0}, true, true},
+        {"the friend ahead, then the building beside", {0, -10, 0}, {10, 0, 0}, false, true},
+        {"the building ahead, then the friend behind", {10, 0, 0}, {-10, 0, 0}, true, false},
+        {"the building ahead, then the friend beside", {10, 0, 0}, {0, 10, 0}, true, false},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        const GameThing* building = AddThing(id++, 3, at + c.building, type_bits::kBuilding);
+        const Creature* other = KeepBusy(AddCreature(id++, 1, at + c.friendAt));
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, at + Vector3(600, 0, 0), true));
+        ai.Update(0.01f);
+        // One instant's contacts: a crowd presses the unit against the wall.
+        for (const GameThing* touched :
+             {c.buildingFirst ? building : other, c.buildingFirst ? other : building})
+            unit->HandleMessage(MsgCollision, touched->s.mId, 0);
+        sNow += MoveToPosition::kBlockedMs + 1;
+        ai.Update(0.01f);
+        ASSERT_TRUE(Describe(ai).ends_with("detour,walk"));
+        // The last detour goes round the blocker, beside it by both radii.
+        const Vector3 round = TargetOf(*ai.GetTasks()[ai.GetTasks().size() - 2]);
+        const Vector3 held = c.roundTheFriend ? other->s.mPosition : building->s.mPosition;
+        EXPECT_NEAR(FlatDistance(round, held), 10.0f, 0.01f);
     }
 }
 
@@ -508,8 +613,7 @@ protected:
     // The detours serve a walk, or an attack's approach.
     std::string HoldFor(int32_t& id, int rounds, bool serveAttack) {
         Vector3 at;
-        Creature* unit = AddUnitInRow(id, at);
-        Creature* blocker = KeepBusy(AddCreature(id++, 1, at + Vector3(12, 0, 0)));
+        const auto [unit, blocker] = AddUnitBehindAFriend(id, at);
         SlaveCreatureAI& ai = ControllerOf(*unit);
         const Vector3 end = at + Vector3(600, 0, 0);
         if (serveAttack) {
@@ -575,8 +679,7 @@ TEST_F(HeldStillTest, ADetourHeldWhereTheCrowdCarriedItDoesNotStandThereForEver)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.heldMs);
         Vector3 at;
-        Creature* unit = AddUnitInRow(id, at);
-        Creature* first = KeepBusy(AddCreature(id++, 1, at + Vector3(12, 0, 0)));
+        const auto [unit, first] = AddUnitBehindAFriend(id, at);
         SlaveCreatureAI& ai = ControllerOf(*unit);
         WalkHeld(*unit, *first, at + Vector3(600, 0, 0), MoveToPosition::kBlockedMs + 1);
         ASSERT_EQ(Describe(ai), "detour,detour,detour,walk");
