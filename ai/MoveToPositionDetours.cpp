@@ -61,8 +61,10 @@ void MoveToPosition::RecordContact(int32_t otherId) {
         return;
     const bool fixed = !(other->ObjectTypeBits & type_bits::kCreature);
     if (mBlockStartTime != 0) {
-        if (mBlockerIsFixed && !fixed && IsMoreInTheWay(*unit, *other))
-            mBlockerId = otherId, mBlockerIsFixed = 0;
+        if (mBlockerIsFixed && !fixed && IsMoreInTheWay(*unit, *other)) {
+            mBlockerId = otherId;
+            mBlockerIsFixed = 0;
+        }
         return;
     }
     mBlockerId = otherId;
