@@ -116,23 +116,34 @@ int MoveToPosition::Update() {
         actor->StopDriving();
         return kDone;
     }
+    const int status = Walk(*actor);
+    // A unit left driving when its walk gives up pushes on with no task: never still, never
+    // asked to make way. Mid-route its drive runs through a way point, and would keep its speed.
+    if (status == kFailed || status == kAborted) {
+        actor->StopDriving();
+        actor->SetCurSpeed(0.0f);
+    }
+    return status;
+}
+
+int MoveToPosition::Walk(Actor& actor) {
     if (IsAborted())
         return kAborted;
     // Before the blocking: a unit held in place steps round its blocker again each time its
     // walk resumes, and its walk must still see that it gets nowhere.
-    if (!CheckProgress(*actor))
+    if (!CheckProgress(actor))
         return kFailed;
     if (mBlockerId) {
-        CheckBlocking(*actor);
+        CheckBlocking(actor);
         if (!HasStarted()) // it stepped aside: the detours run first
             return kRunning;
         if (mHeldEnd != kRunning) {
-            actor->StopDriving();
+            actor.StopDriving();
             return mHeldEnd;
         }
     }
     if (mWaypointReached)
-        return TakeNextWaypoint(*actor);
+        return TakeNextWaypoint(actor);
     return kRunning;
 }
 

@@ -81,6 +81,8 @@ private:
     Actor* GetActor() const;
     void DriveToWaypoint(Actor& actor);
     int TakeNextWaypoint(Actor& actor);
+    // The walk's steps short of its arrival; the status it ends with, or kRunning.
+    int Walk(Actor& actor);
     bool HasArrived(const Actor& actor) const;
     // Blocking: a collision starts it, moving on ends it, and held too long the unit steps
     // round the blocker (or attacks a weak enemy blocker after repeated detours).

@@ -2,9 +2,11 @@
 // few fruitless plans, so that no unit stands for ever; a walk that moves, or whose route was
 // just asked for by its owner, is left alone.
 
+#include "ai/EventMsg.h"
 #include "tests/ai/ControllerTestSupport.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -107,6 +109,69 @@ TEST_F(StalledWalkTest, AWalkResumedAfterEachDetourStillSeesThatItGetsNowhere) {
     }
     EXPECT_GT(failedAt, 3 * kLong) << "two more plans first";
     EXPECT_LE(failedAt, 3 * (kLong + 1000) + 1000) << "counted a second at a time";
+}
+
+// Plane ground whose routes go by a point halfway, end `mShortBy` short of the point asked, and
+// are found no more after `mRoutesFound` searches.
+class ShortOrLostRoutes : public PlaneGround {
+public:
+    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path, bool,
+                  float) const override {
+        if (mSearches++ >= mRoutesFound)
+            return false;
+        const Vector3 end = to - Vector3(mShortBy, 0, 0);
+        path = {(from + end) * 0.5f, end};
+        return true;
+    }
+    float mShortBy = 0.0f;
+    int mRoutesFound = 1000;
+    mutable int mSearches = 0;
+};
+
+class UnfinishedWalkTest : public ControllerTest {
+protected:
+    UnfinishedWalkTest() { SetWorldGround(&mRoutes); }
+    ShortOrLostRoutes mRoutes;
+};
+
+TEST_F(UnfinishedWalkTest, AWalkThatEndsUnfinishedStopsItsUnit) {
+    // A unit left driving with no walk pushes on for ever: it never counts as standing, and is
+    // never asked to make way. Each end must stop it, as an arrival does.
+    const struct {
+        const char* what;
+        float shortBy;
+        int routesFound;
+        bool reachesRouteEnd; // the unit is carried to its route's end
+    } cases[] = {
+        {"held in place: gives up after its plans", 0.0f, 1000, false},
+        {"held in place: a new plan finds no route", 0.0f, 1, false},
+        {"its route ends outside its arrival radius", 200.0f, 1000, true},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        mRoutes.mShortBy = c.shortBy, mRoutes.mRoutesFound = c.routesFound, mRoutes.mSearches = 0;
+        const Vector3 start(100.0f, float(id) * 200.0f, 0.0f);
+        Creature* unit = AddCreature(id++, 1, start);
+        const Vector3 goal = start + Vector3(800, 0, 0);
+        MoveToPosition walk(unit->s.mId, goal, true);
+        walk.SetOwner(&ControllerOf(*unit));
+        int status = Task::kRunning;
+        for (uint32_t t = 0; t <= 20000 && status == Task::kRunning; t += 50) {
+            sNow += 50;
+            status = walk.Update();
+            if (status != Task::kRunning)
+                break;
+            ASSERT_TRUE(unit->mDriveToActive) << c.what << ": drives while it walks";
+            if (c.reachesRouteEnd) {
+                unit->SetPosition(goal - Vector3(c.shortBy, 0, 0));
+                walk.HandleEvent(WaypointReachedEvt());
+            }
+        }
+        EXPECT_NE(status, Task::kRunning) << c.what;
+        EXPECT_NE(status, Task::kDone) << c.what;
+        EXPECT_FALSE(unit->mDriveToActive) << c.what;
+        EXPECT_EQ(unit->GetCurSpeed(), 0.0f) << c.what;
+    }
 }
 
 } // namespace
