@@ -344,8 +344,7 @@ bool TerrainEngine::HeightOnKept(const Vector3& point, const KeptLeaf& kept, flo
     if (PlaceInSquare(mMeshes[kept.slot]->GetGrid(), point, column, row) != CellPlace::kInside ||
         row * terrain_format::kQuadrantCells + column != kept.cell)
         return false;
-    DrawnLeaves::Leaf leaf;
-    leaf.node = kept.node, leaf.column = kept.column, leaf.row = kept.row, leaf.level = kept.level;
+    const DrawnLeaves::Leaf leaf{kept.node, kept.column, kept.row, kept.level};
     return HeightOnLeaf(kept.slot, leaf, point, height);
 }
 
