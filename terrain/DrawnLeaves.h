@@ -5,6 +5,7 @@
 // that slot is next asked.
 
 #include "terrain/Atlas.h"
+#include "terrain/DrawnLeaf.h"
 #include "terrain/TerrainFormat.h"
 
 #include <algorithm>
@@ -17,13 +18,7 @@ class DrawnLeaves {
 public:
     static constexpr int kCells = terrain_format::kQuadrantCells * terrain_format::kQuadrantCells;
 
-    // A node of a slot's mesh (its index) and its square in grid steps, kept in the cell's entry
-    // so that a height reads no node.
-    struct Leaf {
-        int node = 0;
-        int column = 0, row = 0, level = 0;
-        int Side() const { return terrain_format::kQuadrantCells >> level; }
-    };
+    using Leaf = DrawnLeaf;
 
     DrawnLeaves() : mEntries(std::size_t(Atlas::kSlots) * kCells, kUnknown) {}
 

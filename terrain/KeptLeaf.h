@@ -3,11 +3,13 @@
 // well inside the same cell of the same mesh is on that piece too, for as long as the drawn
 // levels and the meshes stand, and needs no search for it.
 
+#include "terrain/DrawnLeaf.h"
+
 #include <cstdint>
 
 struct KeptLeaf {
     std::uint32_t leaves = 0; // the remembered leaves it was found in; 0: nothing kept
     std::uint64_t generation = 0;
     int slot = 0, cell = 0;
-    int node = 0, column = 0, row = 0, level = 0;
+    DrawnLeaf leaf;
 };

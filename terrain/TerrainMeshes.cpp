@@ -324,14 +324,7 @@ bool TerrainEngine::GetRememberedHeight(const Vector3& point, float& height, Kep
     if (!RememberedLeaf(point, slot, cell, leaf) || !HeightOnLeaf(slot, leaf, point, height))
         return false;
     if (kept)
-        *kept = {mDrawnLeaves.GetSerial(),
-                 mDrawnLeaves.GetGeneration(),
-                 slot,
-                 cell,
-                 leaf.node,
-                 leaf.column,
-                 leaf.row,
-                 leaf.level};
+        *kept = {mDrawnLeaves.GetSerial(), mDrawnLeaves.GetGeneration(), slot, cell, leaf};
     return true;
 }
 
@@ -344,8 +337,7 @@ bool TerrainEngine::HeightOnKept(const Vector3& point, const KeptLeaf& kept, flo
     if (PlaceInSquare(mMeshes[kept.slot]->GetGrid(), point, column, row) != CellPlace::kInside ||
         row * terrain_format::kQuadrantCells + column != kept.cell)
         return false;
-    const DrawnLeaves::Leaf leaf{kept.node, kept.column, kept.row, kept.level};
-    return HeightOnLeaf(kept.slot, leaf, point, height);
+    return HeightOnLeaf(kept.slot, kept.leaf, point, height);
 }
 
 std::uint32_t TerrainEngine::SeparatedSlots() const {
