@@ -251,7 +251,8 @@ class CollisionGridTest : public CollisionFixture {
 protected:
     // A query point: near a body (at exactly a radius from it, now and then), or anywhere.
     Vector3 QueryPoint(const World& world, float r) {
-        const LoggingBody* body = world.bodies[size_t(Random::Range(0, 399))];
+        const LoggingBody* body =
+            world.bodies[size_t(Random::Range(0, int32_t(world.bodies.size()) - 1))];
         switch (Random::Range(0, 3)) {
         case 0:
             return body->s.mPosition + Vector3(r, 0, 0);
@@ -422,6 +423,118 @@ TEST_F(CollisionGridTest, ACrowdMarchingFarAndBackIsFollowedWhereverItStands) {
         CompareQueries(grid, round + 100);
     }
     EXPECT_GT(contacts, 200u); // crowded enough to show a difference
+}
+
+// A body that, on each contact, nudges the next of a few others a step: moves within a pass.
+class NudgingOnContact : public LoggingBody {
+public:
+    using LoggingBody::LoggingBody;
+    int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override {
+        if (id == MsgCollision && !mNudged.empty()) {
+            LoggingBody* body = mNudged[mNext++ % mNudged.size()];
+            body->SetPosition(body->s.mPosition + Vector3(3.0f, -3.0f, 0));
+        }
+        return LoggingBody::HandleMessage(id, arg1, arg2);
+    }
+    std::vector<LoggingBody*> mNudged;
+    size_t mNext = 0;
+};
+
+// A tight crowd shuffles on the spot frame after frame while some walk steadily through it, as
+// creatures do, across cell edges; now and then one jumps, grows into a big body or back, or is
+// moved without word; bodies go and come between frames, and contacts move others within a
+// pass; the table is filed again on most frames, not all. Over many frames the pairs stay
+// those of a walk of the strips, in the same order, as do the answers.
+TEST_F(CollisionGridTest, ACrowdDriftingForManyFramesMeetsWhatAWalkMeets) {
+    mServer.mLocalPlayer = 1;
+    constexpr int32_t kBodies = 240;
+    World grid, walk;
+    walk.objects.SetCollisionDetector(std::make_unique<StripWalkDetector>(walk.objects));
+    int32_t nextId = 0;
+    // The same body in both worlds; every fifth a nudger.
+    const auto add = [&](const Vector3& at, float radius, int32_t type) {
+        ++nextId;
+        for (World* world : {&grid, &walk}) {
+            LoggingBody* body =
+                nextId % 5 ? new LoggingBody(&world->heard) : new NudgingOnContact(&world->heard);
+            body->s.mId = nextId;
+            body->Shape(type, at, radius, 5.0f);
+            body->Cube(radius);
+            body->mVelocity = Vector3(1.0f, -0.5f, 0.0f);
+            ASSERT_TRUE(world->objects.AddObject(body));
+            world->bodies.push_back(body);
+        }
+    };
+    Random::Seed(66);
+    const auto spot = [] {
+        // Around the corner of four cells, so that drifts cross cell edges.
+        return Vector3(Random::Range(1100.0f, 1460.0f), Random::Range(1100.0f, 1460.0f), 0.0f);
+    };
+    for (int32_t i = 0; i < kBodies; ++i)
+        add(spot(), Random::Range(6.0f, 16.0f), (i % 3 ? S : C) | (i % 4 ? kMover : 0));
+    const auto nudgers = [](World& world) {
+        for (LoggingBody* body : world.bodies)
+            if (auto* nudger = dynamic_cast<NudgingOnContact*>(body)) {
+                nudger->mNudged.clear();
+                for (size_t k = 1; k <= 3; ++k)
+                    nudger->mNudged.push_back(
+                        world.bodies[(size_t(nudger->s.mId) * 7 + k) % world.bodies.size()]);
+            }
+    };
+    nudgers(grid);
+    nudgers(walk);
+    grid.objects.GetCollisionDetector().Rebuild();
+    walk.objects.GetCollisionDetector().Rebuild();
+    size_t contacts = 0;
+    for (uint32_t frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        Random::Seed(6600 + frame);
+        const size_t count = grid.bodies.size();
+        for (size_t i = 0; i < count; ++i) {
+            const int32_t what = Random::Range(0, 199);
+            // Every twentieth walks on steadily; the rest shuffle on the spot.
+            const int32_t id = grid.bodies[i]->s.mId;
+            Vector3 step(Random::Range(-0.8f, 0.8f), Random::Range(-0.8f, 0.8f), 0.0f);
+            if (id % 20 == 0)
+                step = Vector3(float(id % 7) - 3.0f, float(id % 5) - 2.0f, 0.0f);
+            else if (what == 0)
+                step = Vector3(Random::Range(-30.0f, 30.0f), Random::Range(-30.0f, 30.0f), 0.0f);
+            const float grown = Random::Range(0, 1) ? 60.0f : 10.0f;
+            for (World* world : {&grid, &walk}) {
+                LoggingBody* body = world->bodies[i];
+                if (what == 1) {
+                    body->s.mPosition += 5.0f * step; // without word
+                } else if (what == 2) {
+                    body->s.mCollisionRadius = grown; // into a big body, or back
+                    body->SetPosition(body->s.mPosition + step);
+                } else {
+                    body->SetPosition(body->s.mPosition + step);
+                }
+            }
+        }
+        if (frame % 4 == 3) { // one goes, another comes
+            const size_t gone = size_t(Random::Range(0, int32_t(count) - 1));
+            for (World* world : {&grid, &walk}) {
+                world->objects.MarkForRemoval(world->bodies[gone]);
+                world->objects.Update(0.0f);
+                world->bodies.erase(world->bodies.begin() + std::ptrdiff_t(gone));
+            }
+            add(spot(), Random::Range(6.0f, 16.0f), S | kMover);
+            nudgers(grid);
+            nudgers(walk);
+        }
+        if (frame % 5 != 4) {
+            grid.objects.GetCollisionDetector().Rebuild();
+            walk.objects.GetCollisionDetector().Rebuild();
+        }
+        ASSERT_NO_FATAL_FAILURE(RunBothPasses(grid, walk, contacts));
+        for (size_t i = 0; i < grid.bodies.size(); ++i)
+            ASSERT_TRUE(SameBits(grid.bodies[i]->s.mPosition, walk.bodies[i]->s.mPosition))
+                << "body " << grid.bodies[i]->s.mId;
+        if (frame % 10 == 9)
+            CompareQueries(grid, frame);
+    }
+    EXPECT_GT(contacts, 2000u); // crowded enough to show a difference
 }
 
 // Every strip's objects in chain order, as ids.
