@@ -161,7 +161,13 @@ int32_t CollisionDetector::StripOf(float coordinate) {
         return -1;
     if (coordinate > kFarthest)
         return int32_t(kFarthest) >> kStripShift;
+#if defined(__SSE2__)
+    // The conversion lrint makes, under the same rounding mode, without the call: every strip
+    // of every collider and query asks for two.
+    return _mm_cvtss_si32(_mm_set_ss(coordinate)) >> kStripShift;
+#else
     return RoundToInt(coordinate) >> kStripShift;
+#endif
 }
 
 bool CollisionDetector::GetStripSpan(const GameThing& object, int32_t& top, int32_t& bottom) const {
@@ -196,6 +202,7 @@ std::vector<GameThing*> CollisionDetector::GetStripObjects(int32_t strip) const 
 }
 
 void CollisionDetector::Rebuild() {
+    FileHeld();
     // Most objects stay filed where the grid has followed them; only what came or went, changed
     // cell without word or changed size moves in the cells. Every listed object is of the world
     // (a going one is unlisted), so the walk unlists them.
@@ -219,6 +226,7 @@ void CollisionDetector::Rebuild() {
 }
 
 void CollisionDetector::BringUpToDate() {
+    FileHeld();
     if (!mValid)
         Rebuild();
     else if (mChanged)
@@ -276,6 +284,7 @@ void CollisionDetector::NoteDeparture(GameThing& object) {
 }
 
 void CollisionDetector::Forget(GameThing& object) {
+    LetGoIfHeld(object);
     Unlist(object);
     mArrivals.erase(std::remove(mArrivals.begin(), mArrivals.end(), &object), mArrivals.end());
     if (object.mFiling.owner == this)
@@ -303,7 +312,26 @@ void CollisionDetector::Unlist(GameThing& object) {
 }
 
 void CollisionDetector::Refile(GameThing& object) {
+    if (&object == mHeld) {
+        mHeldMoved = true;
+        return;
+    }
     mGrid.Move(object);
+}
+
+void CollisionDetector::LetGoIfHeld(const GameThing& object) {
+    if (&object != mHeld)
+        return;
+    mHeld = nullptr;
+    mHeldMoved = false;
+}
+
+void CollisionDetector::FileHeld() {
+    if (!mHeldMoved)
+        return;
+    mHeldMoved = false;
+    if (mHeld->mFiling.owner == this)
+        mGrid.Move(*mHeld);
 }
 
 void CollisionDetector::Reweigh(GameThing& object) {
@@ -311,6 +339,7 @@ void CollisionDetector::Reweigh(GameThing& object) {
 }
 
 void CollisionDetector::Unfile(GameThing& object) {
+    LetGoIfHeld(object);
     mGrid.Remove(object);
     mStripsCurrent = false;
 }
@@ -335,7 +364,10 @@ void CollisionDetector::Update() {
             continue;
         mContacted.clear();
         FetchTaker(*a);
+        mHeld = a;
         TestStrips(*a, top, bottom);
+        FileHeld();
+        mHeld = nullptr;
         mGrid.StopWatching();
         if (a->s.mbActive && HasCollisionBits(*a, collision_bits::kGroundTest) &&
             a->s.mPosition.z < ground.GetHeight(a->s.mPosition.x, a->s.mPosition.y))
@@ -534,7 +566,7 @@ bool CollisionDetector::IsCollidableNow(const GameThing& object) const {
     // A filed object's copy follows every change of its collidability, and lies in a cell the
     // pass has just read; the object's own answer is far out in it.
     if (object.mFiling.owner == this)
-        return (mGrid.GetMember(object).traits & CollisionGrid::kCollidable) != 0;
+        return (mGrid.RestAt(object.mFiling.place).traits & CollisionGrid::kCollidable) != 0;
     return object.IsCollidable();
 }
 

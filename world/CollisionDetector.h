@@ -91,6 +91,10 @@ private:
     friend class GameThing; // tells of its moves and its end
 
     void Refile(GameThing& object);
+    // Files the held collider where it stands now, if it moved since it was last filed.
+    void FileHeld();
+    // The held collider leaves the table: nothing of it is filed any more.
+    void LetGoIfHeld(const GameThing& object);
     // The object's id or collidability may have changed as well.
     void Reweigh(GameThing& object);
     void Unfile(GameThing& object);
@@ -151,6 +155,11 @@ private:
     int32_t mStripCount;
     CollisionGrid mGrid;
     std::vector<int32_t> mContacted; // ids the current collider has been resolved against
+    // The current collider: every contact pushes it, and only its own search reads the grid
+    // until its turn ends, a search that leaves its copy out. Its moves are filed once, at the
+    // end of its turn or before anything else reads the table.
+    GameThing* mHeld = nullptr;
+    bool mHeldMoved = false;
     // The current collider's partners, with their ranks and strips as they were when weighed.
     struct Partner {
         GameThing* object;

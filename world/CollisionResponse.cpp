@@ -28,10 +28,13 @@ bool ComputeCollisionResponse(const GameThing& a, const GameThing& b, const Vect
                               ResponseResult& result) {
     if (depth <= 0.0f)
         return false;
+    // Everything is read before the result is written, and each part of it is written once.
     const Vector3 vA = VelocityOf(a), vB = VelocityOf(b);
-    result = {a.s.mPosition, vA, b.s.mPosition, vB};
-    if (Unmoved(a) || Unmoved(b))
+    const Vector3 pA = a.s.mPosition, pB = b.s.mPosition;
+    if (Unmoved(a) || Unmoved(b)) {
+        result = {pA, vA, pB, vB};
         return true;
+    }
     const float uA = vA.Dot(n), uB = vB.Dot(n);
     const float s = kShare * depth;
     const bool aYields = Yields(a), bYields = Yields(b);
@@ -39,19 +42,13 @@ bool ComputeCollisionResponse(const GameThing& a, const GameThing& b, const Vect
         const float mA = a.GetMass(), mB = b.GetMass();
         const float uA2 = (mA * uA + mB * (2.0f * uB - uA)) / (mA + mB);
         const float uB2 = (mB * uB + mA * (uA - uA2)) / mB;
-        result.velocityA = vA + (uA2 - uA) * n;
-        result.velocityB = vB + (uB2 - uB) * n;
-        result.positionA = a.s.mPosition - s * n;
-        result.positionB = b.s.mPosition + s * n;
+        result = {pA - s * n, vA + (uA2 - uA) * n, pB + s * n, vB + (uB2 - uB) * n};
     } else if (aYields) {
-        result.velocityA = vA - uA * n;
-        result.positionA = a.s.mPosition - kPush * depth * n;
+        result = {pA - kPush * depth * n, vA - uA * n, pB, vB};
     } else if (bYields) {
-        result.velocityB = vB - uB * n;
-        result.positionB = b.s.mPosition + kPush * depth * n;
+        result = {pA, vA, pB + kPush * depth * n, vB - uB * n};
     } else {
-        result.positionA = a.s.mPosition - s * n;
-        result.positionB = b.s.mPosition + s * n;
+        result = {pA - s * n, vA, pB + s * n, vB};
     }
     return true;
 }

@@ -60,7 +60,8 @@ GameThing::~GameThing() {
 void GameThing::RefileMoved() {
     if (mFiling.owner)
         mFiling.owner->Refile(*this);
-    if (mFiling.tracker)
+    // Listed already after an earlier move: most pushes of a pass find it so.
+    if (mFiling.tracker && mFiling.recheck < 0)
         mFiling.tracker->Recheck(*this);
 }
 
@@ -103,11 +104,6 @@ bool GameThing::IsCollidable() const {
 void GameThing::SetPlayerId(int32_t player) {
     GetWorldShell().OnTaskChanged(s.mId);
     s.mPlayerId = player;
-}
-
-void GameThing::SetPosition(const Vector3& position) {
-    s.mPosition = position;
-    UpdateCollisionCenter();
 }
 
 void GameThing::ResetTriggerIds() {

@@ -75,7 +75,10 @@ public:
     virtual void SetVelocity(const Vector3&) {}
     virtual void SetPlayerId(int32_t player);
 
-    void SetPosition(const Vector3& position);
+    void SetPosition(const Vector3& position) {
+        s.mPosition = position;
+        UpdateCollisionCenter();
+    }
     void ResetTriggerIds();
     void SetTriggerId(int slot, int32_t handler);
     int32_t GetTriggerId(int slot) const;

@@ -90,16 +90,11 @@ VObject::VObject(const VObject& other)
 
 VObject::~VObject() = default;
 
-const Vector3& VObject::CollisionOffset() {
-    // Compared by bits: equal values of other bits may turn otherwise.
+void VObject::TurnCollisionOffset() {
     OffsetMemo& memo = mOffsetMemo;
-    if (std::memcmp(&memo.orientation, &vs.mOrientation, sizeof(Quat)) != 0 ||
-        std::memcmp(&memo.centre, &s.mCollisionCenter, sizeof(Vector3)) != 0) {
-        memo.orientation = vs.mOrientation;
-        memo.centre = s.mCollisionCenter;
-        vs.mOrientation.Rotate(s.mCollisionCenter, memo.offset);
-    }
-    return memo.offset;
+    memo.orientation = vs.mOrientation;
+    memo.centre = s.mCollisionCenter;
+    vs.mOrientation.Rotate(s.mCollisionCenter, memo.offset);
 }
 
 void VObject::UpdateCollisionCenter() {

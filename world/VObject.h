@@ -11,6 +11,7 @@
 #include "world/ObjectAnimator.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 
 class Model;
@@ -185,13 +186,21 @@ protected:
     // The collision centre's offset from the position, turned by the orientation: worked out
     // again only when the orientation or the centre has changed since the last time (most
     // moves, a contact's push above all, leave both as they were).
-    const Vector3& CollisionOffset();
+    const Vector3& CollisionOffset() {
+        // Compared by bits: equal values of other bits may turn otherwise.
+        if (std::memcmp(&mOffsetMemo.orientation, &vs.mOrientation, sizeof(Quat)) != 0 ||
+            std::memcmp(&mOffsetMemo.centre, &s.mCollisionCenter, sizeof(Vector3)) != 0)
+            TurnCollisionOffset();
+        return mOffsetMemo.offset;
+    }
 
 private:
     // The messages the class answers itself, then its bases: apart from HandleMessage, so
     // that what passes straight on does not pay for this switch's set-up.
     [[gnu::noinline]] int HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2);
     void QueueCollisionEvent(intptr_t other);
+    // Keeps the orientation and centre and turns the one by the other.
+    [[gnu::noinline]] void TurnCollisionOffset();
     void PlayHitSound(int32_t dealt, const GameThing* attacker);
     void AdoptModelBounds();
     void LoadStaticModels(const String& name);

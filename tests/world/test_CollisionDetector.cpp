@@ -50,6 +50,40 @@ TEST_F(CollisionDetectorTest, LogsItsStripCountWhenMade) {
     EXPECT_TRUE(log.Contains("Initialized collision detector. Hash table size : 256\n"));
 }
 
+// A strip is the coordinate rounded to the nearest integer (halves to even), over 256; beyond
+// a billion either way, or not a number, it is the farthest strip or none.
+TEST(CollisionStrips, ACoordinateFallsInTheStripOfItsNearestInteger) {
+    const float kInf = std::numeric_limits<float>::infinity();
+    const struct {
+        float coordinate;
+        int32_t strip;
+    } cases[] = {
+        {0.0f, 0},
+        {-0.0f, 0},
+        {0x1p-149f, 0},
+        {255.49998f, 0},
+        {255.5f, 1},
+        {254.5f, 0},
+        {256.5f, 1},
+        {511.5f, 2},
+        {-0.5f, 0},
+        {-0.50001f, -1},
+        {-1.5f, -1},
+        {-256.5f, -1},
+        {-257.5f, -2},
+        {65535.5f, 256},
+        {1e9f, 3906250},
+        {-999999936.0f, -3906250},
+        {1.0000001e9f, 3906250},
+        {kInf, 3906250},
+        {-1e9f, -1},
+        {-kInf, -1},
+        {std::nanf(""), -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CollisionDetector::StripOf(c.coordinate), c.strip) << c.coordinate;
+}
+
 TEST_F(CollisionDetectorTest, FilesEachObjectInEveryStripItsSphereSpans) {
     struct Case {
         float y, radius;

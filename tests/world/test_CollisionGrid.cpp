@@ -29,11 +29,16 @@ class LoggingBody : public Body {
 public:
     explicit LoggingBody(Heard* log) : mLog(log) {}
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override {
-        if (id == MsgCollision)
+        if (id == MsgCollision) {
             mLog->emplace_back(s.mId, int32_t(arg1));
+            if (mChore && arg1)
+                (*mChore)(*this, int32_t(arg1));
+        }
         return Body::HandleMessage(id, arg1, arg2);
     }
     Heard* mLog;
+    // What the body does when it hears of a contact, if anything: with the other party's id.
+    const std::function<void(LoggingBody&, int32_t)>* mChore = nullptr;
 };
 
 bool Has(const GameThing& object, int32_t bits) {
@@ -347,6 +352,91 @@ TEST_F(CollisionGridTest, AnswersAndContactsMatchAWalkOfTheStripsOnRandomWorlds)
         // The worlds are crowded enough to show a difference.
         EXPECT_GT(contacts, 200u);
     }
+}
+
+// Every contact pushes the collider, and what its parties do when they hear of it comes between
+// its contacts: they jump far (across cells and strips), step onto a cell edge, turn a centre
+// that lies beside the position, die (inactive and no longer collidable), or ask who stands
+// around the other party. The pairs, the answers heard mid-turn and every position stay those
+// of a walk of the strips, and each answer is the one a walk of the strips gives.
+TEST_F(CollisionGridTest, ContactsAndWhatThePartiesDoMidTurnLeaveWhatAWalkOfTheStripsLeaves) {
+    mServer.mLocalPlayer = 1;
+    World grid, walk;
+    walk.objects.SetCollisionDetector(std::make_unique<StripWalkDetector>(walk.objects));
+    Populate(grid, mGame, 31);
+    Populate(walk, mGame, 31);
+    int32_t pass = 0;
+    size_t asked = 0;
+    const auto choreIn = [&](World& world) {
+        return [&world, &pass, &asked](LoggingBody& self, int32_t other) {
+            const Vector3 p = self.s.mPosition;
+            const LoggingBody& party = *world.bodies[size_t(other - 1)];
+            switch ((self.s.mId * 7 + other + pass) % 7) {
+            case 0: // far, across cells and strips
+                self.SetPosition(p + Vector3(self.s.mId % 2 ? 260.0f : -260.0f, 130.0f, 0.0f));
+                break;
+            case 1: // onto the nearest cell edge, a hair either side
+                self.SetPosition(
+                    {std::round(p.x / 128.0f) * 128.0f + (pass % 2 ? 0.5f : -0.5f), p.y, p.z});
+                break;
+            case 2: // turns a centre beside the position
+                self.s.mCollisionCenter = Vector3(14.0f, -6.0f, 3.0f);
+                self.vs.mOrientation = Quat(Vector3(0.0f, 0.0f, 1.0f), 0.4f * float(pass + 1));
+                self.UpdateCollisionCenter();
+                break;
+            case 3:
+                if (self.s.mId % 5 == 0) { // dies
+                    self.s.mbActive = false;
+                    self.SetFlagsWord(self.GetFlagsWord() & ~uint32_t(collision_bits::kCollidable));
+                }
+                break;
+            case 4: { // who stands around the other party, as a walk of the strips finds them
+                CollisionDetector& detector = world.objects.GetCollisionDetector();
+                const Vector3 at = party.s.mPosition;
+                const float r = 90.0f;
+                CollisionHits hits;
+                detector.CollectInRadius(hits, at, r);
+                std::vector<int32_t> expected;
+                const int32_t centre = CollisionDetector::StripOf(at.y);
+                if (detector.IsValidStrip(centre))
+                    for (GameThing* object : WalkStrips(detector, centre - 1, centre + 1))
+                        if (Within(*object, at, r))
+                            expected.insert(expected.begin(), object->s.mId);
+                EXPECT_EQ(IdsOf(hits), expected) << self.s.mId << " asks of " << other;
+                for (const int32_t id : IdsOf(hits))
+                    self.mLog->emplace_back(-self.s.mId, id);
+                ++asked;
+                break;
+            }
+            default:
+                break;
+            }
+        };
+    };
+    const std::function<void(LoggingBody&, int32_t)> gridChore = choreIn(grid),
+                                                     walkChore = choreIn(walk);
+    for (LoggingBody* body : grid.bodies)
+        body->mChore = &gridChore;
+    for (LoggingBody* body : walk.bodies)
+        body->mChore = &walkChore;
+    size_t contacts = 0;
+    for (; pass < 4; ++pass) {
+        SCOPED_TRACE(testing::Message() << "pass " << pass);
+        grid.objects.GetCollisionDetector().Rebuild();
+        walk.objects.GetCollisionDetector().Rebuild();
+        ASSERT_NO_FATAL_FAILURE(RunBothPasses(grid, walk, contacts));
+        for (size_t i = 0; i < grid.bodies.size(); ++i) {
+            EXPECT_TRUE(SameBits(grid.bodies[i]->s.mPosition, walk.bodies[i]->s.mPosition))
+                << "body " << i + 1;
+            EXPECT_TRUE(SameBits(grid.bodies[i]->mWorldCollisionCenter,
+                                 walk.bodies[i]->mWorldCollisionCenter))
+                << "body " << i + 1;
+        }
+        CompareQueries(grid, 700u + uint32_t(pass));
+    }
+    // Crowded enough: many colliders meet several bodies a turn, and ask often.
+    EXPECT_GT(contacts, 300u);
+    EXPECT_GT(asked, 40u);
 }
 
 // Bodies step to and fro across cell edges (and off the map and back) many times between
