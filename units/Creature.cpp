@@ -202,7 +202,7 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     case MsgClientTick: {
         // A tick reads lines all over the creature: asked for together, they come in
         // together rather than one miss after another. The controller thinks after the move.
-        FetchObjectBody<sizeof(Creature)>(this);
+        FetchObjectBody(this, sizeof(Creature));
         FetchObjectHead(mAI.get());
         FetchObjectHead(mTargetHint);
         // The controller's tasks look the unit and the target up by id: the buckets now, the

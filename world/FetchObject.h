@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 // Asks for an object's first two cache lines (its id, position and collision filing). A null
 // object is harmless: a fetch never faults.
@@ -14,20 +13,9 @@ inline void FetchObjectHead(const void* object) {
     __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
 }
 
-// Asks for the lines from `first` on, one after another.
-template <std::size_t... kLine>
-inline void FetchLines(std::uintptr_t first, std::index_sequence<kLine...>) {
-    (__builtin_prefetch(reinterpret_cast<const void*>(first + 64 * kLine)), ...);
-}
-
-// Asks for every line of an object of kSize bytes. Its size known, the fetches are laid out
-// one after another: a loop costs more than the fetches of a tick's object.
-template <std::size_t kSize>
-inline void FetchObjectBody(const void* object) {
+// Asks for every line of an object of `size` bytes.
+inline void FetchObjectBody(const void* object, std::size_t size) {
     const auto at = reinterpret_cast<std::uintptr_t>(object);
-    const std::uintptr_t first = at & ~std::uintptr_t(63);
-    constexpr std::size_t kLines = (kSize + 63) / 64; // the lines of one starting on a line
-    FetchLines(first, std::make_index_sequence<kLines>());
-    if (first + 64 * kLines < at + kSize) // one starting inside a line runs into one more
-        __builtin_prefetch(reinterpret_cast<const void*>(first + 64 * kLines));
+    for (std::uintptr_t line = at & ~std::uintptr_t(63); line < at + size; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
