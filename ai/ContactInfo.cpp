@@ -8,6 +8,7 @@
 #include "world/WorldGame.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -91,22 +92,22 @@ void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float rad
     ObjectDatabase* objects = GetWorldGame().GetObjects();
     if (!objects)
         return;
-    CollisionHits hits;
-    objects->GetCollisionDetector().CollectInRadius(hits, centre, radius);
+    // Filed in the hits' order, newest first: the walk's order turned round.
+    std::span<const CollisionDetector::Visit> visits;
+    objects->GetCollisionDetector().ListInRadius(centre, radius, visits);
     // The radius test read only the hits' positions: their kinds, and the creatures' cloaks,
     // are asked for all together before the filing waits on each in turn.
-    std::size_t count = 0;
-    hits.ForEach([&count](const GameThing* hit) {
-        __builtin_prefetch(&hit->ObjectTypeBits);
-        ++count;
-    });
-    hits.ForEach([](const GameThing* hit) {
+    for (const CollisionDetector::Visit& visit : visits)
+        __builtin_prefetch(&visit.object->ObjectTypeBits);
+    for (const CollisionDetector::Visit& visit : visits) {
+        const GameThing* hit = visit.object;
         if (HasBits(*hit, type_bits::kCreature) && HasBits(*hit, type_bits::kVObject))
             __builtin_prefetch(&static_cast<const VObject*>(hit)->mCloakTime);
-    });
-    Filing filing = OpenLists(count);
+    }
+    Filing filing = OpenLists(visits.size());
     SideMemo sides(unit.s.mPlayerId);
-    hits.ForEach([&](GameThing* hit) { File(*hit, sides, filing); });
+    for (auto visit = visits.rbegin(); visit != visits.rend(); ++visit)
+        File(*visit->object, sides, filing);
     CloseLists(filing);
     // The lists that take each hit at the front were filled at the back: turn them round.
     for (auto* list : {&mBuildings, &mFountains, &mHostileBuildings, &mCrystals})

@@ -12,6 +12,7 @@
 #include "terrain/KeptLeaf.h"
 #include "terrain/PolygonClipper.h"
 #include "terrain/PreparedMeshes.h"
+#include "terrain/SquarePoints.h"
 #include "terrain/TerrainDebugLines.h"
 #include "terrain/TerrainMesh.h"
 #include "terrain/WaterBody.h"
@@ -133,6 +134,8 @@ public:
     // Whether any of the points is visible; points far off the view are turned away by the
     // bounds of the marked cells, without a look at the image.
     bool IsAnyPointVisible(std::span<const Vector3> points) const;
+    // The same of SquarePoints: they share their coordinates, so each bound is tested once.
+    bool IsSquareVisible(const Vector3& centre, float r) const;
     bool IsSegmentVisible(const Vector3& a, const Vector3& b) const;
     bool IsCellVisible(int level, int column, int row) const;
     bool IsCornerVisible(int level, float x, float y) const;

@@ -219,6 +219,29 @@ bool TerrainEngine::IsAnyPointVisible(std::span<const Vector3> points) const {
                                    [this](const Vector3& p) { return IsPointVisible(p); });
 }
 
+bool TerrainEngine::IsSquareVisible(const Vector3& centre, float r) const {
+    const int level = kCullingImages - 1;
+    const float scale = mCullingScale[level];
+    const MarkedBounds& marked = mFinestMarked;
+    const auto acrossX = [&](float x) {
+        const float cell = (x - mCullingOrigin[0]) * scale;
+        return int(cell >= float(marked.left)) & int(cell < float(marked.right + 1));
+    };
+    const auto acrossY = [&](float y) {
+        const float cell = (y - mCullingOrigin[1]) * scale;
+        return int(cell >= float(marked.bottom)) & int(cell < float(marked.top + 1));
+    };
+    const float x = centre.x, y = centre.y;
+    // The corners take every pairing of the two outer columns with the two outer rows.
+    const bool nearView = (acrossX(x) & acrossY(y)) |
+                          ((acrossX(x + r) | acrossX(x - r)) & (acrossY(y + r) | acrossY(y - r)));
+    if (!nearView)
+        return false;
+    const std::array<Vector3, 5> points = SquarePoints(centre, r);
+    return std::any_of(points.begin(), points.end(),
+                       [this](const Vector3& p) { return IsPointVisible(p); });
+}
+
 bool TerrainEngine::IsSegmentVisible(const Vector3& a, const Vector3& b) const {
     if (IsPointVisible(a) || IsPointVisible(b))
         return true;

@@ -645,15 +645,25 @@ bool CollisionDetector::GetRadiusStrips(const Vector3& point, float r, int32_t& 
     return true;
 }
 
-bool CollisionDetector::CollectInRadius(CollisionHits& hits, const Vector3& point, float r) {
+bool CollisionDetector::ListInRadius(const Vector3& point, float r,
+                                     std::span<const Visit>& visits) {
+    visits = {};
     int32_t first = 0, last = 0;
     if (!GetRadiusStrips(point, r, first, last))
         return false;
     const float rSquared = r * r, reach = std::fabs(r);
+    visits =
+        VisitStrips(first, last, point.x - reach, point.y - reach, point.x + reach, point.y + reach,
+                    [&](const GameThing& object) { return WithinRadius(object, point, rSquared); });
+    return true;
+}
+
+bool CollisionDetector::CollectInRadius(CollisionHits& hits, const Vector3& point, float r) {
+    std::span<const Visit> visits;
+    if (!ListInRadius(point, r, visits))
+        return false;
     CollisionPool& pool = CollisionPool::Get();
-    for (const Visit& visit : VisitStrips(
-             first, last, point.x - reach, point.y - reach, point.x + reach, point.y + reach,
-             [&](const GameThing& object) { return WithinRadius(object, point, rSquared); }))
+    for (const Visit& visit : visits)
         pool.Push(hits.Head(), visit.object);
     return !hits.IsEmpty();
 }

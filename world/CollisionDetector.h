@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class GameThing;
@@ -66,6 +67,16 @@ public:
     // put at the front of hits. False, with hits untouched, when the point's strip lies outside
     // the world. Returns whether hits holds anything.
     bool CollectInRadius(CollisionHits& hits, const Vector3& point, float r);
+    struct Visit {
+        uint64_t
+            walk; // the strip above, the rank below it turned round: a walk meets it in this order
+        GameThing* object;
+    };
+    // The objects CollectInRadius puts in hits, in the order a walk meets them: the reverse of
+    // the hits' order. A scan that reads each once need not chain and release them. The list
+    // is the detector's own, good until its next query. False, with the list empty, when the
+    // point's strip lies outside the world.
+    bool ListInRadius(const Vector3& point, float r, std::span<const Visit>& visits);
     // Objects whose position lies in the rectangle, edges included (x1 <= x2, y1 <= y2). Uses
     // the table as it stands.
     bool CollectInRect(CollisionHits& hits, float x1, float y1, float x2, float y2);
@@ -133,11 +144,6 @@ private:
     bool TestPair(GameThing& a, GameThing& b, float aRadius);
     bool IsCollidableNow(const GameThing& object) const;
     void ResolveContact(GameThing& a, GameThing& b, const Vector3& normal, float depth);
-    struct Visit {
-        uint64_t
-            walk; // the strip above, the rank below it turned round: a walk meets it in this order
-        GameThing* object;
-    };
     // The objects filed in the strips from first to last, near the rectangle, that accept
     // takes, each once, in the order a walk of those strips would meet them.
     template <typename Accept>

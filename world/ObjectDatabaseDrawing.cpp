@@ -83,13 +83,7 @@ bool ObjectDatabase::IsObjectInView(const GameThing& object) const {
     const Vector3& p = object.s.mPosition;
     if (object.mTypeBits2 & kBeamBits)
         return ground.IsSegmentVisible(p, p); // the beam's own ends come with its class
-    const float r = object.GetCollisionRadius();
-    const Vector3 points[] = {{p.x, p.y, 0.0f},
-                              {p.x + r, p.y + r, 0.0f},
-                              {p.x - r, p.y + r, 0.0f},
-                              {p.x - r, p.y - r, 0.0f},
-                              {p.x + r, p.y - r, 0.0f}};
-    return ground.IsAnyPointVisible(points);
+    return ground.IsSquareVisible(p, object.GetCollisionRadius());
 }
 
 bool ObjectDatabase::GetObserverPoint(int32_t player, Vector3& position, float& heading) const {

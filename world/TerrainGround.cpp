@@ -70,6 +70,10 @@ bool TerrainGround::IsAnyPointVisible(std::span<const Vector3> points) const {
     return HasCulled() ? mEngine->IsAnyPointVisible(points) : !points.empty();
 }
 
+bool TerrainGround::IsSquareVisible(const Vector3& centre, float r) const {
+    return HasCulled() ? mEngine->IsSquareVisible(centre, r) : true;
+}
+
 bool TerrainGround::IsSegmentVisible(const Vector3& a, const Vector3& b) const {
     return HasCulled() ? mEngine->IsSegmentVisible(a, b) : true;
 }

@@ -32,6 +32,7 @@ public:
     bool IsPointVisible(const Vector3& point) const override;
     bool IsAnyPointVisible(std::span<const Vector3> points) const override;
     bool IsSegmentVisible(const Vector3& a, const Vector3& b) const override;
+    bool IsSquareVisible(const Vector3& centre, float r) const override;
     bool LineOfSight(const Vector3& from, const Vector3& to, Vector3& hit) const override;
     bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path, bool useSetA,
                   float walkerRadius = 0.0f) const override;

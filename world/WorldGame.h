@@ -7,6 +7,7 @@
 #include "common/math/Vector3.h"
 #include "terrain/KeptFileNormal.h"
 #include "terrain/KeptLeaf.h"
+#include "terrain/SquarePoints.h"
 #include "world/ObjectAnimator.h"
 
 #include <algorithm>
@@ -56,6 +57,10 @@ public:
     }
     virtual bool IsSegmentVisible(const Vector3& a, const Vector3& b) const {
         return (void)a, (void)b, true;
+    }
+    // Whether one of the square's SquarePoints is visible.
+    virtual bool IsSquareVisible(const Vector3& centre, float r) const {
+        return IsAnyPointVisible(SquarePoints(centre, r));
     }
     // Whether the ground or the water blocks the segment; hit gets the first blocking point.
     virtual bool LineOfSight(const Vector3& from, const Vector3& to, Vector3& hit) const {

@@ -6,6 +6,7 @@
 #include "tests/foundation/ContainerTestLog.h"
 #include "tests/terrain/TerrainEngineFixture.h"
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -178,6 +179,24 @@ TEST(TerrainCulling, ASetIsInViewExactlyWhenOneOfItsPointsIs) {
                                   {x + r, y - r, 0}},
                                  view);
                 }
+        // A square tested at once answers as its five points: centres every 37 units, half
+        // sides up to far beyond the view, none and turned inside out, and odd values.
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        const auto expectSquareAgrees = [&](const Vector3& centre, float r) {
+            const std::array<Vector3, 5> points = SquarePoints(centre, r);
+            ASSERT_EQ(engine->IsSquareVisible(centre, r), engine->IsAnyPointVisible(points))
+                << view << " centre " << centre << " r " << r;
+        };
+        for (float y = -300.0f; y < 3400.0f; y += 37.0f)
+            for (float x = -300.0f; x < 3400.0f; x += 37.0f)
+                for (float r : {0.0f, 3.0f, 16.0f, 41.0f, 250.0f, 1900.0f, -20.0f})
+                    expectSquareAgrees({x, y, 55.0f}, r);
+        for (float r : {5.0f, nan, inf, -inf})
+            for (const Vector3& centre :
+                 {Vector3(nan, 1500, 0), Vector3(1500, nan, 0), Vector3(inf, 1500, 0),
+                  Vector3(-inf, -inf, 0), Vector3(1700, 1500, 0), Vector3(1500, 1510, 0)})
+                expectSquareAgrees(centre, r);
         // Points on the cell edges and just short of them.
         for (int k = -2; k < 194; ++k) {
             const float edge = 16.0f * float(k);
@@ -189,8 +208,6 @@ TEST(TerrainCulling, ASetIsInViewExactlyWhenOneOfItsPointsIs) {
                 expectAgrees({{y, below, 0}}, view);
             }
         }
-        const float nan = std::numeric_limits<float>::quiet_NaN();
-        const float inf = std::numeric_limits<float>::infinity();
         expectAgrees({{nan, 1500, 0}, {1500, nan, 0}, {inf, 1500, 0}, {-inf, -inf, 0}}, view);
         expectAgrees({{nan, nan, 0}, {1700, 1500, 0}}, view);
         EXPECT_FALSE(engine->IsAnyPointVisible({})) << view;

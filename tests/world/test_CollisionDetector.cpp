@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <span>
 
 namespace {
 
@@ -240,6 +241,103 @@ TEST_F(CollisionDetectorTest, RadiusQueriesIncludeTheEdgeAndSeeEachObjectOnce) {
     EXPECT_FALSE(Detector().CollectInRadius(hits, {100, -10, 0}, 600));
     EXPECT_FALSE(Detector().CollectInRadius(hits, {100, 70000, 0}, 600));
     EXPECT_TRUE(hits.IsEmpty());
+}
+
+// A radius query lists what a walk of its strips meets, in the walk's order: each strip's
+// objects highest rank first, an object met in the lowest strip it spans of those walked. The
+// hits are that list turned round. The worlds churn (bodies come, go, move and grow between
+// queries) so that ranks, strips and cells fall out of step with where the bodies were filed.
+TEST_F(CollisionDetectorTest, ARadiusListIsTheStripWalksOrderAndItsHitsTheReverse) {
+    struct Case {
+        uint32_t seed;
+        int32_t bodies;
+        float spread, biggest, farthest; // of the positions, radii and query radii
+    } cases[] = {
+        {1, 300, 1500.0f, 40.0f, 600.0f}, {2, 900, 3000.0f, 130.0f, 900.0f},
+        {3, 200, 600.0f, 300.0f, 300.0f}, {4, 1200, 6000.0f, 60.0f, 2000.0f},
+        {5, 500, 1000.0f, 20.0f, 256.0f},
+    };
+    const auto walkOfStrips = [&](const Vector3& point, float r) {
+        std::vector<GameThing*> met;
+        const int32_t centre = CollisionDetector::StripOf(point.y);
+        if (!Detector().IsValidStrip(centre))
+            return met;
+        const int32_t reach = (int32_t(r) >> CollisionDetector::kStripShift) + 1;
+        const int32_t last = std::min(centre + reach, Detector().GetStripCount() - 1);
+        for (int32_t strip = std::max(centre - reach, 0); strip <= last; ++strip)
+            for (GameThing* object : Detector().GetStripObjects(strip)) {
+                const float dx = point.x - object->s.mPosition.x;
+                const float dy = point.y - object->s.mPosition.y;
+                if (dx * dx + dy * dy <= r * r &&
+                    std::find(met.begin(), met.end(), object) == met.end())
+                    met.push_back(object);
+            }
+        return met;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        Random::Seed(c.seed);
+        std::vector<Body*> bodies;
+        int32_t nextId = 1;
+        const auto place = [&] {
+            return Vector3(Random::Range(0.0f, c.spread), Random::Range(0.0f, c.spread), 0.0f);
+        };
+        const auto add = [&] {
+            bodies.push_back(AddBody(nextId++, S, place(), Random::Range(0.0f, c.biggest),
+                                     Random::Range(-c.biggest, c.biggest)));
+        };
+        for (int32_t i = 0; i < c.bodies; ++i)
+            add();
+        Detector().Rebuild();
+        for (int round = 0; round < 6; ++round) {
+            for (int step = 0; step < c.bodies / 5; ++step) {
+                Body* body = bodies[size_t(Random::Range(0, int(bodies.size()) - 1))];
+                switch (Random::Range(0, 3)) {
+                case 0: // a short step, often across a cell or strip edge
+                    body->SetPosition(body->s.mPosition + Vector3(Random::Range(-70.0f, 70.0f),
+                                                                  Random::Range(-70.0f, 70.0f),
+                                                                  0.0f));
+                    break;
+                case 1:
+                    body->SetPosition(place());
+                    break;
+                case 2:
+                    body->Shape(S, body->s.mPosition, Random::Range(0.0f, 2.0f * c.biggest));
+                    break;
+                default:
+                    add();
+                    break;
+                }
+            }
+            for (int gone = 0; gone < c.bodies / 20; ++gone) {
+                const size_t at = size_t(Random::Range(0, int(bodies.size()) - 1));
+                mObjects.MarkForRemoval(bodies[at]);
+                bodies.erase(bodies.begin() + std::ptrdiff_t(at));
+            }
+            mObjects.Update(0.0f);
+            if (round % 3 == 2)
+                Detector().Rebuild();
+            for (int q = 0; q < 25; ++q) {
+                const Vector3 point = place();
+                const float r = q == 0 ? 0.0f : Random::Range(0.0f, c.farthest);
+                std::span<const CollisionDetector::Visit> visits;
+                ASSERT_TRUE(Detector().ListInRadius(point, r, visits));
+                std::vector<GameThing*> listed;
+                for (const CollisionDetector::Visit& visit : visits)
+                    listed.push_back(visit.object);
+                const std::vector<GameThing*> walked = walkOfStrips(point, r);
+                ASSERT_EQ(listed, walked) << "round " << round << " query " << q;
+                CollisionHits hits;
+                EXPECT_EQ(Detector().CollectInRadius(hits, point, r), !walked.empty());
+                std::vector<GameThing*> chained;
+                hits.ForEach([&](GameThing* object) { chained.push_back(object); });
+                ASSERT_EQ(chained, std::vector<GameThing*>(walked.rbegin(), walked.rend()));
+            }
+        }
+        for (Body* body : bodies)
+            mObjects.MarkForRemoval(body);
+        mObjects.Update(0.0f);
+    }
 }
 
 TEST_F(CollisionDetectorTest, RadiusQueriesStayRightPastTheStampsWrap) {
