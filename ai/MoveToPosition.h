@@ -26,14 +26,18 @@ public:
     static constexpr uint32_t kDetourBlockedMs = 1000;
     static constexpr float kBlockSlack = 5.0f; // moving this far ends a blocking
     // A walker that has got no further than kProgressSlack for this long will not clear the
-    // way by walking on: a move it holds steps round it after kGiveWayMs.
+    // way by walking on: a move it holds steps round it after kStepRoundNowhereMs. Not as soon
+    // as a friend is asked aside: in a jam the walker may yet move on, and a move that steps
+    // round it sooner only leads into the rest of the jam.
     static constexpr uint32_t kGoingNowhereMs = 1000;
+    static constexpr uint32_t kStepRoundNowhereMs = 500;
     static constexpr std::size_t kMaxTasksForDetour = 30;
     static constexpr uint32_t kDetoursBeforeAttack = 1; // more detours than this: attack
     static constexpr int32_t kWeakBlockerHitPoints = 1000;
     // A still, idle unit of the walker's side that holds a walk is asked to step aside after
-    // kGiveWayMs, before the walker steps round it; once a walk and blocker.
-    static constexpr uint32_t kGiveWayMs = 500;
+    // kGiveWayMs, before the walker steps round it; once a walk and blocker. Soon: the unit
+    // asked has nothing to do, and every moment it stands in the way the walker stands too.
+    static constexpr uint32_t kGiveWayMs = 250;
     static constexpr float kGiveWayGap = 8.0f; // between the walker's way and the unit
     // A walk that gets nowhere: without this much progress for kStallMs it plans its route
     // again (unless one was just asked for), and after kStallPlans such plans it fails.

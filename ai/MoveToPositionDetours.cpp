@@ -97,9 +97,9 @@ void MoveToPosition::CheckBlocking(const Actor& actor) {
     const uint32_t held = GetTaskClock() - mBlockStartTime;
     uint32_t blockedMs = mUsePath ? kBlockedMs : kDetourBlockedMs;
     // A walker that gets nowhere will not clear the way by walking on: the unit steps round
-    // it as soon as it would ask a friend to step aside.
-    if (held > kGiveWayMs && BlockerGoesNowhere())
-        blockedMs = kGiveWayMs;
+    // it well before its usual time.
+    if (held > kStepRoundNowhereMs && BlockerGoesNowhere())
+        blockedMs = kStepRoundNowhereMs;
     if (held > kGiveWayMs && held <= blockedMs) {
         // Asked once a blocking: the search for room to step to is not for every tick.
         if (mGiveWayAskedAt != mBlockStartTime)

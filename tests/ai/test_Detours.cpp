@@ -473,6 +473,8 @@ TEST_F(DetourTest, AnIdleFriendStepsAsideOthersAreSteppedRound) {
          "walk", "detour"},
         {"held under a second: nothing yet", 1, false, 300.0f, MoveToPosition::kGiveWayMs - 100,
          "walk", ""},
+        // Long before the walker would step round anything: it stands as long as the friend.
+        {"an idle friend, held a third of a second", 1, false, 300.0f, 330, "walk", "detour"},
         {"a busy friend", 1, true, 300.0f, MoveToPosition::kBlockedMs + 1,
          "detour,detour,detour,walk", "other"},
         {"an idle enemy", 3, false, 300.0f, MoveToPosition::kBlockedMs + 1,

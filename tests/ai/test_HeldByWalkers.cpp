@@ -1,6 +1,6 @@
 // A move held by another walker: a walker that gets on will clear the way, so the move waits
 // its usual time; one that has got nowhere for a while will not, and the move steps round it
-// as soon as it would ask a friend to step aside.
+// well before that, though later than it would ask an idle friend to step aside.
 
 #include "tests/ai/ControllerTestSupport.h"
 
@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(HeldByWalkerTest, AMoveStepsRoundAWalkerThatGetsNowhereSooner) {
-    constexpr uint32_t kSoon = MoveToPosition::kGiveWayMs + 1;
+    constexpr uint32_t kSoon = MoveToPosition::kStepRoundNowhereMs + 1;
     constexpr uint32_t kNowhere = MoveToPosition::kGoingNowhereMs;
     const struct {
         const char* what;
@@ -44,6 +44,8 @@ TEST_F(HeldByWalkerTest, AMoveStepsRoundAWalkerThatGetsNowhereSooner) {
         {"a walker that gets nowhere, held half a second", false, true, kNowhere, false, kSoon, 3},
         {"a walker that gets nowhere, held under that", false, true, kNowhere, false, kSoon - 100,
          0},
+        {"a walker that gets nowhere, held as long as a friend is asked aside", false, true,
+         kNowhere, false, MoveToPosition::kGiveWayMs + 1, 0},
         {"a walker that gets on", false, true, kNowhere, true, kSoon, 0},
         {"a walker that has just set off", false, true, 0, false, kSoon, 0},
         {"a busy unit standing still", false, false, kNowhere, false, kSoon, 0},
