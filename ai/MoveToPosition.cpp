@@ -172,7 +172,7 @@ bool MoveToPosition::CheckWayLeft(const Actor& actor, uint32_t now) {
     }
     if (now - mLeastWayLeftTime <= kLongStallMs)
         return true;
-    if (mLongStallPlans >= kStallPlans)
+    if (mLongStallPlans >= kStallPlans && !IsHeldByWalker())
         return false;
     ++mLongStallPlans;
     // The route search knows the buildings, where the detours that led here may not.
@@ -215,6 +215,13 @@ bool MoveToPosition::BlockerGoesNowhere() const {
         return false;
     const uint32_t since = static_cast<const MoveToPosition&>(*task).mProgressTime;
     return since != 0 && GetTaskClock() - since > kGoingNowhereMs;
+}
+
+bool MoveToPosition::IsHeldByWalker() const {
+    GameThing* blocker = mBlockerId ? FindGameObject(mBlockerId) : nullptr;
+    const UnitAI* ai = blocker ? UnitAI::ControllerOf(*blocker) : nullptr;
+    const Task* task = ai ? ai->GetCurrentTask() : nullptr;
+    return task && task->GetType() == kMoveToPosition;
 }
 
 int MoveToPosition::HandleEvent(const EventMsg& event) {

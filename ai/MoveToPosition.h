@@ -46,7 +46,8 @@ public:
     static constexpr uint32_t kStallPlans = 2;
     // A walk whose way left has not shrunk for kLongStallMs, whatever the unit did meanwhile
     // (detours that lead it to and fro), plans its route again; after kStallPlans such plans it
-    // fails. Longer than the stall above, which it leaves to act first on a unit held still.
+    // fails, unless a walker holds it then. Longer than the stall above, which it leaves to act
+    // first on a unit held still.
     static constexpr uint32_t kLongStallMs = 8000;
     // A detour held where the unit has stood through round after round of detours for this
     // long hands back to the walk it serves, whose own checks then plan again or fail it.
@@ -98,6 +99,9 @@ private:
     void HandleBlockedPath(const Actor& actor);
     // Whether the blocker is on a move that has got nowhere for kGoingNowhereMs.
     bool BlockerGoesNowhere() const;
+    // Whether the unit is held by another on a move: a jam that clears as the walkers in it
+    // move on, where a walk held on its own would give up.
+    bool IsHeldByWalker() const;
     // Whether the unit could stand clearly nearer its end point than it does, beside the
     // still unit that holds it.
     bool CanGetNearer(const Actor& actor, const GameThing& blocker) const;

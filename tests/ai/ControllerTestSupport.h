@@ -41,6 +41,14 @@ inline std::unique_ptr<Order> MakeOrder(uint32_t kind, const Vector3& point = Ve
 // Flat ground that counts the route searches asked of it.
 using CountingPlane = CountingPathSearches<PlaneGround>;
 
+// Work that keeps a unit standing where it is.
+class StandBusy : public Task {
+public:
+    explicit StandBusy(int32_t unit) : Task(Task::kHoldPosition, unit) {}
+    int Update() override { return kRunning; }
+    const char* GetName() const override { return "HoldPosition"; }
+};
+
 class ControllerTest : public MoverFixture {
 protected:
     ControllerTest() {

@@ -9,14 +9,6 @@
 
 namespace {
 
-// Work that keeps a unit standing where it is.
-class StandBusy : public Task {
-public:
-    explicit StandBusy(int32_t unit) : Task(Task::kHoldPosition, unit) {}
-    int Update() override { return kRunning; }
-    const char* GetName() const override { return "HoldPosition"; }
-};
-
 class HeldByWalkerTest : public ControllerTest {
 protected:
     // The moves without a route (steps round something) in the unit's list.

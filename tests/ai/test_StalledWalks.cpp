@@ -23,6 +23,12 @@ protected:
         return walk;
     }
 
+    // Where detours that lead a unit 40 aside and back each second have it at `t` ms.
+    static Vector3 ToAndFro(const Vector3& start, uint32_t t) {
+        const float phase = float(t % 2000) / 1000.0f;
+        return start + Vector3(0, 40.0f * (phase < 1.0f ? phase : 2.0f - phase), 0);
+    }
+
     static constexpr uint32_t kStep = 50, kLong = MoveToPosition::kLongStallMs;
     const Vector3 kStart{100, 200, 0};
     CountingPlane mCounting;
@@ -80,8 +86,7 @@ TEST_F(StalledWalkTest, AWalkLedToAndFroWithoutGettingCloserPlansAgainThenFails)
     uint32_t failedAt = 0;
     for (uint32_t t = kStep; t <= 4 * kLong && !failedAt; t += kStep) {
         sNow += kStep;
-        const float phase = float(t % 2000) / 1000.0f;
-        unit->SetPosition(kStart + Vector3(0, 40.0f * (phase < 1.0f ? phase : 2.0f - phase), 0));
+        unit->SetPosition(ToAndFro(kStart, t));
         if (walk->Update() == Task::kFailed)
             failedAt = t;
         if (t == kLong) {
@@ -109,6 +114,53 @@ TEST_F(StalledWalkTest, AWalkResumedAfterEachDetourStillSeesThatItGetsNowhere) {
     }
     EXPECT_GT(failedAt, 3 * kLong) << "two more plans first";
     EXPECT_LE(failedAt, 3 * (kLong + 1000) + 1000) << "counted a second at a time";
+}
+
+TEST_F(StalledWalkTest, AWalkHeldInAJamOfWalkersPlansAgainInsteadOfFailing) {
+    // Led to and fro as above, and touched all the while by the unit beside it: a jam of
+    // walkers clears as they move on, a unit standing at its work does not.
+    const struct {
+        const char* what;
+        bool touched;
+        bool blockerWalks; // on a walk of its own (else busy standing)
+        bool fails;
+    } cases[] = {
+        {"touched by nobody", false, false, true},
+        {"held by a busy unit standing still", true, false, true},
+        {"held by a walker", true, true, false},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each pair in a row of its own, out of the others' way.
+        const Vector3 start = kStart + Vector3(0, 400.0f * float(id), 0);
+        Creature* unit = AddCreature(id++, 1, start);
+        MoveToPosition walk(unit->s.mId, start + Vector3(800, 0, 0), true);
+        walk.SetOwner(&ControllerOf(*unit));
+        const Vector3 beside = start + Vector3(0, -60, 0);
+        Creature* blocker = AddCreature(id++, 1, beside);
+        SlaveCreatureAI& theirs = ControllerOf(*blocker);
+        if (c.blockerWalks)
+            theirs.QueueTask(
+                std::make_unique<MoveToPosition>(blocker->s.mId, start - Vector3(800, 0, 0), true));
+        else
+            theirs.QueueTask(std::make_unique<StandBusy>(blocker->s.mId));
+        theirs.Update(0.01f);
+        mCounting.mSearches = 0;
+        uint32_t failedAt = 0;
+        for (uint32_t t = kStep; t <= 5 * kLong && !failedAt; t += kStep) {
+            sNow += kStep;
+            unit->SetPosition(ToAndFro(start, t));
+            blocker->SetPosition(beside); // it gets nowhere either
+            if (c.touched)
+                walk.HandleEvent(CollisionEvt(blocker->s.mId));
+            if (walk.Update() == Task::kFailed)
+                failedAt = t;
+        }
+        EXPECT_EQ(failedAt != 0, c.fails);
+        // A plan each kLongStallMs: its first route and two more; held in a jam, more still.
+        EXPECT_EQ(mCounting.mSearches, c.fails ? 3 : 5);
+    }
 }
 
 // Plane ground whose routes go by a point halfway, end `mShortBy` short of the point asked, and
