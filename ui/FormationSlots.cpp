@@ -18,21 +18,20 @@ std::vector<std::size_t> SharePlaces(const std::vector<Vector3>& units,
     std::iota(placeOf.begin(), placeOf.end(), std::size_t{0});
     if (places.size() != n || radii.size() != n)
         return placeOf;
-    const auto cost = [&](std::size_t unit, std::size_t place) {
-        const double dx = double(units[unit].x) - double(places[place].x);
-        const double dy = double(units[unit].y) - double(places[place].y);
-        return dx * dx + dy * dy;
-    };
-    // Every swap lowers the sum by kLeastGain at least, so the rounds end.
+    // Swapping the places of units i and j changes the sum of their squared distances by
+    // 2 (ui - uj) . (pi - pj): it gains where the units lie the other way round from their
+    // places. Every swap gains kLeastGain at least, so the rounds end.
     for (bool swapped = true; swapped;) {
         swapped = false;
         for (std::size_t i = 0; i < n; ++i) {
             for (std::size_t j = i + 1; j < n; ++j) {
                 if (!anyUnitFits && radii[i] != radii[j])
                     continue;
-                const double now = cost(i, placeOf[i]) + cost(j, placeOf[j]);
-                const double then = cost(i, placeOf[j]) + cost(j, placeOf[i]);
-                if (then + kLeastGain < now) {
+                const Vector3 &pi = places[placeOf[i]], &pj = places[placeOf[j]];
+                const double change =
+                    2.0 * ((double(units[i].x) - units[j].x) * (double(pi.x) - pj.x) +
+                           (double(units[i].y) - units[j].y) * (double(pi.y) - pj.y));
+                if (change < -kLeastGain) {
                     std::swap(placeOf[i], placeOf[j]);
                     swapped = true;
                 }
