@@ -8,6 +8,10 @@ namespace {
 // A swap must gain this much (squared distance), so that like share-outs do not swap to and fro.
 constexpr double kLeastGain = 0.01;
 
+struct Point {
+    double x, y;
+};
+
 } // namespace
 
 std::vector<std::size_t> SharePlaces(const std::vector<Vector3>& units,
@@ -18,6 +22,11 @@ std::vector<std::size_t> SharePlaces(const std::vector<Vector3>& units,
     std::iota(placeOf.begin(), placeOf.end(), std::size_t{0});
     if (places.size() != n || radii.size() != n)
         return placeOf;
+    std::vector<Point> at(n), to(n); // each unit's point and its place's
+    for (std::size_t i = 0; i < n; ++i) {
+        at[i] = {units[i].x, units[i].y};
+        to[i] = {places[i].x, places[i].y};
+    }
     // Swapping the places of units i and j changes the sum of their squared distances by
     // 2 (ui - uj) . (pi - pj): it gains where the units lie the other way round from their
     // places. Every swap gains kLeastGain at least, so the rounds end.
@@ -25,14 +34,11 @@ std::vector<std::size_t> SharePlaces(const std::vector<Vector3>& units,
         swapped = false;
         for (std::size_t i = 0; i < n; ++i) {
             for (std::size_t j = i + 1; j < n; ++j) {
-                if (!anyUnitFits && radii[i] != radii[j])
-                    continue;
-                const Vector3 &pi = places[placeOf[i]], &pj = places[placeOf[j]];
-                const double change =
-                    2.0 * ((double(units[i].x) - units[j].x) * (double(pi.x) - pj.x) +
-                           (double(units[i].y) - units[j].y) * (double(pi.y) - pj.y));
-                if (change < -kLeastGain) {
+                const double change = 2.0 * ((at[i].x - at[j].x) * (to[i].x - to[j].x) +
+                                             (at[i].y - at[j].y) * (to[i].y - to[j].y));
+                if (change < -kLeastGain && (anyUnitFits || radii[i] == radii[j])) {
                     std::swap(placeOf[i], placeOf[j]);
+                    std::swap(to[i], to[j]);
                     swapped = true;
                 }
             }
