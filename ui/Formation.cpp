@@ -1,6 +1,7 @@
 #include "ui/Formation.h"
 
 #include "ui/FormationPockets.h"
+#include "ui/FormationSlots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,10 +81,23 @@ bool FindOpenPlace(const std::vector<Vector3>& places, const std::vector<float>&
 
 std::vector<Vector3> PlaceFormationOnGround(int32_t kind, const std::vector<float>& radii,
                                             float yaw, const Vector3& target,
-                                            const OpenGroundTest& isOpen) {
+                                            const OpenGroundTest& isOpen,
+                                            const std::vector<Vector3>& standing) {
     std::vector<Vector3> places = LayOutFormation(kind, radii, yaw);
     if (places.size() != radii.size())
         return places;
+    if (standing.size() == places.size()) {
+        std::vector<Vector3> laidOut = places;
+        for (Vector3& place : laidOut)
+            place = target + place;
+        // A block's and a ring's places are spaced for the widest unit; a line's for each.
+        const bool anyUnitFits =
+            kind != kFormationLine && kind != kFormationColumn && kind != kFormationWedge;
+        const std::vector<size_t> placeOf = SharePlaces(standing, laidOut, radii, anyUnitFits);
+        const std::vector<Vector3> inOrder = places;
+        for (size_t i = 0; i < places.size(); ++i)
+            places[i] = inOrder[placeOf[i]];
+    }
     std::vector<bool> settled(places.size());
     FormationPockets pockets(target, isOpen);
     for (size_t i = 0; i < places.size(); ++i) {

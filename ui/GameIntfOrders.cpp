@@ -114,12 +114,14 @@ void GameIntf::PlaceFormation(const std::vector<int32_t>& ids, int32_t kind, con
     // Only units take part; buildings and vanished objects leave no gap.
     std::vector<int32_t> units;
     std::vector<float> radii;
+    std::vector<Vector3> standing;
     for (uint32_t id : Distinct(ids)) {
         GameThing* object = mHost.FindObject(int32_t(id));
         if (!object || !HasBits(*object, type_bits::kCreature) || !IsCommandable(*object))
             continue;
         units.push_back(int32_t(id));
         radii.push_back(object->GetCollisionRadius());
+        standing.push_back(object->s.mPosition);
     }
     float yaw = 0.0f;
     if (Spectre* camera = mHost.GetLocalSpectre()) {
@@ -137,7 +139,8 @@ void GameIntf::PlaceFormation(const std::vector<int32_t>& ids, int32_t kind, con
                                   at.y <= worldSize - radius);
         return onMap && world.IsOpenFor(at, radius);
     };
-    const std::vector<Vector3> places = PlaceFormationOnGround(kind, radii, yaw, point, isOpen);
+    const std::vector<Vector3> places =
+        PlaceFormationOnGround(kind, radii, yaw, point, isOpen, standing);
     if (places.size() != units.size())
         return; // too many for the formation: nobody moves
     for (size_t i = 0; i < units.size(); ++i) {

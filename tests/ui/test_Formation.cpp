@@ -1,10 +1,11 @@
-// The places of a group order: each formation kind for 1, 2 and 5 units, the largest block, and
-// a building in the selection.
+// The places of a group order: each formation kind for 1, 2 and 5 units, the largest block, a
+// building in the selection, and which unit takes which place.
 
 #include "ai/OrderRecord.h"
 #include "tests/ui/SelectionTestSupport.h"
 #include "ui/Formation.h"
 #include "ui/FormationPockets.h"
+#include "ui/FormationSlots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,6 +182,53 @@ TEST(Formation, APocketIsJudgedForEachWidthAndPlaceAlone) {
     }
 }
 
+// Whether the straight ways a to b and c to d cross.
+bool WaysCross(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d) {
+    const auto side = [](const Vector3& p, const Vector3& q, const Vector3& r) {
+        return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    };
+    return side(a, b, c) * side(a, b, d) < 0.0f && side(c, d, a) * side(c, d, b) < 0.0f;
+}
+
+TEST(Formation, UnitsSharePlacesInTheirOrderAcrossAndAlongTheirWay) {
+    // Places far along +x; each case's share-out, as the index of each unit's place.
+    struct Case {
+        const char* what;
+        std::vector<Vector3> units, places;
+        std::vector<float> radii;
+        bool anyUnitFits;
+        std::vector<size_t> placeOf;
+    };
+    const Case cases[] = {
+        {"a row across the way keeps its sides",
+         {{0, -30, 0}, {0, 0, 0}, {0, 30, 0}},
+         {{1000, 20, 0}, {1000, -20, 0}, {1000, 0, 0}},
+         {2, 2, 2},
+         true,
+         {1, 2, 0}},
+        {"the unit ahead takes the place ahead",
+         {{0, 0, 0}, {50, 0, 0}},
+         {{1000, 0, 0}, {980, 0, 0}},
+         {2, 2},
+         true,
+         {1, 0}},
+        {"in a line, unlike widths keep their places",
+         {{0, 30, 0}, {0, -30, 0}},
+         {{1000, -10, 0}, {1000, 10, 0}},
+         {2, 5},
+         false,
+         {0, 1}},
+        {"units on one point keep the laid-out order",
+         {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+         {{1000, 20, 0}, {1000, -20, 0}, {1000, 0, 0}},
+         {2, 2, 2},
+         true,
+         {0, 1, 2}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SharePlaces(c.units, c.places, c.radii, c.anyUnitFits), c.placeOf) << c.what;
+}
+
 class FormationOrderTest : public SelectionTest {};
 
 TEST_F(FormationOrderTest, BuildingsTakeNoPlaceAndTooBigABlockMovesNobody) {
@@ -208,6 +256,26 @@ TEST_F(FormationOrderTest, BuildingsTakeNoPlaceAndTooBigABlockMovesNobody) {
     many.pop_back();
     mIntf.PlaceFormation(many, kFormationSquare, Vector3(0, 0, 0), order);
     EXPECT_EQ(mWorld.mOrders.size(), 225u);
+}
+
+TEST_F(FormationOrderTest, AGroupSentAcrossTheMapTakesPlacesItsUnitsWalkToWithoutCrossing) {
+    // Four units in a block of two rows, standing mirrored against the block's laid-out order:
+    // in that order the left unit's place is on the right.
+    const Vector3 standing[] = {{0, -30, 0}, {0, 30, 0}, {-40, -30, 0}, {-40, 30, 0}};
+    std::vector<int32_t> ids;
+    for (int32_t k = 0; k < 4; ++k) {
+        Unit(10 + k, 1, standing[k].x, standing[k].y);
+        ids.push_back(10 + k);
+    }
+    Order order;
+    order.mKind = order_kind::kMove;
+    mIntf.PlaceFormation(ids, kFormationSquare, Vector3(1000, 0, 0), order);
+    ASSERT_EQ(mWorld.mOrders.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(WaysCross(standing[i], mWorld.mOrders[i].order.mPoint, standing[j],
+                                   mWorld.mOrders[j].order.mPoint))
+                << "units " << j << " and " << i;
 }
 
 TEST_F(FormationOrderTest, PlacesOnClosedGroundMoveToTheNearestOpenPoint) {

@@ -1,7 +1,8 @@
 // Groups of ten sent across the demo's map with every building standing, as a player sends them:
 // the interface's formation (the default block of rows, facing the way the group goes) gives
-// each unit its own spot round the point clicked, a spot on closed ground (a building, a cliff,
-// off the map) moved to open ground beside it, and each unit gets its own order to its spot.
+// each unit its own spot round the point clicked, shared out by where the units stand, a spot on
+// closed ground (a building, a cliff, off the map) moved to open ground beside it, and each unit
+// gets its own order to its spot.
 // Four groups go at a time, each gathered at a random point of one base and sent to a random
 // point of the other; the next batch walks back. A unit arrives at its spot, or where its walk
 // ends within three times its radius of it (another has taken it).
@@ -78,16 +79,19 @@ public:
 
 private:
     // The spots of the group's units round a random point of the area, as the interface places
-    // them: the block faces from `from` to the point, and a spot on closed ground moves to the
-    // nearest open ground beside it.
+    // them: the block faces from `from` to the point, its spots are shared out by where the units
+    // stand, and a spot on closed ground moves to the nearest open ground beside it.
     std::vector<Vector3> Spots(const std::vector<Walk>& group, const Vector2& area,
                                const Vector3& from) {
         std::vector<float> radii;
-        for (const Walk& walk : group)
+        std::vector<Vector3> standing;
+        for (const Walk& walk : group) {
             radii.push_back(walk.unit->GetCollisionRadius());
+            standing.push_back(walk.unit->s.mPosition);
+        }
         const Vector3 point = FreePointNear(area, kBaseSpread, 40.0f);
         const float yaw = std::atan2(point.y - from.y, point.x - from.x);
-        return PlaceFormationOnGround(kFormationSquare, radii, yaw, point, IsOpen);
+        return PlaceFormationOnGround(kFormationSquare, radii, yaw, point, IsOpen, standing);
     }
     // As the interface asks of the ground: on the map, and open for the unit's width.
     static bool IsOpen(const Vector3& at, float radius) {
