@@ -12,6 +12,7 @@
 #include "world/BufferFields.h"
 #include "world/GameThing.h"
 #include "world/ObjectTypeBits.h"
+#include "world/WorldGame.h"
 
 SlaveCreatureAI::SlaveCreatureAI(int32_t unitId) : UnitAI(unitId) {}
 
@@ -72,6 +73,14 @@ void SlaveCreatureAI::TakeHome(const GameThing& unit) {
     mHome = beyondSlack ? mMovePoint : unit.s.mPosition;
     mHomeStale = 0;
     mMovedTo = 0;
+    mWalkedHome = 0;
+    mHomeRetryAt = GetTaskClock();
+}
+
+bool SlaveCreatureAI::IsHomeOutOfReach(const GameThing& unit) const {
+    return mWalkedHome &&
+           GroundDistanceSquared(unit.s.mPosition, mHomeWalkFrom) <= kHomeSlack * kHomeSlack &&
+           !GetWorldGround().IsOpenFor(mHome, unit.GetCollisionRadius());
 }
 
 void SlaveCreatureAI::GiveWay(const Vector3& aside, int32_t walkerId) {
@@ -106,9 +115,22 @@ void SlaveCreatureAI::ReturnHome() {
             return;
         }
     }
+    if (int32_t(GetTaskClock() - mHomeRetryAt) < 0)
+        return;
     const float dx = unit->s.mPosition.x - mHome.x, dy = unit->s.mPosition.y - mHome.y;
-    if (dx * dx + dy * dy > kHomeSlack * kHomeSlack)
-        QueueTask(std::make_unique<MoveToPosition>(mUnitId, mHome, true));
+    if (dx * dx + dy * dy <= kHomeSlack * kHomeSlack) {
+        mWalkedHome = 0;
+        return;
+    }
+    // It keeps the home (a post stays a post), but tries for it less often.
+    if (IsHomeOutOfReach(*unit)) {
+        mWalkedHome = 0;
+        mHomeRetryAt = GetTaskClock() + kHomeRetryMs;
+        return;
+    }
+    mWalkedHome = 1;
+    mHomeWalkFrom = unit->s.mPosition;
+    QueueTask(std::make_unique<MoveToPosition>(mUnitId, mHome, true));
 }
 
 void SlaveCreatureAI::Save(Buffer& buffer) const {

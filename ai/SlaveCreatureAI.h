@@ -43,6 +43,8 @@ public:
     // the walker has passed, unless another unit stands on it by then.
     void GiveWay(const Vector3& aside, int32_t walkerId);
     static constexpr uint32_t kGiveWayHoldMs = 15000; // the longest it keeps off for one walker
+    // How long a unit whose walk home got nowhere waits before it walks home again.
+    static constexpr uint32_t kHomeRetryMs = 20000;
 
 private:
     void Execute(const Order& order);
@@ -52,6 +54,9 @@ private:
     // The home: where the unit stands, or the point of its last order, a move, when its walk
     // ended further off it than the slack.
     void TakeHome(const GameThing& unit);
+    // Whether the unit's last walk home got nowhere towards a home on closed ground, where no
+    // route ends: walking there again at once would only push its neighbours once more.
+    bool IsHomeOutOfReach(const GameThing& unit) const;
 
     uint8_t mHomeStale = 1; // the home is taken where the unit next stands idle
     uint8_t mMovedTo = 0;   // the last order taken was a move to mMovePoint (not saved)
@@ -61,6 +66,9 @@ private:
     uint8_t mScanFresh = 0;  // the contacts were scanned just before this think (not saved)
     int32_t mGaveWayTo = 0;  // the walker it stepped aside for (not saved)
     uint32_t mGaveWayAt = 0; // when, on the task clock
+    uint8_t mWalkedHome = 0; // a walk home was queued from mHomeWalkFrom (not saved)
+    Vector3 mHomeWalkFrom = Vector3::Zero();
+    uint32_t mHomeRetryAt = 0; // no walk home before this, on the task clock (not saved)
 };
 
 // Lets the units make their controllers and the saved tasks be read back.
