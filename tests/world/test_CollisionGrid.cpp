@@ -207,6 +207,13 @@ void Populate(World& world, CollisionGame& game, uint32_t seed) {
     }
 }
 
+// The same bodies in a world with the grid and in one whose detector walks the strips.
+void PopulateBoth(World& grid, World& walk, CollisionGame& game, uint32_t seed) {
+    walk.objects.SetCollisionDetector(std::make_unique<StripWalkDetector>(walk.objects));
+    Populate(grid, game, seed);
+    Populate(walk, game, seed);
+}
+
 // Moves that the strips will not see before the next rebuild: steps, jumps, and small steps
 // written straight into the position; and changes of what the pair tests weigh: collidability
 // (by the flags or a spooky time), the active collider's bit and the id.
@@ -327,9 +334,7 @@ TEST_F(CollisionGridTest, AnswersAndContactsMatchAWalkOfTheStripsOnRandomWorlds)
     for (uint32_t seed : {3u, 2024u}) {
         SCOPED_TRACE(testing::Message() << "world " << seed);
         World grid, walk;
-        walk.objects.SetCollisionDetector(std::make_unique<StripWalkDetector>(walk.objects));
-        Populate(grid, mGame, seed);
-        Populate(walk, mGame, seed);
+        PopulateBoth(grid, walk, mGame, seed);
         grid.objects.GetCollisionDetector().Rebuild();
         walk.objects.GetCollisionDetector().Rebuild();
         size_t contacts = 0;
@@ -362,9 +367,7 @@ TEST_F(CollisionGridTest, AnswersAndContactsMatchAWalkOfTheStripsOnRandomWorlds)
 TEST_F(CollisionGridTest, ContactsAndWhatThePartiesDoMidTurnLeaveWhatAWalkOfTheStripsLeaves) {
     mServer.mLocalPlayer = 1;
     World grid, walk;
-    walk.objects.SetCollisionDetector(std::make_unique<StripWalkDetector>(walk.objects));
-    Populate(grid, mGame, 31);
-    Populate(walk, mGame, 31);
+    PopulateBoth(grid, walk, mGame, 31);
     int32_t pass = 0;
     size_t asked = 0;
     const auto choreIn = [&](World& world) {
@@ -487,9 +490,7 @@ TEST_F(CollisionGridTest, BodiesGoingToAndFroAcrossCellEdgesAreFoundOnceWhereThe
 TEST_F(CollisionGridTest, ACrowdMarchingFarAndBackIsFollowedWhereverItStands) {
     mServer.mLocalPlayer = 1;
     World grid, walk;
-    walk.objects.SetCollisionDetector(std::make_unique<StripWalkDetector>(walk.objects));
-    Populate(grid, mGame, 77);
-    Populate(walk, mGame, 77);
+    PopulateBoth(grid, walk, mGame, 77);
     grid.objects.GetCollisionDetector().Rebuild();
     walk.objects.GetCollisionDetector().Rebuild();
     // Far from the world's first cells first, then on and back.
