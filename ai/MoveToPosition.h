@@ -126,6 +126,14 @@ private:
     bool StandsWhereRoundBegan(const Actor& actor) const;
     // The unit vector along v; a vector of length 0 stays as it is.
     static Vector3 Direction(const Vector3& v);
+    // The unit vector from one point towards another on the ground plane.
+    static Vector3 GroundDirection(const Vector3& from, const Vector3& to) {
+        return Direction(Vector3(to.x - from.x, to.y - from.y, 0.0f));
+    }
+    // Where the unit walks now: its next way point, or the end.
+    const Vector3& NextPoint() const {
+        return mWaypoint < mRoute.size() ? mRoute[mWaypoint] : mDestination;
+    }
     void ForgetBlocking() { mBlockStartTime = 0, mBlockerId = 0; }
     // Plans again, or fails the walk, when the unit has made no progress for a while.
     bool CheckProgress(const Actor& actor);

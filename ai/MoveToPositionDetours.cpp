@@ -78,11 +78,9 @@ bool MoveToPosition::IsMoreInTheWay(const GameThing& unit, const GameThing& othe
     if (!blocker)
         return true;
     const Vector3& at = unit.s.mPosition;
-    const Vector3& goal = mWaypoint < mRoute.size() ? mRoute[mWaypoint] : mDestination;
-    const Vector3 heading = Direction(Vector3(goal.x - at.x, goal.y - at.y, 0.0f));
+    const Vector3 heading = GroundDirection(at, NextPoint());
     auto ahead = [&](const GameThing& thing) {
-        const Vector3& p = thing.s.mPosition;
-        const Vector3 to = Direction(Vector3(p.x - at.x, p.y - at.y, 0.0f));
+        const Vector3 to = GroundDirection(at, thing.s.mPosition);
         return to.x * heading.x + to.y * heading.y;
     };
     return ahead(other) > ahead(*blocker);

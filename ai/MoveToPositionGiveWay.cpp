@@ -68,9 +68,7 @@ bool MoveToPosition::AskToGiveWay(const Actor& actor, GameThing& blocker) {
     if (!them || them->GetOrderCount() > 0 || them->HasTasks())
         return false;
     // Off the line the walker takes to its next point, on the side the blocker leans to first.
-    const Vector3& next = mWaypoint < mRoute.size() ? mRoute[mWaypoint] : mDestination;
-    const Vector3 ahead =
-        Direction(Vector3(next.x - actor.s.mPosition.x, next.y - actor.s.mPosition.y, 0.0f));
+    const Vector3 ahead = GroundDirection(actor.s.mPosition, NextPoint());
     const Vector3 right(ahead.y, -ahead.x, 0.0f);
     const Vector3 offset = blocker.s.mPosition - actor.s.mPosition;
     const float across = offset.x * right.x + offset.y * right.y;
