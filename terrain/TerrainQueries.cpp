@@ -202,18 +202,24 @@ bool TerrainEngine::IsPointVisible(const Vector3& point) const {
                          int(std::floor((point.y - mCullingOrigin[1]) * scale)));
 }
 
+namespace {
+
+// 1 when the value falls in a cell from low to high: a column c holds x when
+// c <= (x - origin) * scale < c + 1, so the bounds test needs no floor.
+int WithinCells(float value, float origin, float scale, int low, int high) {
+    const float cell = (value - origin) * scale;
+    return int(cell >= float(low)) & int(cell < float(high + 1));
+}
+
+} // namespace
+
 bool TerrainEngine::IsAnyPointVisible(std::span<const Vector3> points) const {
     const int level = kCullingImages - 1;
     const float scale = mCullingScale[level];
-    // A column c holds x when c <= (x - origin) * scale < c + 1: the bounds test needs no floor.
-    const auto within = [scale](float value, float origin, int low, int high) {
-        const float cell = (value - origin) * scale;
-        return cell >= float(low) && cell < float(high + 1);
-    };
     const MarkedBounds& marked = mFinestMarked;
     const bool nearView = std::any_of(points.begin(), points.end(), [&](const Vector3& p) {
-        return within(p.x, mCullingOrigin[0], marked.left, marked.right) &&
-               within(p.y, mCullingOrigin[1], marked.bottom, marked.top);
+        return WithinCells(p.x, mCullingOrigin[0], scale, marked.left, marked.right) &&
+               WithinCells(p.y, mCullingOrigin[1], scale, marked.bottom, marked.top);
     });
     return nearView && std::any_of(points.begin(), points.end(),
                                    [this](const Vector3& p) { return IsPointVisible(p); });
@@ -224,12 +230,10 @@ bool TerrainEngine::IsSquareVisible(const Vector3& centre, float r) const {
     const float scale = mCullingScale[level];
     const MarkedBounds& marked = mFinestMarked;
     const auto acrossX = [&](float x) {
-        const float cell = (x - mCullingOrigin[0]) * scale;
-        return int(cell >= float(marked.left)) & int(cell < float(marked.right + 1));
+        return WithinCells(x, mCullingOrigin[0], scale, marked.left, marked.right);
     };
     const auto acrossY = [&](float y) {
-        const float cell = (y - mCullingOrigin[1]) * scale;
-        return int(cell >= float(marked.bottom)) & int(cell < float(marked.top + 1));
+        return WithinCells(y, mCullingOrigin[1], scale, marked.bottom, marked.top);
     };
     const float x = centre.x, y = centre.y;
     // The corners take every pairing of the two outer columns with the two outer rows.

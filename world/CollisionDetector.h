@@ -68,8 +68,8 @@ public:
     // the world. Returns whether hits holds anything.
     bool CollectInRadius(CollisionHits& hits, const Vector3& point, float r);
     struct Visit {
-        uint64_t
-            walk; // the strip above, the rank below it turned round: a walk meets it in this order
+        // The strip above, the rank below it turned round: a walk meets it in this order.
+        uint64_t walk;
         GameThing* object;
     };
     // The objects CollectInRadius puts in hits, in the order a walk meets them: the reverse of
