@@ -56,12 +56,15 @@ void MoveToPosition::RecordContact(int32_t otherId) {
     if (!other || (other->s.mCollisionType & collision_bits::kShotProof))
         return;
     mLastContactTime = now;
+    const bool fixed = !(other->ObjectTypeBits & type_bits::kCreature);
+    // Held already, the unit is looked up only when a creature may take over from a building.
+    if (mBlockStartTime != 0 && (!mBlockerIsFixed || fixed))
+        return;
     const GameThing* unit = GetUnit();
     if (!unit)
         return;
-    const bool fixed = !(other->ObjectTypeBits & type_bits::kCreature);
     if (mBlockStartTime != 0) {
-        if (mBlockerIsFixed && !fixed && IsMoreInTheWay(*unit, *other)) {
+        if (IsMoreInTheWay(*unit, *other)) {
             mBlockerId = otherId;
             mBlockerIsFixed = 0;
         }

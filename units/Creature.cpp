@@ -2,6 +2,7 @@
 
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
+#include "server/ServerMessages.h"
 #include "units/Halo.h"
 #include "units/UnitSounds.h"
 #include "world/BufferFields.h"
@@ -158,6 +159,10 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
             mAI->OnUnitMessage(id, arg1, arg2);
         return AnswerCollision(arg1);
     }
+    // Nothing in a creature or its bases answers the frame's second pass: it ends here rather
+    // than walking down every base's switch, once a frame for every creature.
+    if (id == kMsgSecondTick)
+        return 0;
     switch (id) {
     case MsgWriteNetworkState:
     case MsgWriteState:

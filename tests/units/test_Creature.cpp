@@ -2,13 +2,17 @@
 // attack animations, the animation their speed asks for, and the army kinds.
 
 #include "foundation/Debugger.h"
+#include "server/ServerMessages.h"
 #include "tests/world/MoverTestSupport.h"
 #include "tests/world/ScenarioTestRecords.h"
 #include "units/Creature.h"
 #include "units/CreatureKinds.h"
+#include "world/Actor.h"
 #include "world/ObjectFactory.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <typeinfo>
 
@@ -306,6 +310,37 @@ TEST_F(CreatureTest, DumpListsNameValueLines) {
     EXPECT_NE(dumped.find("s.mMeleeMaxDamage : 30 40\n"), std::string::npos) << dumped;
     EXPECT_NE(dumped.find("mAiModeFlag : 1\n"), std::string::npos) << dumped;
     EXPECT_NE(dumped.find("s.mTurnRate : "), std::string::npos) << "the actor's lines follow";
+}
+
+// A creature answers the frame's second pass at once, without passing it down its bases: so
+// no base may do anything with it. A moving creature, actor and mover of each kind must come
+// out of it as they went in.
+TEST_F(CreatureTest, TheFramesSecondPassLeavesACreatureAndEachOfItsBasesAsItWas) {
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<Mover>()> make;
+    } cases[] = {
+        {"creature", [this] { return std::unique_ptr<Mover>(ReadCreature()); }},
+        {"crawler", [this] { return std::unique_ptr<Mover>(MakeGrounded<Crawler>()); }},
+        {"actor", [this] { return std::unique_ptr<Mover>(MakeGrounded<Actor>()); }},
+        {"mover", [this] { return std::unique_ptr<Mover>(MakeGrounded<Mover>()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<Mover> thing = c.make();
+        thing->vs.mPlacement |= VObject::kFollowTerrain;
+        thing->ms.mMaxSpeed = 100.0f;
+        thing->SetCurSpeed(60.0f);
+        thing->SetVelocity(Vector3(30.0f, 40.0f, 0.0f));
+        thing->s.mDuration = 5.0f;
+        const std::string before = WrittenBy(*thing, MsgWriteState);
+        float dt = 0.05f;
+        EXPECT_EQ(thing->HandleMessage(kMsgSecondTick, reinterpret_cast<intptr_t>(&dt), 0), 0);
+        EXPECT_EQ(WrittenBy(*thing, MsgWriteState), before);
+        // The same thing ticked does change: the record shows what a pass would have done.
+        thing->HandleMessage(MsgTick, reinterpret_cast<intptr_t>(&dt), 0);
+        EXPECT_NE(WrittenBy(*thing, MsgWriteState), before);
+    }
 }
 
 } // namespace
