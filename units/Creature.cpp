@@ -163,6 +163,10 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     // than walking down every base's switch, once a frame for every creature.
     if (id == kMsgSecondTick)
         return 0;
+    return HandleOwnMessage(id, arg1, arg2);
+}
+
+int Creature::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
     switch (id) {
     case MsgWriteNetworkState:
     case MsgWriteState:
@@ -213,9 +217,10 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         // The controller's tasks look the unit and the target up by id: the buckets now, the
         // objects they compare once the buckets have come.
         const ObjectDatabase* objects = mAI ? GetWorldGame().GetObjects() : nullptr;
+        ObjectIdHash::BucketAhead unitBucket{0}, targetBucket{0};
         if (objects) {
-            objects->FetchFind(s.mId);
-            objects->FetchFind(mTargetIdHint);
+            unitBucket = objects->FetchFind(s.mId);
+            targetBucket = objects->FetchFind(mTargetIdHint);
         }
         const int result = Actor::HandleMessage(id, arg1, arg2);
         if (!arg1)
@@ -223,8 +228,8 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         if (mAI) // its first lines have come by now
             FetchObjectHead(mAI->GetUpdateHint());
         if (objects) {
-            objects->FetchFindObjects(s.mId);
-            objects->FetchFindObjects(mTargetIdHint);
+            objects->FetchFindObjects(unitBucket);
+            objects->FetchFindObjects(targetBucket);
         }
         const float dt = *reinterpret_cast<const float*>(arg1);
         // A client's copy neither checks, counts down nor thinks: the host decides.

@@ -237,6 +237,9 @@ protected:
     void UpdateTimedStates(float seconds);
 
 private:
+    // The messages the creature answers itself, then its bases: apart from HandleMessage, so
+    // that the contacts, thousands a frame, do not pay for this one's set-up.
+    [[gnu::noinline]] int HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2);
     // Takes the controller and lets it keep the unit's collision shortcut.
     void TakeController(std::unique_ptr<UnitController> controller);
     void UnloadSounds();

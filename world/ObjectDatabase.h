@@ -56,8 +56,10 @@ public:
     GameThing* Find(int32_t id) const { return mIdHash.Find(id); }
     // Asks ahead for what Find(id) reads: first its bucket, then (once that has come) the
     // objects it compares.
-    void FetchFind(int32_t id) const { mIdHash.FetchBucket(id); }
-    void FetchFindObjects(int32_t id) const { mIdHash.FetchBucketObjects(id); }
+    ObjectIdHash::BucketAhead FetchFind(int32_t id) const { return mIdHash.FetchBucket(id); }
+    void FetchFindObjects(ObjectIdHash::BucketAhead ahead) const {
+        mIdHash.FetchBucketObjects(ahead);
+    }
     // HandleMessage on every object, newest first. Objects added meanwhile are not visited.
     void SendToAll(int id, intptr_t arg1, intptr_t arg2);
     void DumpObjects();

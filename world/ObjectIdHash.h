@@ -35,10 +35,18 @@ public:
     GameThing* Find(int32_t id) const;
     // For a look-up of the id to come: asks for its bucket, and once that has come, for the
     // first line (the id) of each object the look-up compares; this reads the bucket. Each
-    // look-up can otherwise wait on both in turn.
-    void FetchBucket(int32_t id) const { __builtin_prefetch(&mBuckets[size_t(GetBucket(id))]); }
-    void FetchBucketObjects(int32_t id) const {
-        const Bucket& bucket = mBuckets[size_t(GetBucket(id))];
+    // look-up can otherwise wait on both in turn. The first step hands the bucket to the
+    // second, which need not work it out again.
+    struct BucketAhead {
+        int32_t bucket;
+    };
+    BucketAhead FetchBucket(int32_t id) const {
+        const BucketAhead ahead{GetBucket(id)};
+        __builtin_prefetch(&mBuckets[size_t(ahead.bucket)]);
+        return ahead;
+    }
+    void FetchBucketObjects(BucketAhead ahead) const {
+        const Bucket& bucket = mBuckets[size_t(ahead.bucket)];
         __builtin_prefetch(bucket.first); // a fetch of null is harmless
         __builtin_prefetch(bucket.second);
     }

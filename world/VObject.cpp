@@ -113,12 +113,13 @@ int VObject::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         return AnswerCollision(arg1);
     // Every object ticks every frame: the tick is answered without the switch too.
     if (id == MsgTick) {
-        if (arg1) {
-            const float elapsedSeconds = *reinterpret_cast<const float*>(arg1);
-            Drown(elapsedSeconds);
-            UpdateTick(elapsedSeconds);
-        }
-        return GameThing::HandleMessage(id, arg1, arg2);
+        if (!arg1)
+            return 0;
+        const float elapsedSeconds = *reinterpret_cast<const float*>(arg1);
+        Drown(elapsedSeconds);
+        UpdateTick(elapsedSeconds);
+        // GameThing's answer to the tick, without its switch.
+        return Tick(*reinterpret_cast<const float*>(arg1));
     }
     return HandleOwnMessage(id, arg1, arg2);
 }
