@@ -316,7 +316,7 @@ void CollisionDetector::Refile(GameThing& object) {
         mHeldMoved = true;
         return;
     }
-    mGrid.Move(object);
+    mGrid.Follow(object);
 }
 
 void CollisionDetector::LetGoIfHeld(const GameThing& object) {

@@ -94,24 +94,11 @@ void CollisionGrid::Watch() {
     ForgetMoves();
 }
 
-int32_t CollisionGrid::CellOf(const GameThing& object) const {
-    const float x = object.s.mPosition.x, y = object.s.mPosition.y;
-    if (!(x >= 0.0f && x < mExtent && y >= 0.0f && y < mExtent))
-        return mOuter;
-    return (int32_t(y) >> kCellShift) * mSide + (int32_t(x) >> kCellShift);
-}
-
-float CollisionGrid::ReachOf(const GameThing& object) {
-    return std::fabs(object.GetCollisionRadius()) +
-           std::fabs(object.mWorldCollisionCenter.x - object.s.mPosition.x) +
-           std::fabs(object.mWorldCollisionCenter.y - object.s.mPosition.y);
-}
-
 void CollisionGrid::NoteReach(GameThing& object) {
     CollisionFiling& filing = object.mFiling;
     if (filing.wide)
         return; // listed until the next rebuild, a wider search is safe
-    const float reach = ReachOf(object);
+    const float reach = ReachOf(object, object.GetCollisionRadius());
     if (reach <= kSmallReach && !filing.big) {
         mReach[kSmall] = std::max(mReach[kSmall], reach);
         return;

@@ -74,6 +74,11 @@ public:
     // Moves a filed object to the cell of its position; with `reweigh`, its id, collidability
     // or collision type may have changed as well.
     void Move(GameThing& object, bool reweigh = false);
+    // The same as Move, its commonest case worked out where it is called.
+    void Follow(GameThing& object) {
+        if (!MoveWithinCell(object))
+            Move(object);
+    }
     // Gives a filed object new strips.
     void Restrip(GameThing& object, int32_t bottomStrip, int32_t topStrip);
     // What was gathered may no longer hold: a watch sees it as lost.
@@ -149,10 +154,37 @@ public:
     const std::vector<GameThing*>& GetFiled() const { return mFiled; }
 
 private:
+    // Most moves are pushes and steps that stay in the cell and within the size's reach: only
+    // the spot changes. False, with nothing done, for any other move.
+    bool MoveWithinCell(GameThing& object) {
+        CollisionFiling& filing = object.mFiling;
+        const float radius = object.GetCollisionRadius();
+        if (!filing.wide && !(ReachOf(object, radius) <= mReach[filing.big]))
+            return false;
+        const int32_t slot = SlotOf(filing.big, CellOf(object));
+        Spot& spot = mSpots[size_t(filing.place)];
+        if (spot.cell != slot)
+            return false;
+        spot = {object.mWorldCollisionCenter.x, object.mWorldCollisionCenter.y, radius, slot};
+        if (mWatching)
+            NoteMover(object);
+        return true;
+    }
+    // Out of line: the move above then keeps nothing across a call.
+    [[gnu::noinline]] void NoteMover(GameThing& object) { mMovers.push_back(&object); }
     // The copy's place and shape, without the id and traits.
     static Member MemberOf(const CollisionFiling& filing, GameThing& object);
-    int32_t CellOf(const GameThing& object) const;
-    static float ReachOf(const GameThing& object);
+    int32_t CellOf(const GameThing& object) const {
+        const float x = object.s.mPosition.x, y = object.s.mPosition.y;
+        if (!(x >= 0.0f && x < mExtent && y >= 0.0f && y < mExtent))
+            return mOuter;
+        return (int32_t(y) >> kCellShift) * mSide + (int32_t(x) >> kCellShift);
+    }
+    static float ReachOf(const GameThing& object, float radius) {
+        return std::fabs(radius) +
+               std::fabs(object.mWorldCollisionCenter.x - object.s.mPosition.x) +
+               std::fabs(object.mWorldCollisionCenter.y - object.s.mPosition.y);
+    }
     // Files the object as wide, or widens the reach to it.
     void NoteReach(GameThing& object);
     // Writes the copy into the object's place, in the cell of `slot`.

@@ -165,9 +165,9 @@ TEST_F(CollisionGridSearchTest, EveryFiledBodyInARectangleIsGatheredAndNoBodyLet
 
 // A pick searches the cells only as far as the copies' positions can lie: bodies with centres
 // off their positions, moved near and across cell edges, off the map, silently moved and then
-// given new strips, grown from small to big, let go, filed again and refiled, sometimes a whole
-// row left empty. After every step each search of each size takes exactly the copies the square
-// test takes among all filed bodies, each once.
+// given new strips, grown from small to big, pushed a little (followed or moved), let go, filed
+// again and refiled, sometimes a whole row left empty. After every step each search of each size
+// takes exactly the copies the square test takes among all filed bodies, each once.
 TEST_F(CollisionGridSearchTest, APickTakesEveryCopyTheSquareTakesWhereverItsBodyLies) {
     Random::Seed(651);
     const auto coordinate = [] {
@@ -228,10 +228,20 @@ TEST_F(CollisionGridSearchTest, APickTakesEveryCopyTheSquareTakesWhereverItsBody
             body.s.mCollisionRadius = 90.0f;
             [[fallthrough]];
         default:
-            if (filed[i]) {
+            if (!filed[i])
+                break;
+            if (Random::Range(0, 1)) { // a push: mostly within the cell, the reach may grow
+                const Vector3 push = offset(3.0f);
+                body.s.mPosition += push;
+                body.mWorldCollisionCenter += push + offset(0.5f);
+            } else {
                 shift(body, mostOffset(body));
-                grid->Move(body);
             }
+            // Followed where it is told, worked out whole elsewhere: the same filing.
+            if (Random::Range(0, 1))
+                grid->Follow(body);
+            else
+                grid->Move(body);
         }
         places.resize(std::max(places.size(), size_t(grid->GetPlaceCount())));
         const CollisionGrid::NearSquare square{coordinate(), coordinate(),
