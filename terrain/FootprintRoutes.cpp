@@ -206,6 +206,12 @@ void FootprintRoutes::Merge(const QuadrantFile& file) {
         buildings.push_back(ClosedRing(Octagon(footprint), &mShapes));
     }
     const std::vector<Polyline2> hulls = MergeFootprints(narrowest, clearOfTheGround, &mShapes);
+    // A wider walker does not fit where the narrowest pass between such scenery and the
+    // buildings: left out for it, its routes lead through the scenery into a gap it sticks in.
+    const bool forTheNarrowest =
+        std::none_of(mFootprints.begin(), mFootprints.end(), [](const Footprint& footprint) {
+            return footprint.clearance > kNarrowestClearance;
+        });
     std::vector<Footprint> laid;
     for (const Footprint& footprint : mFootprints) {
         if (!footprint.apart) {
@@ -228,7 +234,8 @@ void FootprintRoutes::Merge(const QuadrantFile& file) {
             });
         };
         const bool betweenBuildings =
-            std::count_if(buildings.begin(), buildings.end(), touching) >= 2 && reachesAHull();
+            forTheNarrowest && std::count_if(buildings.begin(), buildings.end(), touching) >= 2 &&
+            reachesAHull();
         if (!betweenBuildings)
             laid.push_back(footprint);
     }

@@ -91,8 +91,18 @@ bool TerrainGround::FindPath(const Vector3& from, const Vector3& to, std::vector
         return WorldGround::FindPath(from, to, path, useSetA, walkerRadius);
     if (!mRoundBuildings)
         return mEngine->FindPath(from, to, path, useSetA);
-    return mEngine->FindPathRound(SyncFootprints(ClearanceFor(walkerRadius)), from, to, path,
-                                  useSetA);
+    FootprintRoutes& routes = SyncFootprints(ClearanceFor(walkerRadius));
+    const bool found = mEngine->FindPathRound(routes, from, to, path, useSetA);
+    std::vector<Vector3> way;
+    if (IsOpenFor(from, walkerRadius) || !LeavesClosedGroundBadly(from, path, walkerRadius) ||
+        !FindWayOut(from, walkerRadius, way))
+        return found;
+    std::vector<Vector3> onward;
+    if (!mEngine->FindPathRound(routes, way.back(), to, onward, useSetA))
+        return found;
+    way.insert(way.end(), onward.begin(), onward.end());
+    path = std::move(way);
+    return true;
 }
 
 // Placement and standing creatures ask of the polygons of set A, the set the walks plan on.

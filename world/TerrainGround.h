@@ -10,6 +10,7 @@
 #include "terrain/FootprintRoutes.h"
 #include "world/WorldGame.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 
@@ -59,6 +60,16 @@ public:
 
 private:
     bool HasCulled() const;
+    // Whether the route's legs on closed ground, up to its first point on open ground, run
+    // where the walker's body does not fit beside what stands there.
+    bool LeavesClosedGroundBadly(const Vector3& from, const std::vector<Vector3>& path,
+                                 float walkerRadius) const;
+    // The way from the start to the nearest open ground, through the ground the walker's body
+    // fits; false when none lies within WayOutReach.
+    bool FindWayOut(const Vector3& from, float walkerRadius, std::vector<Vector3>& way) const;
+    // A wide walker's class closes the ground round a base's buildings far out.
+    static float WayOutReach(float walkerRadius) { return 320.0f + 2.0f * walkerRadius; }
+    static float WayOutStep(float walkerRadius) { return std::max(6.0f, walkerRadius / 8.0f); }
     FootprintRoutes& SyncFootprints(std::size_t clearance) const;
 
     const TerrainEngine* mEngine;

@@ -231,22 +231,29 @@ TEST_F(FootprintRoutesTest, RoutesAmongBuildingsAndScatteredSceneryKeepOutOfEver
     EXPECT_LE(through, routes / 100);
 }
 
-TEST_F(FootprintRoutesTest, SceneryBetweenTwoBuildingsIsLeftToThem) {
+TEST_F(FootprintRoutesTest, SceneryBetweenTwoBuildingsIsLeftToTheNarrowestWalkers) {
     // A rock in the way between two buildings would close it for the search, where walks to
-    // either building end; one by a single building's wall, or well clear, is laid.
+    // either building end; one by a single building's wall, or well clear, is laid. So is one
+    // between them in a wider walkers' footprints: the way the narrowest pass by it is too
+    // narrow for them, and their routes through the rock would lead them into it.
     const int ground = mFile.mObstacleSetA.GetPolygonCount();
     const Vector2 building(3000, 1300), other(3000, 1600);
     const struct {
         const char* what;
         Vector2 rock;
+        float clearance; // the walkers' margin over each footprint's own radius
         int laid;
     } cases[] = {
-        {"between both", Vector2(3000, 1450), 2},
-        {"by one building's wall", building + Vector2(0, -140), 3},
-        {"well clear", building + Vector2(400, 0), 3},
+        {"between both", Vector2(3000, 1450), 0.0f, 2},
+        {"by one building's wall", building + Vector2(0, -140), 0.0f, 3},
+        {"well clear", building + Vector2(400, 0), 0.0f, 3},
+        {"between both, for the wider walkers", Vector2(3000, 1450), 54.0f, 3},
     };
     for (const auto& c : cases) {
-        mRoutes.SetFootprints({{building, 90.0f}, {other, 90.0f}, {c.rock, 50.0f, true}});
+        const float margin = c.clearance;
+        mRoutes.SetFootprints({{building, 90.0f + margin, false, margin},
+                               {other, 90.0f + margin, false, margin},
+                               {c.rock, 50.0f + margin, true, margin}});
         EXPECT_EQ(mRoutes.GetOverlay(mFile, true).GetPolygonCount() - ground, c.laid) << c.what;
     }
 }
