@@ -133,6 +133,8 @@ int MoveToPosition::Walk(Actor& actor) {
     // walk resumes, and its walk must still see that it gets nowhere.
     if (!CheckProgress(actor))
         return kFailed;
+    if (mUsePath && !mBlockerId)
+        AskAsideAhead(actor);
     if (mBlockerId) {
         CheckBlocking(actor);
         if (!HasStarted()) // it stepped aside: the detours run first

@@ -39,6 +39,13 @@ public:
     // asked has nothing to do, and every moment it stands in the way the walker stands too.
     static constexpr uint32_t kGiveWayMs = 250;
     static constexpr float kGiveWayGap = 8.0f; // between the walker's way and the unit
+    // A walk looks this often for such a unit in its way ahead, within this much of touching
+    // it, and asks it aside before they touch: a unit that steps aside from a standstill takes
+    // about a second to clear the way, and in a crowd standing on its spots the walker would
+    // stand that long at each.
+    static constexpr uint32_t kLookAheadMs = 250;
+    static constexpr float kLookAhead = 100.0f;
+    static constexpr float kWidestUnit = 128.0f; // the widest unit a walk looks out for
     // A walk that gets nowhere: without this much progress for kStallMs it plans its route
     // again (unless one was just asked for), and after kStallPlans such plans it fails.
     static constexpr float kProgressSlack = 8.0f;
@@ -110,6 +117,10 @@ private:
     // a still, idle unit of the walker's side, was asked already, or has no room to step to.
     bool AskToGiveWay(const Actor& actor, GameThing& blocker);
     bool MayAskToGiveWay(const Actor& actor, const GameThing& blocker) const;
+    // Sends the unit off the walker's way; false when it may not be asked or has no room.
+    bool SendAside(const Actor& actor, GameThing& unit);
+    // Asks the nearest still, idle friend the walker would run into next aside in time.
+    void AskAsideAhead(const Actor& actor);
     void PushDetours(const Actor& actor, const GameThing& blocker);
     // The side the detours round the blocker take, and their first step.
     static Vector3 DetourSide(const Actor& actor, const GameThing& blocker, const Vector3& away);
@@ -150,6 +161,7 @@ private:
     uint8_t mBlockerIsFixed = 0;  // a building or scenery, never a unit
     int32_t mAskedToGiveWay = 0;  // once a walk and blocker
     uint32_t mGiveWayAskedAt = 0; // the blocking's start when last asked
+    uint32_t mLookedAheadAt = 0;  // not saved: a loaded walk looks again at once
 
     Vector3 mDestination = Vector3::Zero();
     float mArrivalRadius = 0.0f;

@@ -2,7 +2,9 @@
 // before stepping round it. In a crowd sent to nearby spots a wide unit that stopped on
 // another's spot would otherwise keep that unit off it, and the detours round it lead into the
 // rest of the crowd; on the road a unit whose walk ended short stands in the way of those
-// behind it. The unit that gave way goes back once the walker has passed.
+// behind it. The unit that gave way goes back once the walker has passed. A walk also looks
+// ahead and asks such a unit aside before it gets there: through a crowd standing on its spots
+// the walker would otherwise stand at each unit while it steps aside.
 
 #include "ai/MoveToPosition.h"
 #include "ai/SlaveCreatureAI.h"
@@ -62,6 +64,50 @@ bool MoveToPosition::MayAskToGiveWay(const Actor& actor, const GameThing& blocke
 }
 
 bool MoveToPosition::AskToGiveWay(const Actor& actor, GameThing& blocker) {
+    if (!SendAside(actor, blocker))
+        return false;
+    const uint32_t now = GetTaskClock();
+    mBlockStartTime = now ? now : 1; // it has this long to step aside
+    return true;
+}
+
+void MoveToPosition::AskAsideAhead(const Actor& actor) {
+    const uint32_t now = GetTaskClock();
+    if (mLookedAheadAt != 0 && now - mLookedAheadAt < kLookAheadMs)
+        return;
+    mLookedAheadAt = now ? now : 1;
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    const Vector3 ahead = GroundDirection(actor.s.mPosition, NextPoint());
+    if (!objects || (ahead.x == 0.0f && ahead.y == 0.0f))
+        return;
+    const float ru = actor.GetCollisionRadius();
+    const float toNext = std::sqrt(GroundDistanceSquared(actor.s.mPosition, NextPoint()));
+    // A unit in the way stands within `reach` ahead and both radii across: round the middle.
+    const float reach = ru + kWidestUnit + kLookAhead, across = ru + kWidestUnit;
+    std::vector<GameThing*> near;
+    objects->GetCollisionDetector().FindObjectsInRadius(
+        near, actor.s.mPosition + ahead * (0.5f * reach),
+        std::sqrt(0.25f * reach * reach + across * across), false);
+    GameThing* first = nullptr;
+    float firstAlong = 0.0f;
+    for (GameThing* unit : near) {
+        const float rb = unit->GetCollisionRadius();
+        const float dx = unit->s.mPosition.x - actor.s.mPosition.x;
+        const float dy = unit->s.mPosition.y - actor.s.mPosition.y;
+        const float along = dx * ahead.x + dy * ahead.y;
+        const float off = std::abs(dx * ahead.y - dy * ahead.x);
+        // In the way: the walker would touch it before its next point, and soon.
+        if (unit == &actor || along <= 0.0f || along > ru + rb + kLookAhead ||
+            along > toNext + rb || off >= ru + rb || (first && along >= firstAlong) ||
+            !MayAskToGiveWay(actor, *unit))
+            continue;
+        first = unit, firstAlong = along;
+    }
+    if (first)
+        SendAside(actor, *first);
+}
+
+bool MoveToPosition::SendAside(const Actor& actor, GameThing& blocker) {
     if (!MayAskToGiveWay(actor, blocker))
         return false;
     auto* them = dynamic_cast<SlaveCreatureAI*>(UnitAI::ControllerOf(blocker));
@@ -84,8 +130,6 @@ bool MoveToPosition::AskToGiveWay(const Actor& actor, GameThing& blocker) {
                 continue;
             them->GiveWay(aside, actor.s.mId);
             mAskedToGiveWay = blocker.s.mId;
-            const uint32_t now = GetTaskClock();
-            mBlockStartTime = now ? now : 1; // it has this long to step aside
             return true;
         }
     return false;

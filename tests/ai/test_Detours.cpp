@@ -488,7 +488,9 @@ TEST_F(DetourTest, AnIdleFriendStepsAsideOthersAreSteppedRound) {
         Vector3 at;
         Creature* unit = AddUnitInRow(id, at);
         SlaveCreatureAI& ai = ControllerOf(*unit);
-        Creature* blocker = AddCreature(id++, c.blockerPlayer, at + Vector3(12, 2, 0));
+        // Pressing on the walker from beside its way: one straight ahead would have been asked
+        // aside as the walk set off.
+        Creature* blocker = AddCreature(id++, c.blockerPlayer, at + Vector3(8, 11, 0));
         blocker->vs.mCurHitPoints = 5000; // no weak enemy to attack
         SlaveCreatureAI& them = ControllerOf(*blocker);
         if (c.busy)
@@ -503,6 +505,50 @@ TEST_F(DetourTest, AnIdleFriendStepsAsideOthersAreSteppedRound) {
         them.GetTasks().front()->GetTargetPosition(aside);
         EXPECT_GE(aside.y - at.y, 5.0f + 5.0f + MoveToPosition::kGiveWayGap - 0.01f);
         EXPECT_NEAR(aside.x, blocker->s.mPosition.x, 0.01f);
+    }
+}
+
+// A walk looks ahead for a still, idle friend it would run into and asks it aside before they
+// touch; not one beside its way, behind it, out of reach or past the walk's end, nor an enemy.
+// It looks every so often: a friend come into its way just after a look is asked at the next.
+TEST_F(DetourTest, AWalkAsksAnIdleFriendInItsWayAsideBeforeTouchingIt) {
+    constexpr float kTouch = 5.0f + 5.0f; // both radii
+    constexpr uint32_t kNextLook = MoveToPosition::kLookAheadMs;
+    const Vector3 inTheWay(kTouch + 50.0f, 3.0f, 0.0f);
+    const Vector3 beside(kTouch + 50.0f, kTouch + 1.0f, 0.0f);
+    const Vector3 outOfReach(kTouch + MoveToPosition::kLookAhead + 5.0f, 0.0f, 0.0f);
+    const Vector3 behind(-kTouch - 20.0f, 0.0f, 0.0f);
+    const struct {
+        const char* what;
+        int32_t player;
+        Vector3 offset;    // of the other unit from the walker's
+        float endAhead;    // how far east of the walker its walk ends
+        uint32_t walkedMs; // after the walk's first look, before the other came
+        const char* other; // the other unit's list afterwards
+    } cases[] = {
+        {"a friend in the way", 1, inTheWay, 600.0f, kNextLook, "detour"},
+        {"a friend in the way, before the next look", 1, inTheWay, 600.0f, kNextLook - 10, ""},
+        {"a friend beside the way", 1, beside, 600.0f, kNextLook, ""},
+        {"a friend out of reach", 1, outOfReach, 600.0f, kNextLook, ""},
+        {"a friend behind", 1, behind, 600.0f, kNextLook, ""},
+        {"a friend past the walk's end", 1, inTheWay, 40.0f, kNextLook, ""},
+        {"an enemy in the way", 3, inTheWay, 600.0f, kNextLook, ""},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        ai.QueueTask(
+            std::make_unique<MoveToPosition>(unit->s.mId, at + Vector3(c.endAhead, 0, 0), true));
+        ai.Update(0.01f);
+        Creature* other = AddCreature(id++, c.player, at + c.offset);
+        SlaveCreatureAI& them = ControllerOf(*other);
+        sNow += c.walkedMs;
+        ai.Update(0.01f);
+        EXPECT_EQ(Describe(ai), "walk");
+        EXPECT_EQ(Describe(them), c.other);
     }
 }
 

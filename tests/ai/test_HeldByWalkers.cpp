@@ -55,6 +55,11 @@ TEST_F(HeldByWalkerTest, AMoveStepsRoundAWalkerThatGetsNowhereSooner) {
         Creature* blocker = AddCreature(int32_t(2 * row + 2), 1, at + Vector3(12, 0, 0));
         SlaveCreatureAI& ai = ControllerOf(*unit);
         ai.Update(0.01f);
+        // The unit's walk waits in its list: an idle unit would be asked aside by the walker.
+        const Vector3 end = at + Vector3(600, 0, 0);
+        ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, end, true));
+        if (c.onDetour)
+            ai.PushTaskFront(std::make_unique<MoveToPosition>(unit->s.mId, end, false));
         SlaveCreatureAI& theirs = ControllerOf(*blocker);
         if (c.blockerWalks)
             theirs.QueueTask(
@@ -63,11 +68,6 @@ TEST_F(HeldByWalkerTest, AMoveStepsRoundAWalkerThatGetsNowhereSooner) {
             theirs.QueueTask(std::make_unique<StandBusy>(blocker->s.mId));
         theirs.Update(0.01f);
         sNow += c.walkedBefore;
-
-        const Vector3 end = at + Vector3(600, 0, 0);
-        ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, end, true));
-        if (c.onDetour)
-            ai.PushTaskFront(std::make_unique<MoveToPosition>(unit->s.mId, end, false));
         ai.Update(0.01f);
         unit->HandleMessage(MsgCollision, blocker->s.mId, 0);
         sNow += c.heldMs / 2;
