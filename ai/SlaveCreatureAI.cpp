@@ -14,6 +14,8 @@
 #include "world/ObjectTypeBits.h"
 #include "world/WorldGame.h"
 
+#include <algorithm>
+
 SlaveCreatureAI::SlaveCreatureAI(int32_t unitId) : UnitAI(unitId) {}
 
 void SlaveCreatureAI::Think() {
@@ -117,8 +119,10 @@ void SlaveCreatureAI::ReturnHome() {
     }
     if (int32_t(GetTaskClock() - mHomeRetryAt) < 0)
         return;
-    const float dx = unit->s.mPosition.x - mHome.x, dy = unit->s.mPosition.y - mHome.y;
-    if (dx * dx + dy * dy <= kHomeSlack * kHomeSlack) {
+    // A walk home from within its own arrival radius would end at once, after a route search.
+    const float reach =
+        std::max(kHomeSlack, MoveToPosition::ArrivalRadiusFor(unit->s.mCollisionRadius));
+    if (GroundDistanceSquared(unit->s.mPosition, mHome) <= reach * reach) {
         mWalkedHome = 0;
         return;
     }

@@ -6,7 +6,9 @@
 
 class SlaveCreatureAI : public UnitAI {
 public:
-    static constexpr float kHomeSlack = 10.0f; // how far an idle unit may stand from home
+    // How far an idle unit may stand from home; a wide one, as far as its walks end off their
+    // points.
+    static constexpr float kHomeSlack = 10.0f;
     static constexpr std::size_t kOwnRecordSize = 14;
     static constexpr float kScatterRadii = 10.0f; // a scatter order runs this many radii
 
