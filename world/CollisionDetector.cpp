@@ -611,7 +611,8 @@ void CollisionDetector::ResolveContact(GameThing& a, GameThing& b, const Vector3
 
 template <typename Gather, typename Accept>
 const std::vector<CollisionDetector::Visit>&
-CollisionDetector::VisitStrips(int32_t first, int32_t last, Gather gather, Accept accept) {
+CollisionDetector::VisitStrips(int32_t first, int32_t last, Gather gather, Accept accept,
+                               bool inWalkOrder) {
     mVisits.clear();
     first = std::max(first, 0);
     last = std::min(last, mStripCount - 1);
@@ -627,19 +628,20 @@ CollisionDetector::VisitStrips(int32_t first, int32_t last, Gather gather, Accep
             mVisits.push_back(
                 {WalkOrder(std::max(filing.bottomStrip, first), filing.order), object});
     }
-    std::sort(mVisits.begin(), mVisits.end(),
-              [](const Visit& p, const Visit& q) { return p.walk < q.walk; });
+    if (inWalkOrder)
+        std::sort(mVisits.begin(), mVisits.end(),
+                  [](const Visit& p, const Visit& q) { return p.walk < q.walk; });
     return mVisits;
 }
 
 template <typename Accept>
 const std::vector<CollisionDetector::Visit>&
 CollisionDetector::VisitStripsInDisk(int32_t first, int32_t last, const Vector3& point, float r,
-                                     Accept accept) {
+                                     Accept accept, bool inWalkOrder) {
     const auto gather = [&](std::vector<GameThing*>& near) {
         mGrid.GatherInDisk(point.x, point.y, std::fabs(r), near);
     };
-    return VisitStrips(first, last, gather, accept);
+    return VisitStrips(first, last, gather, accept, inWalkOrder);
 }
 
 bool CollisionDetector::GetRadiusStrips(const Vector3& point, float r, int32_t& first,
@@ -743,10 +745,16 @@ bool CollisionDetector::IsSphereFree(const Vector3& point, float r) {
 
 bool CollisionDetector::IsSphereFreeOf(const Vector3& point, float r,
                                        const std::function<bool(const GameThing&)>& counts) {
-    // Both tests only read: the first object found in the way answers.
-    std::span<const Visit> visits;
-    ListInRadius(point, kFreeSphereReach, visits);
-    for (const Visit& visit : visits) {
+    // Both tests only read: the first object found in the way answers, met in any order.
+    int32_t first = 0, last = 0;
+    if (!GetRadiusStrips(point, kFreeSphereReach, first, last))
+        return true;
+    const float reachSquared = kFreeSphereReach * kFreeSphereReach;
+    const auto near = [&](const GameThing& object) {
+        return WithinRadius(object, point, reachSquared);
+    };
+    for (const Visit& visit :
+         VisitStripsInDisk(first, last, point, kFreeSphereReach, near, false)) {
         const GameThing& object = *visit.object;
         if (SpheresOverlap(object.mWorldCollisionCenter, object.GetCollisionRadius(), point, r) &&
             counts(object))
