@@ -609,17 +609,17 @@ void CollisionDetector::ResolveContact(GameThing& a, GameThing& b, const Vector3
     b.HandleMessage(MsgCollision, a.s.mId, 0);
 }
 
-template <typename Accept>
+template <typename Gather, typename Accept>
 const std::vector<CollisionDetector::Visit>&
-CollisionDetector::VisitStrips(int32_t first, int32_t last, float x1, float y1, float x2, float y2,
-                               Accept accept) {
+CollisionDetector::VisitStrips(int32_t first, int32_t last, Gather gather, Accept accept,
+                               bool inWalkOrder) {
     mVisits.clear();
     first = std::max(first, 0);
     last = std::min(last, mStripCount - 1);
     if (first > last)
         return mVisits;
     mNear.clear();
-    mGrid.Gather(x1, y1, x2, y2, mNear);
+    gather(mNear);
     for (size_t i = 0; i < mNear.size(); ++i) {
         FetchAhead(mNear, i);
         GameThing* object = mNear[i];
@@ -628,9 +628,20 @@ CollisionDetector::VisitStrips(int32_t first, int32_t last, float x1, float y1, 
             mVisits.push_back(
                 {WalkOrder(std::max(filing.bottomStrip, first), filing.order), object});
     }
-    std::sort(mVisits.begin(), mVisits.end(),
-              [](const Visit& p, const Visit& q) { return p.walk < q.walk; });
+    if (inWalkOrder)
+        std::sort(mVisits.begin(), mVisits.end(),
+                  [](const Visit& p, const Visit& q) { return p.walk < q.walk; });
     return mVisits;
+}
+
+template <typename Accept>
+const std::vector<CollisionDetector::Visit>&
+CollisionDetector::VisitStripsInDisk(int32_t first, int32_t last, const Vector3& point, float r,
+                                     Accept accept, bool inWalkOrder) {
+    const auto gather = [&](std::vector<GameThing*>& near) {
+        mGrid.GatherInDisk(point.x, point.y, std::fabs(r), near);
+    };
+    return VisitStrips(first, last, gather, accept, inWalkOrder);
 }
 
 bool CollisionDetector::GetRadiusStrips(const Vector3& point, float r, int32_t& first,
@@ -651,10 +662,10 @@ bool CollisionDetector::ListInRadius(const Vector3& point, float r,
     int32_t first = 0, last = 0;
     if (!GetRadiusStrips(point, r, first, last))
         return false;
-    const float rSquared = r * r, reach = std::fabs(r);
-    visits =
-        VisitStrips(first, last, point.x - reach, point.y - reach, point.x + reach, point.y + reach,
-                    [&](const GameThing& object) { return WithinRadius(object, point, rSquared); });
+    const float rSquared = r * r;
+    visits = VisitStripsInDisk(first, last, point, r, [&](const GameThing& object) {
+        return WithinRadius(object, point, rSquared);
+    });
     return true;
 }
 
@@ -678,7 +689,8 @@ bool CollisionDetector::CollectInRect(CollisionHits& hits, float x1, float y1, f
         const Vector3& p = object.s.mPosition;
         return x1 <= p.x && p.x <= x2 && y1 <= p.y && p.y <= y2;
     };
-    for (const Visit& visit : VisitStrips(StripOf(y1), last, x1, y1, x2, y2, inside))
+    const auto gather = [&](std::vector<GameThing*>& near) { mGrid.Gather(x1, y1, x2, y2, near); };
+    for (const Visit& visit : VisitStrips(StripOf(y1), last, gather, inside))
         pool.Push(hits.Head(), visit.object);
     return !hits.IsEmpty();
 }
@@ -733,15 +745,22 @@ bool CollisionDetector::IsSphereFree(const Vector3& point, float r) {
 
 bool CollisionDetector::IsSphereFreeOf(const Vector3& point, float r,
                                        const std::function<bool(const GameThing&)>& counts) {
-    CollisionHits hits;
-    CollectInRadius(hits, point, kFreeSphereReach);
-    bool free = true;
-    hits.ForEach([&](GameThing* object) {
-        if (counts(*object) &&
-            SpheresOverlap(object->mWorldCollisionCenter, object->GetCollisionRadius(), point, r))
-            free = false;
-    });
-    return free;
+    // Both tests only read: the first object found in the way answers, met in any order.
+    int32_t first = 0, last = 0;
+    if (!GetRadiusStrips(point, kFreeSphereReach, first, last))
+        return true;
+    const float reachSquared = kFreeSphereReach * kFreeSphereReach;
+    const auto near = [&](const GameThing& object) {
+        return WithinRadius(object, point, reachSquared);
+    };
+    for (const Visit& visit :
+         VisitStripsInDisk(first, last, point, kFreeSphereReach, near, false)) {
+        const GameThing& object = *visit.object;
+        if (SpheresOverlap(object.mWorldCollisionCenter, object.GetCollisionRadius(), point, r) &&
+            counts(object))
+            return false;
+    }
+    return true;
 }
 
 void CollisionDetector::CollectSeenObjects(std::vector<int32_t>& others,
@@ -750,14 +769,13 @@ void CollisionDetector::CollectSeenObjects(std::vector<int32_t>& others,
     int32_t first = 0, last = 0;
     if (!GetRadiusStrips(point, r, first, last))
         return;
-    const float rSquared = r * r, reach = std::fabs(r);
+    const float rSquared = r * r;
     const int32_t local = GetServerFront().GetLocalPlayer();
     const WorldGame& game = GetWorldGame();
     const auto within = [&](const GameThing& object) {
         return WithinRadius(object, point, rSquared);
     };
-    for (const Visit& visit : VisitStrips(first, last, point.x - reach, point.y - reach,
-                                          point.x + reach, point.y + reach, within)) {
+    for (const Visit& visit : VisitStripsInDisk(first, last, point, r, within)) {
         const SeenAs seen = HowSeen(*visit.object, local, game);
         if (seen == SeenAs::kCreature)
             creatures.push_back(visit.object->s.mId);

@@ -144,11 +144,16 @@ private:
     bool TestPair(GameThing& a, GameThing& b, float aRadius);
     bool IsCollidableNow(const GameThing& object) const;
     void ResolveContact(GameThing& a, GameThing& b, const Vector3& normal, float depth);
-    // The objects filed in the strips from first to last, near the rectangle, that accept
-    // takes, each once, in the order a walk of those strips would meet them.
+    // The objects filed in the strips from first to last, of those `gather` appends from the
+    // grid, that accept takes, each once, in the order a walk of those strips would meet them
+    // (unless the caller reads them in no order).
+    template <typename Gather, typename Accept>
+    const std::vector<Visit>& VisitStrips(int32_t first, int32_t last, Gather gather, Accept accept,
+                                          bool inWalkOrder = true);
+    // The same near the disk of radius r round the point.
     template <typename Accept>
-    const std::vector<Visit>& VisitStrips(int32_t first, int32_t last, float x1, float y1, float x2,
-                                          float y2, Accept accept);
+    const std::vector<Visit>& VisitStripsInDisk(int32_t first, int32_t last, const Vector3& point,
+                                                float r, Accept accept, bool inWalkOrder = true);
     ObjectDatabase& mObjects;
     // Each strip's objects, highest rank first; made when asked for after the filing changed.
     mutable std::vector<std::vector<GameThing*>> mStrips;

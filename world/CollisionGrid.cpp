@@ -278,13 +278,42 @@ void CollisionGrid::Remove(GameThing& object) {
     LayOutIfScattered();
 }
 
-void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
-                           std::vector<GameThing*>& out) const {
+template <typename Narrow>
+void CollisionGrid::GatherNear(float x1, float y1, float x2, float y2, const Narrow& narrow,
+                               std::vector<GameThing*>& out) const {
     const auto any = [](float, float, float) { return true; };
     const auto take = [&](int32_t place, bool taken) {
         if (taken)
             out.push_back(mMembers[size_t(place)].object);
     };
     const auto takeWalked = [&](const Member& member) { out.push_back(member.object); };
-    GatherSizes(3, x1, y1, x2, y2, kDriftSlack, any, take, takeWalked);
+    GatherSizes(3, x1, y1, x2, y2, kDriftSlack, any, take, takeWalked, narrow);
+}
+
+void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
+                           std::vector<GameThing*>& out) const {
+    GatherNear(x1, y1, x2, y2, AllColumns(), out);
+}
+
+void CollisionGrid::GatherInDisk(float x, float y, float reach,
+                                 std::vector<GameThing*>& out) const {
+    // A position lies within the drift of its cell: a cell is searched when the disk comes
+    // that near it. Worked out in doubles and wider by a unit and a little of the radius, so
+    // the rounding of the queries' own tests never leaves one out.
+    const double size = double(1 << kCellShift), drift = kDriftSlack;
+    const double across = double(reach) * double(reach);
+    const auto diskColumns = [&](int32_t row, int32_t& first, int32_t& last) {
+        const double low = row * size - drift, high = (row + 1) * size + drift;
+        const double off = std::max({low - double(y), double(y) - high, 0.0});
+        if (off * off > across) {
+            first = 0, last = -1;
+            return;
+        }
+        const double half = std::sqrt(across - off * off) + drift + 1.0 + 1e-5 * double(reach);
+        int32_t from = 0, to = 0;
+        CellRange(float(double(x) - half), float(double(x) + half), mSide, from, to);
+        first = std::max(first, from);
+        last = std::min(last, to);
+    };
+    GatherNear(x - reach, y - reach, x + reach, y + reach, diskColumns, out);
 }

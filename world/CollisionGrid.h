@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -89,6 +90,10 @@ public:
     // (whole cells, a margin for positions changed without word, everything for a rectangle
     // that is huge or not a number).
     void Gather(float x1, float y1, float x2, float y2, std::vector<GameThing*>& out) const;
+    // The same for the disk of radius `reach` round the point (everything where the disk's
+    // square is huge or not a number): of each row only the cells that may hold a position in
+    // the disk.
+    void GatherInDisk(float x, float y, float reach, std::vector<GameThing*>& out) const;
     // The same for the objects of one size only, with their centres and radii: each whose
     // centre and radius `near` (x, y, radius) takes is handed on. A copy's cell and centre are
     // written together, so the cells searched need cover only where the copies' positions lay
@@ -217,9 +222,12 @@ private:
     // rectangle widened by `slack`; whether to walk everything instead is weighed on the
     // rectangle widened by the drift. `take` is handed each place searched in the cells with
     // whether `near` took it; `takeWalked` each member taken in a walk of everything filed.
-    template <typename Near, typename Take, typename TakeWalked>
+    struct AllColumns {};
+    // `narrow` may narrow the columns searched in a row, (row, first, last) both in and out,
+    // unless it is AllColumns.
+    template <typename Near, typename Take, typename TakeWalked, typename Narrow = AllColumns>
     void GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, float slack, Near& near,
-                     Take& take, TakeWalked& takeWalked) const;
+                     Take& take, TakeWalked& takeWalked, const Narrow& narrow = {}) const;
     // Hands `take` each place from begin to end with whether its copy lies in a cell from
     // firstSlot to firstSlot + slots and `near` takes it.
     template <typename Near, typename Take>
@@ -228,6 +236,10 @@ private:
     template <typename Take>
     static void ScanRun(const Spot* spots, int32_t begin, int32_t end, int32_t firstSlot,
                         uint32_t slots, const NearSquare& near, Take& take);
+    // Gather's, with GatherSizes's `narrow`.
+    template <typename Narrow>
+    void GatherNear(float x1, float y1, float x2, float y2, const Narrow& narrow,
+                    std::vector<GameThing*>& out) const;
     // Every filed object of the sizes, its member made from the object.
     template <typename Near, typename Visit>
     void VisitFiled(int32_t sizes, Near& near, Visit& visit) const;
@@ -334,9 +346,10 @@ CollisionGrid::ScanRun(const Spot* spots, int32_t begin, int32_t end, int32_t fi
     ScanRun<const NearSquare, Take>(spots, begin, end, firstSlot, slots, near, take);
 }
 
-template <typename Near, typename Take, typename TakeWalked>
+template <typename Near, typename Take, typename TakeWalked, typename Narrow>
 void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, float slack,
-                                Near& near, Take& take, TakeWalked& takeWalked) const {
+                                Near& near, Take& take, TakeWalked& takeWalked,
+                                const Narrow& narrow) const {
     const float scanX1 = x1 - slack, scanY1 = y1 - slack, scanX2 = x2 + slack, scanY2 = y2 + slack;
     x1 -= kDriftSlack;
     y1 -= kDriftSlack;
@@ -398,8 +411,17 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
     }
     eachSize([&](int32_t size) {
         visitOuter(size);
-        for (int32_t row = row1; row <= row2; ++row)
-            visitRun(RowSlotOf(size, row), SlotOf(size, row * mSide + column1),
-                     SlotOf(size, row * mSide + column2));
+        for (int32_t row = row1; row <= row2; ++row) {
+            if constexpr (std::is_same_v<Narrow, AllColumns>) {
+                visitRun(RowSlotOf(size, row), SlotOf(size, row * mSide + column1),
+                         SlotOf(size, row * mSide + column2));
+            } else {
+                int32_t first = column1, last = column2;
+                narrow(row, first, last);
+                if (first <= last)
+                    visitRun(RowSlotOf(size, row), SlotOf(size, row * mSide + first),
+                             SlotOf(size, row * mSide + last));
+            }
+        }
     });
 }

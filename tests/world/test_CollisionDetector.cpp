@@ -2,6 +2,7 @@
 #include "foundation/Random.h"
 #include "tests/world/CollisionTestSupport.h"
 #include "world/CollisionPool.h"
+#include "world/CollisionShapes.h"
 #include "world/SeenByAny.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <span>
+#include <utility>
 
 namespace {
 
@@ -246,7 +248,10 @@ TEST_F(CollisionDetectorTest, RadiusQueriesIncludeTheEdgeAndSeeEachObjectOnce) {
 // A radius query lists what a walk of its strips meets, in the walk's order: each strip's
 // objects highest rank first, an object met in the lowest strip it spans of those walked. The
 // hits are that list turned round. The worlds churn (bodies come, go, move and grow between
-// queries) so that ranks, strips and cells fall out of step with where the bodies were filed.
+// queries) so that ranks, strips and cells fall out of step with where the bodies were filed;
+// some bodies drift without word before the queries, up to the grid's slack off their cells,
+// and some queries reach exactly to a body. A free sphere is one no counted body of the walk
+// within the free sphere's reach overlaps.
 TEST_F(CollisionDetectorTest, ARadiusListIsTheStripWalksOrderAndItsHitsTheReverse) {
     struct Case {
         uint32_t seed;
@@ -257,6 +262,8 @@ TEST_F(CollisionDetectorTest, ARadiusListIsTheStripWalksOrderAndItsHitsTheRevers
         {3, 200, 600.0f, 300.0f, 300.0f}, {4, 1200, 6000.0f, 60.0f, 2000.0f},
         {5, 500, 1000.0f, 20.0f, 256.0f},
     };
+    // How far a position written without word may lie off its cell.
+    constexpr float kDrift = 16.0f;
     const auto walkOfStrips = [&](const Vector3& point, float r) {
         std::vector<GameThing*> met;
         const int32_t centre = CollisionDetector::StripOf(point.y);
@@ -317,11 +324,43 @@ TEST_F(CollisionDetectorTest, ARadiusListIsTheStripWalksOrderAndItsHitsTheRevers
             mObjects.Update(0.0f);
             if (round % 3 == 2)
                 Detector().Rebuild();
+            Detector().BringUpToDate();
+            std::vector<std::pair<Body*, Vector3>> drifted;
+            for (int step = 0; step < c.bodies / 10; ++step) {
+                Body* body = bodies[size_t(Random::Range(0, int(bodies.size()) - 1))];
+                if (std::any_of(drifted.begin(), drifted.end(),
+                                [&](const auto& was) { return was.first == body; }))
+                    continue;
+                drifted.emplace_back(body, body->s.mPosition);
+                const float corner = Random::Range(0, 1) ? kDrift : -kDrift;
+                body->s.mPosition += Random::Range(0, 1)
+                                         ? Vector3(corner, Random::Range(-kDrift, kDrift), 0.0f)
+                                         : Vector3(Random::Range(-kDrift, kDrift), corner, 0.0f);
+            }
             for (int q = 0; q < 25; ++q) {
-                const Vector3 point = place();
-                const float r = q == 0 ? 0.0f : Random::Range(0.0f, c.farthest);
+                Vector3 point = place();
+                float r = q == 0 ? 0.0f : Random::Range(0.0f, c.farthest);
+                if (q % 3 == 2) { // from one body exactly to another
+                    const Vector3& from =
+                        bodies[size_t(Random::Range(0, int(bodies.size()) - 1))]->s.mPosition;
+                    const Vector3& to =
+                        bodies[size_t(Random::Range(0, int(bodies.size()) - 1))]->s.mPosition;
+                    point = {from.x + 0.5f, std::max(from.y, 1.0f) - 0.25f, 0.0f}; // in a strip
+                    r = std::sqrt((to.x - point.x) * (to.x - point.x) +
+                                  (to.y - point.y) * (to.y - point.y));
+                } else if (q % 3 == 1 && !drifted.empty()) {
+                    // Reaching back exactly to a body drifted off its cell, the cell just beyond.
+                    const auto& [body, was] = drifted[size_t(q) % drifted.size()];
+                    const Vector3 drift = body->s.mPosition - was;
+                    const bool alongX = std::fabs(drift.x) > kDrift - 0.01f;
+                    const float away = (alongX ? drift.x : drift.y) > 0.0f ? 1.0f : -1.0f;
+                    r = Random::Range(1.0f, c.farthest);
+                    point = body->s.mPosition + (alongX ? Vector3(away * r, 0.0f, 0.0f)
+                                                        : Vector3(0.0f, away * r, 0.0f));
+                }
+                const bool inWorld = Detector().IsValidStrip(CollisionDetector::StripOf(point.y));
                 std::span<const CollisionDetector::Visit> visits;
-                ASSERT_TRUE(Detector().ListInRadius(point, r, visits));
+                ASSERT_EQ(Detector().ListInRadius(point, r, visits), inWorld);
                 std::vector<GameThing*> listed;
                 for (const CollisionDetector::Visit& visit : visits)
                     listed.push_back(visit.object);
@@ -332,7 +371,21 @@ TEST_F(CollisionDetectorTest, ARadiusListIsTheStripWalksOrderAndItsHitsTheRevers
                 std::vector<GameThing*> chained;
                 hits.ForEach([&](GameThing* object) { chained.push_back(object); });
                 ASSERT_EQ(chained, std::vector<GameThing*>(walked.rbegin(), walked.rend()));
+                const float sphere = Random::Range(0.0f, c.biggest);
+                const auto counted = [](const GameThing& object) { return object.s.mId % 3 != 0; };
+                bool free = true, freeOfCounted = true;
+                for (const GameThing* object :
+                     walkOfStrips(point, CollisionDetector::kFreeSphereReach))
+                    if (SpheresOverlap(object->mWorldCollisionCenter, object->GetCollisionRadius(),
+                                       point, sphere)) {
+                        free = false;
+                        freeOfCounted &= !counted(*object);
+                    }
+                EXPECT_EQ(Detector().IsSphereFree(point, sphere), free);
+                EXPECT_EQ(Detector().IsSphereFreeOf(point, sphere, counted), freeOfCounted);
             }
+            for (const auto& [body, was] : drifted)
+                body->s.mPosition = was;
         }
         for (Body* body : bodies)
             mObjects.MarkForRemoval(body);
