@@ -287,6 +287,7 @@ bool MoveToPosition::Load(Buffer& buffer) {
     buffer.ReadU32(mWaypoint);
     buffer.ReadU8(mWaypointReached);
     buffer.ReadU8(mUsePath);
+    mLookedAheadAt = kLookAfterLoad;
     if (mWaypoint >= mRoute.size())
         mWaypoint = 0;
     mWaypointReached = mWaypointReached ? 1 : 0;

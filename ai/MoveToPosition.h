@@ -45,7 +45,8 @@ public:
     // stand that long at each.
     static constexpr uint32_t kLookAheadMs = 250;
     static constexpr float kLookAhead = 100.0f;
-    static constexpr float kWidestUnit = 128.0f; // the widest unit a walk looks out for
+    static constexpr float kWidestUnit = 128.0f;    // the widest unit a walk looks out for
+    static constexpr uint32_t kLookAfterLoad = ~0u; // mLookedAheadAt of a walk read from a save
     // A walk that gets nowhere: without this much progress for kStallMs it plans its route
     // again (unless one was just asked for), and after kStallPlans such plans it fails.
     static constexpr float kProgressSlack = 8.0f;
@@ -161,7 +162,7 @@ private:
     uint8_t mBlockerIsFixed = 0;  // a building or scenery, never a unit
     int32_t mAskedToGiveWay = 0;  // once a walk and blocker
     uint32_t mGiveWayAskedAt = 0; // the blocking's start when last asked
-    uint32_t mLookedAheadAt = 0;  // not saved: a loaded walk looks again at once
+    uint32_t mLookedAheadAt = 0;  // not saved: a loaded walk waits a look before its first
 
     Vector3 mDestination = Vector3::Zero();
     float mArrivalRadius = 0.0f;

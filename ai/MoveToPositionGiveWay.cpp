@@ -73,9 +73,14 @@ bool MoveToPosition::AskToGiveWay(const Actor& actor, GameThing& blocker) {
 
 void MoveToPosition::AskAsideAhead(const Actor& actor) {
     const uint32_t now = GetTaskClock();
-    if (mLookedAheadAt != 0 && now - mLookedAheadAt < kLookAheadMs)
+    const bool loaded = mLookedAheadAt == kLookAfterLoad;
+    if (!loaded && mLookedAheadAt != 0 && now - mLookedAheadAt < kLookAheadMs)
         return;
     mLookedAheadAt = now ? now : 1;
+    // A walk read from a save had looked within its last look's time: it waits a look's time,
+    // so that a loaded game goes on as the saved one would have.
+    if (loaded)
+        return;
     ObjectDatabase* objects = GetWorldGame().GetObjects();
     const Vector3 ahead = GroundDirection(actor.s.mPosition, NextPoint());
     if (!objects || (ahead.x == 0.0f && ahead.y == 0.0f))

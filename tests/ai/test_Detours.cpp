@@ -1,10 +1,12 @@
 // Walks that something holds up: when the unit steps round the blocker and where, when it
 // leaves it be, when it attacks it instead, and when it asks it to step aside.
 
+#include "foundation/Buffer.h"
 #include "tests/ai/ControllerTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -549,6 +551,36 @@ TEST_F(DetourTest, AWalkAsksAnIdleFriendInItsWayAsideBeforeTouchingIt) {
         ai.Update(0.01f);
         EXPECT_EQ(Describe(ai), "walk");
         EXPECT_EQ(Describe(them), c.other);
+    }
+}
+
+// A walk read from a save had looked ahead within its last look's time: with a friend already
+// in its way it waits a look before asking, as the saved game would have, where a new walk asks
+// at once.
+TEST_F(DetourTest, AWalkReadFromASaveWaitsALookBeforeAskingAFriendAside) {
+    const Vector3 inTheWay(5.0f + 5.0f + 50.0f, 3.0f, 0.0f);
+    int32_t id = 1;
+    for (const bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "read from a save" : "new");
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        SlaveCreatureAI& them = ControllerOf(*AddCreature(id++, 1, at + inTheWay));
+        std::unique_ptr<Task> walk =
+            std::make_unique<MoveToPosition>(unit->s.mId, at + Vector3(600, 0, 0), true);
+        if (loaded) {
+            Buffer out(uint16_t(4096));
+            walk->Save(out);
+            Buffer in(out.GetData(), out.GetOffset());
+            walk = Task::Create(in);
+            ASSERT_NE(walk, nullptr);
+        }
+        ai.QueueTask(std::move(walk));
+        ai.Update(0.01f);
+        EXPECT_EQ(Describe(them), loaded ? "" : "detour");
+        sNow += MoveToPosition::kLookAheadMs;
+        ai.Update(0.01f);
+        EXPECT_EQ(Describe(them), "detour");
     }
 }
 
