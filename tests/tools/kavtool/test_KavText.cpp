@@ -1,3 +1,4 @@
+#include "tests/platform/TempDirectory.h"
 #include "tests/tools/kavtool/KavFixtures.h"
 
 #include <fstream>
@@ -111,7 +112,8 @@ TEST(KavText, MalformedTextIsRefusedWithItsLine) {
 }
 
 TEST(KavText, TheTextureMapMustFitTheTerrainAndTheRecords) {
-    const std::string folder = ::testing::TempDir();
+    const TempDirectory temp;
+    const std::string& folder = temp.Path();
     Scenario scenario = SmallScenario();
     scenario.textureMapFile = "kavtool_small.tmap";
     std::string error;
