@@ -209,21 +209,22 @@ bool MoveToPosition::CheckProgress(const Actor& actor) {
     return !IsAborted();
 }
 
-bool MoveToPosition::BlockerGoesNowhere() const {
-    GameThing* blocker = FindGameObject(mBlockerId);
+const MoveToPosition* MoveToPosition::BlockersMove() const {
+    GameThing* blocker = mBlockerId ? FindGameObject(mBlockerId) : nullptr;
     const UnitAI* ai = blocker ? UnitAI::ControllerOf(*blocker) : nullptr;
     const Task* task = ai ? ai->GetCurrentTask() : nullptr;
-    if (!task || task->GetType() != kMoveToPosition)
-        return false;
-    const uint32_t since = static_cast<const MoveToPosition&>(*task).mProgressTime;
+    return task && task->GetType() == kMoveToPosition ? static_cast<const MoveToPosition*>(task)
+                                                      : nullptr;
+}
+
+bool MoveToPosition::BlockerGoesNowhere() const {
+    const MoveToPosition* move = BlockersMove();
+    const uint32_t since = move ? move->mProgressTime : 0;
     return since != 0 && GetTaskClock() - since > kGoingNowhereMs;
 }
 
 bool MoveToPosition::IsHeldByWalker() const {
-    GameThing* blocker = mBlockerId ? FindGameObject(mBlockerId) : nullptr;
-    const UnitAI* ai = blocker ? UnitAI::ControllerOf(*blocker) : nullptr;
-    const Task* task = ai ? ai->GetCurrentTask() : nullptr;
-    return task && task->GetType() == kMoveToPosition;
+    return BlockersMove() != nullptr;
 }
 
 int MoveToPosition::HandleEvent(const EventMsg& event) {

@@ -105,6 +105,8 @@ private:
     bool IsMoreInTheWay(const GameThing& unit, const GameThing& other) const;
     void CheckBlocking(const Actor& actor);
     void HandleBlockedPath(const Actor& actor);
+    // The move the blocker is on now; null when it is on none, or there is no blocker.
+    const MoveToPosition* BlockersMove() const;
     // Whether the blocker is on a move that has got nowhere for kGoingNowhereMs.
     bool BlockerGoesNowhere() const;
     // Whether the unit is held by another on a move: a jam that clears as the walkers in it
