@@ -82,11 +82,12 @@ void MoveToPosition::AskAsideAhead(const Actor& actor) {
     if (loaded)
         return;
     ObjectDatabase* objects = GetWorldGame().GetObjects();
-    const Vector3 ahead = GroundDirection(actor.s.mPosition, NextPoint());
+    const Vector3& next = NextPoint();
+    const Vector3 ahead = GroundDirection(actor.s.mPosition, next);
     if (!objects || (ahead.x == 0.0f && ahead.y == 0.0f))
         return;
     const float ru = actor.GetCollisionRadius();
-    const float toNext = std::sqrt(GroundDistanceSquared(actor.s.mPosition, NextPoint()));
+    const float toNext = std::sqrt(GroundDistanceSquared(actor.s.mPosition, next));
     // A unit in the way stands within `reach` ahead and both radii across: round the middle.
     const float reach = ru + kWidestUnit + kLookAhead, across = ru + kWidestUnit;
     std::vector<GameThing*> near;

@@ -119,7 +119,7 @@ int VObject::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
         Drown(elapsedSeconds);
         UpdateTick(elapsedSeconds);
         // GameThing's answer to the tick, without its switch.
-        return Tick(*reinterpret_cast<const float*>(arg1));
+        return Tick(elapsedSeconds);
     }
     return HandleOwnMessage(id, arg1, arg2);
 }
