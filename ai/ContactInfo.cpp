@@ -8,6 +8,7 @@
 #include "world/WorldGame.h"
 
 #include <algorithm>
+#include <bit>
 #include <span>
 
 namespace {
@@ -40,115 +41,127 @@ bool ContactInfo::SideMemo::Ask(int32_t other) {
 void ContactInfo::Clear() {
     mFlags = 0;
     mNeutralCreatureSeen = false;
-    for (auto* list : {&mCreatures, &mBuildings, &mFountains, &mHumanSide, &mHostileCreatures,
-                       &mHostileBuildings, &mHostileTargets, &mFriends, &mCrystals})
-        list->clear();
+    mHits.clear();
+    for (std::vector<int32_t>& list : mLists)
+        list.clear();
 }
 
-// Filed in the scan's loop: a call for each of a few hundred hits costs more than the filing.
-[[gnu::always_inline]] inline void ContactInfo::File(const GameThing& hit, SideMemo& sides,
-                                                     Filing& filing) {
-    const int32_t id = hit.s.mId;
+void ContactInfo::SetListed(List list, std::vector<int32_t> ids) {
+    Listed(list); // the scan's other lists are made before its hits go
+    mLists[list] = std::move(ids);
+}
+
+// Weighed in the scan's loop: a call for each of a few hundred hits costs more than the
+// weighing.
+[[gnu::always_inline]] inline uint32_t ContactInfo::ListsOf(const GameThing& hit,
+                                                            SideMemo& sides) const {
+    const auto in = [](List list) { return 1u << list; };
     const int32_t other = hit.s.mPlayerId;
     const uint32_t bits = hit.ObjectTypeBits;
     const bool hostile = sides.IsHostile(other);
     const bool ownSide = other != 0 && !hostile;
     const bool cloakedCreature = hostile && IsCloakedCreature(hit);
+    uint32_t lists = 0;
     if (bits & type_bits::kCreature) {
-        filing.flags |= kCreatureFlag;
-        *--filing.creatures = id;
-        filing.neutralCreatureSeen |= other == 0;
+        lists |= in(kCreatures);
         if (hostile && !cloakedCreature)
-            *--filing.hostileCreatures = id;
+            lists |= in(kHostileCreatures);
         if (ownSide)
-            *--filing.friends = id;
+            lists |= kInFriendsWalked;
     } else if (bits & type_bits::kBuilding) {
-        filing.flags |= kBuildingFlag;
-        mBuildings.push_back(id);
+        lists |= in(kBuildings);
         if (hostile)
-            mHostileBuildings.push_back(id);
+            lists |= in(kHostileBuildings);
         if (ownSide)
-            *--filing.friends = id;
+            lists |= kInFriendsWalked;
     } else if (bits & type_bits::kFountain) {
-        mFountains.push_back(id);
+        lists |= in(kFountains);
     } else if (bits & type_bits::kAnimaCrystal) {
-        mCrystals.push_back(id);
+        lists |= in(kCrystals);
     } else if (ownSide) {
-        *--filing.friends = id;
+        lists |= kInFriendsWalked;
     }
     if (other == kHumanPlayer)
-        mHumanSide.push_back(id);
+        lists |= in(kHumanSide);
     if (hostile) {
         if (hit.s.mbTargetable && !cloakedCreature)
-            *filing.hostileTargets++ = id;
+            lists |= in(kHostileTargets);
     } else if (other != 0) {
-        *filing.friendsAppended++ = id;
+        lists |= kInFriendsTurned;
     }
+    return lists;
 }
 
 void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float radius) {
     Clear();
-    mFriendsAppended.clear();
     ObjectDatabase* objects = GetWorldGame().GetObjects();
     if (!objects)
         return;
-    // Filed in the hits' order, newest first: the walk's order turned round.
+    // In no order: each hit keeps where the walk meets it, for the lists' order.
     std::span<const CollisionDetector::Visit> visits;
-    objects->GetCollisionDetector().ListInRadius(centre, radius, visits);
-    // The radius test read only the hits' positions: their kinds, and the creatures' cloaks,
-    // are asked for all together before the filing waits on each in turn.
-    for (const CollisionDetector::Visit& visit : visits)
-        __builtin_prefetch(&visit.object->ObjectTypeBits);
+    objects->GetCollisionDetector().ListInRadius(centre, radius, visits, false);
+    // The radius test read only the hits' positions: the creatures' cloaks are asked for all
+    // together before the weighing waits on each in turn.
     for (const CollisionDetector::Visit& visit : visits) {
         const GameThing* hit = visit.object;
         if (HasBits(*hit, type_bits::kCreature) && HasBits(*hit, type_bits::kVObject))
             __builtin_prefetch(&static_cast<const VObject*>(hit)->mCloakTime);
     }
-    Filing filing = OpenLists(visits.size());
+    // A crowd closing in brings a few more hits each scan: room to spare is not grown again at
+    // each of its scans.
+    if (mHits.capacity() < visits.size())
+        mHits.reserve(visits.size() + visits.size() / 2);
+    mHits.resize(visits.size());
+    Hit* next = mHits.data();
     SideMemo sides(unit.s.mPlayerId);
-    for (auto visit = visits.rbegin(); visit != visits.rend(); ++visit)
-        File(*visit->object, sides, filing);
-    CloseLists(filing);
-    // The lists that take each hit at the front were filled at the back: turn them round.
-    for (auto* list : {&mBuildings, &mFountains, &mHostileBuildings, &mCrystals})
-        std::reverse(list->begin(), list->end());
-    mFriends.insert(mFriends.end(), mFriendsAppended.begin(), mFriendsAppended.end());
-    if (!mHostileCreatures.empty())
-        mFlags |= kHostileCreaturesFlag;
-    if (!mHostileBuildings.empty())
-        mFlags |= kHostileBuildingsFlag;
-    if (!mHostileTargets.empty())
-        mFlags |= kHostileTargetsFlag;
-    if (!mFriends.empty())
-        mFlags |= kFriendsFlag;
-}
-
-ContactInfo::Filing ContactInfo::OpenLists(std::size_t count) {
-    // Room for every hit at once in the lists that take most of them, written through heads
-    // with no test of room: a crowd closing in brings a few more hits each scan, and lists
-    // grown with room to spare are not grown again at each of its scans.
-    for (auto* list :
-         {&mCreatures, &mHostileCreatures, &mHostileTargets, &mFriends, &mFriendsAppended}) {
-        if (list->capacity() < count)
-            list->reserve(count + count / 2);
-        list->resize(count);
+    uint32_t seen = 0;
+    bool neutralCreatureSeen = false;
+    for (const CollisionDetector::Visit& visit : visits) {
+        const GameThing& hit = *visit.object;
+        const uint32_t lists = ListsOf(hit, sides);
+        neutralCreatureSeen |= (lists & (1u << kCreatures)) && hit.s.mPlayerId == 0;
+        seen |= lists;
+        *next = {visit.walk, hit.s.mId, lists};
+        next += lists != 0;
     }
-    return {mCreatures.data() + count, mHostileCreatures.data() + count, mFriends.data() + count,
-            mHostileTargets.data(), mFriendsAppended.data()};
+    mHits.resize(size_t(next - mHits.data()));
+    mNeutralCreatureSeen = neutralCreatureSeen;
+    const struct {
+        uint32_t lists;
+        Flag flag;
+    } summaries[] = {
+        {1u << kCreatures, kCreatureFlag},
+        {1u << kBuildings, kBuildingFlag},
+        {1u << kHostileCreatures, kHostileCreaturesFlag},
+        {1u << kHostileBuildings, kHostileBuildingsFlag},
+        {1u << kHostileTargets, kHostileTargetsFlag},
+        {kInFriendsWalked | kInFriendsTurned, kFriendsFlag},
+    };
+    for (const auto& summary : summaries)
+        if (seen & summary.lists)
+            mFlags |= summary.flag;
 }
 
-void ContactInfo::CloseLists(const Filing& filing) {
-    // The lists filled from the back keep what was written, at the front.
-    const auto keepBack = [](std::vector<int32_t>& list, const int32_t* head) {
-        list.erase(list.begin(), list.begin() + (head - list.data()));
-    };
-    keepBack(mCreatures, filing.creatures);
-    keepBack(mHostileCreatures, filing.hostileCreatures);
-    keepBack(mFriends, filing.friends);
-    mHostileTargets.resize(std::size_t(filing.hostileTargets - mHostileTargets.data()));
-    mFriendsAppended.resize(std::size_t(filing.friendsAppended - mFriendsAppended.data()));
-    mFlags |= filing.flags;
-    mNeutralCreatureSeen = filing.neutralCreatureSeen;
+void ContactInfo::MakeLists() const {
+    std::sort(mHits.begin(), mHits.end(),
+              [](const Hit& a, const Hit& b) { return a.walk < b.walk; });
+    // Walks meet each object once, so no two hits share a place in the order.
+    for (const Hit& hit : mHits)
+        for (uint32_t lists = hit.lists & ((1u << kListCount) - 1); lists != 0;
+             lists &= lists - 1) {
+            const int list = std::countr_zero(lists);
+            if (list != kHumanSide && list != kHostileTargets)
+                mLists[list].push_back(hit.id);
+        }
+    for (auto hit = mHits.rbegin(); hit != mHits.rend(); ++hit) {
+        if (hit->lists & (1u << kHumanSide))
+            mLists[kHumanSide].push_back(hit->id);
+        if (hit->lists & (1u << kHostileTargets))
+            mLists[kHostileTargets].push_back(hit->id);
+        if (hit->lists & kInFriendsTurned)
+            mLists[kFriends].push_back(hit->id);
+    }
+    mHits.clear();
 }
 
 int32_t ContactInfo::Nearest(const std::vector<int32_t>& list, const Vector3& point,
@@ -172,25 +185,25 @@ int32_t ContactInfo::Nearest(const std::vector<int32_t>& list, const Vector3& po
 }
 
 int32_t ContactInfo::NearestHostileCreature(const Vector3& point) const {
-    return Nearest(mHostileCreatures, point);
+    return Nearest(Listed(kHostileCreatures), point);
 }
 
 int32_t ContactInfo::NearestFountain(const Vector3& point) const {
-    return Nearest(mFountains, point);
+    return Nearest(Listed(kFountains), point);
 }
 
 int32_t ContactInfo::NearestCrystal(const Vector3& point) const {
-    return Nearest(mCrystals, point);
+    return Nearest(Listed(kCrystals), point);
 }
 
 int32_t ContactInfo::NearestHostileBuilding(const Vector3& point) const {
-    return Nearest(mHostileBuildings, point);
+    return Nearest(Listed(kHostileBuildings), point);
 }
 
 int32_t ContactInfo::NearestHostileTarget(const Vector3& point) const {
-    return Has(kHostileTargetsFlag) ? Nearest(mHostileTargets, point) : 0;
+    return Has(kHostileTargetsFlag) ? Nearest(Listed(kHostileTargets), point) : 0;
 }
 
 int32_t ContactInfo::NearestFriend(const Vector3& point, int32_t excluded) const {
-    return Nearest(mFriends, point, excluded);
+    return Nearest(Listed(kFriends), point, excluded);
 }

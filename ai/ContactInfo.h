@@ -2,6 +2,9 @@
 // A controller's picture of what stands near its unit: after each scan it holds the ids of the
 // objects within a radius, sorted into lists by kind and by side, and a byte of summary flags.
 // Controllers scan before they think; tasks ask it for the nearest object of a list.
+//
+// Most scans are never read past their flags before the next one: a scan notes which lists
+// each hit belongs in, and the lists are put in order only when first asked for.
 
 #include "common/math/Vector3.h"
 
@@ -25,10 +28,38 @@ public:
 
     virtual ~ContactInfo() = default;
 
+    // The lists. Those of kinds (creatures, buildings, fountains, crystals) and the hostile
+    // creatures and buildings run in the order the broad phase walks the hits; the human side
+    // and the hostile targets in the reverse. The friends list the own side's creatures,
+    // buildings and other objects in walk order, then every object of a player not hostile
+    // (own-side ones thus twice) in the reverse.
+    enum List : uint8_t {
+        kCreatures,
+        kBuildings,
+        kFountains,
+        kHumanSide,
+        kHostileCreatures,
+        kHostileBuildings,
+        kHostileTargets,
+        kFriends,
+        kCrystals,
+        kListCount
+    };
+
     // Rebuilds the lists from the objects within the radius of the centre (x and y only); the
     // unit's player decides the sides.
     void Update(const GameThing& unit, const Vector3& centre, float radius);
     void Clear();
+    const std::vector<int32_t>& Listed(List list) const {
+        if (!mHits.empty())
+            MakeLists();
+        return mLists[list];
+    }
+    const std::vector<int32_t>& Creatures() const { return Listed(kCreatures); }
+    const std::vector<int32_t>& Buildings() const { return Listed(kBuildings); }
+    const std::vector<int32_t>& HumanSide() const { return Listed(kHumanSide); }
+    // Puts the ids in the list as if a scan had listed them (the flags stay as they are).
+    void SetListed(List list, std::vector<int32_t> ids);
 
     // The listed object nearest to the point (in three dimensions; of equally near ones the
     // first listed), skipping objects that are gone and the excluded id (when not 0); 0 when
@@ -49,15 +80,6 @@ public:
     bool SawNeutralCreature() const { return mNeutralCreatureSeen; }
 
     uint8_t mFlags = 0;
-    std::vector<int32_t> mCreatures;
-    std::vector<int32_t> mBuildings;
-    std::vector<int32_t> mFountains;
-    std::vector<int32_t> mHumanSide;
-    std::vector<int32_t> mHostileCreatures;
-    std::vector<int32_t> mHostileBuildings;
-    std::vector<int32_t> mHostileTargets;
-    std::vector<int32_t> mFriends; // own-side objects may stand here twice
-    std::vector<int32_t> mCrystals;
 
 private:
     // Which players are hostile to the scanning unit's: each is asked of the game once a scan,
@@ -80,21 +102,21 @@ private:
         Answer mAnswers[kRemembered] = {};
     };
 
-    // Where the next hit goes in each list that has room for all of them (the first three
-    // fill from the back), and what the filing saw.
-    struct Filing {
-        int32_t* creatures;
-        int32_t* hostileCreatures;
-        int32_t* friends;
-        int32_t* hostileTargets;
-        int32_t* friendsAppended;
-        uint8_t flags = 0;
-        bool neutralCreatureSeen = false;
+    // A hit of the last scan: where the walk meets it, and the lists it goes in (the bits
+    // below: a list's own, and the friends' two parts).
+    struct Hit {
+        uint64_t walk;
+        int32_t id;
+        uint32_t lists;
     };
-    Filing OpenLists(std::size_t count);
-    void CloseLists(const Filing& filing);
-    void File(const GameThing& hit, SideMemo& sides, Filing& filing);
+    static constexpr uint32_t kInFriendsWalked = 1u << kFriends;
+    static constexpr uint32_t kInFriendsTurned = 1u << kListCount;
+    uint32_t ListsOf(const GameThing& hit, SideMemo& sides) const;
+    // Puts the hits in walk order and files them into the lists.
+    [[gnu::noinline]] void MakeLists() const;
 
-    std::vector<int32_t> mFriendsAppended; // scratch of the scan: friends listed after the rest
+    // The last scan's hits, in no order, until the lists are made of them.
+    mutable std::vector<Hit> mHits;
+    mutable std::vector<int32_t> mLists[kListCount];
     bool mNeutralCreatureSeen = false;
 };

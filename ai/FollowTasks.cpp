@@ -56,7 +56,7 @@ const GameThing* Scatter::FindThreat(const GameThing& unit) const {
     const ContactInfo& contacts = mOwner->GetContacts();
     int32_t id = contacts.NearestHostileCreature(unit.s.mPosition);
     if (!id)
-        id = ContactInfo::Nearest(contacts.mCreatures, unit.s.mPosition, unit.s.mId);
+        id = ContactInfo::Nearest(contacts.Creatures(), unit.s.mPosition, unit.s.mId);
     return FindGameObject(id);
 }
 

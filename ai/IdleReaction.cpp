@@ -99,7 +99,7 @@ void WinOverNeutrals(const ContactInfo& contacts, GameThing& unit) {
     if (!networked && player != kFirstPlayer &&
         !GetWorldGame().AreAllied(kFirstPlayer, player, kMayCommand))
         return;
-    const std::vector<int32_t> creatures = contacts.mCreatures; // owners change below
+    const std::vector<int32_t> creatures = contacts.Creatures(); // owners change below
     for (int32_t id : creatures) {
         GameThing* found = FindUnitObject(id);
         if (!found || found->s.mPlayerId != kNeutral)

@@ -186,9 +186,9 @@ bool Patrol::EngageAsGatherer(const GameThing& unit) {
         Engage(std::make_unique<CollectCrystal>(mUnitId, crystal));
         return true;
     }
-    int32_t patient = FindPatient(unit, contacts.mCreatures, false);
+    int32_t patient = FindPatient(unit, contacts.Creatures(), false);
     if (!patient)
-        patient = FindPatient(unit, contacts.mBuildings, true);
+        patient = FindPatient(unit, contacts.Buildings(), true);
     if (!patient)
         return false;
     Engage(std::make_unique<HealTask>(mUnitId, patient));
@@ -244,7 +244,7 @@ bool Patrol::EngageAsCrawler(const GameThing& unit) {
     }
     // The nearest processor of the human side.
     std::vector<int32_t> processors;
-    for (int32_t id : contacts.mHumanSide)
+    for (int32_t id : contacts.HumanSide())
         if (const GameThing* object = FindUnitObject(id); object && object->mName == kProcessorName)
             processors.push_back(id);
     const int32_t processor = ContactInfo::Nearest(processors, unit.s.mPosition);

@@ -54,7 +54,7 @@ public:
     void QueueOrder(std::unique_ptr<Order> order) override;
     void PostOrder(std::unique_ptr<Order> order) override;
     const std::vector<int32_t>* GetContactCreatures() const override {
-        return &mContacts.mCreatures;
+        return &mContacts.Creatures();
     }
     void SetOrder(std::unique_ptr<Order> order) override;
     void CancelOrder(std::unique_ptr<Order> request) override;

@@ -64,7 +64,7 @@ void BM_ContactScanOfEveryCreature(benchmark::State& state) {
         for (Creature* unit : crowd.units) {
             UnitAI& ai = Crowd::ControllerOf(*unit);
             ai.ScanContacts();
-            listed += int64_t(ai.GetContacts().mCreatures.size());
+            listed += int64_t(ai.GetContacts().Creatures().size());
         }
     }
     state.counters["creatures_seen_per_scan"] =

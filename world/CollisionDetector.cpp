@@ -656,16 +656,17 @@ bool CollisionDetector::GetRadiusStrips(const Vector3& point, float r, int32_t& 
     return true;
 }
 
-bool CollisionDetector::ListInRadius(const Vector3& point, float r,
-                                     std::span<const Visit>& visits) {
+bool CollisionDetector::ListInRadius(const Vector3& point, float r, std::span<const Visit>& visits,
+                                     bool inWalkOrder) {
     visits = {};
     int32_t first = 0, last = 0;
     if (!GetRadiusStrips(point, r, first, last))
         return false;
     const float rSquared = r * r;
-    visits = VisitStripsInDisk(first, last, point, r, [&](const GameThing& object) {
-        return WithinRadius(object, point, rSquared);
-    });
+    visits = VisitStripsInDisk(
+        first, last, point, r,
+        [&](const GameThing& object) { return WithinRadius(object, point, rSquared); },
+        inWalkOrder);
     return true;
 }
 

@@ -75,8 +75,10 @@ public:
     // The objects CollectInRadius puts in hits, in the order a walk meets them: the reverse of
     // the hits' order. A scan that reads each once need not chain and release them. The list
     // is the detector's own, good until its next query. False, with the list empty, when the
-    // point's strip lies outside the world.
-    bool ListInRadius(const Vector3& point, float r, std::span<const Visit>& visits);
+    // point's strip lies outside the world. Unless asked for the walk's order, the list comes
+    // in no order: sorted by their walk keys, the visits fall in it.
+    bool ListInRadius(const Vector3& point, float r, std::span<const Visit>& visits,
+                      bool inWalkOrder = true);
     // Objects whose position lies in the rectangle, edges included (x1 <= x2, y1 <= y2). Uses
     // the table as it stands.
     bool CollectInRect(CollisionHits& hits, float x1, float y1, float x2, float y2);

@@ -5,7 +5,9 @@
 #include "tests/ai/ControllerTestSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -46,20 +48,22 @@ TEST_F(ContactTest, AScanSortsAMixedSceneByKindAndSide) {
 
     ContactInfo contacts;
     contacts.Update(*unit, unit->s.mPosition, 150.0f);
-    EXPECT_EQ(Sorted(contacts.mCreatures), (std::vector<int32_t>{1, 2, 3, 4, 5, 7, 12}));
-    EXPECT_EQ(contacts.mBuildings, (std::vector<int32_t>{6}));
-    EXPECT_EQ(contacts.mFountains, (std::vector<int32_t>{8}));
-    EXPECT_EQ(contacts.mCrystals, (std::vector<int32_t>{9}));
-    EXPECT_EQ(contacts.mHumanSide, (std::vector<int32_t>{10}));
-    EXPECT_EQ(Sorted(contacts.mHostileCreatures), (std::vector<int32_t>{4, 12}));
-    EXPECT_EQ(contacts.mHostileBuildings, (std::vector<int32_t>{6}));
-    EXPECT_EQ(Sorted(contacts.mHostileTargets), (std::vector<int32_t>{4, 6}));
+    EXPECT_EQ(Sorted(contacts.Listed(ContactInfo::kCreatures)),
+              (std::vector<int32_t>{1, 2, 3, 4, 5, 7, 12}));
+    EXPECT_EQ(contacts.Listed(ContactInfo::kBuildings), (std::vector<int32_t>{6}));
+    EXPECT_EQ(contacts.Listed(ContactInfo::kFountains), (std::vector<int32_t>{8}));
+    EXPECT_EQ(contacts.Listed(ContactInfo::kCrystals), (std::vector<int32_t>{9}));
+    EXPECT_EQ(contacts.Listed(ContactInfo::kHumanSide), (std::vector<int32_t>{10}));
+    EXPECT_EQ(Sorted(contacts.Listed(ContactInfo::kHostileCreatures)),
+              (std::vector<int32_t>{4, 12}));
+    EXPECT_EQ(contacts.Listed(ContactInfo::kHostileBuildings), (std::vector<int32_t>{6}));
+    EXPECT_EQ(Sorted(contacts.Listed(ContactInfo::kHostileTargets)), (std::vector<int32_t>{4, 6}));
     const struct {
         int32_t id;
         int times;
     } friends[] = {{1, 2}, {2, 2}, {3, 2}, {9, 1}, {4, 0}, {7, 0}, {8, 0}, {10, 0}};
     for (const auto& f : friends)
-        EXPECT_EQ(Count(contacts.mFriends, f.id), f.times) << f.id;
+        EXPECT_EQ(Count(contacts.Listed(ContactInfo::kFriends), f.id), f.times) << f.id;
     EXPECT_EQ(contacts.mFlags, 0x7E);
 
     // Kind lists take each hit at the front, the hostile targets at the back; the second
@@ -72,13 +76,13 @@ TEST_F(ContactTest, AScanSortsAMixedSceneByKindAndSide) {
                 listed.insert(atFront ? listed.begin() : listed.end(), id);
         return listed;
     };
-    EXPECT_EQ(contacts.mCreatures, inHitOrder({1, 2, 3, 4, 5, 7, 12}, true));
-    EXPECT_EQ(contacts.mHostileCreatures, inHitOrder({4, 12}, true));
-    EXPECT_EQ(contacts.mHostileTargets, inHitOrder({4, 6}, false));
+    EXPECT_EQ(contacts.Listed(ContactInfo::kCreatures), inHitOrder({1, 2, 3, 4, 5, 7, 12}, true));
+    EXPECT_EQ(contacts.Listed(ContactInfo::kHostileCreatures), inHitOrder({4, 12}, true));
+    EXPECT_EQ(contacts.Listed(ContactInfo::kHostileTargets), inHitOrder({4, 6}, false));
     std::vector<int32_t> friendOrder = inHitOrder({1, 2, 3}, true);
     for (int32_t id : inHitOrder({1, 2, 3, 9}, false))
         friendOrder.push_back(id);
-    EXPECT_EQ(contacts.mFriends, friendOrder);
+    EXPECT_EQ(contacts.Listed(ContactInfo::kFriends), friendOrder);
     EXPECT_EQ(contacts.NearestFriend(unit->s.mPosition, 1), 2);
 }
 
@@ -118,11 +122,15 @@ TEST_F(ContactTest, EachSideSortsTheSameCrowdByItsOwnAlliancesAndCloaksHideOnlyE
         for (int32_t side : c.friendSides)
             friends.insert(friends.end(), {plain(side), plain(side) + 1});
         friends.push_back(unit->s.mId);
-        EXPECT_EQ(Sorted(contacts.mHostileCreatures), Sorted(hostile)) << c.scanner;
-        EXPECT_EQ(Sorted(contacts.mHostileTargets), Sorted(hostile)) << c.scanner;
+        EXPECT_EQ(Sorted(contacts.Listed(ContactInfo::kHostileCreatures)), Sorted(hostile))
+            << c.scanner;
+        EXPECT_EQ(Sorted(contacts.Listed(ContactInfo::kHostileTargets)), Sorted(hostile))
+            << c.scanner;
         for (int32_t f : friends)
-            EXPECT_EQ(Count(contacts.mFriends, f), 2) << c.scanner << " friend " << f;
-        EXPECT_EQ(contacts.mCreatures.size(), 2 * std::size(players) + 1) << c.scanner;
+            EXPECT_EQ(Count(contacts.Listed(ContactInfo::kFriends), f), 2)
+                << c.scanner << " friend " << f;
+        EXPECT_EQ(contacts.Listed(ContactInfo::kCreatures).size(), 2 * std::size(players) + 1)
+            << c.scanner;
         EXPECT_TRUE(contacts.SawNeutralCreature()) << c.scanner;
         mObjects.MarkForRemoval(unit);
         mObjects.PurgeRemoved(false);
@@ -180,7 +188,7 @@ TEST_F(ContactTest, NearestTakesTheFirstOfEquallyNearAndSkipsTheGoneAndTheExclud
         EXPECT_EQ(ContactInfo::Nearest(c.list, origin, c.excluded), c.nearest) << c.what;
 
     ContactInfo contacts;
-    contacts.mHostileTargets = {1};
+    contacts.SetListed(ContactInfo::kHostileTargets, {1});
     EXPECT_EQ(contacts.NearestHostileTarget(origin), 0) << "only with the flag";
     contacts.mFlags = ContactInfo::kHostileTargetsFlag;
     EXPECT_EQ(contacts.NearestHostileTarget(origin), 1);
@@ -198,11 +206,17 @@ TEST_F(ContactTest, ARescanListsWhatAFreshScanListsAsTheCrowdGrowsAndThins) {
         ContactInfo fresh;
         fresh.Update(*unit, o, 300.0f);
         EXPECT_EQ(kept.mFlags, fresh.mFlags) << when;
-        EXPECT_EQ(kept.mCreatures, fresh.mCreatures) << when;
-        EXPECT_EQ(kept.mHostileCreatures, fresh.mHostileCreatures) << when;
-        EXPECT_EQ(kept.mHostileTargets, fresh.mHostileTargets) << when;
-        EXPECT_EQ(kept.mFriends, fresh.mFriends) << when;
-        EXPECT_EQ(kept.mBuildings, fresh.mBuildings) << when;
+        EXPECT_EQ(kept.Listed(ContactInfo::kCreatures), fresh.Listed(ContactInfo::kCreatures))
+            << when;
+        EXPECT_EQ(kept.Listed(ContactInfo::kHostileCreatures),
+                  fresh.Listed(ContactInfo::kHostileCreatures))
+            << when;
+        EXPECT_EQ(kept.Listed(ContactInfo::kHostileTargets),
+                  fresh.Listed(ContactInfo::kHostileTargets))
+            << when;
+        EXPECT_EQ(kept.Listed(ContactInfo::kFriends), fresh.Listed(ContactInfo::kFriends)) << when;
+        EXPECT_EQ(kept.Listed(ContactInfo::kBuildings), fresh.Listed(ContactInfo::kBuildings))
+            << when;
     };
     int32_t next = 2;
     std::vector<Creature*> crowd;
@@ -230,13 +244,101 @@ TEST_F(ContactTest, ARescanListsWhatAFreshScanListsAsTheCrowdGrowsAndThins) {
     }
 }
 
+// A crowd of every kind and side over several strips, scanned from several places: each list
+// holds what the rules give for the broad phase's order, and holds it as it stood at the scan
+// when it is first read after the crowd changed sides, cloaks and targets.
+TEST_F(ContactTest, EveryListFollowsTheWalkAndKeepsTheSceneAsScanned) {
+    mRecording.mAlliances.insert({1, 2, ContactInfo::kHostileAlliance});
+    const int32_t players[] = {0, 1, 2, 3, ContactInfo::kHumanPlayer};
+    const uint32_t kinds[] = {type_bits::kCreature, type_bits::kBuilding, type_bits::kFountain,
+                              type_bits::kAnimaCrystal, 0};
+    std::mt19937 random(7);
+    const auto pick = [&](int count) { return int(random() % uint32_t(count)); };
+    const auto spot = [&] {
+        std::uniform_real_distribution<float> across(600.0f, 1600.0f);
+        return Vector3(across(random), across(random), 0.0f);
+    };
+    std::vector<VObject*> crowd;
+    for (int32_t id = 1; id <= 400; ++id) {
+        const uint32_t kind = kinds[pick(5)];
+        const int32_t player = players[pick(5)];
+        VObject* object = kind == type_bits::kCreature
+                              ? AddCreature(id, player, spot())
+                              : AddThing(id, player, spot(), kind, pick(4) != 0);
+        if (kind == type_bits::kCreature) {
+            object->s.mbTargetable = pick(4) != 0;
+            object->SetCloakTime(pick(3) == 0 ? 0.5f : -1.0f);
+        }
+        crowd.push_back(object);
+    }
+    using Lists = std::array<std::vector<int32_t>, ContactInfo::kListCount>;
+    // The lists by the rules, from the hits in the broad phase's order.
+    const auto expected = [&](const GameThing& unit, const Vector3& centre, float radius) {
+        std::vector<int32_t> walk = HitOrder(centre, radius);
+        std::reverse(walk.begin(), walk.end());
+        Lists lists;
+        std::vector<int32_t> friendsTurned;
+        for (int32_t id : walk) {
+            const auto& hit = static_cast<const VObject&>(*mObjects.Find(id));
+            const int32_t other = hit.s.mPlayerId;
+            const bool hostile = ContactInfo::IsHostilePlayer(unit.s.mPlayerId, other);
+            const bool creature = hit.ObjectTypeBits & type_bits::kCreature;
+            const bool building = hit.ObjectTypeBits & type_bits::kBuilding;
+            const bool fountain = hit.ObjectTypeBits & type_bits::kFountain;
+            const bool crystal = hit.ObjectTypeBits & type_bits::kAnimaCrystal;
+            const bool hidden = hostile && creature && hit.mCloakTime >= 0.0f;
+            const auto list = [&](ContactInfo::List which, bool in, bool turned = false) {
+                if (in)
+                    lists[which].insert(turned ? lists[which].begin() : lists[which].end(), id);
+            };
+            list(ContactInfo::kCreatures, creature);
+            list(ContactInfo::kBuildings, building);
+            list(ContactInfo::kFountains, fountain);
+            list(ContactInfo::kCrystals, crystal);
+            list(ContactInfo::kHostileCreatures, creature && hostile && !hidden);
+            list(ContactInfo::kHostileBuildings, building && hostile);
+            list(ContactInfo::kFriends, other != 0 && !hostile && !fountain && !crystal);
+            list(ContactInfo::kHumanSide, other == ContactInfo::kHumanPlayer, true);
+            list(ContactInfo::kHostileTargets, hostile && hit.s.mbTargetable && !hidden, true);
+            if (other != 0 && !hostile)
+                friendsTurned.insert(friendsTurned.begin(), id);
+        }
+        lists[ContactInfo::kFriends].insert(lists[ContactInfo::kFriends].end(),
+                                            friendsTurned.begin(), friendsTurned.end());
+        return lists;
+    };
+    for (int scan = 0; scan < 12; ++scan) {
+        const GameThing& unit = *crowd[size_t(pick(int(crowd.size())))];
+        const Vector3 centre = spot();
+        const float radius = 100.0f + 60.0f * float(scan);
+        const Lists want = expected(unit, centre, radius);
+        ContactInfo contacts;
+        contacts.Update(unit, centre, radius);
+        if (scan % 2) // read after the crowd changed: the lists are the scan's still
+            for (VObject* object : crowd) {
+                object->s.mPlayerId = players[pick(5)];
+                object->s.mbTargetable = pick(2);
+                object->SetCloakTime(pick(2) ? 0.5f : -1.0f);
+            }
+        for (int list = 0; list < ContactInfo::kListCount; ++list)
+            EXPECT_EQ(contacts.Listed(ContactInfo::List(list)), want[size_t(list)])
+                << "scan " << scan << ", list " << list;
+        EXPECT_EQ(contacts.Has(ContactInfo::kHostileTargetsFlag),
+                  !want[ContactInfo::kHostileTargets].empty());
+        EXPECT_EQ(contacts.Has(ContactInfo::kFriendsFlag), !want[ContactInfo::kFriends].empty());
+        if (scan % 2)
+            for (VObject* object : crowd)
+                object->SetCloakTime(-1.0f);
+    }
+}
+
 TEST_F(ContactTest, TheCreatureControllerScansItsSightAtEachThink) {
     Creature* unit = AddCreature(1, 1, {500, 500, 0});
     AddCreature(2, 3, {650, 500, 0});
     AddCreature(3, 3, {750, 500, 0}); // beyond the sight of 200
     UnitAI& ai = ControllerOf(*unit);
     ai.Update(0.01f);
-    EXPECT_EQ(ai.GetContacts().mHostileCreatures, (std::vector<int32_t>{2}));
+    EXPECT_EQ(ai.GetContacts().Listed(ContactInfo::kHostileCreatures), (std::vector<int32_t>{2}));
 }
 
 } // namespace

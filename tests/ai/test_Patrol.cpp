@@ -169,8 +169,8 @@ TEST_F(PatrolTest, AGathererCollectsCrystalsAndHealsOnlyWhatItsPlayerCanPayAndIs
     auto& seen = const_cast<ContactInfo&>(ControllerOf(*engineer).GetContacts());
     auto look = [&](std::vector<int32_t> creatures, std::vector<int32_t> buildings) {
         seen.Clear();
-        seen.mCreatures = std::move(creatures);
-        seen.mBuildings = std::move(buildings);
+        seen.SetListed(ContactInfo::kCreatures, std::move(creatures));
+        seen.SetListed(ContactInfo::kBuildings, std::move(buildings));
         Step();
         const Task* engaged = PatrolOf(*engineer)->GetEngagement();
         return engaged && engaged->GetType() == Task::kHeal
