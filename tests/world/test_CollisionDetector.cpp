@@ -366,6 +366,16 @@ TEST_F(CollisionDetectorTest, ARadiusListIsTheStripWalksOrderAndItsHitsTheRevers
                     listed.push_back(visit.object);
                 const std::vector<GameThing*> walked = walkOfStrips(point, r);
                 ASSERT_EQ(listed, walked) << "round " << round << " query " << q;
+                // Asked for no order, the same visits come: their keys put them in the walk's.
+                std::vector<CollisionDetector::Visit> unordered;
+                ASSERT_EQ(Detector().ListInRadius(point, r, visits, false), inWorld);
+                unordered.assign(visits.begin(), visits.end());
+                std::sort(unordered.begin(), unordered.end(),
+                          [](const auto& a, const auto& b) { return a.walk < b.walk; });
+                listed.clear();
+                for (const CollisionDetector::Visit& visit : unordered)
+                    listed.push_back(visit.object);
+                ASSERT_EQ(listed, walked) << "round " << round << " query " << q << ", no order";
                 CollisionHits hits;
                 EXPECT_EQ(Detector().CollectInRadius(hits, point, r), !walked.empty());
                 std::vector<GameThing*> chained;
