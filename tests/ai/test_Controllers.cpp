@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -28,6 +29,46 @@ public:
     void Think() override { ++mThoughts, SlaveCreatureAI::Think(); }
     int mThoughts = 0;
 };
+
+// A controller that keeps no task list.
+class BareController : public UnitController {
+public:
+    void QueueOrder(std::unique_ptr<Order>) override {}
+    void CancelOrder(std::unique_ptr<Order>) override {}
+    void SetOrder(std::unique_ptr<Order>) override {}
+    void Update(float) override {}
+    bool HasTasks() const override { return false; }
+    void PushMoveFront(const Vector3&) override {}
+    void Save(Buffer&) const override {}
+    bool Load(Buffer&) override { return true; }
+};
+
+TEST_F(ControllerTest, ControllerOfFindsTaskKeepersWhateverKindsAreAskedInBetween) {
+    Creature* led = AddCreature(1, 1, Vector3::Zero());
+    Creature* ledToo = AddCreature(2, 1, Vector3(20.0f, 0.0f, 0.0f));
+    VObject* rock = AddThing(3, 1, Vector3(40.0f, 0.0f, 0.0f), 0);
+    SetControllerMaker([](GameThing&) -> std::unique_ptr<UnitController> {
+        return std::make_unique<BareController>();
+    });
+    Creature* bare = AddCreature(4, 1, Vector3(60.0f, 0.0f, 0.0f));
+    SetControllerMaker(nullptr);
+    Creature* free = AddCreature(5, 1, Vector3(80.0f, 0.0f, 0.0f));
+    ASSERT_NE(bare->mAI, nullptr);
+    ASSERT_EQ(free->mAI, nullptr);
+    const struct {
+        GameThing* object;
+        UnitAI* expected;
+        const char* what;
+    } cases[] = {{led, &ControllerOf(*led), "a creature with its task keeper"},
+                 {ledToo, &ControllerOf(*ledToo), "another of the kind: its own controller"},
+                 {rock, nullptr, "no unit"},
+                 {bare, nullptr, "a controller that keeps no tasks"},
+                 {free, nullptr, "no controller"}};
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& c : cases)
+            EXPECT_EQ(UnitAI::ControllerOf(*c.object), c.expected) << c.what << ", round " << round;
+    }
+}
 
 TEST_F(ControllerTest, AcceptedOrdersAreThoughtOfAtOnceAndTheCountdownRunsBetween) {
     AddCreature(1, 1, Vector3::Zero());
