@@ -3,6 +3,7 @@
 
 #include "server/ServerUnit.h"
 #include "tests/ai/ControllerTestSupport.h"
+#include "tests/units/CombatTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,25 +31,12 @@ public:
     int mThoughts = 0;
 };
 
-// A controller that keeps no task list.
-class BareController : public UnitController {
-public:
-    void QueueOrder(std::unique_ptr<Order>) override {}
-    void CancelOrder(std::unique_ptr<Order>) override {}
-    void SetOrder(std::unique_ptr<Order>) override {}
-    void Update(float) override {}
-    bool HasTasks() const override { return false; }
-    void PushMoveFront(const Vector3&) override {}
-    void Save(Buffer&) const override {}
-    bool Load(Buffer&) override { return true; }
-};
-
 TEST_F(ControllerTest, ControllerOfFindsTaskKeepersWhateverKindsAreAskedInBetween) {
     Creature* led = AddCreature(1, 1, Vector3::Zero());
     Creature* ledToo = AddCreature(2, 1, Vector3(20.0f, 0.0f, 0.0f));
     VObject* rock = AddThing(3, 1, Vector3(40.0f, 0.0f, 0.0f), 0);
     SetControllerMaker([](GameThing&) -> std::unique_ptr<UnitController> {
-        return std::make_unique<BareController>();
+        return std::make_unique<SpyController>(); // keeps no task list
     });
     Creature* bare = AddCreature(4, 1, Vector3(60.0f, 0.0f, 0.0f));
     SetControllerMaker(nullptr);
