@@ -106,7 +106,7 @@ int AttackObject::Update() {
         return kAborted;
     if (mTimeLimited && mTimer.HasExpired(GetTaskClock()))
         return kDone;
-    const GameThing* target = FindUnitObject(mTargetId);
+    GameThing* target = FindUnitObject(mTargetId);
     if (mOwner)
         mOwner->NoteTargetHint(target, mTargetId);
     if (!target) {
@@ -118,19 +118,31 @@ int AttackObject::Update() {
     }
     if (mTargetId == mUnitId)
         return kDone;
+    int status = kRunning;
     if (!mSubTask) {
         ChooseSubTask();
         if (!mSubTask)
             return kRunning;
         mSubTask->Start();
+        status = mSubTask->Update(); // the choice and the start may have changed the world
+    } else {
+        status = UpdateSubTask(*target);
     }
-    const int status = mSubTask->Update();
     if (status != kAborted)
         return status;
     ChooseSubTask();
     if (mSubTask)
         mSubTask->Start();
     return kRunning;
+}
+
+int AttackObject::UpdateSubTask(GameThing& target) {
+    if (mSubTask->GetType() == kMeleeAttack) {
+        auto& melee = static_cast<MeleeAttack&>(*mSubTask);
+        if (melee.GetTargetId() == mTargetId)
+            return melee.UpdateOn(&target);
+    }
+    return mSubTask->Update();
 }
 
 int AttackObject::HandleEvent(const EventMsg& event) {

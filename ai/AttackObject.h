@@ -39,6 +39,9 @@ public:
 
 private:
     void ChooseSubTask();
+    // The kept sub-task's update; a melee attack on this task's target takes the target just
+    // looked up instead of looking it up again.
+    int UpdateSubTask(GameThing& target);
 
     int32_t mTargetId = 0;
     int32_t mRangeCentreId = 0;

@@ -47,9 +47,12 @@ bool MeleeAttack::Start() {
 }
 
 int MeleeAttack::Update() {
+    return UpdateOn(IsAborted() ? nullptr : FindUnitObject(mTargetId));
+}
+
+int MeleeAttack::UpdateOn(GameThing* target) {
     if (IsAborted())
         return kAborted;
-    GameThing* target = FindUnitObject(mTargetId);
     GameThing* unitObject = GetUnit();
     if (!target || !unitObject || !(unitObject->ObjectTypeBits & type_bits::kCreature))
         return kDone;
@@ -80,7 +83,10 @@ int MeleeAttack::Update() {
     if (!mApproach && !mMayChase)
         return kAborted;
     MakeApproach(unit, *target);
-    mApproach->Update();
+    if (mApproach->GetUnitId() == mUnitId && mApproach->GetTargetId() == mTargetId)
+        mApproach->UpdateOn(unit, *target);
+    else
+        mApproach->Update();
     return kRunning;
 }
 

@@ -14,6 +14,8 @@ public:
     MeleeAttack(int32_t unitId, int32_t targetId, bool stayInPlace);
 
     int Update() override;
+    // Update, with the target its owner has just looked up by this attack's target id.
+    int UpdateOn(GameThing* target);
     int HandleEvent(const EventMsg& event) override;
     Task* CollisionTaker() override { return mApproach ? mApproach->CollisionTaker() : nullptr; }
     const char* GetName() const override { return "MeleeAttack"; }

@@ -76,8 +76,17 @@ int MoveToObject::Update() {
         return kAborted;
     if (!HasStarted())
         Start();
-    GameThing* unit = GetUnit();
-    const GameThing* target = FindGameObject(mTargetId);
+    return Chase(GetUnit(), FindGameObject(mTargetId));
+}
+
+int MoveToObject::UpdateOn(GameThing& unit, const GameThing& target) {
+    // A start drives the unit: what was looked up before it is looked up again after.
+    if (IsAborted() || !HasStarted())
+        return Update();
+    return Chase(&unit, &target);
+}
+
+int MoveToObject::Chase(GameThing* unit, const GameThing* target) {
     if (!target || !unit) {
         if (unit && (unit->ObjectTypeBits & type_bits::kActor))
             static_cast<Actor*>(unit)->StopDriving();

@@ -16,6 +16,8 @@ public:
     MoveToObject(int32_t unitId, int32_t targetId);
 
     int Update() override;
+    // Update, with the unit and the target its owner has just looked up by this walk's ids.
+    int UpdateOn(GameThing& unit, const GameThing& target);
     int HandleEvent(const EventMsg& event) override;
     Task* CollisionTaker() override { return mSubTask ? mSubTask->CollisionTaker() : nullptr; }
     void Abort() override;
@@ -44,6 +46,7 @@ public:
 
 private:
     void RouteTo(const Vector3& target, bool withPath);
+    int Chase(GameThing* unit, const GameThing* target);
 
     int32_t mTargetId = 0;
     float mArrivalDistance = 1.0f;

@@ -1,5 +1,6 @@
 #include "ai/UnitAI.h"
 
+#include "ai/KindCast.h"
 #include "ai/MoveToPosition.h"
 #include "server/ServerUnit.h"
 #include "units/Creature.h"
@@ -165,8 +166,12 @@ void UnitAI::OnUnitMessage(int id, intptr_t arg1, intptr_t arg2) {
 }
 
 UnitAI* UnitAI::ControllerOf(GameThing& object) {
-    auto* unit = dynamic_cast<ServerUnit*>(&object);
-    return unit ? dynamic_cast<UnitAI*>(unit->GetAI()) : nullptr;
+    // Asked of every unit a walk bumps into: the class tree is searched once per kind of object.
+    thread_local KindCast<ServerUnit, GameThing> asUnit;
+    thread_local KindCast<UnitAI, AI> asController;
+    ServerUnit* unit = asUnit(object);
+    AI* controller = unit ? unit->GetAI() : nullptr;
+    return controller ? asController(*controller) : nullptr;
 }
 
 void UnitAI::SetAttackMaker(AttackMaker maker) {

@@ -4,6 +4,8 @@
 #include "tests/ai/CombatTaskSupport.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -291,6 +293,50 @@ TEST_F(CombatTasksTest, MeleeApproachesStrikesFirstAndStaysInPlaceWhenTold) {
     mObjects.RemoveObject(target);
     delete target;
     EXPECT_EQ(chase.Update(), Task::kDone);
+}
+
+// A record may hold an attack whose sub-task is on another id than its own: each task of the
+// chain goes by its own ids, whatever the task above it has looked up.
+TEST_F(CombatTasksTest, EachTaskOfAnAttackGoesByItsOwnTargetId) {
+    constexpr std::size_t kTargetAt = 12; // after the type, serial, unit and two flags
+    const auto retarget = [](const Task& task, int32_t target) {
+        auto buffer = std::make_unique<Buffer>(uint16_t(2048));
+        task.Save(*buffer);
+        std::memcpy(buffer->GetData() + kTargetAt, &target, sizeof target);
+        buffer->Rewind();
+        return Task::Create(*buffer);
+    };
+    const struct {
+        bool wholeAttack; // else the melee attack alone
+        const char* what;
+    } cases[] = {{true, "an attack on 2 whose melee chases 3"},
+                 {false, "a melee attack on 2 whose approach chases 3"}};
+    for (const auto& c : cases) {
+        Creature* unit = AddFighter(1, 1, Vector3::Zero());
+        Creature* east = AddFighter(2, 2, Vector3(300, 0, 0));
+        Creature* north = AddFighter(3, 2, Vector3(0, 300, 0));
+        for (Creature* creature : {unit, east, north})
+            creature->mAI.reset(); // only the task under test moves the unit
+        std::unique_ptr<Task> onNorth;
+        if (c.wholeAttack)
+            onNorth = std::make_unique<AttackObject>(1, 3, true);
+        else
+            onNorth = std::make_unique<MeleeAttack>(1, 3, false);
+        onNorth->Start();
+        onNorth->Update();
+        std::unique_ptr<Task> task = retarget(*onNorth, 2);
+        ASSERT_NE(task, nullptr) << c.what;
+        for (int step = 0; step < 20; ++step) {
+            EXPECT_EQ(task->Update(), Task::kRunning) << c.what << ", step " << step;
+            Step();
+        }
+        EXPECT_GT(unit->s.mPosition.y, 50.0f) << c.what << ": north, to 3";
+        EXPECT_LT(unit->s.mPosition.x, 25.0f) << c.what << ": not east, to 2";
+        for (Creature* creature : {unit, east, north}) {
+            mObjects.RemoveObject(creature);
+            delete creature;
+        }
+    }
 }
 
 } // namespace

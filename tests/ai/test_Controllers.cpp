@@ -3,10 +3,12 @@
 
 #include "server/ServerUnit.h"
 #include "tests/ai/ControllerTestSupport.h"
+#include "tests/units/CombatTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -28,6 +30,33 @@ public:
     void Think() override { ++mThoughts, SlaveCreatureAI::Think(); }
     int mThoughts = 0;
 };
+
+TEST_F(ControllerTest, ControllerOfFindsTaskKeepersWhateverKindsAreAskedInBetween) {
+    Creature* led = AddCreature(1, 1, Vector3::Zero());
+    Creature* ledToo = AddCreature(2, 1, Vector3(20.0f, 0.0f, 0.0f));
+    VObject* rock = AddThing(3, 1, Vector3(40.0f, 0.0f, 0.0f), 0);
+    SetControllerMaker([](GameThing&) -> std::unique_ptr<UnitController> {
+        return std::make_unique<SpyController>(); // keeps no task list
+    });
+    Creature* bare = AddCreature(4, 1, Vector3(60.0f, 0.0f, 0.0f));
+    SetControllerMaker(nullptr);
+    Creature* free = AddCreature(5, 1, Vector3(80.0f, 0.0f, 0.0f));
+    ASSERT_NE(bare->mAI, nullptr);
+    ASSERT_EQ(free->mAI, nullptr);
+    const struct {
+        GameThing* object;
+        UnitAI* expected;
+        const char* what;
+    } cases[] = {{led, &ControllerOf(*led), "a creature with its task keeper"},
+                 {ledToo, &ControllerOf(*ledToo), "another of the kind: its own controller"},
+                 {rock, nullptr, "no unit"},
+                 {bare, nullptr, "a controller that keeps no tasks"},
+                 {free, nullptr, "no controller"}};
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& c : cases)
+            EXPECT_EQ(UnitAI::ControllerOf(*c.object), c.expected) << c.what << ", round " << round;
+    }
+}
 
 TEST_F(ControllerTest, AcceptedOrdersAreThoughtOfAtOnceAndTheCountdownRunsBetween) {
     AddCreature(1, 1, Vector3::Zero());
