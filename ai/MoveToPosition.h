@@ -112,6 +112,8 @@ private:
     // Whether the unit is held by another on a move: a jam that clears as the walkers in it
     // move on, where a walk held on its own would give up.
     bool IsHeldByWalker() const;
+    // Whether the blocker is on a move that gets on: it will not stand where it is.
+    bool BlockerWalksOn() const;
     // Whether the unit could stand clearly nearer its end point than it does, beside the
     // still unit that holds it.
     bool CanGetNearer(const Actor& actor, const GameThing& blocker) const;

@@ -296,9 +296,14 @@ void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {
         next->mStillMark = mark, next->mStillSince = since;
         owner.PushTaskFront(std::move(next));
     };
-    detour(blocker.s.mPosition + side * (rb + ru));
-    if (!IsBesideFree(actor, blocker, side))
-        detour(actor.s.mPosition + d * (rb * 0.3f)); // backs off first
+    // Round a walker that gets on, a step off its line will do: by the time the unit got
+    // beside the spot the walker held, the walker is elsewhere, and the way round leads the
+    // unit across the ways of the crowd behind it.
+    if (!BlockerWalksOn()) {
+        detour(blocker.s.mPosition + side * (rb + ru));
+        if (!IsBesideFree(actor, blocker, side))
+            detour(actor.s.mPosition + d * (rb * 0.3f)); // backs off first
+    }
     detour(FirstDetourStep(actor, blocker, d, side));
     ++owner.mDetourCount;
     // No way round that keeps off the buildings: the route search knows them.

@@ -1,6 +1,7 @@
 // A move held by another walker: a walker that gets on will clear the way, so the move waits
 // its usual time; one that has got nowhere for a while will not, and the move steps round it
-// well before that, though later than it would ask an idle friend to step aside.
+// well before that, though later than it would ask an idle friend to step aside. Round a walker
+// that gets on the move only steps off its line: the walker will not stand where it was.
 
 #include "tests/ai/ControllerTestSupport.h"
 
@@ -18,6 +19,35 @@ protected:
             count += task->GetType() == Task::kMoveToPosition &&
                      !static_cast<const MoveToPosition&>(*task).UsesPath();
         return count;
+    }
+    // A unit with its walk (under a detour when `onDetour`) in its list, and a blocker just
+    // ahead of it, walking into it or busy standing: each pair in a row of its own, out of the
+    // others' way.
+    struct HeldPair {
+        Creature* unit;
+        Creature* blocker;
+        SlaveCreatureAI* ai;
+        SlaveCreatureAI* theirs;
+    };
+    HeldPair AddHeldPair(std::size_t row, bool onDetour, bool blockerWalks) {
+        const Vector3 at(500.0f, 500.0f + 300.0f * float(row), 0.0f);
+        Creature* unit = AddCreature(int32_t(2 * row + 1), 1, at);
+        Creature* blocker = AddCreature(int32_t(2 * row + 2), 1, at + Vector3(12, 0, 0));
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        ai.Update(0.01f);
+        // The unit's walk waits in its list: an idle unit would be asked aside by the walker.
+        const Vector3 end = at + Vector3(600, 0, 0);
+        ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, end, true));
+        if (onDetour)
+            ai.PushTaskFront(std::make_unique<MoveToPosition>(unit->s.mId, end, false));
+        SlaveCreatureAI& theirs = ControllerOf(*blocker);
+        if (blockerWalks)
+            theirs.QueueTask(
+                std::make_unique<MoveToPosition>(blocker->s.mId, at - Vector3(600, 0, 0), true));
+        else
+            theirs.QueueTask(std::make_unique<StandBusy>(blocker->s.mId));
+        theirs.Update(0.01f);
+        return {unit, blocker, &ai, &theirs};
     }
 };
 
@@ -49,24 +79,9 @@ TEST_F(HeldByWalkerTest, AMoveStepsRoundAWalkerThatGetsNowhereSooner) {
     for (std::size_t row = 0; row < std::size(cases); ++row) {
         const auto& c = cases[row];
         SCOPED_TRACE(c.what);
-        // Each pair in a row of its own, out of the others' way.
-        const Vector3 at(500.0f, 500.0f + 300.0f * float(row), 0.0f);
-        Creature* unit = AddCreature(int32_t(2 * row + 1), 1, at);
-        Creature* blocker = AddCreature(int32_t(2 * row + 2), 1, at + Vector3(12, 0, 0));
-        SlaveCreatureAI& ai = ControllerOf(*unit);
-        ai.Update(0.01f);
-        // The unit's walk waits in its list: an idle unit would be asked aside by the walker.
-        const Vector3 end = at + Vector3(600, 0, 0);
-        ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, end, true));
-        if (c.onDetour)
-            ai.PushTaskFront(std::make_unique<MoveToPosition>(unit->s.mId, end, false));
-        SlaveCreatureAI& theirs = ControllerOf(*blocker);
-        if (c.blockerWalks)
-            theirs.QueueTask(
-                std::make_unique<MoveToPosition>(blocker->s.mId, at - Vector3(600, 0, 0), true));
-        else
-            theirs.QueueTask(std::make_unique<StandBusy>(blocker->s.mId));
-        theirs.Update(0.01f);
+        const auto [unit, blocker, held, walker] = AddHeldPair(row, c.onDetour, c.blockerWalks);
+        SlaveCreatureAI& ai = *held;
+        SlaveCreatureAI& theirs = *walker;
         sNow += c.walkedBefore;
         ai.Update(0.01f);
         unit->HandleMessage(MsgCollision, blocker->s.mId, 0);
@@ -78,6 +93,43 @@ TEST_F(HeldByWalkerTest, AMoveStepsRoundAWalkerThatGetsNowhereSooner) {
         theirs.Update(0.01f);
         ai.Update(0.01f);
         EXPECT_EQ(Detours(ai), c.detours);
+    }
+}
+
+TEST_F(HeldByWalkerTest, AMoveHeldByAWalkerThatGetsOnOnlyStepsOffItsLine) {
+    constexpr uint32_t kHeld = MoveToPosition::kBlockedMs + 1;
+    const struct {
+        const char* what;
+        bool blockerWalks; // on a walk of its own, into the unit (else busy standing)
+        bool blockerGetsOn;
+        int detours; // the steps of the way round in the unit's list
+    } cases[] = {
+        {"a walker that gets on", true, true, 1},
+        {"a walker that gets nowhere", true, false, 3},
+        {"a busy unit standing still", false, false, 3},
+    };
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        const auto& c = cases[row];
+        SCOPED_TRACE(c.what);
+        const auto [unit, blocker, held, walker] = AddHeldPair(row, false, c.blockerWalks);
+        SlaveCreatureAI& ai = *held;
+        SlaveCreatureAI& theirs = *walker;
+        sNow += MoveToPosition::kGoingNowhereMs;
+        ai.Update(0.01f);
+        unit->HandleMessage(MsgCollision, blocker->s.mId, 0);
+        // Pressed against the unit, the walker gets on round it just before the unit's time.
+        sNow += kHeld - 200;
+        if (c.blockerGetsOn)
+            blocker->SetPosition(blocker->s.mPosition + Vector3(0, 10, 0));
+        theirs.Update(0.01f);
+        sNow += 200;
+        theirs.Update(0.01f);
+        ai.Update(0.01f);
+        ASSERT_EQ(Detours(ai), c.detours);
+        // The first step leads off the unit's line, not on past the walker.
+        Vector3 step;
+        ASSERT_TRUE(ai.GetTasks().front()->GetTargetPosition(step));
+        EXPECT_LT(step.x - unit->s.mPosition.x, 1.0f);
     }
 }
 
