@@ -122,25 +122,33 @@ public:
 protected:
     // Open ground a unit of the radius can stand on and walk from and to: off the obstacle
     // polygons, off the buildings by the margin its routes keep from them (a wide unit put
-    // nearer finds no route out), clear of every standing object.
-    bool IsFree(const Vector3& p, float unitRadius) const {
+    // nearer finds no route out), clear of every standing object and of every other unit.
+    bool IsFree(const Vector3& p, float unitRadius, const GameThing* self = nullptr) {
         if (!GetWorldGround().IsPassable(p, std::max(40.0f, unitRadius)) ||
             !GetWorldGround().IsOpenFor(p, unitRadius))
             return false;
         for (const auto& [at, radius] : mStanding)
             if (DemoWorld::FlatDistance(p, at) < radius + unitRadius + 25.0f)
                 return false;
+        // Nor on a unit made before it: units put on top of each other are shoved apart at
+        // once, a wide one into the gaps between the base's scenery, where it stays wedged.
+        for (const GameThing* object : mWorld.GetObjects().GetAllObjects())
+            if (object != self && (object->ObjectTypeBits & type_bits::kCreature) &&
+                DemoWorld::FlatDistance(p, object->s.mPosition) <
+                    object->GetCollisionRadius() + unitRadius + 2.0f)
+                return false;
         return true;
     }
     // A random free point within the spread of the centre. A pocket between buildings may hold
     // none for a wide unit, so after so many draws the spread doubles, a few times, and then the
     // search gives up: it fails the test and answers the centre.
-    Vector3 FreePointNear(const Vector2& centre, float spread, float unitRadius) {
+    Vector3 FreePointNear(const Vector2& centre, float spread, float unitRadius,
+                          const GameThing* self = nullptr) {
         for (int widening = 0; widening <= kFreePointWidenings; ++widening, spread *= 2.0f) {
             std::uniform_real_distribution<float> offset(-spread, spread);
             for (int draw = 0; draw < kFreePointDraws; ++draw) {
                 const Vector3 p(centre.x + offset(mRandom), centre.y + offset(mRandom), 0.0f);
-                if (IsFree(p, unitRadius))
+                if (IsFree(p, unitRadius, self))
                     return p;
             }
         }
@@ -167,8 +175,8 @@ protected:
         ASSERT_NE(walk.unit, nullptr) << kind;
         const float radius = walk.unit->GetCollisionRadius();
         mWalkerRadius[kind] = radius;
-        if (!IsFree(at, radius))
-            walk.unit->SetPosition(FreePointNear(centre, spread, radius));
+        if (!IsFree(at, radius, walk.unit))
+            walk.unit->SetPosition(FreePointNear(centre, spread, radius, walk.unit));
         walk.id = walk.unit->s.mId;
         walk.topSpeed = walk.unit->GetMaxSpeed();
     }

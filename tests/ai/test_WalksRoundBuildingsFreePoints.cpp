@@ -6,6 +6,8 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <vector>
+
 namespace {
 
 using namespace walks_round_buildings;
@@ -42,10 +44,27 @@ TEST_F(WalksRoundBuildingsFreePointsTest, WalkersStartOnGroundFreeForTheirOwnWid
         Walk walk;
         ASSERT_NO_FATAL_FAILURE(SpawnWalker(walk, kBaseOne, 120.0f));
         const float radius = walk.unit->GetCollisionRadius();
-        EXPECT_TRUE(IsFree(walk.unit->s.mPosition, radius)) << k << " radius " << radius;
+        EXPECT_TRUE(IsFree(walk.unit->s.mPosition, radius, walk.unit)) << k << " radius " << radius;
         EXPECT_TRUE(GetWorldGround().IsOpenFor(walk.unit->s.mPosition, radius))
             << k << " radius " << radius;
     }
+}
+
+// Units made on top of each other are shoved apart at once, a wide one into the gaps between
+// the base's buildings: a crowd made at one point of a base starts with every unit clear of the
+// others.
+TEST_F(WalksRoundBuildingsFreePointsTest, WalkersStartClearOfEachOther) {
+    std::vector<Walk> walks(30);
+    for (Walk& walk : walks)
+        ASSERT_NO_FATAL_FAILURE(SpawnWalker(walk, kBaseOne, 120.0f));
+    for (size_t a = 0; a < walks.size(); ++a)
+        for (size_t b = a + 1; b < walks.size(); ++b) {
+            const GameThing& one = *walks[a].unit;
+            const GameThing& two = *walks[b].unit;
+            EXPECT_GE(DemoWorld::FlatDistance(one.s.mPosition, two.s.mPosition),
+                      one.GetCollisionRadius() + two.GetCollisionRadius())
+                << a << " and " << b;
+        }
 }
 
 // A site reports no collision radius while it rises, yet its ground is taken.
