@@ -309,15 +309,15 @@ void Mover::Steer(float dt) {
 }
 
 void Mover::FollowTerrain(float dt) {
-    const Vector3 previous = ms.mUpVector;
-    const WorldGround& ground = GetWorldGround();
-    const float water = ground.GetWaterLevel();
-    const bool floats = (vs.mPlacement & kFloatOnWater) != 0;
     if (!(vs.mPlacement & kOrientToTerrain)) {
         ms.mUpVector = kUp;
         TurnUpTo(ms.mUpVector);
         return;
     }
+    const Vector3 previous = ms.mUpVector;
+    const WorldGround& ground = GetWorldGround();
+    const float water = ground.GetWaterLevel();
+    const bool floats = (vs.mPlacement & kFloatOnWater) != 0;
     if (floats && ground.GetHeight(s.mPosition.x, s.mPosition.y) < water) {
         ms.mUpVector = kUp;
     } else {
