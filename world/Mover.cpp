@@ -209,13 +209,13 @@ void Mover::MoveTick(float dt) {
     s.mPosition = moved;
     const Vector3 offset = CollisionOffset();
     FollowTerrain(dt);
-    const Vector3& turned = CollisionOffset();
+    const Vector3 turned = CollisionOffset();
     if (std::bit_cast<uint32_t>(turned.x) != std::bit_cast<uint32_t>(offset.x) ||
         std::bit_cast<uint32_t>(turned.y) != std::bit_cast<uint32_t>(offset.y)) {
         mWorldCollisionCenter = moved + offset;
         NoteMoved();
     }
-    SnapToGround();
+    SnapToGround(turned);
 }
 
 bool Mover::ShouldStartFalling(float dt) const {
@@ -357,7 +357,7 @@ void Mover::FollowTerrain(float dt) {
     TurnUpTo(ms.mUpVector);
 }
 
-void Mover::SnapToGround() {
+void Mover::SnapToGround(const Vector3& offset) {
     if (!(vs.mPlacement & kFollowTerrain))
         return;
     const WorldGround& ground = GetWorldGround();
@@ -365,5 +365,6 @@ void Mover::SnapToGround() {
     if ((vs.mPlacement & kFloatOnWater) && h < ground.GetWaterLevel())
         h = ground.GetWaterLevel();
     s.mPosition.z = h + vs.mHeightOffset;
-    UpdateCollisionCenter();
+    mWorldCollisionCenter = s.mPosition + offset;
+    NoteMoved();
 }

@@ -85,9 +85,9 @@ protected:
     bool ShouldStartFalling(float dt) const;
     void Steer(float dt);
     // Turns the mover toward the ground's up direction; its collision centre follows in
-    // SnapToGround, which comes next.
+    // SnapToGround, which comes next, by the offset of the orientation it leaves.
     void FollowTerrain(float dt);
-    void SnapToGround();
+    void SnapToGround(const Vector3& offset);
     void FallStep(float dt);
     void MoveTick(float dt);
 
