@@ -49,8 +49,8 @@ const Quat& Mover::GroundTiltAt(float x, float y) {
     return mTiltMemo.tilt;
 }
 
-const Vector3& Mover::FootNormal(const WorldGround& ground, std::uint32_t file, int sample, float x,
-                                 float y) {
+inline const Vector3& Mover::FootNormal(const WorldGround& ground, std::uint32_t file, int sample,
+                                        float x, float y) {
     KeptFileNormal& kept = mFootNormals[sample];
     if (!kept.Holds(file, x, y))
         ground.KeepFileNormal(x, y, kept);

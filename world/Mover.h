@@ -124,8 +124,9 @@ private:
     // The file normals under the middle and the four sides: a sample that stays in its
     // triangle keeps its normal.
     static constexpr int kFootSamples = 5;
-    const Vector3& FootNormal(const WorldGround& ground, std::uint32_t file, int sample, float x,
-                              float y);
+    // Inside the tick's loop over the samples: nearly every one is kept already.
+    [[gnu::always_inline]] const Vector3& FootNormal(const WorldGround& ground, std::uint32_t file,
+                                                     int sample, float x, float y);
     // Not copied: worked out again by the copy.
     HeadingMemo mHeadingMemo;
     TiltMemo mTiltMemo;
