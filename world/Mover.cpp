@@ -189,6 +189,13 @@ bool Mover::ReadMoverBlock(Buffer& buffer) {
     return true;
 }
 
+inline bool Mover::ShouldStartFalling(float dt) const {
+    const Vector3& v = *GetVelocity();
+    if (!(v.z <= -5.0f) || v.LengthSquared() < 100.0f)
+        return false;
+    return IsTooSteepAhead(v, dt);
+}
+
 void Mover::MoveTick(float dt) {
     if (ms.mFalling) {
         FallStep(dt);
@@ -218,10 +225,7 @@ void Mover::MoveTick(float dt) {
     SnapToGround(turned);
 }
 
-bool Mover::ShouldStartFalling(float dt) const {
-    const Vector3& v = *GetVelocity();
-    if (!(v.z <= -5.0f) || v.LengthSquared() < 100.0f)
-        return false;
+bool Mover::IsTooSteepAhead(const Vector3& v, float dt) const {
     const Vector3 ahead = s.mPosition + v * dt;
     const Vector3 n = GetWorldGround().GetFileNormal(ahead.x, ahead.y);
     return std::cos(GetSlopeLimit()) > n.z && n.Dot(v) >= 0.0f;

@@ -82,7 +82,10 @@ public:
 
 protected:
     // The steps of a tick on the ground, and the fall.
-    bool ShouldStartFalling(float dt) const;
+    // Checked every tick and nearly always false at once: the look at the ground ahead is
+    // apart.
+    [[gnu::always_inline]] bool ShouldStartFalling(float dt) const;
+    [[gnu::noinline]] bool IsTooSteepAhead(const Vector3& velocity, float dt) const;
     void Steer(float dt);
     // Turns the mover toward the ground's up direction; its collision centre follows in
     // SnapToGround, which comes next, by the offset of the orientation it leaves.
