@@ -246,15 +246,16 @@ void Actor::LocalTick(float dt) {
     }
     Mover::HandleMessage(MsgTick, reinterpret_cast<intptr_t>(&dt), 0);
 
+    // Alone, neither the motion nor the heading goes out.
     WorldServerFront& server = GetServerFront();
-    if (server.IsNetworked()) {
-        mRemoteAge += dt;
-        const Vector3 predicted = mRemotePosition + mRemoteVelocity * mRemoteAge;
-        const float threshold = gDeadReckonDistance[GetDeadReckonLevel()];
-        if (mRemoteAge > kMaxUpdateAge ||
-            DistanceSquared(predicted, s.mPosition) > threshold * threshold)
-            SendNetworkUpdate();
-    }
+    if (!server.IsNetworked())
+        return;
+    mRemoteAge += dt;
+    const Vector3 predicted = mRemotePosition + mRemoteVelocity * mRemoteAge;
+    const float threshold = gDeadReckonDistance[GetDeadReckonLevel()];
+    if (mRemoteAge > kMaxUpdateAge ||
+        DistanceSquared(predicted, s.mPosition) > threshold * threshold)
+        SendNetworkUpdate();
     SendHeadingIfChanged();
 }
 

@@ -49,8 +49,8 @@ const Quat& Mover::GroundTiltAt(float x, float y) {
     return mTiltMemo.tilt;
 }
 
-const Vector3& Mover::FootNormal(const WorldGround& ground, std::uint32_t file, int sample, float x,
-                                 float y) {
+inline const Vector3& Mover::FootNormal(const WorldGround& ground, std::uint32_t file, int sample,
+                                        float x, float y) {
     KeptFileNormal& kept = mFootNormals[sample];
     if (!kept.Holds(file, x, y))
         ground.KeepFileNormal(x, y, kept);
@@ -189,6 +189,13 @@ bool Mover::ReadMoverBlock(Buffer& buffer) {
     return true;
 }
 
+inline bool Mover::ShouldStartFalling(float dt) const {
+    const Vector3& v = *GetVelocity();
+    if (!(v.z <= -5.0f) || v.LengthSquared() < 100.0f)
+        return false;
+    return IsTooSteepAhead(v, dt);
+}
+
 void Mover::MoveTick(float dt) {
     if (ms.mFalling) {
         FallStep(dt);
@@ -209,19 +216,16 @@ void Mover::MoveTick(float dt) {
     s.mPosition = moved;
     const Vector3 offset = CollisionOffset();
     FollowTerrain(dt);
-    const Vector3& turned = CollisionOffset();
+    const Vector3 turned = CollisionOffset();
     if (std::bit_cast<uint32_t>(turned.x) != std::bit_cast<uint32_t>(offset.x) ||
         std::bit_cast<uint32_t>(turned.y) != std::bit_cast<uint32_t>(offset.y)) {
         mWorldCollisionCenter = moved + offset;
         NoteMoved();
     }
-    SnapToGround();
+    SnapToGround(turned);
 }
 
-bool Mover::ShouldStartFalling(float dt) const {
-    const Vector3& v = *GetVelocity();
-    if (!(v.z <= -5.0f) || v.LengthSquared() < 100.0f)
-        return false;
+bool Mover::IsTooSteepAhead(const Vector3& v, float dt) const {
     const Vector3 ahead = s.mPosition + v * dt;
     const Vector3 n = GetWorldGround().GetFileNormal(ahead.x, ahead.y);
     return std::cos(GetSlopeLimit()) > n.z && n.Dot(v) >= 0.0f;
@@ -309,15 +313,15 @@ void Mover::Steer(float dt) {
 }
 
 void Mover::FollowTerrain(float dt) {
-    const Vector3 previous = ms.mUpVector;
-    const WorldGround& ground = GetWorldGround();
-    const float water = ground.GetWaterLevel();
-    const bool floats = (vs.mPlacement & kFloatOnWater) != 0;
     if (!(vs.mPlacement & kOrientToTerrain)) {
         ms.mUpVector = kUp;
         TurnUpTo(ms.mUpVector);
         return;
     }
+    const Vector3 previous = ms.mUpVector;
+    const WorldGround& ground = GetWorldGround();
+    const float water = ground.GetWaterLevel();
+    const bool floats = (vs.mPlacement & kFloatOnWater) != 0;
     if (floats && ground.GetHeight(s.mPosition.x, s.mPosition.y) < water) {
         ms.mUpVector = kUp;
     } else {
@@ -357,7 +361,7 @@ void Mover::FollowTerrain(float dt) {
     TurnUpTo(ms.mUpVector);
 }
 
-void Mover::SnapToGround() {
+void Mover::SnapToGround(const Vector3& offset) {
     if (!(vs.mPlacement & kFollowTerrain))
         return;
     const WorldGround& ground = GetWorldGround();
@@ -365,5 +369,6 @@ void Mover::SnapToGround() {
     if ((vs.mPlacement & kFloatOnWater) && h < ground.GetWaterLevel())
         h = ground.GetWaterLevel();
     s.mPosition.z = h + vs.mHeightOffset;
-    UpdateCollisionCenter();
+    mWorldCollisionCenter = s.mPosition + offset;
+    NoteMoved();
 }

@@ -82,12 +82,15 @@ public:
 
 protected:
     // The steps of a tick on the ground, and the fall.
-    bool ShouldStartFalling(float dt) const;
+    // Checked every tick and nearly always false at once: the look at the ground ahead is
+    // apart.
+    [[gnu::always_inline]] bool ShouldStartFalling(float dt) const;
+    [[gnu::noinline]] bool IsTooSteepAhead(const Vector3& velocity, float dt) const;
     void Steer(float dt);
     // Turns the mover toward the ground's up direction; its collision centre follows in
-    // SnapToGround, which comes next.
+    // SnapToGround, which comes next, by the offset of the orientation it leaves.
     void FollowTerrain(float dt);
-    void SnapToGround();
+    void SnapToGround(const Vector3& offset);
     void FallStep(float dt);
     void MoveTick(float dt);
 
@@ -124,8 +127,9 @@ private:
     // The file normals under the middle and the four sides: a sample that stays in its
     // triangle keeps its normal.
     static constexpr int kFootSamples = 5;
-    const Vector3& FootNormal(const WorldGround& ground, std::uint32_t file, int sample, float x,
-                              float y);
+    // Inside the tick's loop over the samples: nearly every one is kept already.
+    [[gnu::always_inline]] const Vector3& FootNormal(const WorldGround& ground, std::uint32_t file,
+                                                     int sample, float x, float y);
     // Not copied: worked out again by the copy.
     HeadingMemo mHeadingMemo;
     TiltMemo mTiltMemo;

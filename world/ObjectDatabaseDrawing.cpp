@@ -68,16 +68,19 @@ void ObjectDatabase::DrawShadows(CellIterator& start) {
 }
 
 bool ObjectDatabase::IsObjectInView(const GameThing& object) const {
-    WorldGame& game = GetWorldGame();
-    WorldServerFront& server = GetServerFront();
-    const int32_t local = server.GetLocalPlayer();
-    if (object.s.mPlayerId == local || game.AreAllied(local, object.s.mPlayerId, 8)) {
+    // Whose side the object is on matters only to a Spectre and to a cloaked object: every
+    // object asks each frame, and most are neither.
+    const bool spectre = (object.ObjectTypeBits & type_bits::kSpectre) != 0;
+    const bool cloaked = (object.ObjectTypeBits & type_bits::kVObject) &&
+                         static_cast<const VObject&>(object).mCloakTime >= 0.0f;
+    if (spectre || cloaked) {
+        WorldServerFront& server = GetServerFront();
+        const int32_t local = server.GetLocalPlayer();
+        const bool ours =
+            object.s.mPlayerId == local || GetWorldGame().AreAllied(local, object.s.mPlayerId, 8);
         // Our own Spectre is the eye itself; only another machine's copy is drawn.
-        if ((object.ObjectTypeBits & type_bits::kSpectre) && !server.IsNetworked())
+        if (ours ? spectre && !server.IsNetworked() : cloaked)
             return false;
-    } else if ((object.ObjectTypeBits & type_bits::kVObject) &&
-               static_cast<const VObject&>(object).mCloakTime >= 0.0f) {
-        return false;
     }
     const WorldGround& ground = GetWorldGround();
     const Vector3& p = object.s.mPosition;

@@ -455,9 +455,8 @@ void VObject::SpawnRemains() {
 }
 
 void VObject::Drown(float elapsedSeconds) {
-    const float water = GetWorldGround().GetWaterLevel();
-    const bool underWater =
-        !(vs.mPlacement & kFloatOnWater) && water >= s.mPosition.z + mBounds.max.z;
+    const bool underWater = !(vs.mPlacement & kFloatOnWater) &&
+                            GetWorldGround().GetWaterLevel() >= s.mPosition.z + mBounds.max.z;
     if (!underWater) {
         mDrownTime = 0.0f;
         return;

@@ -72,7 +72,8 @@ public:
 
     GameThing* Clone() const override { return new VObject(*this); }
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
-    void UpdateCollisionCenter() override;
+    // Final: a mover's tick places the centre itself by the same sum.
+    void UpdateCollisionCenter() final;
     bool IsCollidable() const override;
 
     virtual void OrientToUp(const Vector3& up);

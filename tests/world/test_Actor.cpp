@@ -283,6 +283,16 @@ TEST_F(ActorNetwork, ReplicatesItsHeadingPastTheTurnThreshold) {
     actor->SetHeading(3.0f);
     Tick(*actor, 0.01f);
     EXPECT_EQ(mServer.mReplicated.size(), 1u);
+    // Others in the game but no network: neither the heading nor the motion goes out.
+    mServer.mPlayers = 2;
+    mServer.mNetworked = false;
+    mServer.mMessages.clear();
+    actor->SetHeading(5.0f);
+    actor->SetPosition(actor->s.mPosition + Vector3(0.0f, 500.0f, 0.0f));
+    Tick(*actor, 0.01f);
+    EXPECT_EQ(mServer.mReplicated.size(), 1u);
+    EXPECT_TRUE(mServer.mMessages.empty());
+    EXPECT_NE(actor->mSentHeading, actor->vs.mHeading);
 }
 
 TEST_F(ActorNetwork, HeadingMessageDecodesToRadians) {

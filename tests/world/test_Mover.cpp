@@ -390,6 +390,7 @@ TEST_F(MoverSteering, WhatAMoverKeepsLeavesEachTickAsAFreshCopyWouldHaveIt) {
     const Vector3 centres[] = {{0.0f, 0.0f, 6.0f}, {0.0f, 0.0f, 6.0f}, {-0.0f, 0.0f, 6.0f},
                                {3.0f, 0.0f, 6.0f}, {3.0f, 0.0f, 6.0f}, {3.0f, -2.0f, 0.0f},
                                {0.0f, 0.0f, 0.0f}};
+    const float accelerations[] = {200.0f, 200.0f, 200.0f, 150.0f, 150.0f, 0.0f, -0.0f, 0.0f};
     for (uint32_t placement : {0u, VObject::kOrientToTerrain}) {
         std::unique_ptr<Mover> kept(MakeGrounded({3.0f, 5.0f, 0.0f}, placement));
         kept->s.mCollisionRadius = 12.0f;
@@ -398,6 +399,7 @@ TEST_F(MoverSteering, WhatAMoverKeepsLeavesEachTickAsAFreshCopyWouldHaveIt) {
         for (int tick = 0; tick < 60; ++tick) {
             kept->vs.mHeading = headings[tick % std::size(headings)];
             kept->s.mCollisionCenter = centres[tick % std::size(centres)];
+            kept->ms.mAcceleration = accelerations[tick % std::size(accelerations)];
             std::unique_ptr<Mover> fresh(static_cast<Mover*>(kept->Clone()));
             Tick(*kept, 0.05f);
             Tick(*fresh, 0.05f);

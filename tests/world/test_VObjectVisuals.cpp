@@ -281,6 +281,25 @@ TEST_F(DrawPasses, OwnSpectresAndForeignCloakedObjectsAreOutOfView) {
     EXPECT_TRUE(mObjects.IsObjectInView(*own));
 }
 
+TEST_F(DrawPasses, OnlySpectresAndCloakedObjectsAreHiddenBySide) {
+    mGame.mAlliances.insert({0, 5, 8});
+    int32_t id = 10;
+    for (const bool networked : {false, true})
+        for (const bool spectre : {false, true})
+            for (const float cloak : {-1.0f, 0.0f, 3.0f})
+                for (const int32_t player : {0, 5, 4}) { // own, allied, foreign
+                    mServer.mNetworked = networked;
+                    auto* object = Add(new VObject, id++, player);
+                    if (spectre)
+                        object->ObjectTypeBits |= type_bits::kSpectre;
+                    object->SetCloakTime(cloak);
+                    const bool ours = player != 4;
+                    const bool hidden = ours ? spectre && !networked : cloak >= 0.0f;
+                    EXPECT_EQ(mObjects.IsObjectInView(*object), !hidden)
+                        << networked << spectre << cloak << player;
+                }
+}
+
 TEST_F(DrawPasses, TheObserverPointIsTheFirstOfThePlayerByExactName) {
     auto add = [&](int32_t id, int32_t player, const char* name, float heading) {
         auto* point = Add(new ObserverPoint, id, player, Vector3(float(id), 0.0f, 0.0f));
