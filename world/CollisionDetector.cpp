@@ -375,7 +375,7 @@ void CollisionDetector::Update() {
     }
 }
 
-void CollisionDetector::GatherPartners(GameThing& a, bool again) {
+void CollisionDetector::GatherPartners(GameThing& a, bool again, int32_t below) {
     const Vector3& centre = a.mWorldCollisionCenter;
     const float aRadius = a.GetCollisionRadius();
     if (again && !mGrid.LostSinceWatch() && CandidatesStillCover(centre, aRadius)) {
@@ -388,61 +388,61 @@ void CollisionDetector::GatherPartners(GameThing& a, bool again) {
                                mCandidatePlaces.end())
                 continue;
             const CollisionGrid::Member fresh = mGrid.GetMember(*b);
-            if (!Renew(mCandidates, fresh) && IsCandidate(fresh.x, fresh.y, fresh.radius))
+            if (!Renew(mCandidates, fresh) && IsCandidate(fresh.x, fresh.y, fresh.radius)) {
                 mCandidatePlaces.push_back(place);
+                RankPlace(place);
+            }
         }
         mGrid.ForgetMoves();
+        // One that grew past the search margin since is tried by every collider.
+        if (mGrid.GetWide().size() != mRankedWide)
+            RankCandidates();
     } else {
         PickCandidates(a, centre, aRadius);
         mGrid.Watch();
+        RankCandidates();
     }
-    WeighCandidates(a);
+    WeighCandidates(a, below);
 }
 
-size_t CollisionDetector::MarkOverlapping(const Vector3& centre, float aRadius) {
-    const size_t count = mCandidatePlaces.size();
-    if (mOverlapping.size() < count)
-        mOverlapping.resize(count);
-    const int32_t* places = mCandidatePlaces.data();
-    int32_t* overlapping = mOverlapping.data();
-    size_t taken = 0;
-    size_t i = 0;
-#if defined(__SSE2__)
-    // Four copies at a time, each one register: transposed, four lanes of each field.
-    static_assert(sizeof(CollisionGrid::Spot) == 16 && offsetof(CollisionGrid::Spot, x) == 0);
-    const __m128 x = _mm_set1_ps(centre.x), y = _mm_set1_ps(centre.y);
-    const __m128 radius = _mm_set1_ps(aRadius);
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    for (; i + 4 <= count; i += 4) {
-        __m128 spotX = _mm_loadu_ps(&mGrid.SpotAt(places[i]).x);
-        __m128 spotY = _mm_loadu_ps(&mGrid.SpotAt(places[i + 1]).x);
-        __m128 spotRadius = _mm_loadu_ps(&mGrid.SpotAt(places[i + 2]).x);
-        __m128 cell = _mm_loadu_ps(&mGrid.SpotAt(places[i + 3]).x);
-        _MM_TRANSPOSE4_PS(spotX, spotY, spotRadius, cell);
-        const __m128 reach = _mm_add_ps(radius, spotRadius);
-        const __m128 dx = _mm_sub_ps(x, spotX), dy = _mm_sub_ps(y, spotY);
-        const __m128 reachSize = _mm_and_ps(reach, magnitude);
-        const __m128 close =
-            _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(_mm_and_ps(dx, magnitude), reachSize),
-                                  _mm_cmplt_ps(_mm_and_ps(dy, magnitude), reachSize)),
-                       _mm_cmplt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)),
-                                    _mm_mul_ps(reach, reach)));
-        const int mask = _mm_movemask_ps(close);
-        for (int lane = 0; lane < 4; ++lane) {
-            overlapping[taken] = places[i + size_t(lane)];
-            taken += size_t((mask >> lane) & 1);
-        }
+void CollisionDetector::RankCandidates() {
+    using Kind = Ranked::Kind;
+    const std::vector<GameThing*>& wide = mGrid.GetWide();
+    const size_t inCells = mCandidatePlaces.size(), walked = mCandidates.size();
+    mRanked.resize(inCells + walked + wide.size());
+    Ranked* ranked = mRanked.data();
+    // The rests lie apart from the spots: asked for together, not in turn.
+    for (const int32_t place : mCandidatePlaces)
+        __builtin_prefetch(&mGrid.RestAt(place));
+    for (size_t i = 0; i < inCells; ++i) {
+        const int32_t place = mCandidatePlaces[i];
+        ranked[i] = {mGrid.RestAt(place).order, Kind::kInCells, place};
     }
-#endif
-    for (; i < count; ++i) {
-        const CollisionGrid::Spot& spot = mGrid.SpotAt(places[i]);
-        overlapping[taken] = places[i];
-        taken += CirclesOverlap(centre, aRadius, spot.x, spot.y, spot.radius);
+    for (size_t i = 0; i < walked; ++i)
+        ranked[inCells + i] = {mCandidates[i].order, Kind::kWalked, int32_t(i)};
+    for (size_t i = 0; i < wide.size(); ++i)
+        ranked[inCells + walked + i] = {wide[i]->mFiling.order, Kind::kWide, int32_t(i)};
+    mRankedWide = wide.size();
+    // A handful; those of one rank keep their order.
+    for (size_t i = 1; i < mRanked.size(); ++i) {
+        const Ranked moving = mRanked[i];
+        size_t at = i;
+        for (; at > 0 && mRanked[at - 1].order < moving.order; --at)
+            mRanked[at] = mRanked[at - 1];
+        mRanked[at] = moving;
     }
-    return taken;
 }
 
-void CollisionDetector::WeighCandidates(const GameThing& a) {
+void CollisionDetector::RankPlace(int32_t place) {
+    const int32_t order = mGrid.RestAt(place).order;
+    const auto after = std::find_if(mRanked.begin(), mRanked.end(), [order](const Ranked& other) {
+        return other.order < order ||
+               (other.order == order && other.kind != Ranked::Kind::kInCells);
+    });
+    mRanked.insert(after, {order, Ranked::Kind::kInCells, place});
+}
+
+void CollisionDetector::WeighCandidates(const GameThing& a, int32_t below) {
     // Every shape test needs the circles across the ground to overlap, and the pair tests need a
     // collidable partner and leave a pair of colliders to the one with the smaller id. The
     // copies are up to date, so no object is read; most candidates fail on the circles, so the
@@ -463,32 +463,39 @@ void CollisionDetector::WeighCandidates(const GameThing& a) {
         FetchTakerLine(b.object);
     };
     mPartners.clear();
-    const size_t overlapping = MarkOverlapping(centre, aRadius);
-    // The rests lie apart from the spots: asked for together, not in turn.
-    for (size_t i = 0; i < overlapping; ++i)
-        __builtin_prefetch(&mGrid.RestAt(mOverlapping[i]));
-    // From the last: within a cell the older copies, ranked higher, lie later.
-    for (size_t i = overlapping; i-- > 0;) {
-        const CollisionGrid::Member& rest = mGrid.RestAt(mOverlapping[i]);
-        if (mayPair(rest))
-            take(rest);
-    }
-    for (const CollisionGrid::Member& b : mCandidates)
-        if (CirclesOverlap(centre, aRadius, b.x, b.y, b.radius) && mayPair(b))
-            take(b);
-    for (GameThing* b : mGrid.GetWide()) {
-        const CollisionGrid::Member member = CollisionGrid::MemberOf(*b);
-        if (CirclesOverlap(centre, aRadius, member.x, member.y, member.radius) && mayPair(member))
-            mPartners.push_back({member.object, member.order, member.bottomStrip, member.topStrip});
-    }
-    // Highest rank first; a handful, mostly in order. An object found twice (filed in the cells
-    // and wide as well) holds one rank: after a contact with it the walk goes on below both.
-    for (size_t i = 1; i < mPartners.size(); ++i) {
-        const Partner moving = mPartners[i];
-        size_t at = i;
-        for (; at > 0 && mPartners[at - 1].order < moving.order; --at)
-            mPartners[at] = mPartners[at - 1];
-        mPartners[at] = moving;
+    const std::vector<GameThing*>& wide = mGrid.GetWide();
+    // Those ranked at or above `below` come first.
+    const Ranked* candidate = mRanked.data();
+    const Ranked* const end = candidate + mRanked.size();
+    while (candidate != end && candidate->order >= below)
+        ++candidate;
+    for (; candidate != end; ++candidate) {
+        if (candidate->kind == Ranked::Kind::kInCells) {
+            const CollisionGrid::Spot& spot = mGrid.SpotAt(candidate->index);
+            if (CirclesOverlap(centre, aRadius, spot.x, spot.y, spot.radius)) {
+                const CollisionGrid::Member& rest = mGrid.RestAt(candidate->index);
+                if (mayPair(rest))
+                    take(rest);
+            }
+            continue;
+        }
+        switch (candidate->kind) {
+        case Ranked::Kind::kInCells:
+            break;
+        case Ranked::Kind::kWalked: {
+            const CollisionGrid::Member& b = mCandidates[size_t(candidate->index)];
+            if (CirclesOverlap(centre, aRadius, b.x, b.y, b.radius) && mayPair(b))
+                take(b);
+            break;
+        }
+        case Ranked::Kind::kWide: {
+            const CollisionGrid::Member b =
+                CollisionGrid::MemberOf(*wide[size_t(candidate->index)]);
+            if (CirclesOverlap(centre, aRadius, b.x, b.y, b.radius) && mayPair(b))
+                mPartners.push_back({b.object, b.order, b.bottomStrip, b.topStrip});
+            break;
+        }
+        }
     }
 }
 
@@ -556,7 +563,8 @@ void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {
             // table filed again): look around A again.
             below = partner.mFiling.order;
             aRadius = a.GetCollisionRadius();
-            GatherPartners(a, true);
+            // In the last strip only the partners ranked below are tried on.
+            GatherPartners(a, true, strip == bottom ? below : kNoneBelow);
             i = size_t(-1);
         }
     }

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -128,21 +129,25 @@ private:
     bool GetRadiusStrips(const Vector3& point, float r, int32_t& first, int32_t& last);
     // The pair tests of A against what its strips from top down to bottom hold, in chain order.
     void TestStrips(GameThing& a, int32_t top, int32_t bottom);
-    // What A might touch, highest rank first. Again after a contact, the candidates picked
-    // before serve (with those that moved since) while A stays within a margin of where they
-    // were picked and none left.
-    void GatherPartners(GameThing& a, bool again);
+    // What A might touch, highest rank first; after a contact with `below` the partners ranked
+    // below it only, the others being passed over in the strip. Again after a contact, the
+    // candidates picked before serve (with those that moved since) while A stays within a
+    // margin of where they were picked and none left.
+    void GatherPartners(GameThing& a, bool again, int32_t below = kNoneBelow);
+    static constexpr int32_t kNoneBelow = std::numeric_limits<int32_t>::max();
     // The candidates are the objects that lie within a margin of touching the collider as it
     // stands at the pick, gathered from the grid; the partners are picked from them.
     void PickCandidates(const GameThing& a, const Vector3& centre, float aRadius);
     CollisionGrid::NearSquare CandidateSquare() const;
     bool IsCandidate(float x, float y, float radius) const;
     bool CandidatesStillCover(const Vector3& centre, float aRadius) const;
-    // The candidates whose circles overlap A's, their places filed in mOverlapping; returns how
-    // many.
-    size_t MarkOverlapping(const Vector3& centre, float aRadius);
-    // The partners: every candidate as it stands now that A may touch and be paired with.
-    void WeighCandidates(const GameThing& a);
+    // Lists every candidate in rank order, highest first.
+    void RankCandidates();
+    // A candidate filed in the cells joined them since they were ranked.
+    void RankPlace(int32_t place);
+    // The partners: every candidate ranked below `below` as it stands now that A may touch and be
+    // paired with.
+    void WeighCandidates(const GameThing& a, int32_t below);
     bool TestPair(GameThing& a, GameThing& b, float aRadius);
     bool IsCollidableNow(const GameThing& object) const;
     void ResolveContact(GameThing& a, GameThing& b, const Vector3& normal, float depth);
@@ -183,8 +188,18 @@ private:
     // made from the objects where everything filed was walked instead.
     std::vector<int32_t> mCandidatePlaces;
     std::vector<CollisionGrid::Member> mCandidates;
-    std::vector<int32_t> mPicked;      // room for a search of the cells to write into
-    std::vector<int32_t> mOverlapping; // the places of the candidates whose circles overlap A's
+    std::vector<int32_t> mPicked; // room for a search of the cells to write into
+    // The candidates highest rank first: a copy in the cells (at a place), a member of
+    // mCandidates, or a wide object (of the grid's list). An object found twice holds one rank;
+    // its copy in the cells comes first, as a walk of everything filed meets it before the wide.
+    struct Ranked {
+        enum Kind : int32_t { kInCells, kWalked, kWide };
+        int32_t order;
+        Kind kind;
+        int32_t index;
+    };
+    std::vector<Ranked> mRanked;
+    size_t mRankedWide = 0; // how many wide objects the grid held when they were ranked
     Vector3 mCandidateCentre = Vector3::Zero(); // the collider's centre and radius at the pick
     float mCandidateRadius = 0.0f;
     std::vector<GameThing*> mNear; // a query's

@@ -772,6 +772,66 @@ TEST_F(CollisionGridTest, ABodyMovedNearByAContactIsMetInTheSameTurn) {
     }
 }
 
+// A collider in one strip or across two meets a pusher whose contact brings a third body to its
+// side (ranked above the pusher or below it) and moves a still neighbour away, among neighbours
+// ranked above and below both: after each contact the turn goes on with the bodies ranked below
+// the last partner in the strip and with every body in the next, as a walk of the strips does.
+TEST_F(CollisionGridTest, AfterAContactTheTurnGoesOnBelowThePartnerAsAWalkOfTheStripsDoes) {
+    struct Case {
+        const char* what;
+        float colliderY; // 1000 lies within a strip; 1020 spans the strips either side of 1024
+        bool thirdRanksAbove, neighbourLeaves;
+    };
+    const Case cases[] = {
+        {"one strip, third below", 1000.0f, false, false},
+        {"one strip, third above", 1000.0f, true, false},
+        {"one strip, third below, neighbour leaves", 1000.0f, false, true},
+        {"two strips, third below", 1020.0f, false, false},
+        {"two strips, third above", 1020.0f, true, false},
+        {"two strips, third above, neighbour leaves", 1020.0f, true, true},
+    };
+    size_t thirdsMet = 0;
+    for (const Case& c : cases) {
+        std::vector<int32_t> heard[2];
+        for (const bool walk : {false, true}) {
+            mObjects.SetCollisionDetector(
+                walk ? std::unique_ptr<CollisionDetector>(new StripWalkDetector(mObjects))
+                     : std::make_unique<CollisionDetector>(mObjects, 65536.0f));
+            const Vector3 at(1000.0f, c.colliderY, 0.0f);
+            std::vector<GameThing*> added;
+            // The older a body, the higher it ranks.
+            added.push_back(AddBody(7, S, at + Vector3(-14, 8, 0), 10)); // above all
+            Body* third = c.thirdRanksAbove ? AddBody(3, S, {3000, 1000, 0}, 10) : nullptr;
+            auto* pusher = new MovingOnContact;
+            pusher->s.mId = 2;
+            pusher->Shape(S, at + Vector3(15, 0, 0), 10);
+            ASSERT_TRUE(mObjects.AddObject(pusher));
+            added.push_back(pusher);
+            if (!third)
+                third = AddBody(3, S, {3000, 1000, 0}, 10);
+            added.push_back(third);
+            Body* neighbour = AddBody(8, S, at + Vector3(0, -15, 0), 10);
+            added.push_back(neighbour);
+            added.push_back(AddBody(9, S, at + Vector3(-12, -10, 0), 10)); // below all
+            Body* a = AddBody(1, S | kMover, at, 10);
+            added.push_back(a);
+            pusher->mMoves = {{third, at + Vector3(-4, 13, 0)}};
+            if (c.neighbourLeaves)
+                pusher->mMoves.emplace_back(neighbour, Vector3(2000, 1000, 0));
+            Detector().Rebuild();
+            Detector().Update();
+            heard[walk] = a->mContacts;
+            for (GameThing* object : added)
+                mObjects.MarkForRemoval(object);
+            mObjects.Update(0.0f);
+        }
+        EXPECT_EQ(heard[0], heard[1]) << c.what;
+        EXPECT_GE(heard[0].size(), 2u) << c.what;
+        thirdsMet += size_t(std::count(heard[0].begin(), heard[0].end(), 3));
+    }
+    EXPECT_GT(thirdsMet, 0u); // the moved body is met in some turns
+}
+
 // A contact's message sends a crowd of far bodies each to another cell, enough that the grid
 // lays its copies out again within the collider's turn, and may bring a third body to the
 // collider's side: the turn still meets the bodies around it that did not move, and the moved
