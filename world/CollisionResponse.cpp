@@ -17,9 +17,11 @@ bool Unmoved(const GameThing& object) {
            (object.ObjectTypeBits & type_bits::kProjectile) != 0;
 }
 
-Vector3 VelocityOf(const GameThing& object) {
+// Where an object's velocity lies; an object without one stands still.
+const Vector3& VelocityOf(const GameThing& object) {
+    static const Vector3 kStill = Vector3::Zero();
     const Vector3* velocity = object.GetVelocity();
-    return velocity ? *velocity : Vector3::Zero();
+    return velocity ? *velocity : kStill;
 }
 
 } // namespace
@@ -28,8 +30,13 @@ bool ComputeCollisionResponse(const GameThing& a, const GameThing& b, const Vect
                               ResponseResult& result) {
     if (depth <= 0.0f)
         return false;
+    // Every question to the objects is asked before any figure is read, so that no figure has
+    // to outlive a call; the answers hang on nothing written here.
+    const Vector3& velocityA = VelocityOf(a);
+    const Vector3& velocityB = VelocityOf(b);
+    const float mA = a.GetMass(), mB = b.GetMass();
     // Everything is read before the result is written, and each part of it is written once.
-    const Vector3 vA = VelocityOf(a), vB = VelocityOf(b);
+    const Vector3 vA = velocityA, vB = velocityB;
     const Vector3 pA = a.s.mPosition, pB = b.s.mPosition;
     if (Unmoved(a) || Unmoved(b)) {
         result = {pA, vA, pB, vB};
@@ -39,7 +46,6 @@ bool ComputeCollisionResponse(const GameThing& a, const GameThing& b, const Vect
     const float s = kShare * depth;
     const bool aYields = Yields(a), bYields = Yields(b);
     if (aYields && bYields) {
-        const float mA = a.GetMass(), mB = b.GetMass();
         const float uA2 = (mA * uA + mB * (2.0f * uB - uA)) / (mA + mB);
         const float uB2 = (mB * uB + mA * (uA - uA2)) / mB;
         result = {pA - s * n, vA + (uA2 - uA) * n, pB + s * n, vB + (uB2 - uB) * n};

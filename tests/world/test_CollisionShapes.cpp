@@ -139,6 +139,8 @@ constexpr int32_t P = collision_bits::kShotProof;
 const ResponseCase kResponses[] = {
     {"equal masses head on", Y, Y, 0, 1, 1, 5, -5, 1, true, -0.55f, 0.55f, -5, 5},
     {"moving apart still swap", Y, Y, 0, 1, 1, -5, 5, 1, true, -0.55f, 0.55f, 5, -5},
+    {"the heavier keeps the shared speed", Y, Y, 0, 1, 3, 5, -5, 1, true, -0.55f, 0.55f, -10, 0},
+    {"the lighter second bounces", Y, Y, 0, 3, 1, 5, -5, 1, true, -0.55f, 0.55f, 0, 10},
     {"against an immovable object", Y, Y, 0, 1, 1e9f, 5, 0, 1, true, -0.55f, 0.55f, -5, 0},
     {"only the first yields", Y, 0, 0, 1, 1, 3, 4, 2, true, -2.2f, 0, 0, 4},
     {"only the second yields", 0, Y, 0, 1, 1, 3, 4, 2, true, 0, 2.2f, 3, 0},
@@ -173,6 +175,24 @@ TEST(CollisionResponse, PushesApartAndTradesSpeedByWhoYields) {
         EXPECT_FLOAT_EQ(r.velocityB.x, -7);
         EXPECT_FLOAT_EQ(r.positionA.x, 10);
     }
+}
+
+TEST(CollisionResponse, AnObjectWithoutMotionOfItsOwnAnswersAsTheBaseDoes) {
+    // The plain object has the base's velocity (none) and mass (immovable).
+    Body a;
+    VObject b;
+    a.Shape(S | Y, {10, 0, 0}, 1);
+    b.s.mCollisionType = S | Y;
+    b.s.mPosition = {10, 2, 0};
+    a.mMass = 2;
+    a.mVelocity = Vector3(1, 5, 0);
+    ResponseResult r;
+    ASSERT_TRUE(ComputeCollisionResponse(a, b, Vector3(0, 1, 0), 1, r));
+    EXPECT_NEAR(r.velocityA.y, -5, 1e-3f);
+    EXPECT_FLOAT_EQ(r.velocityA.x, 1);
+    EXPECT_NEAR(r.velocityB.y, 0, 1e-6f);
+    EXPECT_FLOAT_EQ(r.positionA.y, -0.55f);
+    EXPECT_FLOAT_EQ(r.positionB.y, 2.55f);
 }
 
 TEST(CollisionRays, EachShapeIsHitByItsOwnTest) {
