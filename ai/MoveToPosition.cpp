@@ -244,6 +244,16 @@ void MoveToPosition::Abort() {
     }
 }
 
+void MoveToPosition::Drop() {
+    // A drive outliving its walk carries the unit on with no task: never still, never asked
+    // to make way.
+    Actor* actor = GetActor();
+    if (!HasStarted() || !actor || !actor->IsMoving())
+        return;
+    actor->StopDriving();
+    actor->SetCurSpeed(0.0f);
+}
+
 void MoveToPosition::Suspend() {
     mStarted = 0;
     if (mProgressTime)

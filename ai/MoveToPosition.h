@@ -38,7 +38,8 @@ public:
     // kGiveWayMs, before the walker steps round it; once a walk and blocker. Soon: the unit
     // asked has nothing to do, and every moment it stands in the way the walker stands too.
     static constexpr uint32_t kGiveWayMs = 250;
-    static constexpr float kGiveWayGap = 8.0f; // between the walker's way and the unit
+    static constexpr float kGiveWayGap = 8.0f;        // between the walker's way and the unit
+    static constexpr float kStepArrivalRadius = 4.0f; // a step aside ends this near its point
     // A walk looks this often for such a unit in its way ahead, within this much of touching
     // it, and asks it aside before they touch: a unit that steps aside from a standstill takes
     // about a second to clear the way, and in a crowd standing on its spots the walker would
@@ -71,6 +72,7 @@ public:
     const char* GetName() const override { return "MoveToPosition"; }
     bool Start() override;
     void Suspend() override;
+    void Drop() override;
     bool GetTargetPosition(Vector3& position) const override;
     void Save(Buffer& buffer) const override;
     bool Load(Buffer& buffer) override;

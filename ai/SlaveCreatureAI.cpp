@@ -86,7 +86,10 @@ bool SlaveCreatureAI::IsHomeOutOfReach(const GameThing& unit) const {
 }
 
 void SlaveCreatureAI::GiveWay(const Vector3& aside, int32_t walkerId) {
-    PushTaskFront(std::make_unique<MoveToPosition>(mUnitId, aside, false));
+    auto step = std::make_unique<MoveToPosition>(mUnitId, aside, false);
+    // Ended as far off its point as a walk, a wide unit would hardly leave the walker's way.
+    step->SetArrivalRadius(MoveToPosition::kStepArrivalRadius);
+    PushTaskFront(std::move(step));
     mGaveWayTo = walkerId;
     mGaveWayAt = GetTaskClock();
 }

@@ -73,6 +73,8 @@ public:
     virtual const char* GetName() const = 0;
     virtual bool Start() { return mStarted = 1, true; }
     virtual bool End() { return true; }
+    // The controller drops the task from its list: what the task set going stops with it.
+    virtual void Drop() {}
     // Makes the task start again when it is next the current one.
     virtual void Suspend() { mStarted = 0; }
     virtual bool GetTargetPosition(Vector3& position) const { return (void)position, false; }

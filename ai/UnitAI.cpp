@@ -260,6 +260,7 @@ void UnitAI::RemoveTask(uint32_t serial) {
                            [serial](const auto& task) { return task->GetSerial() == serial; });
     if (it != mTasks.end()) {
         if (it == mTasks.begin()) { // not left on a dying task
+            (*it)->Drop();
             mCurrentTask = nullptr;
             mUpdateHint = nullptr;
             NoteTargetHint(nullptr, 0);
@@ -272,6 +273,8 @@ void UnitAI::RemoveTask(uint32_t serial) {
 }
 
 void UnitAI::ClearTasks() {
+    if (!mTasks.empty())
+        mTasks.front()->Drop();
     mCurrentTask = nullptr;
     mUpdateHint = nullptr;
     NoteTargetHint(nullptr, 0);
