@@ -22,13 +22,13 @@ bool IsSpectre(const GameThing& object) {
 
 uint32_t gStructureRevision = 0;
 
-// What may stand in walks' way by its kind: the buildings, and the scenery but for runes,
-// which are picked up, spectres and the mothership, which flies.
+// What may stand in walks' way by its kind: the buildings, and the scenery but for spectres
+// and the mothership, which flies. A rune stands in the way only while it lies free.
 bool MayStandInTheWay(const GameThing& object) {
     const uint32_t bits = object.ObjectTypeBits;
     if (bits & type_bits::kBuilding)
         return true;
-    return (bits & type_bits::kScenery) && !(bits & type_bits::kRune) && !IsSpectre(object) &&
+    return (bits & type_bits::kScenery) && !IsSpectre(object) &&
            !(object.mTypeBits2 & type_bits::kMotherShip);
 }
 
@@ -127,6 +127,10 @@ void ObjectDatabase::NoteResized(const GameThing& object, float oldRadius, float
     constexpr float kResizeStep = 4.0f;
     if (std::floor(oldRadius / kResizeStep) != std::floor(newRadius / kResizeStep))
         NoteComingOrGoing(object);
+}
+
+void ObjectDatabase::NoteStandingChanged(const GameThing& object) {
+    NoteComingOrGoing(object);
 }
 
 bool ObjectDatabase::StandsInTheWay(const GameThing& object) {

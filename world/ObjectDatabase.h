@@ -146,8 +146,11 @@ public:
     // A structure grown or shrunk by a step of radius counts as one that came: a building being
     // raised is laid again a few times as it grows rather than every tick.
     static void NoteResized(const GameThing& object, float oldRadius, float newRadius);
-    // What walks go round: the buildings, and the scenery that collides (not the runes, which
-    // are picked up, nor the mothership, which flies).
+    // Scenery that starts or stops colliding where it stands (a rune picked up or dropped)
+    // counts as one that came or went.
+    static void NoteStandingChanged(const GameThing& object);
+    // What walks go round: the buildings, and the scenery that collides (runes lying free, not
+    // held ones, nor the mothership, which flies).
     static bool StandsInTheWay(const GameThing& object);
 
 private:

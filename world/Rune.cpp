@@ -4,6 +4,7 @@
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
 #include "world/BufferFields.h"
+#include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
 #include "world/RuneStore.h"
@@ -122,11 +123,15 @@ bool Rune::TakeHolder(GameThing* holder, uint32_t& holderId) {
 void Rune::CollideWhenFree() {
     constexpr int32_t kShapes =
         collision_bits::kSphere | collision_bits::kCylinder | collision_bits::kBox;
+    const int32_t before = s.mCollisionType;
     if (mCarrierId || mStoreId)
         s.mCollisionType &= ~collision_bits::kCollidable;
     else if (s.mCollisionType & kShapes)
         s.mCollisionType |= collision_bits::kCollidable;
     NoteCollidabilityChanged();
+    // A rune lying free is a footprint of the walks' routes; a held one is not.
+    if ((before ^ s.mCollisionType) & collision_bits::kCollidable)
+        ObjectDatabase::NoteStandingChanged(*this);
 }
 
 void Rune::SetCarrier(GameThing* carrier) {

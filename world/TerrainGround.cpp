@@ -158,6 +158,9 @@ FootprintRoutes& TerrainGround::SyncFootprints(std::size_t clearance) const {
         for (const GameThing* object : objects->GetAllObjects()) {
             if (!ObjectDatabase::StandsInTheWay(*object))
                 continue;
+            // A narrow walker passes between any two runes; a wider one may not.
+            if (clearance == 0 && (object->ObjectTypeBits & type_bits::kRune))
+                continue;
             footprints.push_back({Vector2(object->s.mPosition.x, object->s.mPosition.y),
                                   object->GetCollisionRadius() + kWalkerClearances[clearance],
                                   !(object->ObjectTypeBits & type_bits::kBuilding),

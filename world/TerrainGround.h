@@ -3,8 +3,9 @@
 // culling of the last frame drawn; until the terrain has drawn a frame every point counts as in
 // view, so objects are not hidden by a culling that has not run yet. Routes go round the
 // obstacle polygons and round what stands in the game's database (buildings, building sites and
-// the scenery that collides: trees, rocks, crystals, fountains), laid over the polygons as
-// footprints; passability is the polygons' alone. A wide walker's route keeps further off them
+// the scenery that collides: trees, rocks, crystals, fountains, and for walkers wider than the
+// narrowest class the runes lying free), laid over the polygons as footprints; passability is
+// the polygons' alone. A wide walker's route keeps further off them
 // than a narrow one's.
 
 #include "terrain/FootprintRoutes.h"

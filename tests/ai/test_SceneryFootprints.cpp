@@ -1,11 +1,14 @@
 // The demo's ground lays footprints round the scenery that collides as round its buildings,
 // kept apart from each other: the ground by the boulder is closed to a walker, and a rock put
-// down closes the ground round it until it goes.
+// down closes the ground round it until it goes. Runes lying free count too: the gap between
+// two of them is closed to a walker wider than it while the narrowest class does not see them,
+// and it opens while one of them is carried.
 
 #include "tests/ai/EconomyWorld.h"
 #include "tests/world/WorldTestSupport.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
+#include "world/Rune.h"
 #include "world/TerrainGround.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +17,10 @@
 
 namespace {
 
-constexpr int32_t kBoulder = 13; // radius 70, on open ground north of the lake
-constexpr float kWalker = 20.0f; // the narrowest width class
+constexpr int32_t kBoulder = 13;     // radius 70, on open ground north of the lake
+constexpr int32_t kWillRune = 101;   // in the rune field south-east of base one
+constexpr int32_t kBattleRune = 100; // 86 from it
+constexpr float kWalker = 20.0f;     // the narrowest width class
 
 class SceneryFootprintTest : public ::testing::Test {
 protected:
@@ -70,6 +75,35 @@ TEST_F(SceneryFootprintTest, ARockPutDownClosesTheGroundUntilItGoes) {
     mWorld.Run(0.2f);
     EXPECT_EQ(Footprints().size(), before);
     EXPECT_TRUE(mWorld.GetGround().IsOpenFor(beside, kWalker));
+}
+
+TEST_F(SceneryFootprintTest, TwoRunesCloseTheGapBetweenThemToAWideWalkerWhileTheyLieFree) {
+    auto* will = dynamic_cast<Rune*>(mWorld.GetObjects().Find(kWillRune));
+    const GameThing* battle = mWorld.GetObjects().Find(kBattleRune);
+    GameThing* carrier = nullptr;
+    for (GameThing* object : mWorld.GetObjects().GetAllObjects())
+        if ((object->ObjectTypeBits & type_bits::kCreature) && object->s.mId > 0 && !carrier)
+            carrier = object;
+    ASSERT_TRUE(will && battle && carrier);
+    constexpr float kWide = 40.0f; // its body is wider than the gap between the runes
+    const Vector3 gap = (will->s.mPosition + battle->s.mPosition) * 0.5f;
+    const float between = DemoWorld::FlatDistance(will->s.mPosition, battle->s.mPosition) -
+                          will->GetCollisionRadius() - battle->GetCollisionRadius();
+    ASSERT_LT(between, 2.0f * kWide);
+    ASSERT_GT(between, 2.0f * kWalker);
+    EXPECT_FALSE(mWorld.GetGround().IsOpenFor(gap, kWide));
+    EXPECT_TRUE(mWorld.GetGround().IsOpenFor(gap, kWalker));
+    EXPECT_EQ(FootprintAt(will->s.mPosition), nullptr) << "narrow walkers pass beside runes";
+    // Touching the will rune on its far side from the other.
+    Vector3 away = will->s.mPosition - battle->s.mPosition;
+    away.z = 0.0f;
+    const Vector3 beside =
+        will->s.mPosition + away * ((will->GetCollisionRadius() + kWide) / away.Length());
+    EXPECT_FALSE(mWorld.GetGround().IsOpenFor(beside, kWide));
+    will->SetCarrier(carrier);
+    EXPECT_TRUE(mWorld.GetGround().IsOpenFor(beside, kWide)) << "a carried rune is no footprint";
+    will->SetCarrier(nullptr);
+    EXPECT_FALSE(mWorld.GetGround().IsOpenFor(beside, kWide)) << "nor is one dropped";
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// What walks go round: buildings, and scenery that collides; not runes (picked up), spectres,
-// the mothership (it flies), scenery that does not collide, nor anything that walks.
+// What walks go round: buildings, and scenery that collides (a rune lying free); not held runes,
+// spectres, the mothership (it flies), scenery that does not collide, nor anything that walks.
 
 #include "world/GameThing.h"
 #include "world/ObjectDatabase.h"
@@ -24,7 +24,8 @@ TEST(StandsInTheWayTest, BuildingsAndCollidingSceneryAlone) {
         {"crystal", tb::kScenery | tb::kAnimaCrystal, 0, true, true},
         {"fountain", tb::kScenery | tb::kFountain, 0, true, true},
         {"scenery that does not collide", tb::kScenery, 0, false, false},
-        {"rune", tb::kScenery | tb::kRune, 0, true, false},
+        {"rune lying free", tb::kScenery | tb::kRune, 0, true, true},
+        {"rune held", tb::kScenery | tb::kRune, 0, false, false},
         {"spectre", tb::kScenery | tb::kSpectre, 0, true, false},
         {"mothership", tb::kScenery, tb::kMotherShip, true, false},
         {"creature", tb::kActor | tb::kMover | tb::kCreature, 0, true, false},
