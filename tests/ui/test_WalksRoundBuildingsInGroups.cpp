@@ -23,9 +23,9 @@ constexpr float kMapSize = 6144.0f;
 // The seeds the figures are summed over; the first is the one the single units walk.
 constexpr uint32_t kSeeds[] = {kSeed, 1, 2, 3, 4, 5, 6};
 // The bounds, per thousand orders of all the seeds: over many seeds the sums of seven seeds
-// average 99.6 % arrived, 1.1 % standing and 2.7 % slow, and spread by about 0.31 %, 0.48 % and
-// 0.77 % of the orders; the bounds lie two spreads beyond, so that chance trips them seldom.
-constexpr int kArrivedPerMille = 989, kStoodTooLongPerMille = 21, kTooSlowPerMille = 43;
+// average 99.85 % arrived, 0.38 % standing and 1.5 % slow, and spread by about 0.10 %, 0.19 % and
+// 0.52 % of the orders; the bounds lie two spreads beyond, so that chance trips them seldom.
+constexpr int kArrivedPerMille = 996, kStoodTooLongPerMille = 8, kTooSlowPerMille = 26;
 
 // The groups' walks on the world of one seed.
 class GroupWalks : public WalksRoundBuildingsWorld {
