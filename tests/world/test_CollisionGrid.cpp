@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -261,6 +262,29 @@ void RunBothPasses(World& grid, World& walk, size_t& contacts) {
 
 class CollisionGridTest : public CollisionFixture {
 protected:
+    // The detector of the grid, or the reference that walks the strips.
+    void UseDetector(bool walk) {
+        mObjects.SetCollisionDetector(
+            walk ? std::unique_ptr<CollisionDetector>(new StripWalkDetector(mObjects))
+                 : std::make_unique<CollisionDetector>(mObjects, 65536.0f));
+    }
+    // One pass from a fresh layout of the copies: the contacts the collider heard, in order.
+    // The bodies are taken out afterwards, so that the next turn starts on an empty world.
+    std::vector<int32_t> HeardInOnePass(const Body& collider,
+                                        std::initializer_list<GameThing*> added) {
+        return HeardInOnePass(collider, std::vector<GameThing*>(added));
+    }
+    std::vector<int32_t> HeardInOnePass(const Body& collider,
+                                        const std::vector<GameThing*>& added) {
+        Detector().Rebuild();
+        Detector().Update();
+        std::vector<int32_t> heard = collider.mContacts;
+        for (GameThing* object : added)
+            mObjects.MarkForRemoval(object);
+        mObjects.Update(0.0f);
+        return heard;
+    }
+
     // A query point: near a body (at exactly a radius from it, now and then), or anywhere.
     Vector3 QueryPoint(const World& world, float r) {
         const LoggingBody* body =
@@ -741,9 +765,7 @@ TEST_F(CollisionGridTest, ABodyMovedNearByAContactIsMetInTheSameTurn) {
         for (const bool movedFirst : {false, true}) {
             std::vector<int32_t> heard[2];
             for (const bool walk : {false, true}) {
-                mObjects.SetCollisionDetector(
-                    walk ? std::unique_ptr<CollisionDetector>(new StripWalkDetector(mObjects))
-                         : std::make_unique<CollisionDetector>(mObjects, 65536.0f));
+                UseDetector(walk);
                 Body* moved = movedFirst ? AddBody(3, S, c.from, 10) : nullptr;
                 Body* a = AddBody(1, S | kMover, collider, 10);
                 auto* pusher = new MovingOnContact;
@@ -755,14 +777,7 @@ TEST_F(CollisionGridTest, ABodyMovedNearByAContactIsMetInTheSameTurn) {
                 pusher->mMoves = {{moved, c.to}};
                 if (c.colliderTo != collider)
                     pusher->mMoves.emplace_back(a, c.colliderTo);
-                Detector().Rebuild();
-                Detector().Update();
-                heard[walk] = a->mContacts;
-                for (GameThing* object :
-                     {static_cast<GameThing*>(a), static_cast<GameThing*>(pusher),
-                      static_cast<GameThing*>(moved)})
-                    mObjects.MarkForRemoval(object);
-                mObjects.Update(0.0f);
+                heard[walk] = HeardInOnePass(*a, {a, pusher, moved});
             }
             EXPECT_EQ(heard[0], heard[1]) << "moved body filed first: " << movedFirst << ", from "
                                           << c.from.x << ", " << c.from.y;
@@ -794,9 +809,7 @@ TEST_F(CollisionGridTest, AfterAContactTheTurnGoesOnBelowThePartnerAsAWalkOfTheS
     for (const Case& c : cases) {
         std::vector<int32_t> heard[2];
         for (const bool walk : {false, true}) {
-            mObjects.SetCollisionDetector(
-                walk ? std::unique_ptr<CollisionDetector>(new StripWalkDetector(mObjects))
-                     : std::make_unique<CollisionDetector>(mObjects, 65536.0f));
+            UseDetector(walk);
             const Vector3 at(1000.0f, c.colliderY, 0.0f);
             std::vector<GameThing*> added;
             // The older a body, the higher it ranks.
@@ -818,12 +831,7 @@ TEST_F(CollisionGridTest, AfterAContactTheTurnGoesOnBelowThePartnerAsAWalkOfTheS
             pusher->mMoves = {{third, at + Vector3(-4, 13, 0)}};
             if (c.neighbourLeaves)
                 pusher->mMoves.emplace_back(neighbour, Vector3(2000, 1000, 0));
-            Detector().Rebuild();
-            Detector().Update();
-            heard[walk] = a->mContacts;
-            for (GameThing* object : added)
-                mObjects.MarkForRemoval(object);
-            mObjects.Update(0.0f);
+            heard[walk] = HeardInOnePass(*a, added);
         }
         EXPECT_EQ(heard[0], heard[1]) << c.what;
         EXPECT_GE(heard[0].size(), 2u) << c.what;
@@ -847,9 +855,7 @@ TEST_F(CollisionGridTest, ACollidersTurnGoesOnRightAcrossALayoutOfTheCopies) {
           Case{"the crowd and a third body move", true, true}}) {
         std::vector<int32_t> heard[2];
         for (const bool walk : {false, true}) {
-            mObjects.SetCollisionDetector(
-                walk ? std::unique_ptr<CollisionDetector>(new StripWalkDetector(mObjects))
-                     : std::make_unique<CollisionDetector>(mObjects, 65536.0f));
+            UseDetector(walk);
             std::vector<GameThing*> added;
             auto* pusher = new MovingOnContact;
             pusher->s.mId = 2;
@@ -876,12 +882,7 @@ TEST_F(CollisionGridTest, ACollidersTurnGoesOnRightAcrossALayoutOfTheCopies) {
             added.push_back(AddBody(6, S, {1007, 1010, 0}, 10));
             Body* a = AddBody(1, S | kMover, {1000, 1000, 0}, 10);
             added.push_back(a);
-            Detector().Rebuild();
-            Detector().Update();
-            heard[walk] = a->mContacts;
-            for (GameThing* object : added)
-                mObjects.MarkForRemoval(object);
-            mObjects.Update(0.0f);
+            heard[walk] = HeardInOnePass(*a, added);
         }
         EXPECT_EQ(heard[0], heard[1]) << c.what;
         EXPECT_GE(heard[0].size(), 4u) << c.what;
@@ -944,9 +945,7 @@ TEST_F(CollisionGridTest, AThirdBodyChangedByAContactIsTriedAsItNowIs) {
     for (const Case& c : cases) {
         std::vector<int32_t> heard[2];
         for (const bool walk : {false, true}) {
-            mObjects.SetCollisionDetector(
-                walk ? std::unique_ptr<CollisionDetector>(new StripWalkDetector(mObjects))
-                     : std::make_unique<CollisionDetector>(mObjects, 65536.0f));
+            UseDetector(walk);
             auto* pusher = new ChangingOnContact;
             pusher->s.mId = 6;
             pusher->Shape(S, {1015, 1000, 0}, 10);
@@ -957,13 +956,7 @@ TEST_F(CollisionGridTest, AThirdBodyChangedByAContactIsTriedAsItNowIs) {
             Body* third = AddBody(c.id, c.type, c.at, 10);
             Body* a = AddBody(5, S | kMover, {1000, 1000, 0}, 10);
             pusher->mChange = [&] { c.change(*third); };
-            Detector().Rebuild();
-            Detector().Update();
-            heard[walk] = a->mContacts;
-            for (GameThing* object : {static_cast<GameThing*>(a), static_cast<GameThing*>(pusher),
-                                      static_cast<GameThing*>(third)})
-                mObjects.MarkForRemoval(object);
-            mObjects.Update(0.0f);
+            heard[walk] = HeardInOnePass(*a, {a, pusher, third});
         }
         EXPECT_EQ(heard[0], heard[1]) << c.what;
         const std::vector<int32_t> expected =
