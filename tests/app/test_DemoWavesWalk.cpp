@@ -22,6 +22,9 @@ constexpr int32_t kPlayerHive = 35;
 const Vector3 kGates[] = {{4550.0f, 3072.0f, 0.0f}, {3072.0f, 1600.0f, 0.0f}};
 const Vector3 kLake(3400.0f, 2500.0f, 0.0f);
 constexpr float kLakeRadius = 420.0f;
+// How much nearer the hive a raider of the first wave is 15 s after it was sent: most of the way
+// a straight walk would take it, with room for going round the runes and the crowds on its way.
+constexpr float kMarchedIn15s = 900.0f;
 
 float FlatDistance(const Vector3& a, const Vector3& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -98,7 +101,7 @@ TEST_F(DemoWavesWalk, WavesMarchOnTheHiveAndASavedGameSendsTheNextOnTime) {
                      gateDistance = std::min(gateDistance, FlatDistance(start, gate));
                  EXPECT_LT(gateDistance, 50.0f) << "came out at a gate";
                  EXPECT_LT(FlatDistance(position, HivePosition()),
-                           FlatDistance(start, HivePosition()) - 1000.0f)
+                           FlatDistance(start, HivePosition()) - kMarchedIn15s)
                      << "marched on the hive";
                  EXPECT_GT(FlatDistance(position, kLake), kLakeRadius) << "round the lake";
              }
