@@ -217,10 +217,19 @@ const MoveToPosition* MoveToPosition::BlockersMove() const {
                                                       : nullptr;
 }
 
+bool MoveToPosition::GoesNowhere() const {
+    return mProgressTime != 0 && GetTaskClock() - mProgressTime > kGoingNowhereMs;
+}
+
 bool MoveToPosition::BlockerGoesNowhere() const {
     const MoveToPosition* move = BlockersMove();
-    const uint32_t since = move ? move->mProgressTime : 0;
-    return since != 0 && GetTaskClock() - since > kGoingNowhereMs;
+    return move && move->GoesNowhere();
+}
+
+bool MoveToPosition::BlockerWalksOn() const {
+    // Such a walker will not stand where it held the unit.
+    const MoveToPosition* move = BlockersMove();
+    return move && !move->GoesNowhere();
 }
 
 bool MoveToPosition::IsHeldByWalker() const {

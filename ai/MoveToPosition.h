@@ -116,6 +116,8 @@ private:
     bool IsHeldByWalker() const;
     // Whether the blocker is on a move that gets on: it will not stand where it is.
     bool BlockerWalksOn() const;
+    // Whether this walk has made no progress for kGoingNowhereMs.
+    bool GoesNowhere() const;
     // Whether the unit could stand clearly nearer its end point than it does, beside the
     // still unit that holds it.
     bool CanGetNearer(const Actor& actor, const GameThing& blocker) const;
