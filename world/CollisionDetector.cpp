@@ -477,24 +477,15 @@ void CollisionDetector::WeighCandidates(const GameThing& a, int32_t below) {
                 if (mayPair(rest))
                     take(rest);
             }
-            continue;
-        }
-        switch (candidate->kind) {
-        case Ranked::Kind::kInCells:
-            break;
-        case Ranked::Kind::kWalked: {
+        } else if (candidate->kind == Ranked::Kind::kWalked) {
             const CollisionGrid::Member& b = mCandidates[size_t(candidate->index)];
             if (CirclesOverlap(centre, aRadius, b.x, b.y, b.radius) && mayPair(b))
                 take(b);
-            break;
-        }
-        case Ranked::Kind::kWide: {
+        } else {
             const CollisionGrid::Member b =
                 CollisionGrid::MemberOf(*wide[size_t(candidate->index)]);
             if (CirclesOverlap(centre, aRadius, b.x, b.y, b.radius) && mayPair(b))
                 mPartners.push_back({b.object, b.order, b.bottomStrip, b.topStrip});
-            break;
-        }
         }
     }
 }
