@@ -369,6 +369,5 @@ void Mover::SnapToGround(const Vector3& offset) {
     if ((vs.mPlacement & kFloatOnWater) && h < ground.GetWaterLevel())
         h = ground.GetWaterLevel();
     s.mPosition.z = h + vs.mHeightOffset;
-    mWorldCollisionCenter = s.mPosition + offset;
-    NoteMoved();
+    PlaceCollisionCenter(offset);
 }

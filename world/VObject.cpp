@@ -98,8 +98,7 @@ void VObject::TurnCollisionOffset() {
 }
 
 void VObject::UpdateCollisionCenter() {
-    mWorldCollisionCenter = s.mPosition + CollisionOffset();
-    NoteMoved();
+    PlaceCollisionCenter(CollisionOffset());
 }
 
 bool VObject::IsCollidable() const {

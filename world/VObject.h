@@ -72,7 +72,7 @@ public:
 
     GameThing* Clone() const override { return new VObject(*this); }
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
-    // Final: a mover's tick places the centre itself by the same sum.
+    // Final: a mover's tick places the centre itself by an offset it has just read.
     void UpdateCollisionCenter() final;
     bool IsCollidable() const override;
 
@@ -193,6 +193,11 @@ protected:
             std::memcmp(&mOffsetMemo.centre, &s.mCollisionCenter, sizeof(Vector3)) != 0)
             TurnCollisionOffset();
         return mOffsetMemo.offset;
+    }
+    // Places the collision centre at the position moved by the offset.
+    void PlaceCollisionCenter(const Vector3& offset) {
+        mWorldCollisionCenter = s.mPosition + offset;
+        NoteMoved();
     }
 
 private:
