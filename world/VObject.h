@@ -234,7 +234,9 @@ private:
     std::unique_ptr<TerrainDecal> mShadowDecal;
     std::array<HighlightState, kModelSlots> mLevelLight{};
 
-    struct OffsetMemo {
+    // On a line boundary: a contact reads it with the mover's velocity and mass just after it,
+    // one line asked for together rather than two, one of them late.
+    struct alignas(16) OffsetMemo {
         Quat orientation;
         Vector3 centre = Vector3::Zero();
         Vector3 offset = Vector3::Zero(); // the identity's turn of the zero centre
