@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <istream>
 
@@ -76,6 +77,13 @@ uint8_t ResistanceFromPercent(float percent) {
 
 VObject::VObject() {
     ObjectTypeBits |= type_bits::kVObject;
+    // Objects start on a line: the memo fills one from its start, with room for the first
+    // sixteen bytes of a subclass's own (a mover's velocity and mass) after it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(VObject, mOffsetMemo) % 64 == 0 &&
+                  sizeof(VObject) + 16 - offsetof(VObject, mOffsetMemo) <= 64);
+#pragma GCC diagnostic pop
 }
 
 VObject::VObject(const VObject& other)
