@@ -353,12 +353,16 @@ void CollisionDetector::Update() {
         // the line that says where its contacts go, so that its turn does not wait on them (the
         // next's were asked for a turn ago); the walk goes on from A's link after them, as a
         // contact may take the next collider out of the list.
-        if (const GameThing* next = colliders.GetNext(a))
+        if (const GameThing* next = colliders.GetNext(a)) {
             if (const GameThing* after = colliders.GetNext(next)) {
                 FetchObjectHead(after);
                 FetchTakerLine(after);
                 __builtin_prefetch(after->GetListLinkAddress(ObjectListKind::Colliders));
             }
+            // Most turns end in a contact, which reads and writes the collider's turn, velocity
+            // and mass: the next one's, whose head came a turn ago.
+            FetchContactLines(next, CollisionGrid::ClassTraitsOf(*next));
+        }
         int32_t top = 0, bottom = 0;
         if (!GetStripSpan(*a, top, bottom))
             continue;
