@@ -14,7 +14,7 @@ struct CollisionFiling {
     int32_t order = 0; // rank in the list of all objects at the rebuild; chains run highest first
     int32_t bottomStrip = 0;
     int32_t topStrip = -1;
-    int32_t cell = -1;                  // in the grid's cells of its size
+    int32_t cell = -1;                  // in the grid's cells of its size: its copy's, always
     CollisionDetector* owner = nullptr; // null while not filed
     int32_t place = 0;                  // in the cell's list
     int32_t index = 0;                  // place in the detector's list of filed objects

@@ -166,11 +166,13 @@ private:
         const float radius = object.GetCollisionRadius();
         if (!filing.wide && !(ReachOf(object, radius) <= mReach[filing.big]))
             return false;
+        // The filing holds the copy's cell as well: the copy is written without being read, so
+        // the move need not wait for its line.
         const int32_t slot = SlotOf(filing.big, CellOf(object));
-        Spot& spot = mSpots[size_t(filing.place)];
-        if (spot.cell != slot)
+        if (filing.cell != slot)
             return false;
-        spot = {object.mWorldCollisionCenter.x, object.mWorldCollisionCenter.y, radius, slot};
+        mSpots[size_t(filing.place)] = {object.mWorldCollisionCenter.x,
+                                        object.mWorldCollisionCenter.y, radius, slot};
         if (mWatching)
             NoteMover(object);
         return true;

@@ -261,6 +261,8 @@ TEST_F(CollisionGridSearchTest, APickTakesEveryCopyTheSquareTakesWhereverItsBody
                 if (!filed[j] || mBodies[j]->mFiling.big != (size == CollisionGrid::kBig))
                     continue;
                 const CollisionGrid::Member copy = grid->GetMember(*mBodies[j]);
+                // A follow writes the copy by the cell its filing holds.
+                ASSERT_EQ(copy.cell, mBodies[j]->mFiling.cell) << "step " << step;
                 if (square(copy.x, copy.y, copy.radius))
                     expected.push_back(copy.id);
             }
