@@ -48,7 +48,12 @@ void MoveToPosition::RequestRoute(const Vector3& destination, bool withPath) {
         return;
     if (!withPath) {
         mRoute.assign(1, destination);
-        actor->DriveTo(destination, false);
+        // A walk's own step (round a blocker, out of a walker's way) is short and ends on its
+        // point; a chase driven straight at its moving target slows as it nears it.
+        if (mUsePath)
+            actor->DriveTo(destination, false);
+        else
+            actor->StepTo(destination);
         return;
     }
     mRoute.clear();

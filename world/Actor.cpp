@@ -157,6 +157,7 @@ void Actor::DriveTo(const Vector3& point, bool stopToTurn) {
     mDriveToActive = 1;
     mDriveToPosition = point;
     mDriveToExact = 1;
+    mDriveToDirection = Vector3::Zero(); // an exact drive given a direction is a step
     mStopToTurn = stopToTurn ? 1 : 0;
     SetCurSpeed(GetDriveSpeed());
     mTurnToActive = 0;
@@ -211,6 +212,8 @@ float Actor::GetDriveSpeed() const {
         return GetMaxSpeed();
     const float dx = mDriveToPosition.x - s.mPosition.x, dy = mDriveToPosition.y - s.mPosition.y;
     const float d2 = dx * dx + dy * dy;
+    if (IsStepping())
+        return StepSpeed(dx, dy, d2);
     if (d2 > kFullSpeedDistanceSquared)
         return GetMaxSpeed();
     if (d2 > kHalfSpeedDistanceSquared)
@@ -228,6 +231,9 @@ void Actor::LocalTick(float dt) {
             const float step = ms.mCurSpeed * dt;
             if (d2 < kArrivalDistanceSquared ||
                 (!mDriveToExact && mDriveToDirection.x * dx + mDriveToDirection.y * dy < 0.0f)) {
+                ArriveAtDriveTo();
+            } else if (StepPassesPoint(dx, dy, d2)) {
+                SetPosition(mDriveToPosition);
                 ArriveAtDriveTo();
             } else if (step * step <= d2) {
                 SteerToward(mDriveToPosition, dt);

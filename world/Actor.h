@@ -38,6 +38,12 @@ public:
     // Orders. The two drive orders are refused while the actor is held immobile.
     void DriveTo(const Vector3& point, bool stopToTurn);
     void DriveToFacing(const Vector3& point, const Vector2& direction);
+    // A short drive without a route, to stop exactly on the point: not at the creep a drive
+    // slows to near its end, but as fast as the actor can still turn onto the point and brake
+    // on it. A pass near the point ends it. Refused as the drives.
+    void StepTo(const Vector3& point);
+    // An exact drive given a direction: a step.
+    bool IsStepping() const;
     // Turns on the spot until facing the point within the tolerance (radians).
     void DriveThrough(const Vector3& point, float tolerance);
     // Ends a drive order; a drive-through keeps its speed, anything else stops.
@@ -85,6 +91,10 @@ protected:
     void SteerToward(const Vector3& point, float dt);
     void TurnToward(const Vector3& point, float dt);
     void ArriveAtDriveTo();
+    // A step's speed toward its point (dx, dy off; d2 the distance squared): braking in time,
+    // and slow enough while it turns that the grip holds it on its way.
+    float StepSpeed(float dx, float dy, float d2) const;
+    bool StepPassesPoint(float dx, float dy, float d2) const;
     void SendHeadingIfChanged();
 
 private:

@@ -1,5 +1,5 @@
 // Steps aside end on their point, so that a wide unit leaves the walker's way; a step dropped
-// before its end stops its unit.
+// before its end stops its unit; a short step is quick and does not circle its point.
 
 #include "tests/ai/ControllerTestSupport.h"
 
@@ -66,6 +66,45 @@ TEST_F(StepWithoutRouteTest, AStepDroppedBeforeItsEndStopsTheUnit) {
             ai.RemoveTask(ai.GetCurrentTask()->GetSerial());
         EXPECT_FALSE(unit->IsMoving());
         EXPECT_EQ(unit->ms.mCurSpeed, 0.0f);
+    }
+}
+
+// A step of 30 runs at the speed the unit can turn and brake at, not at the creep a walk slows to
+// at its end, and neither slides past its point nor circles it, wherever the point lies.
+TEST_F(StepWithoutRouteTest, AShortStepAsideIsQuickAndDoesNotCircleItsPoint) {
+    const struct {
+        const char* what;
+        float angle; // off the unit's heading
+        float seconds;
+    } cases[] = {
+        {"ahead", 0.0f, 0.5f},
+        {"half right", -kPi / 4.0f, 0.6f},
+        {"to the side", kPi / 2.0f, 0.7f},
+        {"behind", kPi, 1.0f},
+    };
+    constexpr float kStep = 30.0f;
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vector3 home(500.0f, float(id) * 300.0f + 500.0f, 0.0f);
+        Creature* unit = AddCreature(id++, 1, home);
+        unit->SetHeading(kPi / 2.0f);
+        Run(0.1f);
+        const float heading = kPi / 2.0f + c.angle;
+        const Vector3 aside =
+            home + Vector3(std::cos(heading) * kStep, std::sin(heading) * kStep, 0.0f);
+        ControllerOf(*unit).GiveWay(aside, 0);
+        float took = 0.0f, path = 0.0f;
+        Vector3 last = unit->s.mPosition;
+        while (ControllerOf(*unit).HasTasks() && took < 3.0f) {
+            Step();
+            took += 0.05f;
+            path += FlatDistance(unit->s.mPosition, last);
+            last = unit->s.mPosition;
+        }
+        EXPECT_LT(took, c.seconds);
+        EXPECT_LT(path, 1.6f * kStep) << "it went round its point";
+        EXPECT_LE(FlatDistance(unit->s.mPosition, aside), MoveToPosition::kStepArrivalRadius);
     }
 }
 
