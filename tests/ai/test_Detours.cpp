@@ -73,7 +73,7 @@ protected:
         return {unit, AddBusyFriendAhead(id, at)};
     }
     // The unit walks to the end and runs into the blocker, which holds it for heldMs.
-    static void WalkHeld(Creature& unit, const Creature& blocker, const Vector3& end,
+    static void WalkHeld(Creature& unit, const GameThing& blocker, const Vector3& end,
                          uint32_t heldMs) {
         SlaveCreatureAI& ai = ControllerOf(unit);
         ai.QueueTask(std::make_unique<MoveToPosition>(unit.s.mId, end, true));
@@ -151,6 +151,43 @@ TEST_F(DetourTest, AHeldWalkStepsRoundTheBlockerOrLeavesItBe) {
         if (c.extraTasks)
             list = list.substr(0, list.find(','));
         EXPECT_EQ(list, c.list) << c.what;
+    }
+}
+
+TEST_F(DetourTest, AWalkWhoseEndSceneryStandsOnIsOverOnceItIsAsNearAsItGets) {
+    // Scenery that came to stand on the walk's end point (a fountain moves) holds the unit
+    // beside it for good. Held on the near side the walk is over; held on the far side of a
+    // wide one, or by a walker crossing its end point, it goes on.
+    const struct {
+        const char* what;
+        bool scenery;              // else a walker
+        float radius, centre, end; // east of the unit, which touches the blocker
+        const char* list;
+    } cases[] = {
+        {"scenery centred on the end point", true, 30.0f, 35.0f, 35.0f, ""},
+        {"scenery the end point lies just inside", true, 30.0f, 35.0f, 10.0f, ""},
+        {"the far side of wide scenery", true, 60.0f, 65.0f, 120.0f, "walk"},
+        {"a walker on the end point", false, 30.0f, 35.0f, 35.0f, "walk"},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        const Vector3 centre = at + Vector3(c.centre, 0, 0);
+        GameThing* blocker = nullptr;
+        if (c.scenery) {
+            blocker = AddThing(id++, 0, centre, type_bits::kScenery, false);
+        } else {
+            Creature* walker = AddCreature(id++, 1, centre);
+            ControllerOf(*walker).QueueTask(
+                std::make_unique<MoveToPosition>(walker->s.mId, centre + Vector3(0, 200, 0), true));
+            ControllerOf(*walker).Update(0.01f);
+            blocker = walker;
+        }
+        blocker->s.mCollisionRadius = c.radius;
+        WalkHeld(*unit, *blocker, at + Vector3(c.end, 0, 0), MoveToPosition::kBlockedMs + 1);
+        EXPECT_EQ(Describe(ControllerOf(*unit)).substr(0, 4), c.list);
     }
 }
 
