@@ -547,6 +547,44 @@ TEST_F(DetourTest, AnIdleFriendStepsAsideOthersAreSteppedRound) {
     }
 }
 
+// A detour of a walk held by a still, idle friend asks it aside as the walk would: beside a rune
+// or a tree that unit is what closes the way round. A unit's own step aside asks nobody.
+TEST_F(DetourTest, ADetourOfAWalkAsksAnIdleFriendAsideAStepAsideDoesNot) {
+    const struct {
+        const char* what;
+        bool underAWalk; // the detour serves a walk in the unit's list (else it is a step aside)
+        bool busy;
+        const char* blocker; // the friend's list after the unit has been held
+    } cases[] = {
+        {"a detour of a walk, an idle friend", true, false, "detour"},
+        {"a detour of a walk, a busy friend", true, true, "other"},
+        {"a step aside, an idle friend", false, false, ""},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        Creature* blocker = AddCreature(id++, 1, at + Vector3(0, 12, 0));
+        SlaveCreatureAI& them = ControllerOf(*blocker);
+        them.Update(0.01f);
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        if (c.busy)
+            them.QueueTask(std::make_unique<MarkerHold>(blocker->s.mId));
+        if (c.underAWalk)
+            ai.QueueTask(
+                std::make_unique<MoveToPosition>(unit->s.mId, at + Vector3(600, 0, 0), true));
+        // Round something to the east by the north, into the friend.
+        ai.PushTaskFront(
+            std::make_unique<MoveToPosition>(unit->s.mId, at + Vector3(0, 60, 0), false));
+        ai.Update(0.01f);
+        unit->HandleMessage(MsgCollision, blocker->s.mId, 0);
+        sNow += MoveToPosition::kGiveWayMs + 1;
+        ai.Update(0.01f);
+        EXPECT_EQ(Describe(them), c.blocker);
+    }
+}
+
 // A walk looks ahead for a still, idle friend it would run into and asks it aside before they
 // touch; not one beside its way, behind it, out of reach or past the walk's end, nor an enemy.
 // It looks every so often: a friend come into its way just after a look is asked at the next.
