@@ -126,6 +126,9 @@ private:
     // a still, idle unit of the walker's side, was asked already, or has no room to step to.
     bool AskToGiveWay(const Actor& actor, GameThing& blocker);
     bool MayAskToGiveWay(const Actor& actor, const GameThing& blocker) const;
+    // A walk, or a detour of one: a unit's step aside asks nobody else aside, or one step
+    // would set off a chain of them.
+    bool ServesAWalk() const;
     // Sends the unit off the walker's way; false when it may not be asked or has no room.
     bool SendAside(const Actor& actor, GameThing& unit);
     // Asks the nearest still, idle friend the walker would run into next aside in time.

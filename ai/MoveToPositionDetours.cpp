@@ -38,6 +38,19 @@ bool IsSpotTakenBy(const GameThing& blocker, float unitRadius, float blockerToGo
     return blockerToGoalSquared <= reach * reach;
 }
 
+// A building or scenery standing on the walk's end point (a fountain that moved there, a
+// building risen on it) keeps the unit off it for good: held beside it, within its arrival
+// radius of the nearest place it could stand, the unit is as near as it gets.
+bool StandsAsNearAsScenery(const GameThing& blocker, const Vector3& unit, float unitRadius,
+                           const Vector3& end, float arrivalRadius) {
+    if (blocker.ObjectTypeBits & type_bits::kCreature)
+        return false;
+    const float endInside = std::sqrt(GroundDistanceSquared(end, blocker.s.mPosition));
+    const float nearest = blocker.GetCollisionRadius() + unitRadius - endInside;
+    const float reach = nearest + arrivalRadius;
+    return GroundDistanceSquared(unit, end) <= reach * reach;
+}
+
 } // namespace
 
 Vector3 MoveToPosition::Direction(const Vector3& v) {
@@ -150,8 +163,12 @@ void MoveToPosition::HandleBlockedPath(const Actor& actor) {
         mHeldEnd = kDone; // as near as it gets
         return;
     }
-    if (dx * dx + dy * dy <= rb * rb)
-        return; // the blocker stands where the walk ends
+    if (dx * dx + dy * dy <= rb * rb) { // the blocker stands where the walk ends
+        if (StandsAsNearAsScenery(*blocker, actor.s.mPosition, actor.GetCollisionRadius(),
+                                  mDestination, mArrivalRadius))
+            mHeldEnd = kDone;
+        return;
+    }
     if (owner->GetTasks().size() > kMaxTasksForDetour)
         return;
     PushDetours(actor, *blocker);

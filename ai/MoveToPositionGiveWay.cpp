@@ -4,7 +4,9 @@
 // rest of the crowd; on the road a unit whose walk ended short stands in the way of those
 // behind it. The unit that gave way goes back once the walker has passed. A walk also looks
 // ahead and asks such a unit aside before it gets there: through a crowd standing on its spots
-// the walker would otherwise stand at each unit while it steps aside.
+// the walker would otherwise stand at each unit while it steps aside. A detour of a walk asks
+// too: a unit standing beside a rune or a tree closes the way round it, and steps round that
+// unit would only lead on into the next.
 
 #include "ai/MoveToPosition.h"
 #include "ai/SlaveCreatureAI.h"
@@ -54,8 +56,21 @@ bool MoveToPosition::IsRoomFor(const Vector3& point, float radius, const GameThi
            });
 }
 
+bool MoveToPosition::ServesAWalk() const {
+    if (mUsePath)
+        return true;
+    const UnitAI* owner = GetOwner();
+    if (!owner)
+        return false;
+    for (const auto& task : owner->GetTasks())
+        if (task->GetType() == kMoveToPosition &&
+            static_cast<const MoveToPosition&>(*task).UsesPath())
+            return true;
+    return false;
+}
+
 bool MoveToPosition::MayAskToGiveWay(const Actor& actor, const GameThing& blocker) const {
-    if (!mUsePath || blocker.s.mId == mAskedToGiveWay ||
+    if (!ServesAWalk() || blocker.s.mId == mAskedToGiveWay ||
         !(blocker.ObjectTypeBits & type_bits::kCreature) ||
         static_cast<const Creature&>(blocker).IsMoving())
         return false;

@@ -460,6 +460,8 @@ void Fountain::MoveToNewPlace() {
     }
     position.z = GetWorldGround().GetHeight(position.x, position.y);
     SetPosition(position);
+    // The walks' routes go round it where it now stands, no longer where it stood.
+    ObjectDatabase::NoteStandingChanged(*this);
     if (SpawnPoint* old = FindSpawnPointObject(oldPoint))
         old->mTaken = 0;
 }

@@ -146,8 +146,8 @@ public:
     // A structure grown or shrunk by a step of radius counts as one that came: a building being
     // raised is laid again a few times as it grows rather than every tick.
     static void NoteResized(const GameThing& object, float oldRadius, float newRadius);
-    // Scenery that starts or stops colliding where it stands (a rune picked up or dropped)
-    // counts as one that came or went.
+    // Scenery that starts or stops colliding where it stands (a rune picked up or dropped), or
+    // that moves (a fountain gone to a new place), counts as one that came or went.
     static void NoteStandingChanged(const GameThing& object);
     // What walks go round: the buildings, and the scenery that collides (runes lying free, not
     // held ones, nor the mothership, which flies).

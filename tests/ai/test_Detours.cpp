@@ -73,7 +73,7 @@ protected:
         return {unit, AddBusyFriendAhead(id, at)};
     }
     // The unit walks to the end and runs into the blocker, which holds it for heldMs.
-    static void WalkHeld(Creature& unit, const Creature& blocker, const Vector3& end,
+    static void WalkHeld(Creature& unit, const GameThing& blocker, const Vector3& end,
                          uint32_t heldMs) {
         SlaveCreatureAI& ai = ControllerOf(unit);
         ai.QueueTask(std::make_unique<MoveToPosition>(unit.s.mId, end, true));
@@ -151,6 +151,43 @@ TEST_F(DetourTest, AHeldWalkStepsRoundTheBlockerOrLeavesItBe) {
         if (c.extraTasks)
             list = list.substr(0, list.find(','));
         EXPECT_EQ(list, c.list) << c.what;
+    }
+}
+
+TEST_F(DetourTest, AWalkWhoseEndSceneryStandsOnIsOverOnceItIsAsNearAsItGets) {
+    // Scenery that came to stand on the walk's end point (a fountain moves) holds the unit
+    // beside it for good. Held on the near side the walk is over; held on the far side of a
+    // wide one, or by a walker crossing its end point, it goes on.
+    const struct {
+        const char* what;
+        bool scenery;              // else a walker
+        float radius, centre, end; // east of the unit, which touches the blocker
+        const char* list;
+    } cases[] = {
+        {"scenery centred on the end point", true, 30.0f, 35.0f, 35.0f, ""},
+        {"scenery the end point lies just inside", true, 30.0f, 35.0f, 10.0f, ""},
+        {"the far side of wide scenery", true, 60.0f, 65.0f, 120.0f, "walk"},
+        {"a walker on the end point", false, 30.0f, 35.0f, 35.0f, "walk"},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        const Vector3 centre = at + Vector3(c.centre, 0, 0);
+        GameThing* blocker = nullptr;
+        if (c.scenery) {
+            blocker = AddThing(id++, 0, centre, type_bits::kScenery, false);
+        } else {
+            Creature* walker = AddCreature(id++, 1, centre);
+            ControllerOf(*walker).QueueTask(
+                std::make_unique<MoveToPosition>(walker->s.mId, centre + Vector3(0, 200, 0), true));
+            ControllerOf(*walker).Update(0.01f);
+            blocker = walker;
+        }
+        blocker->s.mCollisionRadius = c.radius;
+        WalkHeld(*unit, *blocker, at + Vector3(c.end, 0, 0), MoveToPosition::kBlockedMs + 1);
+        EXPECT_EQ(Describe(ControllerOf(*unit)).substr(0, 4), c.list);
     }
 }
 
@@ -507,6 +544,44 @@ TEST_F(DetourTest, AnIdleFriendStepsAsideOthersAreSteppedRound) {
         them.GetTasks().front()->GetTargetPosition(aside);
         EXPECT_GE(aside.y - at.y, 5.0f + 5.0f + MoveToPosition::kGiveWayGap - 0.01f);
         EXPECT_NEAR(aside.x, blocker->s.mPosition.x, 0.01f);
+    }
+}
+
+// A detour of a walk held by a still, idle friend asks it aside as the walk would: beside a rune
+// or a tree that unit is what closes the way round. A unit's own step aside asks nobody.
+TEST_F(DetourTest, ADetourOfAWalkAsksAnIdleFriendAsideAStepAsideDoesNot) {
+    const struct {
+        const char* what;
+        bool underAWalk; // the detour serves a walk in the unit's list (else it is a step aside)
+        bool busy;
+        const char* blocker; // the friend's list after the unit has been held
+    } cases[] = {
+        {"a detour of a walk, an idle friend", true, false, "detour"},
+        {"a detour of a walk, a busy friend", true, true, "other"},
+        {"a step aside, an idle friend", false, false, ""},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        Creature* blocker = AddCreature(id++, 1, at + Vector3(0, 12, 0));
+        SlaveCreatureAI& them = ControllerOf(*blocker);
+        them.Update(0.01f);
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        if (c.busy)
+            them.QueueTask(std::make_unique<MarkerHold>(blocker->s.mId));
+        if (c.underAWalk)
+            ai.QueueTask(
+                std::make_unique<MoveToPosition>(unit->s.mId, at + Vector3(600, 0, 0), true));
+        // Round something to the east by the north, into the friend.
+        ai.PushTaskFront(
+            std::make_unique<MoveToPosition>(unit->s.mId, at + Vector3(0, 60, 0), false));
+        ai.Update(0.01f);
+        unit->HandleMessage(MsgCollision, blocker->s.mId, 0);
+        sNow += MoveToPosition::kGiveWayMs + 1;
+        ai.Update(0.01f);
+        EXPECT_EQ(Describe(them), c.blocker);
     }
 }
 

@@ -2,11 +2,14 @@
 // kept apart from each other: the ground by the boulder is closed to a walker, and a rock put
 // down closes the ground round it until it goes. Runes lying free count too: the gap between
 // two of them is closed to a walker wider than it while the narrowest class does not see them,
-// and it opens while one of them is carried.
+// and it opens while one of them is carried. A fountain that moves to a new place takes its
+// footprint with it.
 
 #include "tests/ai/EconomyWorld.h"
 #include "tests/world/WorldTestSupport.h"
+#include "world/Fountain.h"
 #include "world/ObjectDatabase.h"
+#include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
 #include "world/Rune.h"
 #include "world/TerrainGround.h"
@@ -17,10 +20,11 @@
 
 namespace {
 
-constexpr int32_t kBoulder = 13;     // radius 70, on open ground north of the lake
-constexpr int32_t kWillRune = 101;   // in the rune field south-east of base one
-constexpr int32_t kBattleRune = 100; // 86 from it
-constexpr float kWalker = 20.0f;     // the narrowest width class
+constexpr int32_t kBoulder = 13;        // radius 70, on open ground north of the lake
+constexpr int32_t kWillRune = 101;      // in the rune field south-east of base one
+constexpr int32_t kBattleRune = 100;    // 86 from it
+constexpr int32_t kRovingFountain = 41; // cycles, and moves to a spawn point when dormant
+constexpr float kWalker = 20.0f;        // the narrowest width class
 
 class SceneryFootprintTest : public ::testing::Test {
 protected:
@@ -104,6 +108,31 @@ TEST_F(SceneryFootprintTest, TwoRunesCloseTheGapBetweenThemToAWideWalkerWhileThe
     EXPECT_TRUE(mWorld.GetGround().IsOpenFor(beside, kWide)) << "a carried rune is no footprint";
     will->SetCarrier(nullptr);
     EXPECT_FALSE(mWorld.GetGround().IsOpenFor(beside, kWide)) << "nor is one dropped";
+}
+
+TEST_F(SceneryFootprintTest, AFountainThatMovesTakesItsFootprintToItsNewPlace) {
+    auto* fountain = dynamic_cast<Fountain*>(mWorld.GetObjects().Find(kRovingFountain));
+    ASSERT_NE(fountain, nullptr);
+    ASSERT_TRUE(fountain->mFountainFlags & Fountain::kMoves);
+    const Vector3 was = fountain->s.mPosition;
+    ASSERT_FALSE(mWorld.GetGround().IsOpenFor(was, kWalker));
+    const Footprint* old = FootprintAt(was);
+    ASSERT_NE(old, nullptr);
+    const float reach = old->radius;
+    // Its collapse ends at its next tick, and the dormant fountain moves. Only its tick runs:
+    // in a running world anything else that comes or goes would bring the footprints up to
+    // date as well.
+    fountain->SetState(Fountain::Collapsing);
+    fountain->mTimer = 0.0f;
+    float tick = DemoWorld::kFrameSeconds;
+    fountain->HandleMessage(MsgTick, reinterpret_cast<intptr_t>(&tick), 0);
+    ASSERT_EQ(fountain->mState, Fountain::Dormant);
+    const Vector3 is = fountain->s.mPosition;
+    ASSERT_GT(DemoWorld::FlatDistance(was, is), 2.0f * reach) << "clear of where it stood";
+    EXPECT_FALSE(mWorld.GetGround().IsOpenFor(is, kWalker)) << "a walk would end in it";
+    EXPECT_NE(FootprintAt(is), nullptr);
+    EXPECT_TRUE(mWorld.GetGround().IsOpenFor(was, kWalker));
+    EXPECT_EQ(FootprintAt(was), nullptr);
 }
 
 } // namespace
