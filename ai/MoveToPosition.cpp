@@ -140,6 +140,8 @@ int MoveToPosition::Walk(Actor& actor) {
         return kFailed;
     if (mUsePath && !mBlockerId)
         AskAsideAhead(actor);
+    if (mUsePath)
+        SlideRoundTouched(actor);
     if (mBlockerId) {
         CheckBlocking(actor);
         if (!HasStarted()) // it stepped aside: the detours run first
@@ -244,9 +246,10 @@ bool MoveToPosition::IsHeldByWalker() const {
 int MoveToPosition::HandleEvent(const EventMsg& event) {
     if (event.GetType() == EventMsg::kWaypointReached)
         mWaypointReached = 1;
-    else if (event.GetType() == EventMsg::kCollision)
+    else if (event.GetType() == EventMsg::kCollision) {
+        mTouchedId = event.mObject, mTouchedAt = GetTaskClock();
         RecordContact(event.mObject);
-    else if (event.GetType() == EventMsg::kPositionReset)
+    } else if (event.GetType() == EventMsg::kPositionReset)
         RequestRoute(mDestination, true);
     return 0;
 }

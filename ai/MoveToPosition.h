@@ -25,6 +25,15 @@ public:
     // the walk's own blocking, and waiting as long again makes the stand twice as long.
     static constexpr uint32_t kDetourBlockedMs = 1000;
     static constexpr float kBlockSlack = 5.0f; // moving this far ends a blocking
+    // A walker held to a crawl against a unit ahead of it slides round that unit, driving
+    // along its side, for as long as it touches it (touched within kSlideTouchMs): pressed
+    // straight on, the walker only crawls behind it, moves too far to count as held and never
+    // steps round. A unit counts as ahead within kSlideAhead (a cosine) of the way to the next
+    // point, and the walker as held below kSlideCrawlShare of its top speed.
+    static constexpr uint32_t kSlideTouchMs = 100;
+    static constexpr float kSlideAhead = 0.5f;
+    static constexpr float kSlideCrawlShare = 1.0f / 3.0f;
+    static constexpr float kSlideReach = 200.0f; // of the point the slide drives through
     // A walker that has got no further than kProgressSlack for this long will not clear the
     // way by walking on: a move it holds steps round it after kStepRoundNowhereMs. Not as soon
     // as a friend is asked aside: in a jam the walker may yet move on, and a move that steps
@@ -106,6 +115,11 @@ private:
     // scenery that holds it: pressed against a wall by a crowd, the crowd holds it.
     bool IsMoreInTheWay(const GameThing& unit, const GameThing& other) const;
     void CheckBlocking(const Actor& actor);
+    // Slides round the unit last touched while it holds the walker to a crawl, and back onto
+    // the way to the next point once it no longer does.
+    void SlideRoundTouched(Actor& actor);
+    // Whether the unit drives elsewhere than to its next point: it slides.
+    bool IsSliding(const Actor& actor) const;
     void HandleBlockedPath(const Actor& actor);
     // The move the blocker is on now; null when it is on none, or there is no blocker.
     const MoveToPosition* BlockersMove() const;
@@ -174,6 +188,8 @@ private:
     int32_t mAskedToGiveWay = 0;  // once a walk and blocker
     uint32_t mGiveWayAskedAt = 0; // the blocking's start when last asked
     uint32_t mLookedAheadAt = 0;  // not saved: a loaded walk waits a look before its first
+    int32_t mTouchedId = 0;       // the unit last touched, and when: not saved, as the blocking
+    uint32_t mTouchedAt = 0;
 
     Vector3 mDestination = Vector3::Zero();
     float mArrivalRadius = 0.0f;

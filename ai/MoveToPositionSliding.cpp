@@ -1,0 +1,47 @@
+// A walker pressed against a unit ahead of it drives along that unit's side while it touches
+// it, and so gets round it; without, it pushes on straight at it, its speed lost to every
+// contact, and crawls behind it for as long as the unit is in its way. The slide leaves no
+// state of its own: the walk slides while its unit drives elsewhere than to its next point.
+
+#include "ai/MoveToPosition.h"
+
+#include "world/Actor.h"
+#include "world/ObjectTypeBits.h"
+#include "world/WorldGame.h"
+
+#include <cmath>
+
+bool MoveToPosition::IsSliding(const Actor& actor) const {
+    if (!actor.mDriveToActive || mWaypoint >= mRoute.size())
+        return false;
+    const Vector3& point = mRoute[mWaypoint];
+    return actor.mDriveToPosition.x != point.x || actor.mDriveToPosition.y != point.y;
+}
+
+void MoveToPosition::SlideRoundTouched(Actor& actor) {
+    const bool sliding = IsSliding(actor);
+    const Vector3* velocity = actor.GetVelocity();
+    const float crawl = kSlideCrawlShare * actor.GetMaxSpeed();
+    const bool held =
+        sliding ||
+        (velocity && velocity->x * velocity->x + velocity->y * velocity->y < crawl * crawl);
+    const GameThing* other = held && mTouchedId && GetTaskClock() - mTouchedAt <= kSlideTouchMs
+                                 ? FindGameObject(mTouchedId)
+                                 : nullptr;
+    if (other && (other->ObjectTypeBits & type_bits::kCreature) && mWaypoint < mRoute.size()) {
+        const Vector3 toOther = GroundDirection(actor.s.mPosition, other->s.mPosition);
+        const Vector3 way = GroundDirection(actor.s.mPosition, NextPoint());
+        const float ahead = way.x * toOther.x + way.y * toOther.y;
+        // Along the unit's side, the way the walker's own way leans; a unit dead ahead leaves
+        // no such side, and the walker pushes on until the contact turns one way or the other.
+        Vector3 along(way.x - toOther.x * ahead, way.y - toOther.y * ahead, 0.0f);
+        const float length = std::sqrt(along.x * along.x + along.y * along.y);
+        if (ahead > kSlideAhead && length > 0.05f) {
+            along = along * (1.0f / length);
+            actor.DriveToFacing(actor.s.mPosition + along * kSlideReach, Vector2(along.x, along.y));
+            return;
+        }
+    }
+    if (sliding)
+        DriveToWaypoint(actor);
+}
