@@ -442,8 +442,11 @@ void CollisionDetector::RankPlace(int32_t place) {
     mRanked.insert(after, {order, Ranked::Kind::kInCells, place});
 }
 
-bool CollisionDetector::NextPartner(const GameThing& a, float aRadius, int32_t strip, size_t& next,
-                                    GameThing*& partner) {
+// Asked for once for each partner and once more at the end of each strip: a call costs about
+// what the weigh of a candidate does.
+[[gnu::always_inline]] inline bool CollisionDetector::NextPartner(const GameThing& a, float aRadius,
+                                                                  int32_t strip, size_t& next,
+                                                                  GameThing*& partner) {
     // Every shape test needs the circles across the ground to overlap, and the pair tests need a
     // collidable partner and leave a pair of colliders to the one with the smaller id. The
     // copies are up to date, so no object is read; most candidates fail on the circles, so the
