@@ -379,7 +379,7 @@ void CollisionDetector::Update() {
     }
 }
 
-void CollisionDetector::GatherPartners(GameThing& a, bool again, int32_t below) {
+void CollisionDetector::GatherCandidates(GameThing& a, bool again, int32_t listedPlace) {
     const Vector3& centre = a.mWorldCollisionCenter;
     const float aRadius = a.GetCollisionRadius();
     if (again && !mGrid.LostSinceWatch() && CandidatesStillCover(centre, aRadius)) {
@@ -388,8 +388,9 @@ void CollisionDetector::GatherPartners(GameThing& a, bool again, int32_t below) 
         // A candidate's place shows its copy as it stands.
         for (GameThing* b : mGrid.GetMovers()) {
             const int32_t place = b->mFiling.place;
-            if (b == &a || std::find(mCandidatePlaces.begin(), mCandidatePlaces.end(), place) !=
-                               mCandidatePlaces.end())
+            if (b == &a || place == listedPlace ||
+                std::find(mCandidatePlaces.begin(), mCandidatePlaces.end(), place) !=
+                    mCandidatePlaces.end())
                 continue;
             const CollisionGrid::Member fresh = mGrid.GetMember(*b);
             if (!Renew(mCandidates, fresh) && IsCandidate(fresh.x, fresh.y, fresh.radius)) {
@@ -406,7 +407,6 @@ void CollisionDetector::GatherPartners(GameThing& a, bool again, int32_t below) 
         mGrid.Watch();
         RankCandidates();
     }
-    WeighCandidates(a, below);
 }
 
 void CollisionDetector::RankCandidates() {
@@ -446,52 +446,66 @@ void CollisionDetector::RankPlace(int32_t place) {
     mRanked.insert(after, {order, Ranked::Kind::kInCells, place});
 }
 
-void CollisionDetector::WeighCandidates(const GameThing& a, int32_t below) {
+// Asked for once for each partner and once more at the end of each strip: a call costs about
+// what the weigh of a candidate does.
+[[gnu::always_inline]] inline bool CollisionDetector::NextPartner(const GameThing& a, float aRadius,
+                                                                  int32_t strip, size_t& next,
+                                                                  GameThing*& partner) {
     // Every shape test needs the circles across the ground to overlap, and the pair tests need a
     // collidable partner and leave a pair of colliders to the one with the smaller id. The
     // copies are up to date, so no object is read; most candidates fail on the circles, so the
-    // rest of a copy is read only after them.
+    // rest of a copy is read only after them. Weighed only when the walk comes to them: a
+    // contact moves the collider, and those after its partner are weighed again from there.
     const Vector3& centre = a.mWorldCollisionCenter;
-    const float aRadius = a.GetCollisionRadius();
     const int32_t aId = a.s.mId;
-    const auto mayPair = [&](const CollisionGrid::Member& b) {
+    const auto takes = [&](const CollisionGrid::Member& b) {
         return b.object != &a && (b.traits & CollisionGrid::kCollidable) &&
-               !(b.id <= aId && (b.traits & CollisionGrid::kActiveCollider));
+               !(b.id <= aId && (b.traits & CollisionGrid::kActiveCollider)) &&
+               b.bottomStrip <= strip && strip <= b.topStrip;
     };
+    // The shape test reads the partner's first lines, and the contact, nearly certain now,
+    // reads a few more: asked for together, not in turn.
     const auto take = [&](const CollisionGrid::Member& b) {
-        mPartners.push_back({b.object, b.order, b.bottomStrip, b.topStrip});
-        // The shape test reads the partner's first lines, and the contact, nearly certain now,
-        // reads a few more: asked for together, not in turn.
         FetchObjectHead(b.object);
         FetchContactLines(b.object, b.traits);
         FetchTakerLine(b.object);
+        partner = b.object;
+        return true;
     };
-    mPartners.clear();
     const std::vector<GameThing*>& wide = mGrid.GetWide();
-    // Those ranked at or above `below` come first.
-    const Ranked* candidate = mRanked.data();
-    const Ranked* const end = candidate + mRanked.size();
-    while (candidate != end && candidate->order >= below)
-        ++candidate;
-    for (; candidate != end; ++candidate) {
-        if (candidate->kind == Ranked::Kind::kInCells) {
-            const CollisionGrid::Spot& spot = mGrid.SpotAt(candidate->index);
+    while (next < mRanked.size()) {
+        const Ranked& candidate = mRanked[next++];
+        if (candidate.kind == Ranked::Kind::kInCells) {
+            const CollisionGrid::Spot& spot = mGrid.SpotAt(candidate.index);
             if (CirclesOverlap(centre, aRadius, spot.x, spot.y, spot.radius)) {
-                const CollisionGrid::Member& rest = mGrid.RestAt(candidate->index);
-                if (mayPair(rest))
-                    take(rest);
+                const CollisionGrid::Member& rest = mGrid.RestAt(candidate.index);
+                if (takes(rest))
+                    return take(rest);
             }
-        } else if (candidate->kind == Ranked::Kind::kWalked) {
-            const CollisionGrid::Member& b = mCandidates[size_t(candidate->index)];
-            if (CirclesOverlap(centre, aRadius, b.x, b.y, b.radius) && mayPair(b))
-                take(b);
+        } else if (candidate.kind == Ranked::Kind::kWalked) {
+            const CollisionGrid::Member& b = mCandidates[size_t(candidate.index)];
+            if (CirclesOverlap(centre, aRadius, b.x, b.y, b.radius) && takes(b))
+                return take(b);
         } else {
-            const CollisionGrid::Member b =
-                CollisionGrid::MemberOf(*wide[size_t(candidate->index)]);
-            if (CirclesOverlap(centre, aRadius, b.x, b.y, b.radius) && mayPair(b))
-                mPartners.push_back({b.object, b.order, b.bottomStrip, b.topStrip});
+            const CollisionGrid::Member b = CollisionGrid::MemberOf(*wide[size_t(candidate.index)]);
+            if (CirclesOverlap(centre, aRadius, b.x, b.y, b.radius) && takes(b)) {
+                partner = b.object;
+                return true;
+            }
         }
     }
+    return false;
+}
+
+size_t CollisionDetector::FirstRankedBelow(int32_t below, size_t from) const {
+    // The list runs highest rank first: while the one before `from` still ranks at or above,
+    // so does everything before it, and the first below lies at `from` or after. Only a list
+    // picked or ranked again since looks from its start.
+    if (from == 0 || from > mRanked.size() || mRanked[from - 1].order < below)
+        from = 0;
+    while (from < mRanked.size() && mRanked[from].order >= below)
+        ++from;
+    return from;
 }
 
 void CollisionDetector::PickCandidates(const GameThing& a, const Vector3& centre, float aRadius) {
@@ -540,27 +554,25 @@ bool CollisionDetector::CandidatesStillCover(const Vector3& centre, float aRadiu
 }
 
 void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {
-    GatherPartners(a, false);
+    GatherCandidates(a, false);
     float aRadius = a.GetCollisionRadius();
     for (int32_t strip = top; strip >= bottom; --strip) {
         if (!a.s.mbActive || !HasCollisionBits(a, collision_bits::kActiveCollider))
             break;
-        // Within the strip, only ranks below this: after a contact the walk goes on from there.
-        int32_t below = std::numeric_limits<int32_t>::max();
-        for (size_t i = 0; i < mPartners.size() && a.s.mbActive; ++i) {
-            const Partner& b = mPartners[i];
-            if (b.order >= below || strip < b.bottomStrip || strip > b.topStrip)
-                continue;
-            GameThing& partner = *b.object;
-            if (!TestPair(a, partner, aRadius))
+        size_t next = 0;
+        GameThing* partner = nullptr;
+        while (a.s.mbActive && NextPartner(a, aRadius, strip, next, partner)) {
+            if (!TestPair(a, *partner, aRadius))
                 continue;
             // The parties have moved and may have changed (a handler may even have had the
-            // table filed again): look around A again.
-            below = partner.mFiling.order;
+            // table filed again): look around A again. Within the strip, only ranks below the
+            // partner's: the walk of the strip goes on from there.
+            const int32_t below = partner->mFiling.order;
             aRadius = a.GetCollisionRadius();
-            // In the last strip only the partners ranked below are tried on.
-            GatherPartners(a, true, strip == bottom ? below : kNoneBelow);
-            i = size_t(-1);
+            // Met as a copy in the cells, the partner's place is a candidate's.
+            const Ranked& met = mRanked[next - 1];
+            GatherCandidates(a, true, met.kind == Ranked::Kind::kInCells ? met.index : -1);
+            next = FirstRankedBelow(below, next);
         }
     }
 }
@@ -588,11 +600,13 @@ bool CollisionDetector::TestPair(GameThing& a, GameThing& b, float aRadius) {
         return false;
     if (std::find(mContacted.begin(), mContacted.end(), b.s.mId) != mContacted.end())
         return false;
-    FetchTaker(b); // told of the contact, nearly certain now
     Vector3 normal;
     float depth = 0.0f;
     if (!TestShapes(b, a, normal, depth))
         return false;
+    // Told of the contact after the response: asked for now, from the line asked for when B
+    // was weighed.
+    FetchTaker(b);
     mContacted.push_back(b.s.mId);
     ResolveContact(a, b, normal, depth);
     return true;

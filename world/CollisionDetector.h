@@ -129,12 +129,10 @@ private:
     bool GetRadiusStrips(const Vector3& point, float r, int32_t& first, int32_t& last);
     // The pair tests of A against what its strips from top down to bottom hold, in chain order.
     void TestStrips(GameThing& a, int32_t top, int32_t bottom);
-    // What A might touch, highest rank first; after a contact with `below` the partners ranked
-    // below it only, the others being passed over in the strip. Again after a contact, the
-    // candidates picked before serve (with those that moved since) while A stays within a
-    // margin of where they were picked and none left.
-    void GatherPartners(GameThing& a, bool again, int32_t below = kNoneBelow);
-    static constexpr int32_t kNoneBelow = std::numeric_limits<int32_t>::max();
+    // What A might touch, highest rank first. Again after a contact, the candidates picked
+    // before serve (with those that moved since) while A stays within a margin of where they
+    // were picked and none left. `listedPlace` is known to be among the candidates' places.
+    void GatherCandidates(GameThing& a, bool again, int32_t listedPlace = -1);
     // The candidates are the objects that lie within a margin of touching the collider as it
     // stands at the pick, gathered from the grid; the partners are picked from them.
     void PickCandidates(const GameThing& a, const Vector3& centre, float aRadius);
@@ -145,9 +143,12 @@ private:
     void RankCandidates();
     // A candidate filed in the cells joined them since they were ranked.
     void RankPlace(int32_t place);
-    // The partners: every candidate ranked below `below` as it stands now that A may touch and be
-    // paired with.
-    void WeighCandidates(const GameThing& a, int32_t below);
+    // The next partner from the candidate at `next` on: one A, as it stands now, may touch and
+    // be paired with in the strip. False when none is left.
+    bool NextPartner(const GameThing& a, float aRadius, int32_t strip, size_t& next,
+                     GameThing*& partner);
+    // Where the candidates ranked below `below` begin, looking on from `from` where it can.
+    size_t FirstRankedBelow(int32_t below, size_t from) const;
     bool TestPair(GameThing& a, GameThing& b, float aRadius);
     bool IsCollidableNow(const GameThing& object) const;
     void ResolveContact(GameThing& a, GameThing& b, const Vector3& normal, float depth);
@@ -178,12 +179,6 @@ private:
     // end of its turn or before anything else reads the table.
     GameThing* mHeld = nullptr;
     bool mHeldMoved = false;
-    // The current collider's partners, with their ranks and strips as they were when weighed.
-    struct Partner {
-        GameThing* object;
-        int32_t order, bottomStrip, topStrip;
-    };
-    std::vector<Partner> mPartners;
     // What its partners are picked from: the places of copies in the grid's cells, and members
     // made from the objects where everything filed was walked instead.
     std::vector<int32_t> mCandidatePlaces;

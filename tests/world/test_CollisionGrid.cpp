@@ -840,6 +840,39 @@ TEST_F(CollisionGridTest, AfterAContactTheTurnGoesOnBelowThePartnerAsAWalkOfTheS
     EXPECT_GT(thirdsMet, 0u); // the moved body is met in some turns
 }
 
+// A collider meets a body too wide for the cells' searches (tried as a wide one), whose contact
+// brings far bodies of its strip (in its lowest cell, ranked below all) to the collider's
+// side: each is met where it now stands, as a walk of the strip meets it, whichever number the
+// wide body and the moved ones are kept under.
+TEST_F(CollisionGridTest, BodiesBroughtByAWideBodysContactAreMetInTheSameTurn) {
+    constexpr int32_t kBrought = 6;
+    const Vector3 at(1000.0f, 1000.0f, 0.0f);
+    for (const float wideRadius : {200.0f, 400.0f}) {
+        std::vector<int32_t> heard[2];
+        for (const bool walk : {false, true}) {
+            UseDetector(walk);
+            std::vector<GameThing*> added;
+            Body* a = AddBody(1, S | kMover, at, 10);
+            added.push_back(a);
+            auto* wide = new MovingOnContact;
+            wide->s.mId = 2;
+            wide->Shape(S, at + Vector3(wideRadius + 5.0f, 0, 0), wideRadius);
+            ASSERT_TRUE(mObjects.AddObject(wide));
+            added.push_back(wide);
+            for (int32_t i = 0; i < kBrought; ++i) {
+                Body* far = AddBody(10 + i, S, {20.0f + 15.0f * float(i), 800.0f, 0}, 5);
+                added.push_back(far);
+                const float turn = 0.9f * float(i);
+                wide->mMoves.emplace_back(
+                    far, at + Vector3(-12.0f * std::cos(turn), 12.0f * std::sin(turn), 0));
+            }
+            heard[walk] = HeardInOnePass(*a, added);
+        }
+        EXPECT_EQ(heard[0], heard[1]) << "radius " << wideRadius;
+        EXPECT_EQ(heard[1].size(), size_t(1 + kBrought)) << "radius " << wideRadius;
+    }
+}
+
 // A contact's message sends a crowd of far bodies each to another cell, enough that the grid
 // lays its copies out again within the collider's turn, and may bring a third body to the
 // collider's side: the turn still meets the bodies around it that did not move, and the moved
