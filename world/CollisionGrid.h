@@ -400,12 +400,18 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
         return;
     }
     int32_t column1 = 0, column2 = 0, row1 = 0, row2 = 0;
-    const int64_t cells =
-        int64_t(CellRange(x1, x2, mSide, column1, column2)) * CellRange(y1, y2, mSide, row1, row2);
-    // Past this many cells the list of everything is the cheaper walk.
-    if (cells > int64_t(mFiled.size()) + 16) {
-        VisitFiled(sizes, near, takeWalked);
-        return;
+    // Past this many cells the list of everything is the cheaper walk. A span crosses fewer
+    // cells than its length in cells and two: well below that, they need not be counted.
+    const int64_t most = int64_t(mFiled.size()) + 16;
+    const float side = float(1 << kCellShift);
+    if (slack == kDriftSlack ||
+        !(((x2 - x1) / side + 3.0f) * ((y2 - y1) / side + 3.0f) <= float(most))) {
+        const int64_t cells = int64_t(CellRange(x1, x2, mSide, column1, column2)) *
+                              CellRange(y1, y2, mSide, row1, row2);
+        if (cells > most) {
+            VisitFiled(sizes, near, takeWalked);
+            return;
+        }
     }
     if (slack != kDriftSlack) {
         CellRange(scanX1, scanX2, mSide, column1, column2);
