@@ -873,6 +873,57 @@ TEST_F(CollisionGridTest, BodiesBroughtByAWideBodysContactAreMetInTheSameTurn) {
     }
 }
 
+// A collider among a few to a dozen bodies, some overlapping it and some just beyond, ranked in
+// no order of where they stand, with a wide body ranked among them or not; the collider within a
+// strip, across two, or so large that everything filed is walked: its contacts come in the order
+// a walk of the strips meets them, however many bodies four at a time leaves over.
+TEST_F(CollisionGridTest, ACollidersNeighboursAreMetInRankOrderHoweverManyThereAre) {
+    struct Case {
+        const char* what;
+        float colliderY, colliderRadius;
+    };
+    const Case cases[] = {
+        {"within a strip", 1000.0f, 10.0f},
+        {"across two strips", 1020.0f, 10.0f},
+        {"everything walked", 1000.0f, 5000.0f},
+    };
+    RandomStream random(69);
+    size_t metMany = 0;
+    for (const Case& c : cases)
+        for (int32_t count = 1; count <= 12; ++count)
+            for (const bool wide : {false, true}) {
+                const Vector3 at(1000.0f, c.colliderY, 0.0f);
+                std::vector<Vector3> spots;
+                for (int32_t i = 0; i < count; ++i) {
+                    const float angle = random.Range(0.0f, 6.2832f);
+                    const float away =
+                        random.Next() % 2 ? random.Range(4.0f, 19.0f) : random.Range(21.0f, 40.0f);
+                    spots.push_back(at +
+                                    Vector3(away * std::cos(angle), away * std::sin(angle), 0));
+                }
+                const int32_t wideRank = random.Next() % (count + 1);
+                std::vector<int32_t> heard[2];
+                for (const bool walk : {false, true}) {
+                    UseDetector(walk);
+                    std::vector<GameThing*> added;
+                    // The older a body, the higher it ranks; ids say nothing of the rank.
+                    for (int32_t i = 0; i <= count; ++i) {
+                        if (wide && i == wideRank)
+                            added.push_back(AddBody(50, S, at + Vector3(250, 0, 0), 300));
+                        if (i < count)
+                            added.push_back(AddBody(10 + (i * 7) % 13, S, spots[size_t(i)], 10));
+                    }
+                    Body* a = AddBody(1, S | kMover, at, c.colliderRadius);
+                    added.push_back(a);
+                    heard[walk] = HeardInOnePass(*a, added);
+                }
+                EXPECT_EQ(heard[0], heard[1])
+                    << c.what << ", " << count << " bodies, wide " << wide;
+                metMany += heard[0].size() >= 4;
+            }
+    EXPECT_GT(metMany, 5u); // turns of several contacts
+}
+
 // A contact's message sends a crowd of far bodies each to another cell, enough that the grid
 // lays its copies out again within the collider's turn, and may bring a third body to the
 // collider's side: the turn still meets the bodies around it that did not move, and the moved
