@@ -167,6 +167,8 @@ float MoveToPosition::WayLeft(const Actor& actor) const {
 
 bool MoveToPosition::CheckWayLeft(const Actor& actor, uint32_t now) {
     const float left = WayLeft(actor);
+    if (mOwner) // the route lies apart from the task: the unit asks for it ahead of its tick
+        mOwner->NoteDataHint(mWaypoint < mRoute.size() ? &mRoute[mWaypoint] : nullptr);
     if (mLeastWayLeftTime == 0)
         mLeastWayLeftTime = now ? now : 1;
     // The route planned as the walk resumes is measured anew, its clock running on: a walk that

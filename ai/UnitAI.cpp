@@ -263,6 +263,7 @@ void UnitAI::RemoveTask(uint32_t serial) {
             (*it)->Drop();
             mCurrentTask = nullptr;
             mUpdateHint = nullptr;
+            mDataHint = nullptr;
             NoteTargetHint(nullptr, 0);
             ForgetCollisionTaker();
         }
@@ -277,6 +278,7 @@ void UnitAI::ClearTasks() {
         mTasks.front()->Drop();
     mCurrentTask = nullptr;
     mUpdateHint = nullptr;
+    mDataHint = nullptr;
     NoteTargetHint(nullptr, 0);
     ForgetCollisionTaker();
     mTasks.clear();

@@ -114,6 +114,7 @@ protected:
     void NoteCurrentTask() {
         mCurrentTask = mTasks.empty() ? nullptr : mTasks.front().get();
         mUpdateHint = mCurrentTask;
+        mDataHint = nullptr;        // until the new task reads its data
         NoteTargetHint(nullptr, 0); // until the new task looks its target up
         ForgetCollisionTaker();
     }

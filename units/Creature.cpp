@@ -166,6 +166,26 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     return HandleOwnMessage(id, arg1, arg2);
 }
 
+void Creature::FetchAheadOfTick(int stage) const {
+    switch (stage) {
+    case 2:
+        // A tick reads lines all over the creature: asked for together, they come in together
+        // rather than one miss after another.
+        FetchObjectBody(this, sizeof(Creature));
+        break;
+    case 1:
+        FetchObjectHead(mAI.get());
+        FetchObjectHead(mTargetHint);
+        break;
+    default:
+        if (mAI) { // what its current task reads first
+            FetchObjectHead(mAI->GetUpdateHint());
+            __builtin_prefetch(mAI->GetDataHint());
+        }
+        break;
+    }
+}
+
 int Creature::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
     switch (id) {
     case MsgWriteNetworkState:
@@ -209,11 +229,8 @@ int Creature::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
     }
     case MsgTick:
     case MsgClientTick: {
-        // A tick reads lines all over the creature: asked for together, they come in
-        // together rather than one miss after another. The controller thinks after the move.
-        FetchObjectBody(this, sizeof(Creature));
-        FetchObjectHead(mAI.get());
-        FetchObjectHead(mTargetHint);
+        // The creature's lines and what its controller reads first were asked for ahead of
+        // its tick (FetchAheadOfTick). The controller thinks after the move.
         // The controller's tasks look the unit and the target up by id: the buckets now, the
         // objects they compare once the buckets have come.
         const ObjectDatabase* objects = mAI ? GetWorldGame().GetObjects() : nullptr;
@@ -225,8 +242,6 @@ int Creature::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
         const int result = Actor::HandleMessage(id, arg1, arg2);
         if (!arg1)
             return result;
-        if (mAI) // its first lines have come by now
-            FetchObjectHead(mAI->GetUpdateHint());
         if (objects) {
             objects->FetchFindObjects(unitBucket);
             objects->FetchFindObjects(targetBucket);

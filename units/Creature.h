@@ -99,6 +99,9 @@ public:
 
     GameThing* Clone() const override { return new Creature(*this); }
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
+    // Its lines, then its controller's and its attack's last target's first, then what its
+    // controller's current task reads first.
+    void FetchAheadOfTick(int stage) const override;
     void AdvanceAnimation(float seconds) override;
     int GetIntAttribute() const override { return p.mIntAttribute; }
     float GetRequiredAnima(int index) const override;

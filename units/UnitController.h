@@ -43,6 +43,10 @@ public:
     // What the controller's next update reads first (its current task), for the unit to ask for
     // ahead of it; null when there is nothing. Never read through.
     const void* GetUpdateHint() const { return mUpdateHint; }
+    // What the current task's last update read apart from the tasks (a walk's route), for the
+    // unit to ask for ahead of the next; null when there is nothing. Never read through.
+    const void* GetDataHint() const { return mDataHint; }
+    void NoteDataHint(const void* data) { mDataHint = data; }
     // The object the current task last looked up as its target, and the id it looked up, for
     // the unit to ask for at the start of its next tick, with what the look-up reads; it may be
     // gone by then. Never read through.
@@ -56,6 +60,7 @@ public:
 protected:
     GameThing::CollisionShortcut* mCollisionShortcut = nullptr;
     const void* mUpdateHint = nullptr;
+    const void* mDataHint = nullptr;
     const void* mTargetHint = nullptr;
     int32_t mTargetIdHint = 0;
 };

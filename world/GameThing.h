@@ -74,6 +74,11 @@ public:
     virtual bool IsCollidable() const;
     virtual void SetVelocity(const Vector3&) {}
     virtual void SetPlayerId(int32_t player);
+    // Asks for what the object's tick reads first, some ticks of other objects ahead of its own:
+    // stage 0 comes one tick before, each stage above one tick earlier, so a stage may read
+    // what the stage above it asked for. Changes nothing.
+    static constexpr int kTickFetchStages = 3;
+    virtual void FetchAheadOfTick(int stage) const { (void)stage; }
 
     void SetPosition(const Vector3& position) {
         s.mPosition = position;

@@ -184,7 +184,14 @@ void ObjectDatabase::RebuildCellGrid() {
 
 void ObjectDatabase::SendToAll(int id, intptr_t arg1, intptr_t arg2) {
     // An object a handler purges (a hive replaced during its own tick) is not visited after.
-    mIdHash.ForEachNewestFirst([&](GameThing* object) { object->HandleMessage(id, arg1, arg2); });
+    const auto send = [&](GameThing* object) { object->HandleMessage(id, arg1, arg2); };
+    // A tick reads lines all over the object and what it links to: asked for a few ticks
+    // ahead, they have come by its turn, where a fetch at its start waits for them.
+    if (id == MsgTick || id == MsgClientTick)
+        mIdHash.ForEachNewestFirstAhead<GameThing::kTickFetchStages>(
+            send, [](GameThing& next, int stage) { next.FetchAheadOfTick(stage); });
+    else
+        mIdHash.ForEachNewestFirst(send);
 }
 
 void ObjectDatabase::DumpObjects() {

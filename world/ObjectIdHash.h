@@ -64,7 +64,14 @@ public:
     // the next ones from memory while the visit runs: a walk of thousands of objects scattered
     // in memory otherwise waits on each in turn.
     template <typename Visit>
-    void ForEachNewestFirst(Visit&& visit);
+    void ForEachNewestFirst(Visit&& visit) {
+        ForEachNewestFirstAhead<0>(visit, [](GameThing&, int) {});
+    }
+    // As ForEachNewestFirst, and `ahead(object, stage)` for each of the next `kStages` objects
+    // before each visit: stage s comes s + 1 visits before the object's own, highest first, so
+    // that a stage may read what the one before it asked for.
+    template <int kStages, typename Visit, typename Ahead>
+    void ForEachNewestFirstAhead(Visit&& visit, Ahead&& ahead);
 
 private:
     struct WalkGuard {
@@ -87,8 +94,9 @@ private:
     int32_t mWalks = 0;
 };
 
-template <typename Visit>
-void ObjectIdHash::ForEachNewestFirst(Visit&& visit) {
+template <int kStages, typename Visit, typename Ahead>
+void ObjectIdHash::ForEachNewestFirstAhead(Visit&& visit, Ahead&& ahead) {
+    static_assert(kStages >= 0 && kStages < 8);
     if (mWalks == 0 && mHoles > mOldestFirst.size() / 4)
         Compact();
     const WalkGuard walking(mWalks);
@@ -96,6 +104,10 @@ void ObjectIdHash::ForEachNewestFirst(Visit&& visit) {
     for (std::size_t i = mOldestFirst.size(); i-- > 0;) {
         if (i >= kAhead)
             FetchObjectHead(mOldestFirst[i - kAhead]);
+        for (int stage = kStages - 1; stage >= 0; --stage)
+            if (i > std::size_t(stage))
+                if (GameThing* next = mOldestFirst[i - 1 - std::size_t(stage)])
+                    ahead(*next, stage);
         if (GameThing* object = mOldestFirst[i])
             visit(object);
     }

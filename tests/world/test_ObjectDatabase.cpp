@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -183,6 +184,77 @@ TEST_F(ObjectDatabaseTest, PurgeDuringSendToAllKeepsTheWalkOnLiveObjects) {
     EXPECT_EQ(mObjects.Find(2), nullptr);
     EXPECT_EQ(oldest->CountOf(69), 1);
     EXPECT_EQ(purger->CountOf(69), 1);
+}
+
+// A tick's walk asks each object ahead of its visit, stage by stage, highest first, one visit
+// apart, and never asks an object taken out on the way; other messages ask nothing ahead.
+TEST_F(ObjectDatabaseTest, TickWalkAsksEachObjectAheadInStagesBeforeItsVisit) {
+    constexpr int kStages = GameThing::kTickFetchStages;
+    struct Ticker : ProbeThing {
+        std::vector<std::string>* log = nullptr;
+        std::function<void()> onTick;
+        void FetchAheadOfTick(int stage) const override {
+            log->push_back("ahead " + std::to_string(s.mId) + " " + std::to_string(stage));
+        }
+        int HandleMessage(int id, intptr_t a, intptr_t b) override {
+            if (id == MsgTick || id == 69) {
+                log->push_back("visit " + std::to_string(s.mId));
+                if (onTick)
+                    onTick();
+            }
+            return ProbeThing::HandleMessage(id, a, b);
+        }
+    };
+    const struct {
+        int count;
+        int32_t removedBy, removed; // the visit of `removedBy` takes `removed` out; 0: none
+    } cases[] = {{1, 0, 0}, {2, 0, 0}, {kStages + 3, 0, 0}, {7, 6, 3}, {7, 6, 5}, {7, 2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " objects, " << c.removed << " out");
+        for (int32_t id : AllIds())
+            mObjects.MarkForRemoval(mObjects.Find(id));
+        mObjects.PurgeRemoved(false);
+        std::vector<std::string> log;
+        for (int32_t id = 1; id <= c.count; ++id) {
+            auto* ticker = new Ticker;
+            ticker->s.mId = id;
+            ticker->log = &log;
+            if (id == c.removedBy)
+                ticker->onTick = [this, &c] {
+                    mObjects.MarkForRemoval(mObjects.Find(c.removed));
+                    mObjects.PurgeRemoved(true);
+                };
+            ASSERT_TRUE(mObjects.AddObject(ticker));
+        }
+        // Newest first: the walk meets ids count, count - 1, ..., 1.
+        std::vector<int32_t> walk;
+        for (int32_t id = c.count; id >= 1; --id)
+            walk.push_back(id);
+        std::vector<std::string> expected;
+        bool gone = false;
+        for (size_t at = 0; at < walk.size(); ++at) {
+            for (int stage = kStages - 1; stage >= 0; --stage) {
+                const size_t next = at + 1 + size_t(stage);
+                if (next < walk.size() && !(gone && walk[next] == c.removed))
+                    expected.push_back("ahead " + std::to_string(walk[next]) + " " +
+                                       std::to_string(stage));
+            }
+            if (gone && walk[at] == c.removed)
+                continue;
+            expected.push_back("visit " + std::to_string(walk[at]));
+            gone = gone || walk[at] == c.removedBy;
+        }
+        float elapsed = 0.0f;
+        mObjects.SendToAll(MsgTick, reinterpret_cast<intptr_t>(&elapsed), 0);
+        EXPECT_EQ(log, expected);
+        if (c.removed == 0) {
+            log.clear();
+            mObjects.SendToAll(69, 0, 0);
+            EXPECT_EQ(log.size(), size_t(c.count));
+            EXPECT_TRUE(std::all_of(log.begin(), log.end(),
+                                    [](const std::string& line) { return line[0] == 'v'; }));
+        }
+    }
 }
 
 // Rounds of objects coming, going and coming back, and a walk in each round whose visits
