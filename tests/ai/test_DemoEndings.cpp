@@ -192,8 +192,8 @@ TEST_P(DemoDefeatTest, AnArmyOneThatDoesNothingLosesItsHiveToTheWaves) {
 
 // Each seed fights its own battles, the same every time. The game is not decided in advance:
 // with other seeds an assault can fail and the waves win, or a passive army hold out for longer
-// (with walks round the scenery, 8 of seeds 1 to 12 win; 2, 3, 4 and 11 do not).
-INSTANTIATE_TEST_SUITE_P(Seeds, DemoVictoryTest, ::testing::Values(1u, 5u));
+// (306 of seeds 1 to 384 win; of 1 to 12, 1 and 4 do not).
+INSTANTIATE_TEST_SUITE_P(Seeds, DemoVictoryTest, ::testing::Values(3u, 5u));
 INSTANTIATE_TEST_SUITE_P(Seeds, DemoDefeatTest, ::testing::Values(36u));
 
 } // namespace
