@@ -259,21 +259,15 @@ void UnitAI::RemoveTask(uint32_t serial) {
     auto it = std::find_if(mTasks.begin(), mTasks.end(),
                            [serial](const auto& task) { return task->GetSerial() == serial; });
     if (it != mTasks.end()) {
-        if (it == mTasks.begin()) { // not left on a dying task
-            (*it)->Drop();
-            mCurrentTask = nullptr;
-            mUpdateHint = nullptr;
-            mDataHint = nullptr;
-            NoteTargetHint(nullptr, 0);
-            ForgetCollisionTaker();
-        }
+        if (it == mTasks.begin()) // not left on a dying task
+            DropCurrentTask();
         mTasks.erase(it);
     }
     NoteCurrentTask();
     Mirror(kRemoved, nullptr, serial);
 }
 
-void UnitAI::ClearTasks() {
+void UnitAI::DropCurrentTask() {
     if (!mTasks.empty())
         mTasks.front()->Drop();
     mCurrentTask = nullptr;
@@ -281,6 +275,10 @@ void UnitAI::ClearTasks() {
     mDataHint = nullptr;
     NoteTargetHint(nullptr, 0);
     ForgetCollisionTaker();
+}
+
+void UnitAI::ClearTasks() {
+    DropCurrentTask();
     mTasks.clear();
     Mirror(kCleared, nullptr, 0);
 }

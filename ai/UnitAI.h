@@ -111,6 +111,8 @@ protected:
     // Sends the change to the unit's owner when this machine decides a networked game and the
     // unit is not the local player's; `task` is written for codes 0 and 1, `serial` for 2.
     void Mirror(MirrorCode code, const Task* task, uint32_t serial) const;
+    // The front task leaves the list: what it set going stops, and no hint points at it.
+    void DropCurrentTask();
     void NoteCurrentTask() {
         mCurrentTask = mTasks.empty() ? nullptr : mTasks.front().get();
         mUpdateHint = mCurrentTask;
