@@ -153,10 +153,17 @@ private:
     static Vector3 FirstDetourStep(const Actor& actor, const GameThing& blocker,
                                    const Vector3& away, const Vector3& side);
     // How much of the way round by the side keeps off the buildings: its two points and the
-    // middles of the legs to them that are open for the walker (0 to 4).
+    // legs to them that are open for the walker (0 to 4).
     static int OpenWayRound(const Actor& actor, const GameThing& blocker, const Vector3& away,
                             const Vector3& side);
     static bool IsBesideFree(const Actor& actor, const GameThing& blocker, const Vector3& side);
+    // The points of a round of detours by the side, in the order the unit walks them, each
+    // moved off the buildings (or left out); none when the unit stands on all of them already.
+    std::vector<Vector3> DetourPoints(const Actor& actor, const GameThing& blocker,
+                                      const Vector3& away, const Vector3& side) const;
+    // Whether a leg goes from ground open for the unit's width onto closed ground anywhere
+    // along it, or out of closed ground where the unit's body does not fit.
+    static bool LegLeavesOpenGround(const Vector3& from, const Vector3& to, float radius);
     // The walk these detours serve once the unit has stood where their rounds began for
     // kHeldStillMs; null before, and for an attack's approach (the attack judges its own).
     MoveToPosition* WalkHeldStillTooLong(const Actor& actor, UnitAI& owner) const;

@@ -277,14 +277,13 @@ Vector3 MoveToPosition::DetourSide(const Actor& actor, const GameThing& blocker,
 
 int MoveToPosition::OpenWayRound(const Actor& actor, const GameThing& blocker, const Vector3& away,
                                  const Vector3& side) {
-    const WorldGround& ground = GetWorldGround();
     const float ru = actor.GetCollisionRadius();
-    // The points as the detours would take them, and the middle of each leg to them.
+    // The points as the detours would take them, and the legs to them.
     Vector3 step = FirstDetourStep(actor, blocker, away, side);
     Vector3 round = blocker.s.mPosition + side * (blocker.GetCollisionRadius() + ru);
     int open = OpenDetourPoint(actor, blocker, step) + OpenDetourPoint(actor, blocker, round);
-    open += ground.IsOpenFor((actor.s.mPosition + step) * 0.5f, ru);
-    open += ground.IsOpenFor((step + round) * 0.5f, ru);
+    open += !LegLeavesOpenGround(actor.s.mPosition, step, ru);
+    open += !LegLeavesOpenGround(step, round, ru);
     return open;
 }
 
@@ -292,7 +291,6 @@ void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {
     UnitAI& owner = *GetOwner();
     const Vector3 away = actor.s.mPosition - blocker.s.mPosition;
     const Vector3 d = Direction(away);
-    const float rb = blocker.GetCollisionRadius(), ru = actor.GetCollisionRadius();
     const Vector3 side = DetourSide(actor, blocker, d);
     // The round's mark: the one it stands on still, or here and now. A held detour keeps it
     // too: the crowd may have carried the unit off the spot its mark came from, and rounds that
@@ -304,24 +302,14 @@ void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {
         mStillMark = mark, mStillSince = since;
     // A detour between two buildings would wedge the unit there: it keeps off them by the
     // margin its routes keep, or is left out.
-    int pushed = 0;
-    auto detour = [&](Vector3 point) {
-        if (!OpenDetourPoint(actor, blocker, point))
-            return;
-        ++pushed;
-        auto next = std::make_unique<MoveToPosition>(mUnitId, point, false);
+    const std::vector<Vector3> points = DetourPoints(actor, blocker, d, side);
+    // Pushed to the front, the last first.
+    for (auto point = points.rbegin(); point != points.rend(); ++point) {
+        auto next = std::make_unique<MoveToPosition>(mUnitId, *point, false);
         next->mStillMark = mark, next->mStillSince = since;
         owner.PushTaskFront(std::move(next));
-    };
-    // Round a walker that gets on, a step off its line will do: by the time the unit got
-    // beside the spot the walker held, the walker is elsewhere, and the way round leads the
-    // unit across the ways of the crowd behind it.
-    if (!BlockerWalksOn()) {
-        detour(blocker.s.mPosition + side * (rb + ru));
-        if (!IsBesideFree(actor, blocker, side))
-            detour(actor.s.mPosition + d * (rb * 0.3f)); // backs off first
     }
-    detour(FirstDetourStep(actor, blocker, d, side));
+    const std::size_t pushed = points.size();
     ++owner.mDetourCount;
     // No way round that keeps off the buildings: the route search knows them.
     if (pushed == 0 && mUsePath && GetTaskClock() - mPlannedTime >= kBlockedMs) {

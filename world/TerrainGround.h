@@ -42,6 +42,8 @@ public:
     // Open where the walker's next route would not count the point closed: outside the
     // footprints as that route lays them, hulls of merged ones included.
     bool IsOpenFor(const Vector3& point, float walkerRadius) const override;
+    // Out of closed ground, a leg must keep where the walker's body fits beside what stands there.
+    bool IsLegOpenFor(const Vector3& from, const Vector3& to, float walkerRadius) const override;
 
     // A building's footprint keeps a walker this far beyond its collision radius, by the
     // walker's width: the first class whose widest walker is at least as wide (the last for

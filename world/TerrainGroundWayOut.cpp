@@ -2,7 +2,8 @@
 // closed ground. The route search leaves such a start by the nearest edge of one footprint,
 // which may lie across a building or through a gap narrower than the walker: the walk then
 // presses into the wall for good. Its way out follows the ground the walker's body fits, to the
-// nearest open ground for its width.
+// nearest open ground for its width. A detour's leg out of such a pocket is held to the same
+// ground.
 
 #include "world/TerrainGround.h"
 
@@ -74,6 +75,18 @@ bool TerrainGround::LeavesClosedGroundBadly(const Vector3& from, const std::vect
         at = next;
     }
     return false;
+}
+
+bool TerrainGround::IsLegOpenFor(const Vector3& from, const Vector3& to, float walkerRadius) const {
+    const float step = WayOutStep(walkerRadius);
+    if (IsOpenFor(from, walkerRadius))
+        return KeepsToOpenGround(from, to, walkerRadius, step, [](const Vector3&) { return true; });
+    const Vector2 start(from.x, from.y);
+    const PocketGround pocket(GetFootprints(walkerRadius), start, walkerRadius,
+                              std::sqrt(GroundDistanceSquared(from, to)));
+    return KeepsToOpenGround(from, to, walkerRadius, step, [&](const Vector3& point) {
+        return pocket.Fits(Vector2(point.x, point.y));
+    });
 }
 
 bool TerrainGround::FindWayOut(const Vector3& from, float walkerRadius,

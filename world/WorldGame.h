@@ -11,6 +11,7 @@
 #include "world/ObjectAnimator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -76,12 +77,34 @@ public:
     virtual bool IsOpenFor(const Vector3& point, float walkerRadius) const {
         return IsPassable(point, walkerRadius);
     }
+    // Whether a walker of the radius going straight from one point to the other keeps to open
+    // ground: it never goes from open ground onto closed ground. From closed ground (pushed into
+    // a building's margin) it may walk out, as far as its body fits.
+    virtual bool IsLegOpenFor(const Vector3& from, const Vector3& to, float walkerRadius) const;
     // A route round the obstacle set A (useSetA) or B, ending at `to`, for a walker of the
     // radius (0: the narrowest); open ground goes straight there. False when there is no route.
     virtual bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
                           bool useSetA, float walkerRadius = 0.0f) const {
         (void)from, (void)useSetA, (void)walkerRadius;
         path.assign(1, to);
+        return true;
+    }
+
+protected:
+    // The leg looked at every `step`; `fits` is asked of each point short of open ground.
+    template <class Fits>
+    bool KeepsToOpenGround(const Vector3& from, const Vector3& to, float walkerRadius, float step,
+                           const Fits& fits) const {
+        const Vector3 leg(to.x - from.x, to.y - from.y, 0.0f);
+        const int steps = std::max(1, int(std::ceil(leg.Length() / step)));
+        bool open = IsOpenFor(from, walkerRadius);
+        for (int i = 1; i <= steps; ++i) {
+            const Vector3 point = from + leg * (float(i) / float(steps));
+            const bool here = IsOpenFor(point, walkerRadius);
+            if ((open && !here) || (!open && !here && !fits(point)))
+                return false;
+            open = open || here;
+        }
         return true;
     }
 };

@@ -456,6 +456,48 @@ TEST_F(DetoursKeepOffTheBuildingsTest, DetoursGoRoundTheWayThatKeepsOffTheBuildi
     }
 }
 
+TEST_F(DetoursKeepOffTheBuildingsTest, ADetourWhoseLegCutsABuildingsMarginGoesTheOtherWay) {
+    // Held by a friend to its east, the unit would go round it by (498.5, 510) and (512, 510).
+    // A small margin across the leg between them, clear of both points and of the leg's
+    // middle, still closes that way for the unit: it goes round the other side.
+    const struct {
+        const char* what;
+        Vector3 margin; // from the unit
+        float side;     // of the way round: +1 north, -1 south
+    } cases[] = {
+        {"a margin across the north way's last leg", {2, 11, 0}, -1.0f},
+        {"a margin across the south way's last leg", {2, -11, 0}, 1.0f},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 at;
+        const auto [unit, blocker] = AddUnitBehindAFriend(id, at);
+        mGround.mDiscs.push_back({at + c.margin, 2.0f});
+        WalkHeld(*unit, *blocker, at + Vector3(600, 0, 0), MoveToPosition::kBlockedMs + 1);
+        const SlaveCreatureAI& ai = ControllerOf(*unit);
+        ASSERT_EQ(Describe(ai), "detour,detour,detour,walk");
+        EXPECT_GT((TargetOf(*ai.GetTasks()[0]).y - at.y) * c.side, 0.0f);
+        EXPECT_GT((TargetOf(*ai.GetTasks()[2]).y - at.y) * c.side, 0.0f);
+    }
+}
+
+TEST_F(DetoursKeepOffTheBuildingsTest, ARoundTheUnitStandsOnAlreadyIsNotPushedTheWalkPlansAgain) {
+    // Margins north and south leave only the step back onto the line (498.5, 500) open, within
+    // the unit's arrival radius: a detour there would be over as it began, and the walk, held
+    // still, would push it again at once, tick after tick.
+    Vector3 at;
+    int32_t id = 1;
+    const auto [unit, blocker] = AddUnitBehindAFriend(id, at);
+    mGround.mDiscs.push_back({at + Vector3(0, 16, 0), 15.8f});
+    mGround.mDiscs.push_back({at + Vector3(0, -16, 0), 15.8f});
+    WalkHeld(*unit, *blocker, at + Vector3(600, 0, 0), MoveToPosition::kBlockedMs + 1);
+    SlaveCreatureAI& ai = ControllerOf(*unit);
+    EXPECT_EQ(Describe(ai), "walk");
+    ai.Update(0.01f);
+    EXPECT_EQ(Describe(ai), "walk");
+}
+
 TEST_F(DetourTest, AUnitPressedAgainstABuildingStepsRoundTheUnitInItsWay) {
     // The walk heads east; the unit touches a building and a busy friend, in either order.
     // Whichever lies more in its way holds it, and the detours go round that one.
