@@ -157,6 +157,9 @@ private:
     static int OpenWayRound(const Actor& actor, const GameThing& blocker, const Vector3& away,
                             const Vector3& side);
     static bool IsBesideFree(const Actor& actor, const GameThing& blocker, const Vector3& side);
+    // Whether nothing stands on the detour's first step by the side, nor half way there.
+    static bool IsFirstStepClear(const Actor& actor, const GameThing& blocker, const Vector3& away,
+                                 const Vector3& side);
     // The walk these detours serve once the unit has stood where their rounds began for
     // kHeldStillMs; null before, and for an attack's approach (the attack judges its own).
     MoveToPosition* WalkHeldStillTooLong(const Actor& actor, UnitAI& owner) const;
