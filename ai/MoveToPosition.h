@@ -164,6 +164,9 @@ private:
     // Whether a leg goes from ground open for the unit's width onto closed ground anywhere
     // along it, or out of closed ground where the unit's body does not fit.
     static bool LegLeavesOpenGround(const Vector3& from, const Vector3& to, float radius);
+    // Whether nothing stands on the detour's first step by the side, nor half way there.
+    static bool IsFirstStepClear(const Actor& actor, const GameThing& blocker, const Vector3& away,
+                                 const Vector3& side);
     // The walk these detours serve once the unit has stood where their rounds began for
     // kHeldStillMs; null before, and for an attack's approach (the attack judges its own).
     MoveToPosition* WalkHeldStillTooLong(const Actor& actor, UnitAI& owner) const;

@@ -257,15 +257,23 @@ Vector3 MoveToPosition::FirstDetourStep(const Actor& actor, const GameThing& blo
     return actor.s.mPosition + away * (rb * 0.3f) + side * (rb + ru);
 }
 
+bool MoveToPosition::IsFirstStepClear(const Actor& actor, const GameThing& blocker,
+                                      const Vector3& away, const Vector3& side) {
+    // Its way too: a step past a rune beside the fountain it goes round ends clear, and on the
+    // way there the rune holds the unit wedged between the two.
+    const float ru = actor.GetCollisionRadius();
+    const Vector3 step = FirstDetourStep(actor, blocker, away, side);
+    return IsRoomFor(step, ru, &actor) && IsRoomFor((actor.s.mPosition + step) * 0.5f, ru, &actor);
+}
+
 Vector3 MoveToPosition::DetourSide(const Actor& actor, const GameThing& blocker,
                                    const Vector3& away) {
     const Vector3 right(away.y, -away.x, 0.0f); // away × up
     const Vector3 left = right * -1.0f;
     // A detour's first step into a unit would hold the walker as long again: it goes round
     // the other way when only that way's first step is clear.
-    const float ru = actor.GetCollisionRadius();
-    const bool rightClear = IsRoomFor(FirstDetourStep(actor, blocker, away, right), ru, &actor);
-    const bool leftClear = IsRoomFor(FirstDetourStep(actor, blocker, away, left), ru, &actor);
+    const bool rightClear = IsFirstStepClear(actor, blocker, away, right);
+    const bool leftClear = IsFirstStepClear(actor, blocker, away, left);
     if (rightClear != leftClear)
         return rightClear ? right : left;
     // Else the way that keeps off the buildings: one over a building's margin leads the walker

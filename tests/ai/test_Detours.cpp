@@ -260,21 +260,26 @@ TEST_F(DetourTest, AWalkHeldBesideItsEndStepsRoundWhileItCanGetNearer) {
 
 TEST_F(DetourTest, DetoursGoRoundTheOtherWayWhenTheFirstStepIsTaken) {
     // Held by a friend to its east, the unit backs off north first, to (498.5, 510); a unit
-    // standing there would hold it again at once, so it goes round by the south, unless that
-    // way is taken too.
+    // standing there, or beside the way there, would hold it again at once, so it goes round
+    // by the south, unless that way is taken too.
     const struct {
         const char* what;
         bool northTaken, southTaken;
         float firstStepY; // from the unit
+        bool besideTheWay = false;
     } cases[] = {
         {"both ways clear", false, false, 10.0f},
         {"a unit on the north step", true, false, -10.0f},
         {"units on both steps", true, true, 10.0f},
+        // Clear of the step and of the unit, within reach of the way's middle.
+        {"a unit beside the way to the north step", false, false, -10.0f, true},
     };
     int32_t id = 1;
     for (const auto& c : cases) {
         Vector3 at;
         const auto [unit, blocker] = AddUnitBehindAFriend(id, at);
+        if (c.besideTheWay)
+            KeepBusy(AddCreature(id++, 1, at + Vector3(-10, 2, 0)));
         if (c.northTaken)
             KeepBusy(AddCreature(id++, 1, at + Vector3(-1.5f, 12, 0)));
         if (c.southTaken)
