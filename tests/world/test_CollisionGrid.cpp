@@ -250,6 +250,12 @@ bool SameBits(const Vector3& a, const Vector3& b) {
            std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
 }
 
+// Both worlds' tables rebuilt whole.
+void RebuildBoth(World& grid, World& walk) {
+    grid.objects.GetCollisionDetector().Rebuild();
+    walk.objects.GetCollisionDetector().Rebuild();
+}
+
 // The collision pass of both worlds: the same contacts heard in the same order, added to
 // contacts.
 void RunBothPasses(World& grid, World& walk, size_t& contacts) {
@@ -516,8 +522,7 @@ TEST_F(CollisionGridTest, ACrowdMarchingFarAndBackIsFollowedWhereverItStands) {
     mServer.mLocalPlayer = 1;
     World grid, walk;
     PopulateBoth(grid, walk, mGame, 77);
-    grid.objects.GetCollisionDetector().Rebuild();
-    walk.objects.GetCollisionDetector().Rebuild();
+    RebuildBoth(grid, walk);
     // Far from the world's first cells first, then on and back.
     const float strides[] = {30000.0f, 900.0f, 4000.0f, -4000.0f, -900.0f, -30000.0f};
     size_t contacts = 0;
@@ -764,8 +769,7 @@ TEST_F(CollisionGridTest, AWholeRebuildFilesWhatChangedWithoutWord) {
     mServer.mLocalPlayer = 1;
     World grid, walk;
     PopulateBoth(grid, walk, mGame, 91);
-    grid.objects.GetCollisionDetector().Rebuild();
-    walk.objects.GetCollisionDetector().Rebuild();
+    RebuildBoth(grid, walk);
     size_t contacts = 0;
     for (uint32_t frame = 0; frame < 16; ++frame) {
         SCOPED_TRACE(testing::Message() << "frame " << frame);
@@ -804,8 +808,7 @@ TEST_F(CollisionGridTest, AWholeRebuildFilesWhatChangedWithoutWord) {
                 }
             }
         }
-        grid.objects.GetCollisionDetector().Rebuild();
-        walk.objects.GetCollisionDetector().Rebuild();
+        RebuildBoth(grid, walk);
         ASSERT_EQ(StripContents(grid.objects.GetCollisionDetector()), ExpectedStrips(grid));
         ASSERT_NO_FATAL_FAILURE(RunBothPasses(grid, walk, contacts));
         for (size_t i = 0; i < grid.bodies.size(); ++i)
