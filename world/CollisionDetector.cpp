@@ -171,8 +171,11 @@ int32_t CollisionDetector::StripOf(float coordinate) {
 }
 
 bool CollisionDetector::GetStripSpan(const GameThing& object, int32_t& top, int32_t& bottom) const {
-    const float centre = object.mWorldCollisionCenter.y;
-    const float radius = object.GetCollisionRadius();
+    return GetStripSpan(object.mWorldCollisionCenter.y, object.GetCollisionRadius(), top, bottom);
+}
+
+bool CollisionDetector::GetStripSpan(float centre, float radius, int32_t& top,
+                                     int32_t& bottom) const {
     top = std::min(StripOf(centre + radius), mStripCount - 1);
     bottom = std::max(StripOf(centre - radius), 0);
     return bottom <= top;
@@ -210,13 +213,30 @@ void CollisionDetector::Rebuild() {
     mArrivals.clear();
     mGrid.BeginRefiling();
     int32_t order = 0;
-    mObjects.ForEachObject([&](GameThing* object) {
-        object->mFiling.tracker = this;
-        object->mFiling.recheck = -1;
-        int32_t top = 0, bottom = 0;
-        if (IsFileable(*object, top, bottom) && mGrid.File(*object, this, order, bottom, top))
-            ++order;
-    });
+    // Each object's collidability lies far from its first lines (where a visible one keeps its
+    // time in the other world), and its copy at a place of its own: asked for two visits ahead.
+    const auto ahead = [this](const GameThing& next, int stage) {
+        if (stage != 1)
+            return;
+        if (const VObject* visible = AsVisible(next))
+            __builtin_prefetch(&visible->mSpookyTime);
+        if (next.mFiling.owner == this)
+            mGrid.FetchCopy(next);
+    };
+    mObjects.ForEachObjectAhead<2>(
+        [&](GameThing* object) {
+            object->mFiling.tracker = this;
+            object->mFiling.recheck = -1;
+            // IsFileable's weighing, each answer asked for once and handed on to the filing.
+            if (!object->IsCollidable() || IsSpectre(*object))
+                return;
+            const float radius = object->GetCollisionRadius();
+            int32_t top = 0, bottom = 0;
+            if (GetStripSpan(object->mWorldCollisionCenter.y, radius, top, bottom) &&
+                mGrid.File(*object, this, order, bottom, top, radius, true))
+                ++order;
+        },
+        ahead);
     mGrid.EndRefiling();
     ++mRebuilds;
     mNewestOrder = 0;

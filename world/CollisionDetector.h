@@ -123,6 +123,8 @@ private:
     // The valid strips the object's sphere spans, top first: from top down to bottom. False when
     // none is valid.
     bool GetStripSpan(const GameThing& object, int32_t& top, int32_t& bottom) const;
+    // The same of a sphere whose centre lies at y = centre.
+    bool GetStripSpan(float centre, float radius, int32_t& top, int32_t& bottom) const;
     // The strips a radius query scans (rebuilding a stale table first); false when the point's
     // strip lies outside the world.
     bool GetRadiusStrips(const Vector3& point, float r, int32_t& first, int32_t& last);

@@ -15,19 +15,6 @@ int32_t CollisionGrid::CellRange(float low, float high, int32_t side, int32_t& f
     return last - first + 1;
 }
 
-CollisionGrid::Member CollisionGrid::MemberOf(const CollisionFiling& filing, GameThing& object) {
-    return {&object,
-            object.mWorldCollisionCenter.x,
-            object.mWorldCollisionCenter.y,
-            object.GetCollisionRadius(),
-            filing.order,
-            filing.bottomStrip,
-            filing.topStrip,
-            0,
-            0,
-            filing.cell};
-}
-
 uint32_t CollisionGrid::ClassTraitsOf(const GameThing& object) {
     uint32_t traits = 0;
     if (object.ObjectTypeBits & type_bits::kVObject)
@@ -38,14 +25,25 @@ uint32_t CollisionGrid::ClassTraitsOf(const GameThing& object) {
 }
 
 CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object) {
-    Member member = MemberOf(object.mFiling, object);
-    member.id = object.s.mId;
-    if (object.IsCollidable())
-        member.traits |= kCollidable;
+    return MemberOf(object, object.GetCollisionRadius(), object.IsCollidable());
+}
+
+CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object, float radius, bool collidable) {
+    const CollisionFiling& filing = object.mFiling;
+    uint32_t traits = collidable ? kCollidable : 0;
     if (object.s.mCollisionType & collision_bits::kActiveCollider)
-        member.traits |= kActiveCollider;
-    member.traits |= ClassTraitsOf(object);
-    return member;
+        traits |= kActiveCollider;
+    traits |= ClassTraitsOf(object);
+    return {&object,
+            object.mWorldCollisionCenter.x,
+            object.mWorldCollisionCenter.y,
+            radius,
+            filing.order,
+            filing.bottomStrip,
+            filing.topStrip,
+            object.s.mId,
+            traits,
+            filing.cell};
 }
 
 CollisionGrid::Member CollisionGrid::GetMember(const GameThing& object) const {
@@ -94,11 +92,11 @@ void CollisionGrid::Watch() {
     ForgetMoves();
 }
 
-void CollisionGrid::NoteReach(GameThing& object) {
+void CollisionGrid::NoteReach(GameThing& object, float radius) {
     CollisionFiling& filing = object.mFiling;
     if (filing.wide)
         return; // listed until the next rebuild, a wider search is safe
-    const float reach = ReachOf(object, object.GetCollisionRadius());
+    const float reach = ReachOf(object, radius);
     if (reach <= kSmallReach && !filing.big) {
         mReach[kSmall] = std::max(mReach[kSmall], reach);
         return;
@@ -118,12 +116,13 @@ void CollisionGrid::Place(GameThing& object, int32_t slot, const Member& copy) {
 }
 
 void CollisionGrid::PlaceSpot(GameThing& object, int32_t slot, float x, float y, float radius) {
+    // The filing holds the copy's cell (an empty place's -1 while the object is not filed): the
+    // copy is written without being read.
     CollisionFiling& filing = object.mFiling;
-    Spot& spot = mSpots[size_t(filing.place)];
-    const bool arrived = spot.cell != slot;
+    const bool arrived = filing.cell != slot;
     if (arrived)
-        CountMove(spot.cell, slot);
-    spot = {x, y, radius, slot};
+        CountMove(filing.cell, slot);
+    mSpots[size_t(filing.place)] = {x, y, radius, slot};
     filing.cell = slot;
     if (arrived) {
         NoteArrival(slot, filing.place);
@@ -194,6 +193,12 @@ void CollisionGrid::LayOut() {
 
 bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t order,
                          int32_t bottomStrip, int32_t topStrip) {
+    return File(object, owner, order, bottomStrip, topStrip, object.GetCollisionRadius(),
+                object.IsCollidable());
+}
+
+bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t order,
+                         int32_t bottomStrip, int32_t topStrip, float radius, bool collidable) {
     CollisionFiling& filing = object.mFiling;
     const bool filed = filing.owner != nullptr;
     // Listed twice (its first place counts), or another detector's.
@@ -206,7 +211,7 @@ bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t or
     filing.wide = false;
     filing.big = false;
     filing.pass = mPass;
-    NoteReach(object);
+    NoteReach(object, radius);
     const int32_t slot = SlotOf(filing.big, CellOf(object));
     if (!filed) {
         filing.index = int32_t(mFiled.size());
@@ -215,7 +220,7 @@ bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t or
         mMembers.push_back(Member{});
         mSpots.push_back({0.0f, 0.0f, 0.0f, -1});
     }
-    Place(object, slot, MemberOf(object));
+    Place(object, slot, MemberOf(object, radius, collidable));
     return true;
 }
 
@@ -235,17 +240,17 @@ void CollisionGrid::EndRefiling() {
 }
 
 void CollisionGrid::Move(GameThing& object, bool reweigh) {
-    NoteReach(object);
+    const float radius = object.GetCollisionRadius();
+    NoteReach(object, radius);
     if (mWatching)
         mMovers.push_back(&object);
     const int32_t slot = SlotOf(object.mFiling.big, CellOf(object));
     if (reweigh) {
-        Place(object, slot, MemberOf(object));
+        Place(object, slot, MemberOf(object, radius, object.IsCollidable()));
         return;
     }
     // The id and what the pair tests weigh change only with their own word.
-    PlaceSpot(object, slot, object.mWorldCollisionCenter.x, object.mWorldCollisionCenter.y,
-              object.GetCollisionRadius());
+    PlaceSpot(object, slot, object.mWorldCollisionCenter.x, object.mWorldCollisionCenter.y, radius);
 }
 
 void CollisionGrid::Restrip(GameThing& object, int32_t bottomStrip, int32_t topStrip) {
@@ -253,7 +258,7 @@ void CollisionGrid::Restrip(GameThing& object, int32_t bottomStrip, int32_t topS
     filing.bottomStrip = bottomStrip;
     filing.topStrip = topStrip;
     // The copy's centre and cell are written together, even after a move without word.
-    NoteReach(object);
+    NoteReach(object, object.GetCollisionRadius());
     Place(object, SlotOf(filing.big, CellOf(object)), MemberOf(object));
 }
 

@@ -72,6 +72,9 @@ public:
     // object already filed again in this pass stays as it is. Returns whether it was filed.
     bool File(GameThing& object, CollisionDetector* owner, int32_t order, int32_t bottomStrip,
               int32_t topStrip);
+    // The same, with the object's collision radius and collidability as the caller found them.
+    bool File(GameThing& object, CollisionDetector* owner, int32_t order, int32_t bottomStrip,
+              int32_t topStrip, float radius, bool collidable);
     // Moves a filed object to the cell of its position; with `reweigh`, its id, collidability
     // or collision type may have changed as well.
     void Move(GameThing& object, bool reweigh = false);
@@ -144,6 +147,12 @@ public:
         return member;
     }
     const std::vector<GameThing*>& GetWide() const { return mWide; }
+    // Asks for the lines of a filed object's copy, which a filing writes.
+    void FetchCopy(const GameThing& object) const {
+        const size_t place = size_t(object.mFiling.place);
+        __builtin_prefetch(&mSpots[place], 1);
+        __builtin_prefetch(&mMembers[place], 1);
+    }
 
     // A watch tells what changed since it began: every object that moved or changed size at
     // all (movers), and whether any object left, everything was filed again or the copies were
@@ -179,8 +188,7 @@ private:
     }
     // Out of line: the move above then keeps nothing across a call.
     [[gnu::noinline]] void NoteMover(GameThing& object) { mMovers.push_back(&object); }
-    // The copy's place and shape, without the id and traits.
-    static Member MemberOf(const CollisionFiling& filing, GameThing& object);
+    static Member MemberOf(GameThing& object, float radius, bool collidable);
     int32_t CellOf(const GameThing& object) const {
         const float x = object.s.mPosition.x, y = object.s.mPosition.y;
         if (!(x >= 0.0f && x < mExtent && y >= 0.0f && y < mExtent))
@@ -192,8 +200,8 @@ private:
                std::fabs(object.mWorldCollisionCenter.x - object.s.mPosition.x) +
                std::fabs(object.mWorldCollisionCenter.y - object.s.mPosition.y);
     }
-    // Files the object as wide, or widens the reach to it.
-    void NoteReach(GameThing& object);
+    // Files the object as wide, or widens the reach to it (of its collision radius).
+    void NoteReach(GameThing& object, float radius);
     // Writes the copy into the object's place, in the cell of `slot`.
     void Place(GameThing& object, int32_t slot, const Member& copy);
     // Writes only the centre and radius (the copy's part a move changes).

@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 
@@ -25,6 +26,13 @@ constexpr Vector3 kUp{0.0f, 0.0f, 1.0f};
 
 Mover::Mover() {
     ObjectTypeBits |= type_bits::kMover;
+    // The velocity and mass lie in the rest of the offset memo's line: a contact reads the three
+    // together.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(Mover, ms) % kContactLineBytes == sizeof(OffsetMemo) &&
+                  offsetof(State, mMass) + sizeof(float) <= kContactLineRest);
+#pragma GCC diagnostic pop
 }
 
 Mover::Mover(const Mover& other) : VObject(other), ms(other.ms) {

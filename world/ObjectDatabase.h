@@ -127,6 +127,12 @@ public:
     void ForEachObject(Visit&& visit) {
         mIdHash.ForEachNewestFirst(visit);
     }
+    // The same, asking `ahead` for each of the next objects first, in stages
+    // (ObjectIdHash::ForEachNewestFirstAhead).
+    template <int kStages, typename Visit, typename Ahead>
+    void ForEachObjectAhead(Visit&& visit, Ahead&& ahead) {
+        mIdHash.ForEachNewestFirstAhead<kStages>(visit, ahead);
+    }
     const ObjectList& GetActors() const { return mActors; }
     const ObjectList& GetCreatures() const { return mCreatures; }
     const ObjectList& GetColliders() const { return mColliders; }

@@ -7,6 +7,7 @@
 #include "foundation/Buffer.h"
 #include "foundation/Debugger.h"
 #include "world/DyingThing.h"
+#include "world/GameThingArena.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
@@ -77,12 +78,13 @@ uint8_t ResistanceFromPercent(float percent) {
 
 VObject::VObject() {
     ObjectTypeBits |= type_bits::kVObject;
-    // Objects start on a line: the memo fills one from its start, with room for the first
-    // sixteen bytes of a subclass's own (a mover's velocity and mass) after it.
+    // Objects start on a line, so the memo's line is a line of the cache; it is the last field,
+    // and the rest of its line is left to a subclass's first.
+    static_assert(GameThingArena::kBlockAlignment % kContactLineBytes == 0);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    static_assert(offsetof(VObject, mOffsetMemo) % 64 == 0 &&
-                  sizeof(VObject) + 16 - offsetof(VObject, mOffsetMemo) <= 64);
+    static_assert(offsetof(VObject, mOffsetMemo) + sizeof(OffsetMemo) ==
+                  sizeof(VObject) - kContactLineRest);
 #pragma GCC diagnostic pop
 }
 

@@ -150,7 +150,6 @@ public:
 
     // The animation state.
     int32_t mAnimation = 0;
-    String mMotionName;
     int32_t mLastFrame = 0;
     int32_t mFrame = 0;
     float mAnimLength = 0.0f;
@@ -164,6 +163,16 @@ public:
     bool mTriggerPending[2] = {false, false};
 
 protected:
+    // The line a contact reads: the offset memo, then the first fields of a subclass.
+    static constexpr std::size_t kContactLineBytes = 64;
+    struct alignas(16) OffsetMemo {
+        Quat orientation;
+        Vector3 centre = Vector3::Zero();
+        Vector3 offset = Vector3::Zero(); // the identity's turn of the zero centre
+    };
+    // What a subclass may keep on the memo's line.
+    static constexpr std::size_t kContactLineRest = kContactLineBytes - sizeof(OffsetMemo);
+
     // What the class and its bases make of a collision with the object of id `other`: the
     // script's collision handler hears of it, and the answer is 0. The classes above that add
     // nothing to a collision come straight here: every contact of a frame sends two.
@@ -234,14 +243,10 @@ private:
     std::unique_ptr<TerrainDecal> mShadowDecal;
     std::array<HighlightState, kModelSlots> mLevelLight{};
 
-    // On a line boundary: a contact reads it with the mover's velocity and mass just after it,
-    // one line asked for together rather than two, one of them late.
-    struct alignas(16) OffsetMemo {
-        Quat orientation;
-        Vector3 centre = Vector3::Zero();
-        Vector3 offset = Vector3::Zero(); // the identity's turn of the zero centre
-    };
-    OffsetMemo mOffsetMemo; // not copied: worked out again by the copy
+    // On a line of its own, whatever the fields before it: a contact reads it with the mover's
+    // velocity and mass, which a subclass places in the line's rest (the padding after the
+    // memo), one line asked for together rather than two, one of them late.
+    alignas(kContactLineBytes) OffsetMemo mOffsetMemo; // not copied: worked out again by the copy
 };
 
 inline bool IsEmptyName(const String& name) {

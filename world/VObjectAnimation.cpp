@@ -45,7 +45,6 @@ bool VObject::SetAnimation(int32_t n, bool interruptible, bool loop) {
         mClockLent && n == mAnimation && motion.data && motion.data == mLentClock.motion;
     if (!carriesOn)
         Animator()->StartMotion(motion, n != mAnimation);
-    mMotionName = motion.name;
     mAnimInterruptible = interruptible;
     mLastFrame = motion.lastFrame;
     mAnimation = n;

@@ -9,6 +9,7 @@
 #include "world/SeenByAny.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -247,6 +248,12 @@ bool SameBits(const Vector3& a, const Vector3& b) {
     return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
            std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
            std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+// Both worlds' tables rebuilt whole.
+void RebuildBoth(World& grid, World& walk) {
+    grid.objects.GetCollisionDetector().Rebuild();
+    walk.objects.GetCollisionDetector().Rebuild();
 }
 
 // The collision pass of both worlds: the same contacts heard in the same order, added to
@@ -515,8 +522,7 @@ TEST_F(CollisionGridTest, ACrowdMarchingFarAndBackIsFollowedWhereverItStands) {
     mServer.mLocalPlayer = 1;
     World grid, walk;
     PopulateBoth(grid, walk, mGame, 77);
-    grid.objects.GetCollisionDetector().Rebuild();
-    walk.objects.GetCollisionDetector().Rebuild();
+    RebuildBoth(grid, walk);
     // Far from the world's first cells first, then on and back.
     const float strides[] = {30000.0f, 900.0f, 4000.0f, -4000.0f, -900.0f, -30000.0f};
     size_t contacts = 0;
@@ -733,6 +739,85 @@ TEST_F(CollisionGridTest, ATableBroughtUpToDateFilesWhatAWholeRebuildWould) {
             ASSERT_EQ(broughtUpToDate, StripContents(detector));
         }
     }
+}
+
+// What a whole rebuild files, worked out from the objects as they stand: in every strip its
+// sphere spans each collidable object, oldest first.
+std::vector<std::vector<int32_t>> ExpectedStrips(World& world) {
+    const CollisionDetector& detector = world.objects.GetCollisionDetector();
+    std::vector<GameThing*> oldestFirst;
+    world.objects.ForEachObject([&](GameThing* object) { oldestFirst.push_back(object); });
+    std::reverse(oldestFirst.begin(), oldestFirst.end());
+    std::vector<std::vector<int32_t>> strips(size_t(detector.GetStripCount()));
+    for (const GameThing* object : oldestFirst) {
+        const float centre = object->mWorldCollisionCenter.y, r = object->GetCollisionRadius();
+        const int32_t top =
+            std::min(CollisionDetector::StripOf(centre + r), int32_t(strips.size()) - 1);
+        const int32_t bottom = std::max(CollisionDetector::StripOf(centre - r), 0);
+        if (object->IsCollidable())
+            for (int32_t strip = bottom; strip <= top; ++strip)
+                strips[size_t(strip)].push_back(object->s.mId);
+    }
+    return strips;
+}
+
+// Changes written straight into the state, without a word to the detector: the radius (grown
+// big or wide, shrunk, odd), the centre, the position, the id, the collidable and active
+// collider bits, a spooky time. A whole rebuild files each body as it now stands: the strips
+// hold what the objects say, and the pass meets what a walk of the strips meets.
+TEST_F(CollisionGridTest, AWholeRebuildFilesWhatChangedWithoutWord) {
+    mServer.mLocalPlayer = 1;
+    World grid, walk;
+    PopulateBoth(grid, walk, mGame, 91);
+    RebuildBoth(grid, walk);
+    size_t contacts = 0;
+    for (uint32_t frame = 0; frame < 16; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        for (World* world : {&grid, &walk}) {
+            Random::Seed(9100 + frame);
+            for (LoggingBody* body : world->bodies) {
+                switch (Random::Range(0, 11)) {
+                case 0:
+                    body->s.mCollisionRadius = Radius();
+                    break;
+                case 1: // big, wide, or small again
+                    body->s.mCollisionRadius =
+                        std::array{60.0f, 250.0f, 10.0f}[size_t(Random::Range(0, 2))];
+                    break;
+                case 2:
+                    body->mWorldCollisionCenter.x += Random::Range(-60.0f, 60.0f);
+                    body->mWorldCollisionCenter.y += Random::Range(-300.0f, 300.0f);
+                    break;
+                case 3:
+                    body->s.mPosition.x += Random::Range(-200.0f, 200.0f);
+                    break;
+                case 4:
+                    body->s.mId = Random::Range(1, 400);
+                    break;
+                case 5:
+                    body->s.mCollisionType ^= collision_bits::kCollidable;
+                    break;
+                case 6:
+                    body->s.mCollisionType ^= collision_bits::kActiveCollider;
+                    break;
+                case 7:
+                    body->mSpookyTime = Random::Range(0, 1) ? 0.5f : -1.0f;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        RebuildBoth(grid, walk);
+        ASSERT_EQ(StripContents(grid.objects.GetCollisionDetector()), ExpectedStrips(grid));
+        ASSERT_NO_FATAL_FAILURE(RunBothPasses(grid, walk, contacts));
+        for (size_t i = 0; i < grid.bodies.size(); ++i)
+            ASSERT_TRUE(SameBits(grid.bodies[i]->s.mPosition, walk.bodies[i]->s.mPosition))
+                << "body " << grid.bodies[i]->s.mId;
+        if (frame % 4 == 3)
+            CompareQueries(grid, frame);
+    }
+    EXPECT_GT(contacts, 500u);
 }
 
 // A body that, on its first contact, puts other bodies down at their points.
