@@ -293,6 +293,11 @@ void AnimatedModel::PlayMotionOnce(const String& motion, bool loop, bool lock, i
         bone->QueueMotionNow(data, loop, float(frames), lock, offset, noRestart);
 }
 
+void AnimatedModel::PlayFoundMotionOnce(const MotionData* motion, bool loop, bool noRestart) {
+    if (mRoot && motion)
+        mRoot->QueueMotionNow(motion, loop, 0.0f, false, 0.0f, noRestart);
+}
+
 void AnimatedModel::Animate(float time) {
     if (!mRoot)
         return;

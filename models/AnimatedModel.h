@@ -56,6 +56,9 @@ public:
                     float offset);
     void PlayMotionOnce(const String& motion, bool loop, bool lock, int frames,
                         const String& boneName, float offset, bool noRestart);
+    // The same on the root, for a motion already found in the model's motions: no name is
+    // looked up.
+    void PlayFoundMotionOnce(const MotionData* motion, bool loop, bool noRestart);
     // Advances and poses the skeleton at the owner's clock (seconds).
     void Animate(float time);
     // The same, but the pose (when posing) is left to its first reader, who calls SettlePose:

@@ -46,6 +46,8 @@ public:
     // The reduced-detail mode: one level of detail a model, whose file holds the skeleton.
     void SetReducedDetail(bool reduced) { mReducedDetail = reduced; }
     const MotionData* FindMotion(const String& name) const;
+    // The motions by name, shared with the models the table makes.
+    const HashTable<String, MotionData*>* GetMotions() const { return mMotions.get(); }
     // Moves on whenever the list is read or the motions are dropped: an answer kept from an
     // earlier generation may be stale.
     std::uint32_t GetGeneration() const { return mGeneration; }

@@ -171,11 +171,12 @@ void Creature::FetchAheadOfTick(int stage) const {
     case 2:
         // A tick reads lines all over the creature: asked for together, they come in together
         // rather than one miss after another.
-        FetchObjectBody(this, sizeof(Creature));
+        FetchObjectBody<sizeof(Creature)>(this);
         break;
     case 1:
         FetchObjectHead(mAI.get());
         FetchObjectHead(mTargetHint);
+        FetchAnimatorAhead();
         break;
     default:
         if (mAI) { // what its current task reads first

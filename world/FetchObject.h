@@ -13,9 +13,15 @@ inline void FetchObjectHead(const void* object) {
     __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
 }
 
-// Asks for every line of an object of `size` bytes.
-inline void FetchObjectBody(const void* object, std::size_t size) {
+// Asks for every line of an object of `kSize` bytes. The count is known when compiled: the
+// fetches are laid out one after another, with no loop to step through. An object that does
+// not start on a line reaches one line further, fetched last.
+template <std::size_t kSize>
+inline void FetchObjectBody(const void* object) {
     const auto at = reinterpret_cast<std::uintptr_t>(object);
-    for (std::uintptr_t line = at & ~std::uintptr_t(63); line < at + size; line += 64)
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
+    const std::uintptr_t first = at & ~std::uintptr_t(63);
+#pragma GCC unroll 64
+    for (std::size_t line = 0; line < (kSize + 63) / 64; ++line)
+        __builtin_prefetch(reinterpret_cast<const void*>(first + 64 * line));
+    __builtin_prefetch(reinterpret_cast<const void*>((at + kSize - 1) & ~std::uintptr_t(63)));
 }

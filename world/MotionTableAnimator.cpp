@@ -51,7 +51,12 @@ const MotionInfo* MotionTableAnimator::LookUpMotion(int32_t n) const {
 }
 
 void MotionTableAnimator::StartMotion(const MotionInfo& motion, bool restart) {
-    mModel->PlayMotionOnce(motion.name, true, false, 0, "", 0.0f, !restart);
+    // A model that plays from the table's motions would find by the name what the table found:
+    // the motion is played as found, without looking its name up again.
+    if (motion.data && mModel->mMotions && mModel->mMotions == mTable.GetMotions())
+        mModel->PlayFoundMotionOnce(motion.data, true, !restart);
+    else
+        mModel->PlayMotionOnce(motion.name, true, false, 0, "", 0.0f, !restart);
     mModel->mBonesChanged = 1;
 }
 

@@ -7,6 +7,7 @@
 #include "common/math/Boundbox.h"
 #include "common/math/Quat.h"
 #include "models/MotionClock.h"
+#include "world/FetchObject.h"
 #include "world/GameThing.h"
 #include "world/ObjectAnimator.h"
 
@@ -113,6 +114,13 @@ public:
     void SetAnimator(std::unique_ptr<ObjectAnimator> animator);
     ObjectAnimator* GetAnimator() const { return Animator(); }
     bool HasAnimator() const { return mAnimator != nullptr; }
+    // Asks for the animator's first lines ahead of a tick that reads them: one that poses an
+    // object in view (as it was the last tick), or runs a motion whose clock the model keeps.
+    // Out of view, with the clock lent, the tick leaves the animator alone.
+    void FetchAnimatorAhead() const {
+        if (mAnimator && (mVisible || (mAnimPlaying && !mClockLent)))
+            FetchObjectHead(mAnimator.get());
+    }
 
     // Visuals.
     void InitVisuals();

@@ -147,3 +147,37 @@ TEST_F(MotionTableAnimatorTest, AMotionByNameGivesItsLengthInSeconds) {
                     float(walk->GetFrameCount()) / 35.0f);
     EXPECT_EQ(animator->PlayNamedMotion(String("lightning")), 0.0f) << "a crawler has none";
 }
+
+// A motion found in the table is played as found; one known only by its name is looked up by
+// it. The two start, blend and restart alike: the same clock and pose, bit for bit, at every
+// step of a run of starts, restarts and carried-on motions.
+TEST_F(MotionTableAnimatorTest, AMotionPlayedAsFoundPosesAsTheSameMotionFoundByItsName) {
+    auto found = Crawler();
+    auto named = Crawler();
+    ASSERT_TRUE(found && named);
+    struct Step {
+        int number;
+        bool restart;
+        float clock;
+    };
+    const Step steps[] = {{1, true, 0.0f},   {2, true, 0.15f}, {2, false, 0.3f},  {3, true, 0.31f},
+                          {1, false, 0.62f}, {1, true, 0.9f},  {3, false, 1.05f}, {2, true, 1.4f}};
+    for (auto* animator : {found.get(), named.get()}) {
+        animator->SetLevel(0);
+        animator->SetUpdate(true);
+    }
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.clock);
+        MotionInfo motion;
+        ASSERT_TRUE(found->FindMotion(step.number, motion));
+        ASSERT_TRUE(motion.data);
+        MotionInfo byName = motion;
+        byName.data = nullptr; // nothing found: the name is all there is to go by
+        found->StartMotion(motion, step.restart);
+        named->StartMotion(byName, step.restart);
+        for (float later : {0.0f, 0.05f, 0.12f}) {
+            EXPECT_EQ(found->Animate(step.clock + later), named->Animate(step.clock + later));
+            EXPECT_EQ(FirstVertex(*found), FirstVertex(*named));
+        }
+    }
+}
