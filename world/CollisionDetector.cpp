@@ -368,7 +368,10 @@ void CollisionDetector::Update() {
     BringUpToDate();
     const WorldGround& ground = GetWorldGround();
     const ObjectList& colliders = mObjects.GetColliders();
+    ObjectIdHash::BucketAhead nextFind{-1};
     for (GameThing* a = colliders.GetHead(); a; a = colliders.GetNext(a)) {
+        if (nextFind.bucket >= 0)
+            mObjects.FetchFindObjects(nextFind);
         // Asked for while A's contacts are worked out: the collider after the next, its link and
         // the line that says where its contacts go, so that its turn does not wait on them (the
         // next's were asked for a turn ago); the walk goes on from A's link after them, as a
@@ -382,6 +385,8 @@ void CollisionDetector::Update() {
             // Most turns end in a contact, which reads and writes the collider's turn, velocity
             // and mass: the next one's, whose head came a turn ago.
             FetchContactLines(next, CollisionGrid::ClassTraitsOf(*next));
+            // Its partners' handlers look it up by id.
+            nextFind = mObjects.FetchFind(next->s.mId);
         }
         int32_t top = 0, bottom = 0;
         if (!GetStripSpan(*a, top, bottom))
@@ -489,6 +494,7 @@ void CollisionDetector::RankPlace(int32_t place) {
         FetchObjectHead(b.object);
         FetchContactLines(b.object, b.traits);
         FetchTakerLine(b.object);
+        mPartnerBucket = mObjects.FetchFind(b.id).bucket;
         partner = b.object;
         return true;
     };
@@ -625,8 +631,9 @@ bool CollisionDetector::TestPair(GameThing& a, GameThing& b, float aRadius) {
     if (!TestShapes(b, a, normal, depth))
         return false;
     // Told of the contact after the response: asked for now, from the line asked for when B
-    // was weighed.
+    // was weighed. A's handler then looks B up by id: its bucket came since the weigh.
     FetchTaker(b);
+    mObjects.FetchFindObjects({mPartnerBucket});
     mContacted.push_back(b.s.mId);
     ResolveContact(a, b, normal, depth);
     return true;

@@ -200,6 +200,8 @@ private:
     float mCandidateRadius = 0.0f;
     std::vector<GameThing*> mNear; // a query's
     std::vector<Visit> mVisits;
+    // The id hash's bucket of the partner last taken, asked for when it was weighed.
+    int32_t mPartnerBucket = 0;
     int64_t mContacts = 0;
     int64_t mRebuilds = 0, mRefreshes = 0;
 };
