@@ -515,8 +515,8 @@ void CollisionDetector::PickCandidates(const GameThing& a, const Vector3& centre
     mCandidateRadius = aRadius;
     mCandidates.clear();
     // Each place is searched once at most.
-    if (mPicked.size() < size_t(mGrid.GetPlaceCount()))
-        mPicked.resize(size_t(mGrid.GetPlaceCount()));
+    if (mPicked.size() < size_t(mGrid.GetPlaceRoom()))
+        mPicked.resize(size_t(mGrid.GetPlaceRoom()));
     size_t picked = 0;
     const CollisionGrid::NearSquare near = CandidateSquare();
     for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {

@@ -78,7 +78,7 @@ TEST_F(CollisionGridSearchTest, TheSquareTestTakesTheSameCopiesFourAtATimeAsOneA
                     : Random::Range(0.0f, 40.0f),
             float(Random::Range(0, 3)) * 8.0f};
         const float reach = 150.0f;
-        std::vector<int32_t> fours(size_t(grid->GetPlaceCount())), ones(fours.size());
+        std::vector<int32_t> fours(size_t(grid->GetPlaceRoom())), ones(fours.size());
         size_t fourCount = 0, oneCount = 0;
         std::vector<CollisionGrid::Member> walkedFours, walkedOnes;
         const auto oneAtATime = [&](float x, float y, float radius) {
@@ -199,7 +199,7 @@ TEST_F(CollisionGridSearchTest, APickTakesEveryCopyTheSquareTakesWhereverItsBody
     std::vector<bool> filed(mBodies.size(), true);
     for (auto& body : mBodies)
         File(*grid, *body);
-    std::vector<int32_t> places(size_t(grid->GetPlaceCount()) * 2);
+    std::vector<int32_t> places(size_t(grid->GetPlaceRoom()) * 2);
     for (int step = 0; step < 2500; ++step) {
         const size_t i = size_t(Random::Range(0, int(mBodies.size()) - 1));
         Body& body = *mBodies[i];
@@ -243,7 +243,7 @@ TEST_F(CollisionGridSearchTest, APickTakesEveryCopyTheSquareTakesWhereverItsBody
             else
                 grid->Move(body);
         }
-        places.resize(std::max(places.size(), size_t(grid->GetPlaceCount())));
+        places.resize(std::max(places.size(), size_t(grid->GetPlaceRoom())));
         const CollisionGrid::NearSquare square{coordinate(), coordinate(),
                                                Random::Range(0.0f, 60.0f), 16.0f};
         for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
