@@ -445,30 +445,30 @@ void CollisionDetector::RankCandidates() {
         __builtin_prefetch(&mGrid.RestAt(place));
     for (size_t i = 0; i < inCells; ++i) {
         const int32_t place = mCandidatePlaces[i];
-        ranked[i] = {mGrid.RestAt(place).order, Kind::kInCells, place};
+        ranked[i] = Ranked::Of(mGrid.RestAt(place).order, Kind::kInCells, place);
     }
     for (size_t i = 0; i < walked; ++i)
-        ranked[inCells + i] = {mCandidates[i].order, Kind::kWalked, int32_t(i)};
+        ranked[inCells + i] = Ranked::Of(mCandidates[i].order, Kind::kWalked, int32_t(i));
     for (size_t i = 0; i < wide.size(); ++i)
-        ranked[inCells + walked + i] = {wide[i]->mFiling.order, Kind::kWide, int32_t(i)};
+        ranked[inCells + walked + i] = Ranked::Of(wide[i]->mFiling.order, Kind::kWide, int32_t(i));
     mRankedWide = wide.size();
-    // A handful; those of one rank keep their order.
+    // A handful, no two alike.
     for (size_t i = 1; i < mRanked.size(); ++i) {
-        const Ranked moving = mRanked[i];
+        const uint64_t moving = ranked[i].key;
         size_t at = i;
-        for (; at > 0 && mRanked[at - 1].order < moving.order; --at)
-            mRanked[at] = mRanked[at - 1];
-        mRanked[at] = moving;
+        for (; at > 0 && ranked[at - 1].key > moving; --at)
+            ranked[at] = ranked[at - 1];
+        ranked[at].key = moving;
     }
 }
 
 void CollisionDetector::RankPlace(int32_t place) {
     const int32_t order = mGrid.RestAt(place).order;
-    const auto after = std::find_if(mRanked.begin(), mRanked.end(), [order](const Ranked& other) {
-        return other.order < order ||
-               (other.order == order && other.kind != Ranked::Kind::kInCells);
+    const Ranked joining = Ranked::Of(order, Ranked::Kind::kInCells, place);
+    const auto after = std::find_if(mRanked.begin(), mRanked.end(), [joining](const Ranked& other) {
+        return other.key > joining.key;
     });
-    mRanked.insert(after, {order, Ranked::Kind::kInCells, place});
+    mRanked.insert(after, joining);
 }
 
 // Asked for once for each partner and once more at the end of each strip: a call costs about
@@ -501,19 +501,21 @@ void CollisionDetector::RankPlace(int32_t place) {
     const std::vector<GameThing*>& wide = mGrid.GetWide();
     while (next < mRanked.size()) {
         const Ranked& candidate = mRanked[next++];
-        if (candidate.kind == Ranked::Kind::kInCells) {
-            const CollisionGrid::Spot& spot = mGrid.SpotAt(candidate.index);
+        const Ranked::Kind kind = candidate.GetKind();
+        const int32_t index = candidate.Index();
+        if (kind == Ranked::Kind::kInCells) {
+            const CollisionGrid::Spot& spot = mGrid.SpotAt(index);
             if (CirclesOverlap(centre, aRadius, spot.x, spot.y, spot.radius)) {
-                const CollisionGrid::Member& rest = mGrid.RestAt(candidate.index);
+                const CollisionGrid::Member& rest = mGrid.RestAt(index);
                 if (takes(rest))
                     return take(rest);
             }
-        } else if (candidate.kind == Ranked::Kind::kWalked) {
-            const CollisionGrid::Member& b = mCandidates[size_t(candidate.index)];
+        } else if (kind == Ranked::Kind::kWalked) {
+            const CollisionGrid::Member& b = mCandidates[size_t(index)];
             if (CirclesOverlap(centre, aRadius, b.x, b.y, b.radius) && takes(b))
                 return take(b);
         } else {
-            const CollisionGrid::Member b = CollisionGrid::MemberOf(*wide[size_t(candidate.index)]);
+            const CollisionGrid::Member b = CollisionGrid::MemberOf(*wide[size_t(index)]);
             if (CirclesOverlap(centre, aRadius, b.x, b.y, b.radius) && takes(b)) {
                 partner = b.object;
                 return true;
@@ -527,9 +529,9 @@ size_t CollisionDetector::FirstRankedBelow(int32_t below, size_t from) const {
     // The list runs highest rank first: while the one before `from` still ranks at or above,
     // so does everything before it, and the first below lies at `from` or after. Only a list
     // picked or ranked again since looks from its start.
-    if (from == 0 || from > mRanked.size() || mRanked[from - 1].order < below)
+    if (from == 0 || from > mRanked.size() || mRanked[from - 1].Order() < below)
         from = 0;
-    while (from < mRanked.size() && mRanked[from].order >= below)
+    while (from < mRanked.size() && mRanked[from].Order() >= below)
         ++from;
     return from;
 }
@@ -541,8 +543,8 @@ void CollisionDetector::PickCandidates(const GameThing& a, const Vector3& centre
     mCandidateRadius = aRadius;
     mCandidates.clear();
     // Each place is searched once at most.
-    if (mPicked.size() < size_t(mGrid.GetPlaceCount()))
-        mPicked.resize(size_t(mGrid.GetPlaceCount()));
+    if (mPicked.size() < size_t(mGrid.GetPlaceRoom()))
+        mPicked.resize(size_t(mGrid.GetPlaceRoom()));
     size_t picked = 0;
     const CollisionGrid::NearSquare near = CandidateSquare();
     for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
@@ -597,7 +599,7 @@ void CollisionDetector::TestStrips(GameThing& a, int32_t top, int32_t bottom) {
             aRadius = a.GetCollisionRadius();
             // Met as a copy in the cells, the partner's place is a candidate's.
             const Ranked& met = mRanked[next - 1];
-            GatherCandidates(a, true, met.kind == Ranked::Kind::kInCells ? met.index : -1);
+            GatherCandidates(a, true, met.GetKind() == Ranked::Kind::kInCells ? met.Index() : -1);
             next = FirstRankedBelow(below, next);
         }
     }

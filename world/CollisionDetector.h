@@ -188,11 +188,18 @@ private:
     // The candidates highest rank first: a copy in the cells (at a place), a member of
     // mCandidates, or a wide object (of the grid's list). An object found twice holds one rank;
     // its copy in the cells comes first, as a walk of everything filed meets it before the wide.
+    // One number a candidate: highest rank first, and of one rank the kinds in the order
+    // below, as the numbers run up; a list is put in rank order by its numbers alone.
     struct Ranked {
-        enum Kind : int32_t { kInCells, kWalked, kWide };
-        int32_t order;
-        Kind kind;
-        int32_t index;
+        enum Kind : uint32_t { kInCells, kWalked, kWide };
+        uint64_t key;
+        static Ranked Of(int32_t order, Kind kind, int32_t index) {
+            const uint32_t rankDown = ~(uint32_t(order) ^ 0x80000000u);
+            return {uint64_t(rankDown) << 32 | uint64_t(kind) << 30 | uint32_t(index)};
+        }
+        int32_t Order() const { return int32_t(~uint32_t(key >> 32) ^ 0x80000000u); }
+        Kind GetKind() const { return Kind(uint32_t(key >> 30) & 3u); }
+        int32_t Index() const { return int32_t(uint32_t(key) & 0x3FFFFFFFu); }
     };
     std::vector<Ranked> mRanked;
     size_t mRankedWide = 0; // how many wide objects the grid held when they were ranked

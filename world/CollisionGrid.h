@@ -102,17 +102,14 @@ public:
     // written together, so the cells searched need cover only where the copies' positions lay
     // when they were written (and a unit more, for rounding). A search of the cells weighs
     // the copies as they stand and writes the places of those taken from places[count] on
-    // (room for every place, GetPlaceCount(), from there), counting them in count; a walk of
+    // (room for GetPlaceRoom() from there), counting them in count; a walk of
     // everything filed (a rectangle huge or not a number) weighs members made from the objects
     // and appends those taken to walked. `near` is asked of every copy of the cells searched,
     // taken or not, and should not branch: which copies it takes follows no pattern.
     template <typename Near>
     void GatherOfSize(Size size, float x1, float y1, float x2, float y2, Near&& near,
                       int32_t* places, size_t& count, std::vector<Member>& walked) const {
-        const auto take = [&](int32_t place, bool taken) {
-            places[count] = place;
-            count += taken;
-        };
+        PlaceWriter take{places, count};
         const auto takeWalked = [&](const Member& member) { walked.push_back(member); };
         GatherSizes(1 << size, x1, y1, x2, y2, kRoundingSlack, near, take, takeWalked);
     }
@@ -126,7 +123,9 @@ public:
             return int(!(std::fabs(x - spotX) >= reach)) & int(!(std::fabs(y - spotY) >= reach));
         }
     };
-    int32_t GetPlaceCount() const { return int32_t(mSpots.size()); }
+    // The room a search of the cells may write places into: every place, and the spill of a
+    // group of four written whole.
+    int32_t GetPlaceRoom() const { return int32_t(mSpots.size()) + 3; }
     // A copy's centre, radius and cell: what a search weighs it by.
     struct Spot {
         float x, y, radius;
@@ -235,6 +234,20 @@ private:
     struct AllColumns {};
     // `narrow` may narrow the columns searched in a row, (row, first, last) both in and out,
     // unless it is AllColumns.
+    // GatherOfSize's `take`: the places taken written one after another. Four places weighed
+    // together are written as one group, whatever is taken, and only those taken are counted.
+    struct PlaceWriter {
+        int32_t* places;
+        size_t& count;
+        void operator()(int32_t place, bool taken) const {
+            places[count] = place;
+            count += taken;
+        }
+#if defined(__SSE2__)
+        // The places from `first` on whose bits are set in `taken` (four bits).
+        void TakeFour(int32_t first, int taken) const;
+#endif
+    };
     template <typename Near, typename Take, typename TakeWalked, typename Narrow = AllColumns>
     void GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, float slack, Near& near,
                      Take& take, TakeWalked& takeWalked, const Narrow& narrow = {}) const;
@@ -318,6 +331,22 @@ template <typename Near, typename Take>
     }
 }
 
+#if defined(__SSE2__)
+[[gnu::always_inline]] inline void CollisionGrid::PlaceWriter::TakeFour(int32_t first,
+                                                                        int taken) const {
+    // For each set of four bits, the lanes of the bits set, in order, packed to the front.
+    alignas(16) static constexpr int32_t kPacked[16][4] = {
+        {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0},
+        {1, 2, 0, 0}, {0, 1, 2, 0}, {3, 0, 0, 0}, {0, 3, 0, 0}, {1, 3, 0, 0}, {0, 1, 3, 0},
+        {2, 3, 0, 0}, {0, 2, 3, 0}, {1, 2, 3, 0}, {0, 1, 2, 3}};
+    const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(kPacked[taken]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(places + count),
+                     _mm_add_epi32(lanes, _mm_set1_epi32(first)));
+    static constexpr uint8_t kTaken[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    count += kTaken[taken];
+}
+#endif
+
 template <typename Take>
 [[gnu::always_inline]] inline void
 CollisionGrid::ScanRun(const Spot* spots, int32_t begin, int32_t end, int32_t firstSlot,
@@ -331,11 +360,11 @@ CollisionGrid::ScanRun(const Spot* spots, int32_t begin, int32_t end, int32_t fi
     const __m128i sign = _mm_set1_epi32(int32_t(0x80000000u));
     const __m128i first = _mm_set1_epi32(firstSlot);
     const __m128i most = _mm_xor_si128(_mm_set1_epi32(int32_t(slots)), sign);
-    for (; begin + 4 <= end; begin += 4) {
-        __m128 spotX = _mm_loadu_ps(&spots[begin].x);
-        __m128 spotY = _mm_loadu_ps(&spots[begin + 1].x);
-        __m128 spotRadius = _mm_loadu_ps(&spots[begin + 2].x);
-        __m128 cell = _mm_loadu_ps(&spots[begin + 3].x);
+    const auto weighFour = [&](int32_t at) __attribute__((always_inline)) {
+        __m128 spotX = _mm_loadu_ps(&spots[at].x);
+        __m128 spotY = _mm_loadu_ps(&spots[at + 1].x);
+        __m128 spotRadius = _mm_loadu_ps(&spots[at + 2].x);
+        __m128 cell = _mm_loadu_ps(&spots[at + 3].x);
         _MM_TRANSPOSE4_PS(spotX, spotY, spotRadius, cell);
         const __m128 reach =
             _mm_add_ps(_mm_and_ps(_mm_add_ps(radius, spotRadius), magnitude), margin);
@@ -346,11 +375,25 @@ CollisionGrid::ScanRun(const Spot* spots, int32_t begin, int32_t end, int32_t fi
         // Unsigned: a cell before the first wraps round past the last.
         const __m128i past = _mm_cmpgt_epi32(
             _mm_xor_si128(_mm_sub_epi32(_mm_castps_si128(cell), first), sign), most);
-        const int taken = _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(past), close));
-        take(begin, taken & 1);
-        take(begin + 1, (taken >> 1) & 1);
-        take(begin + 2, (taken >> 2) & 1);
-        take(begin + 3, (taken >> 3) & 1);
+        return _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(past), close));
+    };
+    if constexpr (requires { take.TakeFour(begin, 0); }) {
+        if (end - begin > 0 && end >= 4) {
+            for (; begin + 4 <= end; begin += 4)
+                take.TakeFour(begin, weighFour(begin));
+            // The last few as the four that end the run, those weighed before left out.
+            if (begin < end)
+                take.TakeFour(end - 4, weighFour(end - 4) & (0xF << (4 - (end - begin)) & 0xF));
+            return;
+        }
+    } else {
+        for (; begin + 4 <= end; begin += 4) {
+            const int taken = weighFour(begin);
+            take(begin, taken & 1);
+            take(begin + 1, (taken >> 1) & 1);
+            take(begin + 2, (taken >> 2) & 1);
+            take(begin + 3, (taken >> 3) & 1);
+        }
     }
 #endif
     ScanRun<const NearSquare, Take>(spots, begin, end, firstSlot, slots, near, take);
@@ -377,7 +420,8 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
     // follows no pattern: weighed without a branch, each is a few steps instead of a
     // mispredicted jump.
     // Most rows of the big cells hold nothing, and most hold no arrivals.
-    const auto visitRun = [&](int32_t row, int32_t firstSlot, int32_t lastSlot) {
+    const auto visitRun = [&](int32_t row, int32_t firstSlot, int32_t lastSlot)
+        __attribute__((always_inline)) {
         const RowCount count = mRows[size_t(row)];
         if (count.copies == 0)
             return;
@@ -394,11 +438,11 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
                 }
             }
     };
-    const auto visitOuter = [&](int32_t size) {
+    const auto visitOuter = [&](int32_t size) __attribute__((always_inline)) {
         const int32_t slot = SlotOf(size, mOuter);
         visitRun(RowSlotOf(size, mSide), slot, slot);
     };
-    const auto eachSize = [&](auto&& walk) {
+    const auto eachSize = [&](auto&& walk) __attribute__((always_inline)) {
         for (int32_t size : {kSmall, kBig})
             if (sizes & (1 << size))
                 walk(size);
@@ -425,7 +469,7 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
         CellRange(scanX1, scanX2, mSide, column1, column2);
         CellRange(scanY1, scanY2, mSide, row1, row2);
     }
-    eachSize([&](int32_t size) {
+    eachSize([&](int32_t size) __attribute__((always_inline)) {
         visitOuter(size);
         for (int32_t row = row1; row <= row2; ++row) {
             if constexpr (std::is_same_v<Narrow, AllColumns>) {

@@ -78,7 +78,7 @@ TEST_F(CollisionGridSearchTest, TheSquareTestTakesTheSameCopiesFourAtATimeAsOneA
                     : Random::Range(0.0f, 40.0f),
             float(Random::Range(0, 3)) * 8.0f};
         const float reach = 150.0f;
-        std::vector<int32_t> fours(size_t(grid->GetPlaceCount())), ones(fours.size());
+        std::vector<int32_t> fours(size_t(grid->GetPlaceRoom())), ones(fours.size());
         size_t fourCount = 0, oneCount = 0;
         std::vector<CollisionGrid::Member> walkedFours, walkedOnes;
         const auto oneAtATime = [&](float x, float y, float radius) {
@@ -98,6 +98,65 @@ TEST_F(CollisionGridSearchTest, TheSquareTestTakesTheSameCopiesFourAtATimeAsOneA
     }
     EXPECT_GT(takenInAll, 2000); // the squares met the crowd
     grid.reset();
+}
+
+// Runs of every length, the first of them at the front of the block of copies: three cells of a
+// row hold from none to five bodies each, and bodies far off make the copies laid out. Squares
+// of every width weighed four at a time take the places one at a time takes, in the same order,
+// and exactly the bodies the square test takes.
+TEST_F(CollisionGridSearchTest, RunsOfEveryLengthAreWeighedWholeFourAtATime) {
+    Random::Seed(917);
+    constexpr int kMost = 5, kLaidOut = 69; // filing the 69th lays every copy out
+    int64_t takenInAll = 0;
+    for (int counts = 0; counts < (kMost + 1) * (kMost + 1) * (kMost + 1); ++counts) {
+        const int inCell[] = {counts % (kMost + 1), counts / (kMost + 1) % (kMost + 1),
+                              counts / ((kMost + 1) * (kMost + 1))};
+        for (int column = 0; column < 3; ++column)
+            for (int k = 0; k < inCell[column]; ++k)
+                NewBody(Random::Range(0.0f, 127.0f) + float(column * 128),
+                        Random::Range(128.0f, 255.0f), Random::Range(1.0f, 20.0f));
+        const size_t near = mBodies.size();
+        while (mBodies.size() < size_t(kLaidOut))
+            NewBody(Random::Range(0.0f, 1000.0f), 1100.0f, 5.0f);
+        auto grid = std::make_unique<CollisionGrid>(1536.0f);
+        for (auto& body : mBodies)
+            File(*grid, *body);
+        for (int q = 0; q < 12; ++q) {
+            const CollisionGrid::NearSquare square{Random::Range(0.0f, 384.0f),
+                                                   Random::Range(128.0f, 256.0f),
+                                                   Random::Range(0.0f, 30.0f), 16.0f};
+            const float wider = Random::Range(70.0f, 200.0f);
+            std::vector<int32_t> fours(size_t(grid->GetPlaceRoom())), ones(fours.size());
+            size_t fourCount = 0, oneCount = 0;
+            std::vector<CollisionGrid::Member> walked;
+            const auto oneAtATime = [&](float x, float y, float radius) {
+                return square(x, y, radius);
+            };
+            grid->GatherOfSize(CollisionGrid::kSmall, square.x - wider, square.y - wider,
+                               square.x + wider, square.y + wider, square, fours.data(), fourCount,
+                               walked);
+            grid->GatherOfSize(CollisionGrid::kSmall, square.x - wider, square.y - wider,
+                               square.x + wider, square.y + wider, oneAtATime, ones.data(),
+                               oneCount, walked);
+            fours.resize(fourCount);
+            ones.resize(oneCount);
+            ASSERT_EQ(fours, ones) << "counts " << counts << " square " << q;
+            std::vector<int32_t> taken, expected;
+            for (const int32_t place : fours)
+                taken.push_back(grid->RestAt(place).object->s.mId);
+            std::sort(taken.begin(), taken.end());
+            for (size_t j = 0; j < near; ++j) {
+                const CollisionGrid::Member copy = grid->GetMember(*mBodies[j]);
+                if (square(copy.x, copy.y, copy.radius))
+                    expected.push_back(copy.id);
+            }
+            ASSERT_EQ(taken, expected) << "counts " << counts << " square " << q;
+            takenInAll += int64_t(fourCount);
+        }
+        grid.reset();
+        mBodies.clear();
+    }
+    EXPECT_GT(takenInAll, 2000); // the squares met the bodies
 }
 
 // Bodies filed, moved between rows near and far (off the map and to no number as well), let go
@@ -199,7 +258,7 @@ TEST_F(CollisionGridSearchTest, APickTakesEveryCopyTheSquareTakesWhereverItsBody
     std::vector<bool> filed(mBodies.size(), true);
     for (auto& body : mBodies)
         File(*grid, *body);
-    std::vector<int32_t> places(size_t(grid->GetPlaceCount()) * 2);
+    std::vector<int32_t> places(size_t(grid->GetPlaceRoom()) * 2);
     for (int step = 0; step < 2500; ++step) {
         const size_t i = size_t(Random::Range(0, int(mBodies.size()) - 1));
         Body& body = *mBodies[i];
@@ -243,7 +302,7 @@ TEST_F(CollisionGridSearchTest, APickTakesEveryCopyTheSquareTakesWhereverItsBody
             else
                 grid->Move(body);
         }
-        places.resize(std::max(places.size(), size_t(grid->GetPlaceCount())));
+        places.resize(std::max(places.size(), size_t(grid->GetPlaceRoom())));
         const CollisionGrid::NearSquare square{coordinate(), coordinate(),
                                                Random::Range(0.0f, 60.0f), 16.0f};
         for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
