@@ -1,12 +1,14 @@
 #include "world/CollisionResponse.h"
 
+#include "world/Actor.h"
 #include "world/GameThing.h"
 #include "world/ObjectTypeBits.h"
 
 namespace {
 
-constexpr float kShare = 0.55f; // each object's part of the push apart
-constexpr float kPush = 1.1f;   // the push when one object alone moves
+constexpr float kShare = 0.55f;    // each object's part of the push apart
+constexpr float kPush = 1.1f;      // the push when one object alone moves
+constexpr float kMuchWider = 1.5f; // of the pusher's radius: a unit its push does not carry
 
 bool Yields(const GameThing& object) {
     return (object.s.mCollisionType & collision_bits::kYields) != 0;
@@ -22,6 +24,20 @@ const Vector3& VelocityOf(const GameThing& object) {
     static const Vector3 kStill = Vector3::Zero();
     const Vector3* velocity = object.GetVelocity();
     return velocity ? *velocity : kStill;
+}
+
+// A unit that drives elsewhere, run into by a much narrower one of its own side: the narrow one's
+// speed would carry it along, contact after contact, faster than its drive takes it back; in a
+// crowd the wide unit is swept off its way into gaps too narrow for it to leave. Foes still knock
+// each other about as before.
+bool IsSweptOffItsWay(const GameThing& pushed, const GameThing& pusher, const Vector3& push) {
+    if (!(pushed.ObjectTypeBits & type_bits::kActor) ||
+        !(pusher.ObjectTypeBits & type_bits::kActor) || pushed.s.mPlayerId != pusher.s.mPlayerId ||
+        pushed.GetCollisionRadius() < kMuchWider * pusher.GetCollisionRadius())
+        return false;
+    const Actor& actor = static_cast<const Actor&>(pushed);
+    const Vector3 toDrive = actor.mDriveToPosition - pushed.s.mPosition;
+    return actor.mDriveToActive && toDrive.x * push.x + toDrive.y * push.y < 0.0f;
 }
 
 } // namespace
@@ -45,7 +61,11 @@ bool ComputeCollisionResponse(const GameThing& a, const GameThing& b, const Vect
     const float uA = vA.Dot(n), uB = vB.Dot(n);
     const float s = kShare * depth;
     const bool aYields = Yields(a), bYields = Yields(b);
-    if (aYields && bYields) {
+    if (aYields && bYields && uA > uB &&
+        (IsSweptOffItsWay(b, a, n) || IsSweptOffItsWay(a, b, -1.0f * n))) {
+        // Pushed apart only: neither speed changes.
+        result = {pA - s * n, vA, pB + s * n, vB};
+    } else if (aYields && bYields) {
         const float uA2 = (mA * uA + mB * (2.0f * uB - uA)) / (mA + mB);
         const float uB2 = (mB * uB + mA * (uA - uA2)) / mB;
         result = {pA - s * n, vA + (uA2 - uA) * n, pB + s * n, vB + (uB2 - uB) * n};

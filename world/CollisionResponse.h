@@ -14,6 +14,8 @@ struct ResponseResult {
 // The normal points from A toward B. False when the depth is 0 or less (no contact; nothing
 // changes). A shot-proof object or a projectile on either side keeps both where and as they
 // are, and the contact still counts. Both yielding: the one-dimensional elastic collision
-// along the normal, also for a pair already moving apart.
+// along the normal, also for a pair already moving apart; but a unit under a drive that a much
+// narrower unit of its own side runs into, against the way it drives, is only pushed apart, its
+// speed and the narrow one's kept.
 bool ComputeCollisionResponse(const GameThing& a, const GameThing& b, const Vector3& normal,
                               float depth, ResponseResult& result);
