@@ -148,25 +148,32 @@ private:
     // Asks the nearest still, idle friend the walker would run into next aside in time.
     void AskAsideAhead(const Actor& actor);
     void PushDetours(const Actor& actor, const GameThing& blocker);
-    // The side the detours round the blocker take, and their first step.
-    static Vector3 DetourSide(const Actor& actor, const GameThing& blocker, const Vector3& away);
+    // A side to go round the blocker by, and whether the unit has room beside itself that way,
+    // which its first step there hangs on: asked once a round, however often the side is weighed.
+    struct DetourWay {
+        Vector3 side;
+        bool besideFree;
+    };
+    static DetourWay WayBy(const Actor& actor, const GameThing& blocker, const Vector3& side);
+    // The way the detours round the blocker take, and their first step.
+    static DetourWay DetourSide(const Actor& actor, const GameThing& blocker, const Vector3& away);
     static Vector3 FirstDetourStep(const Actor& actor, const GameThing& blocker,
-                                   const Vector3& away, const Vector3& side);
-    // How much of the way round by the side keeps off the buildings: its two points and the
-    // legs to them that are open for the walker (0 to 4).
+                                   const Vector3& away, const DetourWay& way);
+    // How much of the way round keeps off the buildings: its two points and the legs to them
+    // that are open for the walker (0 to 4).
     static int OpenWayRound(const Actor& actor, const GameThing& blocker, const Vector3& away,
-                            const Vector3& side);
+                            const DetourWay& way);
     static bool IsBesideFree(const Actor& actor, const GameThing& blocker, const Vector3& side);
-    // The points of a round of detours by the side, in the order the unit walks them, each
-    // moved off the buildings (or left out); none when the unit stands on all of them already.
+    // The points of a round of detours, in the order the unit walks them, each moved off the
+    // buildings (or left out); none when the unit stands on all of them already.
     std::vector<Vector3> DetourPoints(const Actor& actor, const GameThing& blocker,
-                                      const Vector3& away, const Vector3& side) const;
+                                      const Vector3& away, const DetourWay& way) const;
     // Whether a leg goes from ground open for the unit's width onto closed ground anywhere
     // along it, or out of closed ground where the unit's body does not fit.
     static bool LegLeavesOpenGround(const Vector3& from, const Vector3& to, float radius);
-    // Whether nothing stands on the detour's first step by the side, nor half way there.
+    // Whether nothing stands on the detour's first step that way, nor half way there.
     static bool IsFirstStepClear(const Actor& actor, const GameThing& blocker, const Vector3& away,
-                                 const Vector3& side);
+                                 const DetourWay& way);
     // The walk these detours serve once the unit has stood where their rounds began for
     // kHeldStillMs; null before, and for an attack's approach (the attack judges its own).
     MoveToPosition* WalkHeldStillTooLong(const Actor& actor, UnitAI& owner) const;

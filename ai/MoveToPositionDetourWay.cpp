@@ -16,21 +16,21 @@ bool MoveToPosition::LegLeavesOpenGround(const Vector3& from, const Vector3& to,
 }
 
 std::vector<Vector3> MoveToPosition::DetourPoints(const Actor& actor, const GameThing& blocker,
-                                                  const Vector3& away, const Vector3& side) const {
+                                                  const Vector3& away, const DetourWay& way) const {
     const float rb = blocker.GetCollisionRadius(), ru = actor.GetCollisionRadius();
     std::vector<Vector3> points;
     auto add = [&](Vector3 point) {
         if (OpenDetourPoint(actor, blocker, point))
             points.push_back(point);
     };
-    add(FirstDetourStep(actor, blocker, away, side));
+    add(FirstDetourStep(actor, blocker, away, way));
     // Round a walker that gets on, a step off its line will do: by the time the unit got
     // beside the spot the walker held, the walker is elsewhere, and the way round leads the
     // unit across the ways of the crowd behind it.
     if (!BlockerWalksOn()) {
-        if (!IsBesideFree(actor, blocker, side))
+        if (!way.besideFree)
             add(actor.s.mPosition + away * (rb * 0.3f)); // back onto the line
-        add(blocker.s.mPosition + side * (rb + ru));
+        add(blocker.s.mPosition + way.side * (rb + ru));
     }
     // A round the unit has arrived at before it moves is over as it starts, and the walk held
     // as before pushes it again at once, tick after tick.

@@ -249,46 +249,52 @@ bool MoveToPosition::IsBesideFree(const Actor& actor, const GameThing& blocker,
                actor.s.mPosition + side * blocker.GetCollisionRadius(), actor.GetCollisionRadius());
 }
 
+MoveToPosition::DetourWay MoveToPosition::WayBy(const Actor& actor, const GameThing& blocker,
+                                                const Vector3& side) {
+    return {side, IsBesideFree(actor, blocker, side)};
+}
+
 Vector3 MoveToPosition::FirstDetourStep(const Actor& actor, const GameThing& blocker,
-                                        const Vector3& away, const Vector3& side) {
+                                        const Vector3& away, const DetourWay& way) {
     const float rb = blocker.GetCollisionRadius(), ru = actor.GetCollisionRadius();
-    if (IsBesideFree(actor, blocker, side))
-        return actor.s.mPosition + side * rb;
-    return actor.s.mPosition + away * (rb * 0.3f) + side * (rb + ru);
+    if (way.besideFree)
+        return actor.s.mPosition + way.side * rb;
+    return actor.s.mPosition + away * (rb * 0.3f) + way.side * (rb + ru);
 }
 
 bool MoveToPosition::IsFirstStepClear(const Actor& actor, const GameThing& blocker,
-                                      const Vector3& away, const Vector3& side) {
+                                      const Vector3& away, const DetourWay& way) {
     // Its way too: a step past a rune beside the fountain it goes round ends clear, and on the
     // way there the rune holds the unit wedged between the two.
     const float ru = actor.GetCollisionRadius();
-    const Vector3 step = FirstDetourStep(actor, blocker, away, side);
+    const Vector3 step = FirstDetourStep(actor, blocker, away, way);
     return IsRoomFor(step, ru, &actor) && IsRoomFor((actor.s.mPosition + step) * 0.5f, ru, &actor);
 }
 
-Vector3 MoveToPosition::DetourSide(const Actor& actor, const GameThing& blocker,
-                                   const Vector3& away) {
+MoveToPosition::DetourWay MoveToPosition::DetourSide(const Actor& actor, const GameThing& blocker,
+                                                     const Vector3& away) {
     const Vector3 right(away.y, -away.x, 0.0f); // away × up
-    const Vector3 left = right * -1.0f;
+    const DetourWay byRight = WayBy(actor, blocker, right);
+    const DetourWay byLeft = WayBy(actor, blocker, right * -1.0f);
     // A detour's first step into a unit would hold the walker as long again: it goes round
     // the other way when only that way's first step is clear.
-    const bool rightClear = IsFirstStepClear(actor, blocker, away, right);
-    const bool leftClear = IsFirstStepClear(actor, blocker, away, left);
+    const bool rightClear = IsFirstStepClear(actor, blocker, away, byRight);
+    const bool leftClear = IsFirstStepClear(actor, blocker, away, byLeft);
     if (rightClear != leftClear)
-        return rightClear ? right : left;
+        return rightClear ? byRight : byLeft;
     // Else the way that keeps off the buildings: one over a building's margin leads the walker
     // into the building, where it stands until the round is given up.
-    return OpenWayRound(actor, blocker, away, left) > OpenWayRound(actor, blocker, away, right)
-               ? left
-               : right;
+    return OpenWayRound(actor, blocker, away, byLeft) > OpenWayRound(actor, blocker, away, byRight)
+               ? byLeft
+               : byRight;
 }
 
 int MoveToPosition::OpenWayRound(const Actor& actor, const GameThing& blocker, const Vector3& away,
-                                 const Vector3& side) {
+                                 const DetourWay& way) {
     const float ru = actor.GetCollisionRadius();
     // The points as the detours would take them, and the legs to them.
-    Vector3 step = FirstDetourStep(actor, blocker, away, side);
-    Vector3 round = blocker.s.mPosition + side * (blocker.GetCollisionRadius() + ru);
+    Vector3 step = FirstDetourStep(actor, blocker, away, way);
+    Vector3 round = blocker.s.mPosition + way.side * (blocker.GetCollisionRadius() + ru);
     int open = OpenDetourPoint(actor, blocker, step) + OpenDetourPoint(actor, blocker, round);
     open += !LegLeavesOpenGround(actor.s.mPosition, step, ru);
     open += !LegLeavesOpenGround(step, round, ru);
@@ -299,7 +305,7 @@ void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {
     UnitAI& owner = *GetOwner();
     const Vector3 away = actor.s.mPosition - blocker.s.mPosition;
     const Vector3 d = Direction(away);
-    const Vector3 side = DetourSide(actor, blocker, d);
+    const DetourWay way = DetourSide(actor, blocker, d);
     // The round's mark: the one it stands on still, or here and now. A held detour keeps it
     // too: the crowd may have carried the unit off the spot its mark came from, and rounds that
     // end as they begin carry no mark on.
@@ -310,7 +316,7 @@ void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {
         mStillMark = mark, mStillSince = since;
     // A detour between two buildings would wedge the unit there: it keeps off them by the
     // margin its routes keep, or is left out.
-    const std::vector<Vector3> points = DetourPoints(actor, blocker, d, side);
+    const std::vector<Vector3> points = DetourPoints(actor, blocker, d, way);
     // Pushed to the front, the last first.
     for (auto point = points.rbegin(); point != points.rend(); ++point) {
         auto next = std::make_unique<MoveToPosition>(mUnitId, *point, false);
