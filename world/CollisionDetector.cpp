@@ -182,7 +182,16 @@ bool CollisionDetector::GetStripSpan(float centre, float radius, int32_t& top,
 }
 
 bool CollisionDetector::IsFileable(const GameThing& object, int32_t& top, int32_t& bottom) const {
-    return object.IsCollidable() && !IsSpectre(object) && GetStripSpan(object, top, bottom);
+    float radius = 0.0f;
+    return IsFileable(object, top, bottom, radius);
+}
+
+bool CollisionDetector::IsFileable(const GameThing& object, int32_t& top, int32_t& bottom,
+                                   float& radius) const {
+    if (!object.IsCollidable() || IsSpectre(object))
+        return false;
+    radius = object.GetCollisionRadius();
+    return GetStripSpan(object.mWorldCollisionCenter.y, radius, top, bottom);
 }
 
 std::vector<GameThing*> CollisionDetector::GetStripObjects(int32_t strip) const {
@@ -227,12 +236,10 @@ void CollisionDetector::Rebuild() {
         [&](GameThing* object) {
             object->mFiling.tracker = this;
             object->mFiling.recheck = -1;
-            // IsFileable's weighing, each answer asked for once and handed on to the filing.
-            if (!object->IsCollidable() || IsSpectre(*object))
-                return;
-            const float radius = object->GetCollisionRadius();
+            // Each answer of the weighing asked for once and handed on to the filing.
             int32_t top = 0, bottom = 0;
-            if (GetStripSpan(object->mWorldCollisionCenter.y, radius, top, bottom) &&
+            float radius = 0.0f;
+            if (IsFileable(*object, top, bottom, radius) &&
                 mGrid.File(*object, this, order, bottom, top, radius, true))
                 ++order;
         },

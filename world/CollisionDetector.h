@@ -119,6 +119,8 @@ private:
     void Refresh();
     // Whether a rebuild would file the object, and in which strips.
     bool IsFileable(const GameThing& object, int32_t& top, int32_t& bottom) const;
+    // The same, with the collision radius it was weighed by, for the filing.
+    bool IsFileable(const GameThing& object, int32_t& top, int32_t& bottom, float& radius) const;
     void ForgetAll();
     // The valid strips the object's sphere spans, top first: from top down to bottom. False when
     // none is valid.
