@@ -80,11 +80,12 @@ bool TerrainGround::LeavesClosedGroundBadly(const Vector3& from, const std::vect
 bool TerrainGround::IsLegOpenFor(const Vector3& from, const Vector3& to, float walkerRadius) const {
     const float step = WayOutStep(walkerRadius);
     if (IsOpenFor(from, walkerRadius))
-        return KeepsToOpenGround(from, to, walkerRadius, step, [](const Vector3&) { return true; });
+        return KeepsToOpenGround(from, true, to, walkerRadius, step,
+                                 [](const Vector3&) { return true; });
     const Vector2 start(from.x, from.y);
     const PocketGround pocket(GetFootprints(walkerRadius), start, walkerRadius,
                               std::sqrt(GroundDistanceSquared(from, to)));
-    return KeepsToOpenGround(from, to, walkerRadius, step, [&](const Vector3& point) {
+    return KeepsToOpenGround(from, false, to, walkerRadius, step, [&](const Vector3& point) {
         return pocket.Fits(Vector2(point.x, point.y));
     });
 }

@@ -73,5 +73,6 @@ ObjectVisualSettings& GetObjectVisualSettings() {
 
 bool WorldGround::IsLegOpenFor(const Vector3& from, const Vector3& to, float walkerRadius) const {
     constexpr float kStep = 4.0f; // well under the narrowest margin a building keeps
-    return KeepsToOpenGround(from, to, walkerRadius, kStep, [](const Vector3&) { return true; });
+    return KeepsToOpenGround(from, IsOpenFor(from, walkerRadius), to, walkerRadius, kStep,
+                             [](const Vector3&) { return true; });
 }

@@ -92,16 +92,17 @@ public:
 
 protected:
     static constexpr float kLongestLeg = 1.0e5f; // longer than any map
-    // The leg looked at every `step`; `fits` is asked of each point short of open ground.
+    // The leg looked at every `step`, from a start open or not as `fromOpen` says; `fits` is
+    // asked of each point short of open ground.
     template <class Fits>
-    bool KeepsToOpenGround(const Vector3& from, const Vector3& to, float walkerRadius, float step,
-                           const Fits& fits) const {
+    bool KeepsToOpenGround(const Vector3& from, bool fromOpen, const Vector3& to,
+                           float walkerRadius, float step, const Fits& fits) const {
         const Vector3 leg(to.x - from.x, to.y - from.y, 0.0f);
         const float length = leg.Length();
         if (!(length < kLongestLeg)) // also a leg from or to a point that is no number
             return false;
         const int steps = std::max(1, int(std::ceil(length / step)));
-        bool open = IsOpenFor(from, walkerRadius);
+        bool open = fromOpen;
         for (int i = 1; i <= steps; ++i) {
             const Vector3 point = from + leg * (float(i) / float(steps));
             const bool here = IsOpenFor(point, walkerRadius);
