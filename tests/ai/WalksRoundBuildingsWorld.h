@@ -200,6 +200,31 @@ protected:
         walk.arrived = false;
     }
 
+    // The route is the one the order's own walk plans: a step taken first (a detour, or a unit
+    // stepping off ground it cannot stand on) leads somewhere else, and measured in its place it
+    // would make the walk's time look many times too long.
+    static const MoveToPosition* WalkTo(const UnitAI& ai, const Vector3& goal) {
+        for (const auto& held : ai.GetTasks()) {
+            Vector3 target;
+            if (held->GetType() == Task::kMoveToPosition && held->GetTargetPosition(target) &&
+                DemoWorld::FlatDistance(target, goal) < 1.0f)
+                return static_cast<const MoveToPosition*>(held.get());
+        }
+        return nullptr;
+    }
+    static void MeasureRoute(Walk& walk, const UnitAI& ai) {
+        const MoveToPosition* move = WalkTo(ai, walk.goal);
+        if (!move || move->GetRoute().empty())
+            return;
+        float length = 0.0f;
+        Vector3 at = walk.unit->s.mPosition;
+        for (const Vector3& point : move->GetRoute()) {
+            length += DemoWorld::FlatDistance(at, point);
+            at = point;
+        }
+        walk.routeLength = length;
+    }
+
     // One frame's look at a walk; true while its order is open.
     bool Follow(Walk& walk, float now) {
         walk.unit = mWorld.Find(walk.id);
@@ -207,17 +232,8 @@ protected:
             return false;
         Creature& unit = *walk.unit;
         const auto* ai = dynamic_cast<const UnitAI*>(unit.GetAI());
-        const Task* task = ai ? ai->GetCurrentTask() : nullptr;
-        if (walk.routeLength < 0.0f && task && task->GetType() == Task::kMoveToPosition) {
-            const auto& move = static_cast<const MoveToPosition&>(*task);
-            float length = 0.0f;
-            Vector3 at = unit.s.mPosition;
-            for (const Vector3& point : move.GetRoute()) {
-                length += DemoWorld::FlatDistance(at, point);
-                at = point;
-            }
-            walk.routeLength = length;
-        }
+        if (walk.routeLength < 0.0f && ai)
+            MeasureRoute(walk, *ai);
         if (DemoWorld::FlatDistance(unit.s.mPosition, walk.stillMark) > kStillSlack) {
             walk.stillMark = unit.s.mPosition;
             walk.stillSince = now;
@@ -231,13 +247,7 @@ protected:
         }
         // Open while the order waits or its walk is in the list (detours may lead it); what
         // the unit does once the walk has ended (going home, idling) is its own.
-        bool open = ai && ai->GetOrderCount() > 0;
-        for (const auto& held : ai ? ai->GetTasks() : decltype(ai->GetTasks()){}) {
-            Vector3 goal;
-            open = open ||
-                   (held->GetType() == Task::kMoveToPosition && held->GetTargetPosition(goal) &&
-                    DemoWorld::FlatDistance(goal, walk.goal) < 1.0f);
-        }
+        const bool open = ai && (ai->GetOrderCount() > 0 || WalkTo(*ai, walk.goal));
         if (!open && apart <= walk.crowdReach) {
             walk.arrived = true;
             walk.took = now - walk.orderedAt;
