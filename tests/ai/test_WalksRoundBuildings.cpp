@@ -15,9 +15,9 @@ constexpr int kSingleOrders = 300, kAtOnce = 30;
 constexpr uint32_t kSeeds[] = {kSeed, 1, 2, 3, 4, 5};
 // The bounds, per thousand orders of all the seeds: over many seeds the sums of six seeds average
 // 99.7 % arrived, 0.01 % standing among the other walkers (a walk that gets nowhere fails after
-// three plans) and 0.57 % slow, and spread by about 0.12 %, 0.02 % and 0.25 % of the orders; the
+// three plans) and 0.49 % slow, and spread by about 0.12 %, 0.02 % and 0.24 % of the orders; the
 // bounds lie two spreads beyond, so that chance trips them seldom.
-constexpr int kArrivedPerMille = 994, kStoodTooLongPerMille = 1, kTooSlowPerMille = 11;
+constexpr int kArrivedPerMille = 994, kStoodTooLongPerMille = 1, kTooSlowPerMille = 10;
 
 // The single units' walks on the world of one seed.
 class SingleWalks : public WalksRoundBuildingsWorld {

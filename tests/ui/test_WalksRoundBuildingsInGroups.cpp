@@ -23,9 +23,9 @@ constexpr float kMapSize = 6144.0f;
 // The seeds the figures are summed over; the first is the one the single units walk.
 constexpr uint32_t kSeeds[] = {kSeed, 1, 2, 3, 4, 5, 6};
 // The bounds, per thousand orders of all the seeds: over many seeds the sums of seven seeds
-// average 99.94 % arrived, 0.16 % standing and 0.82 % slow, and spread by about 0.07 %, 0.13 % and
+// average 99.94 % arrived, 0.16 % standing and 0.72 % slow, and spread by about 0.07 %, 0.13 % and
 // 0.36 % of the orders; the bounds lie two spreads beyond, so that chance trips them seldom.
-constexpr int kArrivedPerMille = 998, kStoodTooLongPerMille = 5, kTooSlowPerMille = 16;
+constexpr int kArrivedPerMille = 998, kStoodTooLongPerMille = 5, kTooSlowPerMille = 15;
 
 // The groups' walks on the world of one seed.
 class GroupWalks : public WalksRoundBuildingsWorld {
