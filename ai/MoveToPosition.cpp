@@ -249,8 +249,10 @@ int MoveToPosition::HandleEvent(const EventMsg& event) {
     if (event.GetType() == EventMsg::kWaypointReached)
         mWaypointReached = 1;
     else if (event.GetType() == EventMsg::kCollision) {
-        mTouchedId = event.mObject, mTouchedAt = GetTaskClock();
-        RecordContact(event.mObject);
+        // Both read the clock of this instant: it is asked once.
+        const uint32_t now = GetTaskClock();
+        mTouchedId = event.mObject, mTouchedAt = now;
+        RecordContact(event.mObject, now);
     } else if (event.GetType() == EventMsg::kPositionReset)
         RequestRoute(mDestination, true);
     return 0;
