@@ -26,18 +26,25 @@ const Vector3& VelocityOf(const GameThing& object) {
     return velocity ? *velocity : kStill;
 }
 
-// A unit that drives elsewhere, run into by a much narrower one of its own side: the narrow one's
-// speed would carry it along, contact after contact, faster than its drive takes it back; in a
-// crowd the wide unit is swept off its way into gaps too narrow for it to leave. Foes still knock
-// each other about as before.
-bool IsSweptOffItsWay(const GameThing& pushed, const GameThing& pusher, const Vector3& push) {
-    if (!(pushed.ObjectTypeBits & type_bits::kActor) ||
-        !(pusher.ObjectTypeBits & type_bits::kActor) || pushed.s.mPlayerId != pusher.s.mPlayerId ||
-        pushed.GetCollisionRadius() < kMuchWider * pusher.GetCollisionRadius())
-        return false;
+// Whether the unit, pushed along `push`, is driving the other way.
+bool DrivesAgainst(const GameThing& pushed, const Vector3& push) {
     const Actor& actor = static_cast<const Actor&>(pushed);
     const Vector3 toDrive = actor.mDriveToPosition - pushed.s.mPosition;
     return actor.mDriveToActive && toDrive.x * push.x + toDrive.y * push.y < 0.0f;
+}
+
+// A unit that drives elsewhere, run into by a much narrower one of its own side: the narrow one's
+// speed would carry it along, contact after contact, faster than its drive takes it back; in a
+// crowd the wide unit is swept off its way into gaps too narrow for it to leave. Foes still knock
+// each other about as before. Either of the pair may be the wide one, B (pushed along the
+// normal) asked first.
+bool IsEitherSweptOffItsWay(const GameThing& a, const GameThing& b, const Vector3& n) {
+    if (!(a.ObjectTypeBits & type_bits::kActor) || !(b.ObjectTypeBits & type_bits::kActor) ||
+        a.s.mPlayerId != b.s.mPlayerId)
+        return false;
+    const float radiusA = a.GetCollisionRadius(), radiusB = b.GetCollisionRadius();
+    return (!(radiusB < kMuchWider * radiusA) && DrivesAgainst(b, n)) ||
+           (!(radiusA < kMuchWider * radiusB) && DrivesAgainst(a, -1.0f * n));
 }
 
 // How a pair answers a contact, decided before any figure of the answer is worked out: the
@@ -49,9 +56,8 @@ Answer AnswerOf(const GameThing& a, const GameThing& b, const Vector3& n, float 
         return Answer::kStay;
     const bool aYields = Yields(a), bYields = Yields(b);
     if (aYields && bYields)
-        return uA > uB && (IsSweptOffItsWay(b, a, n) || IsSweptOffItsWay(a, b, -1.0f * n))
-                   ? Answer::kApart // neither speed changes
-                   : Answer::kTrade;
+        return uA > uB && IsEitherSweptOffItsWay(a, b, n) ? Answer::kApart // neither speed changes
+                                                          : Answer::kTrade;
     if (aYields)
         return Answer::kAYields;
     return bYields ? Answer::kBYields : Answer::kApart;
