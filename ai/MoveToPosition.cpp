@@ -248,12 +248,22 @@ bool MoveToPosition::IsHeldByWalker() const {
 int MoveToPosition::HandleEvent(const EventMsg& event) {
     if (event.GetType() == EventMsg::kWaypointReached)
         mWaypointReached = 1;
-    else if (event.GetType() == EventMsg::kCollision) {
-        mTouchedId = event.mObject, mTouchedAt = GetTaskClock();
-        RecordContact(event.mObject);
-    } else if (event.GetType() == EventMsg::kPositionReset)
+    else if (event.GetType() == EventMsg::kCollision)
+        NoteContact(event.mObject);
+    else if (event.GetType() == EventMsg::kPositionReset)
         RequestRoute(mDestination, true);
     return 0;
+}
+
+void MoveToPosition::TakeCollision(void* walk, int32_t other) {
+    static_cast<MoveToPosition*>(static_cast<Task*>(walk))->NoteContact(other);
+}
+
+void MoveToPosition::NoteContact(int32_t other) {
+    // Both read the clock of this instant: it is asked once.
+    const uint32_t now = GetTaskClock();
+    mTouchedId = other, mTouchedAt = now;
+    RecordContact(other, now);
 }
 
 void MoveToPosition::Abort() {

@@ -77,6 +77,9 @@ public:
 
     int Update() override;
     int HandleEvent(const EventMsg& event) override;
+    // What a unit's shortcut calls for a walk that takes its collisions: what the collision
+    // event does, without the event.
+    static void TakeCollision(void* walk, int32_t other);
     void Abort() override;
     const char* GetName() const override { return "MoveToPosition"; }
     bool Start() override;
@@ -110,7 +113,10 @@ private:
     bool HasArrived(const Actor& actor) const;
     // Blocking: a collision starts it, moving on ends it, and held too long the unit steps
     // round the blocker (or attacks a weak enemy blocker after repeated detours).
-    void RecordContact(int32_t otherId);
+    // A contact with `other`, heard now: it is the unit last touched, and may hold the walk.
+    void NoteContact(int32_t other);
+    // `now`: the task clock as the contact is heard.
+    void RecordContact(int32_t otherId, uint32_t now);
     // Whether the unit `other` lies more in the way the unit drives than the building or
     // scenery that holds it: pressed against a wall by a crowd, the crowd holds it.
     bool IsMoreInTheWay(const GameThing& unit, const GameThing& other) const;

@@ -42,6 +42,14 @@ void UnitAI::HandCollision(void* to, int32_t other) {
 
 void UnitAI::DropCollision(void*, int32_t) {}
 
+// A walk, the usual taker, is handed its contacts without the event's set-up and dispatch.
+UnitAI::CollisionHand UnitAI::ShortcutOf(const Task* taker) {
+    if (!taker)
+        return DropCollision;
+    return taker->GetType() == Task::kMoveToPosition ? MoveToPosition::TakeCollision
+                                                     : HandCollision;
+}
+
 UnitAI::~UnitAI() {
     // The unit is being destroyed with its controller: it is neither looked up nor told.
     mUnitGone = true;
@@ -106,8 +114,7 @@ Task* UnitAI::CollisionTaker() {
         mCollisionTaker = mCurrentTask ? mCurrentTask->CollisionTaker() : nullptr;
         mCollisionTakerKnown = true;
         if (mCollisionShortcut)
-            *mCollisionShortcut = {mCollisionTaker ? HandCollision : DropCollision,
-                                   mCollisionTaker};
+            *mCollisionShortcut = {ShortcutOf(mCollisionTaker), mCollisionTaker};
     }
     return mCollisionTaker;
 }

@@ -125,6 +125,9 @@ protected:
     Task* CollisionTaker();
     static void HandCollision(void* to, int32_t other);
     static void DropCollision(void* to, int32_t other);
+    // What the unit's shortcut calls for the taker.
+    using CollisionHand = void (*)(void* to, int32_t other);
+    static CollisionHand ShortcutOf(const Task* taker);
 
     float mThinkCountdown = kThinkInterval;
     uint8_t mThinkNow = 1;

@@ -76,6 +76,20 @@ bool SeparationContact(const GameThing& first, const GameThing& second, Vector3&
     return true;
 }
 
+// The sphere test, and the separation when the spheres meet: worked out as the two apart, the
+// centres' difference and the radii asked once for both.
+bool SpheresMeet(const GameThing& first, const GameThing& second, Vector3& normal, float& depth) {
+    const float reach = first.GetCollisionRadius() + second.GetCollisionRadius();
+    const Vector3 n = first.mWorldCollisionCenter - second.mWorldCollisionCenter;
+    const float squared = n.LengthSquared();
+    if (!(squared < reach * reach))
+        return false;
+    const float d = std::sqrt(squared);
+    normal = d >= kNearlyCoincident ? n / d : Vector3::Zero();
+    depth = reach - d;
+    return true;
+}
+
 struct PlacedBox {
     Vector3 centre; // world
     Vector3 half;   // extents along the box's own axes
@@ -195,8 +209,8 @@ bool TestShapes(const GameThing& p, const GameThing& q, Vector3& normal, float& 
         // Bounding spheres first; when they miss, only a cylinder can still touch.
         if (qBox && SpheresOf(p, q))
             return BoxesOf(p, q, normal, depth);
-        if (!qBox && qSph && SpheresOf(p, q))
-            return SeparationContact(p, q, normal, depth);
+        if (!qBox && qSph && SpheresMeet(p, q, normal, depth))
+            return true;
         return qCyl && CylinderMeetsSphere(q, p) && FlatNormal(p, q, normal, depth);
     }
     if (pCyl) {
@@ -216,7 +230,7 @@ bool TestShapes(const GameThing& p, const GameThing& q, Vector3& normal, float& 
     if (qCyl)
         return CylinderMeetsSphere(q, p) && SeparationContact(p, q, normal, depth);
     if (qBox || qSph)
-        return SpheresOf(p, q) && SeparationContact(p, q, normal, depth);
+        return SpheresMeet(p, q, normal, depth);
     return false;
 }
 

@@ -95,7 +95,10 @@ TEST_F(CollisionReachesTheWalkTest, EveryTouchOfABurstIsRecordedAsIfItCameAlone)
     AddThing(4, 3, Vector3(20, 0, 0), 0)->s.mCollisionType |= collision_bits::kShotProof;
     constexpr int32_t kGone = 9;
     sNow = 1000;
+    // One walk hears the collision event, the other is handed the touches as a unit's shortcut
+    // hands them: both must keep the same.
     MoveToPosition walk(1, Vector3(200, 0, 0), false); // its last contact: when it was made
+    MoveToPosition handed(1, Vector3(200, 0, 0), false);
     struct Touch {
         uint32_t at;
         int32_t other;
@@ -113,9 +116,12 @@ TEST_F(CollisionReachesTheWalkTest, EveryTouchOfABurstIsRecordedAsIfItCameAlone)
     for (const Touch& touch : touches) {
         sNow = touch.at;
         walk.HandleEvent(CollisionEvt(touch.other));
-        EXPECT_EQ(walk.GetBlockerId(), touch.blocker) << touch.other << " at " << touch.at;
-        EXPECT_EQ(walk.GetLastContactTime(), touch.lastContact)
-            << touch.other << " at " << touch.at;
+        MoveToPosition::TakeCollision(static_cast<Task*>(&handed), touch.other);
+        for (const MoveToPosition* heard : {&walk, &handed}) {
+            EXPECT_EQ(heard->GetBlockerId(), touch.blocker) << touch.other << " at " << touch.at;
+            EXPECT_EQ(heard->GetLastContactTime(), touch.lastContact)
+                << touch.other << " at " << touch.at;
+        }
     }
 }
 

@@ -102,6 +102,39 @@ TEST(CollisionShapes, EveryShapePairTouchesByItsOwnTest) {
     EXPECT_FALSE(TestContact(&body, nullptr, normal, depth));
 }
 
+TEST(CollisionShapes, ASphereContactIsTheSphereTestAndTheSeparationToTheBit) {
+    // Spheres against spheres and boxes at distances all round the touching one, near-coincident
+    // centres among them: touching exactly when the sphere test says so, with the separation's
+    // normal and depth bit for bit.
+    const int32_t kinds[][2] = {{S, S}, {S, B}, {B, S}};
+    const float radii[][2] = {{1, 1}, {16, 40}, {0.3f, 2.5f}, {0, 0.004f}};
+    for (const auto& kind : kinds)
+        for (const auto& r : radii)
+            for (int step = 0; step <= 64; ++step) {
+                const float along = (r[0] + r[1]) * float(step) / 48.0f;
+                const Vector3 at(along * 0.6f, along * -0.8f, float(step % 5) * 0.001f);
+                SCOPED_TRACE(::testing::Message() << kind[0] << "/" << kind[1] << " r " << r[0]
+                                                  << "," << r[1] << " step " << step);
+                Body p, q;
+                p.Shape(kind[0], Vector3(3, 4, 0) + at, r[0], 10.0f).Cube(1.0f);
+                q.Shape(kind[1], Vector3(3, 4, 0), r[1], 10.0f).Cube(1.0f);
+                Vector3 normal(9, 9, 9);
+                float depth = 99.0f;
+                const bool touch = TestShapes(p, q, normal, depth);
+                ASSERT_EQ(touch, SpheresOverlap(p.mWorldCollisionCenter, r[0],
+                                                q.mWorldCollisionCenter, r[1]));
+                if (!touch) {
+                    EXPECT_EQ(depth, 99.0f);
+                    continue;
+                }
+                Vector3 separation;
+                EXPECT_EQ(depth, SeparationNormal(p, q, separation));
+                EXPECT_EQ(normal.x, separation.x);
+                EXPECT_EQ(normal.y, separation.y);
+                EXPECT_EQ(normal.z, separation.z);
+            }
+}
+
 TEST(CollisionShapes, TurnedBoxesMeetOnlyWhereTheirCornersReach) {
     const Boundbox stick(Vector3(-4, -0.5f, -0.5f), Vector3(4, 0.5f, 0.5f));
     const Quat quarter(Vector3(0, 0, 1), 3.14159265f / 2.0f);
