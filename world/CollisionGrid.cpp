@@ -119,7 +119,9 @@ void CollisionGrid::Watch() {
     ForgetMoves();
 }
 
-void CollisionGrid::NoteReach(GameThing& object, float radius) {
+// This and Place are worked out where they are called: every filing of the rebuild at each
+// frame's end goes through both, and the copy is then built where it is written.
+[[gnu::always_inline]] inline void CollisionGrid::NoteReach(GameThing& object, float radius) {
     CollisionFiling& filing = object.mFiling;
     if (filing.wide)
         return; // listed until the next rebuild, a wider search is safe
@@ -137,7 +139,8 @@ void CollisionGrid::NoteReach(GameThing& object, float radius) {
     mWide.push_back(&object);
 }
 
-void CollisionGrid::Place(GameThing& object, int32_t slot, const Member& copy) {
+[[gnu::always_inline]] inline void CollisionGrid::Place(GameThing& object, int32_t slot,
+                                                        const Member& copy) {
     mMembers[size_t(object.mFiling.place)] = copy;
     PlaceSpot(object, slot, copy.x, copy.y, copy.radius);
 }
