@@ -338,14 +338,6 @@ void CollisionDetector::Unlist(GameThing& object) {
     filing.recheck = -1;
 }
 
-void CollisionDetector::Refile(GameThing& object) {
-    if (&object == mHeld) {
-        mHeldMoved = true;
-        return;
-    }
-    mGrid.Follow(object);
-}
-
 void CollisionDetector::LetGoIfHeld(const GameThing& object) {
     if (&object != mHeld)
         return;

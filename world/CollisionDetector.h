@@ -103,7 +103,15 @@ public:
 private:
     friend class GameThing; // tells of its moves and its end
 
-    void Refile(GameThing& object);
+    // Every move and push of a filed object comes here: worked out where the object tells of
+    // its move, without a call.
+    void Refile(GameThing& object) {
+        if (&object == mHeld) {
+            mHeldMoved = true;
+            return;
+        }
+        mGrid.Follow(object);
+    }
     // Files the held collider where it stands now, if it moved since it was last filed.
     void FileHeld();
     // The held collider leaves the table: nothing of it is filed any more.

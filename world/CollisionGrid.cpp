@@ -53,7 +53,11 @@ CollisionGrid::Member CollisionGrid::GetMember(const GameThing& object) const {
 CollisionGrid::CollisionGrid(float extent)
     : mSide(std::clamp(int32_t(std::max(extent, 0.0f)) >> kCellShift, 0, 4096)),
       mExtent(float(mSide << kCellShift)), mOuter(mSide * mSide),
-      mRanges(2 * (size_t(mOuter) + 1) + 1, Range{0, -1}), mRows(2 * (size_t(mSide) + 1)) {}
+      mRanges(2 * (size_t(mOuter) + 1) + 1, Range{0, -1}), mRows(2 * (size_t(mSide) + 1)),
+      mBlockSide(std::max(((mSide - 1) >> kBlockShift) + 1, 1)),
+      mBlockWords((size_t(mBlockSide) + 63) / 64),
+      mBlockCopies(2 * size_t(mBlockSide) * size_t(mBlockSide)),
+      mBlockBits(2 * size_t(mBlockSide) * mBlockWords) {}
 
 int32_t CollisionGrid::RowOf(int32_t slot) const {
     const int32_t size = slot / (mOuter + 1), cell = slot - size * (mOuter + 1);
@@ -61,10 +65,31 @@ int32_t CollisionGrid::RowOf(int32_t slot) const {
 }
 
 void CollisionGrid::CountMove(int32_t fromSlot, int32_t toSlot) {
-    if (fromSlot >= 0)
+    if (fromSlot >= 0) {
         --mRows[size_t(RowOf(fromSlot))].copies;
-    if (toSlot >= 0)
+        CountInBlock(fromSlot, -1);
+    }
+    if (toSlot >= 0) {
         ++mRows[size_t(RowOf(toSlot))].copies;
+        CountInBlock(toSlot, 1);
+    }
+}
+
+void CollisionGrid::CountInBlock(int32_t slot, int32_t change) {
+    const int32_t size = slot / (mOuter + 1), cell = slot - size * (mOuter + 1);
+    if (cell == mOuter)
+        return; // counted by its row
+    const int32_t row = (cell / mSide) >> kBlockShift, column = (cell % mSide) >> kBlockShift;
+    const size_t block =
+        (size_t(size) * size_t(mBlockSide) + size_t(row)) * size_t(mBlockSide) + size_t(column);
+    int32_t& copies = mBlockCopies[block];
+    const bool held = copies != 0;
+    copies += change;
+    if (held == (copies != 0))
+        return;
+    uint64_t& word = mBlockBits[(size_t(size) * size_t(mBlockSide) + size_t(row)) * mBlockWords +
+                                size_t(column >> 6)];
+    word ^= uint64_t(1) << (column & 63);
 }
 
 CollisionGrid::~CollisionGrid() {
@@ -80,6 +105,8 @@ void CollisionGrid::Clear() {
     std::fill(mRanges.begin(), mRanges.end(), Range{0, -1});
     mArrivals.clear();
     std::fill(mRows.begin(), mRows.end(), RowCount{0, 0});
+    std::fill(mBlockCopies.begin(), mBlockCopies.end(), 0);
+    std::fill(mBlockBits.begin(), mBlockBits.end(), 0);
     mEmptyPlaces = 0;
     mWide.clear();
     mReach[kSmall] = mReach[kBig] = 0.0f;
@@ -92,7 +119,9 @@ void CollisionGrid::Watch() {
     ForgetMoves();
 }
 
-void CollisionGrid::NoteReach(GameThing& object, float radius) {
+// This and Place are worked out where they are called: every filing of the rebuild at each
+// frame's end goes through both, and the copy is then built where it is written.
+[[gnu::always_inline]] inline void CollisionGrid::NoteReach(GameThing& object, float radius) {
     CollisionFiling& filing = object.mFiling;
     if (filing.wide)
         return; // listed until the next rebuild, a wider search is safe
@@ -110,7 +139,8 @@ void CollisionGrid::NoteReach(GameThing& object, float radius) {
     mWide.push_back(&object);
 }
 
-void CollisionGrid::Place(GameThing& object, int32_t slot, const Member& copy) {
+[[gnu::always_inline]] inline void CollisionGrid::Place(GameThing& object, int32_t slot,
+                                                        const Member& copy) {
     mMembers[size_t(object.mFiling.place)] = copy;
     PlaceSpot(object, slot, copy.x, copy.y, copy.radius);
 }

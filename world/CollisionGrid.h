@@ -9,6 +9,7 @@
 #include "world/CollisionFiling.h"
 #include "world/GameThing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -109,6 +110,9 @@ public:
     template <typename Near>
     void GatherOfSize(Size size, float x1, float y1, float x2, float y2, Near&& near,
                       int32_t* places, size_t& count, std::vector<Member>& walked) const {
+        // A crowd's small cells are seldom empty: only the big ones are worth the look.
+        if (size == kBig && HoldsNoneAround(size, x1, y1, x2, y2))
+            return;
         PlaceWriter take{places, count};
         const auto takeWalked = [&](const Member& member) { walked.push_back(member); };
         GatherSizes(1 << size, x1, y1, x2, y2, kRoundingSlack, near, take, takeWalked);
@@ -219,6 +223,40 @@ private:
     int32_t RowSlotOf(int32_t size, int32_t row) const { return size * (mSide + 1) + row; }
     // A copy went from one cell to another (-1: from or to none).
     void CountMove(int32_t fromSlot, int32_t toSlot);
+    // Blocks of cells, kBlockShift cells a side, with whether any copy of a size lies in them:
+    // most of the big objects' searches cover cells that hold none of them, and a look at a few
+    // bits spares the search. A block's bit is kept set while it holds a copy.
+    static constexpr int32_t kBlockShift = 1;
+    void CountInBlock(int32_t slot, int32_t change);
+    // Whether a search of the cells for the size's copies in the rectangle (GatherOfSize's) can
+    // find none: none lies outside the world or in a block the rectangle's cells touch, and the
+    // search would not walk everything filed instead. False when in doubt.
+    bool HoldsNoneAround(Size size, float x1, float y1, float x2, float y2) const {
+        if (mRows[size_t(RowSlotOf(size, mSide))].copies != 0)
+            return false;
+        // GatherSizes' test of whether to walk everything, and of an empty rectangle or one
+        // not a number: each leaves the search to itself.
+        const float side = float(1 << kCellShift);
+        const float wideX = (x2 + kDriftSlack) - (x1 - kDriftSlack);
+        const float wideY = (y2 + kDriftSlack) - (y1 - kDriftSlack);
+        if (!((wideX / side + 3.0f) * (wideY / side + 3.0f) <= float(int64_t(mFiled.size()) + 16)))
+            return false;
+        const float cellsPerBlock = float(1 << kBlockShift);
+        const float most = float(mBlockSide - 1);
+        const float scale = 1.0f / (side * cellsPerBlock);
+        // Clamped first, as the cells searched are: the cut of a number not below zero is its
+        // floor. A rectangle not a number failed above.
+        const int32_t column1 = int32_t(std::clamp((x1 - kRoundingSlack) * scale, 0.0f, most));
+        const int32_t column2 = int32_t(std::clamp((x2 + kRoundingSlack) * scale, 0.0f, most));
+        const int32_t row1 = int32_t(std::clamp((y1 - kRoundingSlack) * scale, 0.0f, most));
+        const int32_t row2 = int32_t(std::clamp((y2 + kRoundingSlack) * scale, 0.0f, most));
+        const uint64_t* rows = mBlockBits.data() + size_t(size) * size_t(mBlockSide) * mBlockWords;
+        for (int32_t row = row1; row <= row2; ++row)
+            for (int32_t column = column1; column <= column2; ++column)
+                if ((rows[size_t(row) * mBlockWords + size_t(column >> 6)] >> (column & 63)) & 1)
+                    return false;
+        return true;
+    }
     // The cells from first to last along an axis that the span from low to high touches;
     // returns how many.
     static int32_t CellRange(float low, float high, int32_t side, int32_t& first, int32_t& last);
@@ -294,6 +332,11 @@ private:
         int32_t copies, arrivals;
     };
     std::vector<RowCount> mRows;
+    // The blocks of each size: how many copies lie in each, and a bit for each that holds any.
+    int32_t mBlockSide = 0;
+    size_t mBlockWords = 0; // a row's
+    std::vector<int32_t> mBlockCopies;
+    std::vector<uint64_t> mBlockBits;
     int32_t mEmptyPlaces = 0;
     std::vector<Member> mLaidOut;    // the layout's
     std::vector<Spot> mLaidOutSpots; // the layout's

@@ -217,20 +217,12 @@ void Mover::MoveTick(float dt) {
     }
     Steer(dt);
     // Filed once, when the mover stands on the ground again: nothing looks at the collision
-    // centre or the grid in between. Only a turn that swings the centre sideways makes the
-    // grid see it before the turn as well, as the grid widens its searches by every centre it
-    // is shown.
-    const Vector3 moved = s.mPosition + *GetVelocity() * dt;
-    s.mPosition = moved;
-    const Vector3 offset = CollisionOffset();
+    // centre or the grid in between. A centre swung by the turn between need not be shown:
+    // the grid's searches reach as far as the centres it files, and the filing at the end
+    // replaces it.
+    s.mPosition += *GetVelocity() * dt;
     FollowTerrain(dt);
-    const Vector3 turned = CollisionOffset();
-    if (std::bit_cast<uint32_t>(turned.x) != std::bit_cast<uint32_t>(offset.x) ||
-        std::bit_cast<uint32_t>(turned.y) != std::bit_cast<uint32_t>(offset.y)) {
-        mWorldCollisionCenter = moved + offset;
-        NoteMoved();
-    }
-    SnapToGround(turned);
+    SnapToGround(CollisionOffset());
 }
 
 bool Mover::IsTooSteepAhead(const Vector3& v, float dt) const {

@@ -48,6 +48,10 @@ protected:
         return ids;
     }
 
+    // Filed bodies moved, let go and filed again at random, and searched after every step.
+    void SearchWorld(uint32_t seed, float extent, float across, int bodies, int bigOneIn, int edges,
+                     bool aimAtBodies);
+
     std::vector<std::unique_ptr<Body>> mBodies;
 };
 
@@ -226,17 +230,36 @@ TEST_F(CollisionGridSearchTest, EveryFiledBodyInARectangleIsGatheredAndNoBodyLet
 // off their positions, moved near and across cell edges, off the map, silently moved and then
 // given new strips, grown from small to big, pushed a little (followed or moved), let go, filed
 // again and refiled, sometimes a whole row left empty. After every step each search of each size
-// takes exactly the copies the square test takes among all filed bodies, each once.
+// takes exactly the copies the square test takes among all filed bodies, each once. In a crowd
+// with big bodies among it, and in a wide world with a few big bodies far apart, where most
+// searches of the big cells cover blocks of cells that hold none.
 TEST_F(CollisionGridSearchTest, APickTakesEveryCopyTheSquareTakesWhereverItsBodyLies) {
-    Random::Seed(651);
-    const auto coordinate = [] {
+    struct World {
+        uint32_t seed;
+        float extent, across; // the grid's, and where the bodies and squares mostly lie
+        int bodies, bigOneIn, edges;
+        bool aimAtBodies; // or squares anywhere
+    } worlds[] = {{651, 1536.0f, 1400.0f, 160, 5, 9, false},
+                  {652, 8192.0f, 8100.0f, 240, 60, 62, true}};
+    for (const World& world : worlds) {
+        SCOPED_TRACE(world.seed);
+        SearchWorld(world.seed, world.extent, world.across, world.bodies, world.bigOneIn,
+                    world.edges, world.aimAtBodies);
+        mBodies.clear();
+    }
+}
+
+void CollisionGridSearchTest::SearchWorld(uint32_t seed, float extent, float across, int bodies,
+                                          int bigOneIn, int edges, bool aimAtBodies) {
+    Random::Seed(seed);
+    const auto coordinate = [&] {
         switch (Random::Range(0, 7)) {
         case 0:
             return -30.0f; // off the map
         case 1:
-            return float(Random::Range(1, 9) * 128) + Random::Range(-1.5f, 1.5f); // at an edge
+            return float(Random::Range(1, edges) * 128) + Random::Range(-1.5f, 1.5f); // at an edge
         default:
-            return Random::Range(0.0f, 1400.0f);
+            return Random::Range(0.0f, across);
         }
     };
     const auto offset = [](float most) {
@@ -250,11 +273,12 @@ TEST_F(CollisionGridSearchTest, APickTakesEveryCopyTheSquareTakesWhereverItsBody
     const auto mostOffset = [](const Body& body) {
         return body.s.mCollisionRadius > 40.0f ? 40.0f : 14.0f;
     };
-    for (int i = 0; i < 160; ++i) {
-        Body& body = NewBody(0.0f, 0.0f, Random::Range(0, 5) ? Random::Range(1.0f, 20.0f) : 90.0f);
+    for (int i = 0; i < bodies; ++i) {
+        Body& body =
+            NewBody(0.0f, 0.0f, Random::Range(0, bigOneIn) ? Random::Range(1.0f, 20.0f) : 90.0f);
         shift(body, mostOffset(body));
     }
-    auto grid = std::make_unique<CollisionGrid>(1536.0f);
+    auto grid = std::make_unique<CollisionGrid>(extent);
     std::vector<bool> filed(mBodies.size(), true);
     for (auto& body : mBodies)
         File(*grid, *body);
@@ -303,8 +327,14 @@ TEST_F(CollisionGridSearchTest, APickTakesEveryCopyTheSquareTakesWhereverItsBody
                 grid->Move(body);
         }
         places.resize(std::max(places.size(), size_t(grid->GetPlaceRoom())));
-        const CollisionGrid::NearSquare square{coordinate(), coordinate(),
-                                               Random::Range(0.0f, 60.0f), 16.0f};
+        CollisionGrid::NearSquare square{coordinate(), coordinate(), Random::Range(0.0f, 60.0f),
+                                         16.0f};
+        if (aimAtBodies) { // beside a body: big ones are far apart
+            const Body& aim = *mBodies[size_t(Random::Range(0, int(mBodies.size()) - 1))];
+            const Vector3 beside = aim.mWorldCollisionCenter + offset(150.0f);
+            square.x = beside.x;
+            square.y = beside.y;
+        }
         for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
             const float wider = square.radius + grid->GetReach(size) + square.margin;
             size_t count = 0;

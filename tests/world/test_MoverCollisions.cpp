@@ -80,4 +80,42 @@ TEST_F(MoverCollisionTest, AWalkerMeetsABallOnTheFrameItsTurnedCentreReachesIt) 
     }
 }
 
+// A walker's tick turns it to its new heading after its step: a collision centre held out to
+// the side swings round with the turn. The walker is filed where the centre ends, so a still
+// mover whose turn tries the pair (the smaller id) meets it through its copy in the grid on the
+// frame the swung centre comes within reach, and not on a frame the centre swings away.
+TEST_F(MoverCollisionTest, AWalkerIsMetWhereItsTurnSwingsItsCentre) {
+    struct Case {
+        uint32_t placement;
+        float side; // where the stander waits: left or right of the walker
+    } cases[] = {{VObject::kFollowTerrain, 1.0f},
+                 {VObject::kFollowTerrain, -1.0f},
+                 {VObject::kFollowTerrain | VObject::kOrientToTerrain, 1.0f},
+                 {VObject::kFollowTerrain | VObject::kOrientToTerrain, -1.0f}};
+    int32_t id = 0;
+    for (const Case& c : cases) {
+        const float y = 1000.0f * float(++id);
+        // The centre turned to heading 0.6 lies at (24.8, 16.9) from the walker, at -0.6 at
+        // (24.8, -16.9).
+        Mover* stander = AddMover(2 * id, {124.8f, y + 30.0f * c.side, 0}, {0, 0, 0}, 1);
+        Mover* walker = AddMover(2 * id + 1, {100, y, 0}, {0, 0, 0}, 1);
+        walker->s.mCollisionCenter = Vector3(30.0f, 0.0f, 0.0f);
+        walker->vs.mPlacement = c.placement;
+        walker->SetCurSpeed(0.0f);
+        const float dt = 0.05f;
+        int meetings = 0;
+        for (int frame = 0; frame < 6 && meetings == 0; ++frame) {
+            walker->SetHeading(frame % 2 ? 0.6f * c.side : -0.6f * c.side);
+            walker->HandleMessage(MsgTick, reinterpret_cast<intptr_t>(&dt), 0);
+            const Vector3 gap = walker->mWorldCollisionCenter - stander->mWorldCollisionCenter;
+            const bool within = gap.LengthSquared() < 20.0f * 20.0f;
+            const int64_t before = Detector().GetContactCount();
+            Detector().Update();
+            meetings += int(Detector().GetContactCount() - before);
+            ASSERT_EQ(meetings != 0, within) << "case " << id << " frame " << frame;
+        }
+        EXPECT_EQ(meetings, 1) << "case " << id;
+    }
+}
+
 } // namespace
