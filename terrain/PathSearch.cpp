@@ -93,10 +93,15 @@ bool ObstacleSet::FindHole(const Vector2& point, int region, int& hole) const {
 
 bool ObstacleSet::IsClear(int region, float radius, const Vector2& point) const {
     const float limit = radius * radius;
+    const float reach = std::abs(radius) + SegmentDistanceSlack(point);
     auto clear = [&](const Polyline2& polygon) {
         for (int i = 0; i + 1 < polygon.GetPointCount(); ++i) {
-            if (PointSegmentDistanceSquared(point, polygon.GetPoint(i), polygon.GetPoint(i + 1)) <
-                limit)
+            const Vector2& a = polygon.GetPoint(i);
+            const Vector2& b = polygon.GetPoint(i + 1);
+            // Most edges lie well off to one side: no distance needs working out for them.
+            if (IsBeyondSegmentBox(point, a, b, reach))
+                continue;
+            if (PointSegmentDistanceSquared(point, a, b) < limit)
                 return false;
         }
         return true;
@@ -265,8 +270,8 @@ GraphCorner CornerInGraph(const VisibilityGraph* graph, const Polyline2& crossed
     if (!graph || graph->positions.empty() || FindNode(*graph, nearer) >= 0)
         return nearer;
     const int last = crossed.GetPointCount() - 1;
-    const GraphCorner other{polygon, nearer.vertex == edge ? (edge + 1 == last ? 0 : edge + 1)
-                                                           : edge};
+    const GraphCorner other{polygon,
+                            nearer.vertex == edge ? (edge + 1 == last ? 0 : edge + 1) : edge};
     if (FindNode(*graph, other) >= 0)
         return other;
     GraphCorner best = nearer;

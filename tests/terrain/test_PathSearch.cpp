@@ -2,6 +2,7 @@
 // 0..1000 with a square hole 400..600 whose corners carry the visibility graph, and on the
 // generated demo map.
 
+#include "common/math/Geometry2.h"
 #include "foundation/Buffer.h"
 #include "terrain/PathSearch.h"
 #include "terrain/QuadrantFile.h"
@@ -9,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -165,6 +168,77 @@ TEST(PathSearch, PassabilityHoldsAtExactlyTheRadius) {
         EXPECT_EQ(IsPassablePoint(set, c.useObstacles, c.point, c.radius), c.passable)
             << c.point << " radius " << c.radius;
     EXPECT_TRUE(IsPassablePoint(ObstacleSet(), true, {500, 500}, 1000.0f));
+}
+
+// Edges far off are passed over without their distance worked out; the answer must be the one
+// every edge measured gives, however near the radius the nearest edge lies. Ragged holes of
+// slanting, long and zero-length edges, in a region far from the origin, with points placed at
+// the radius from an edge and a hair either side of it.
+TEST(PathSearch, ClearnessAgreesWithEveryEdgeMeasured) {
+    std::mt19937 random(71);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (const float origin : {0.0f, 3000.0f, -60000.0f}) {
+        ObstacleSet set;
+        Polyline2 region;
+        region.SetPoints({{origin, origin},
+                          {origin + 4000.0f, origin + 10.0f},
+                          {origin + 3990.0f, origin + 4000.0f},
+                          {origin, origin + 4000.0f},
+                          {origin, origin}});
+        region.mRegion = true;
+        std::vector<Polyline2> holes;
+        for (int h = 0; h < 12; ++h) {
+            const Vector2 centre(origin + 300.0f + 3400.0f * unit(random),
+                                 origin + 300.0f + 3400.0f * unit(random));
+            std::vector<Vector2> corners;
+            for (int c = 0; c < 7; ++c) {
+                const float angle = 6.2831853f * float(c) / 7.0f,
+                            far = 20.0f + 200.0f * unit(random);
+                corners.push_back(centre + Vector2(std::cos(angle), std::sin(angle)) * far);
+            }
+            corners.push_back(corners[2]); // an edge of no length
+            corners.push_back(corners.front());
+            Polyline2 hole;
+            hole.SetPoints(corners);
+            holes.push_back(hole);
+            region.mChildren.Append(h + 1);
+        }
+        set.mPolygons.Append(region);
+        for (const Polyline2& hole : holes)
+            set.mPolygons.Append(hole);
+        set.mRoots.Append(0);
+        auto measured = [&](const Vector2& point, float radius) {
+            for (int p = 0; p < set.GetPolygonCount(); ++p) {
+                const Polyline2& polygon = set.GetPolygon(p);
+                for (int i = 0; i + 1 < polygon.GetPointCount(); ++i)
+                    if (PointSegmentDistanceSquared(point, polygon.GetPoint(i),
+                                                    polygon.GetPoint(i + 1)) < radius * radius)
+                        return false;
+            }
+            return true;
+        };
+        int blocked = 0, clear = 0;
+        for (int i = 0; i < 20000; ++i) {
+            const Polyline2& polygon = set.GetPolygon(int(unit(random) * 12.999f));
+            const int edge = int(unit(random) * float(polygon.GetPointCount() - 1) * 0.999f);
+            const Vector2 a = polygon.GetPoint(edge), b = polygon.GetPoint(edge + 1);
+            const Vector2 along = a + (b - a) * (1.4f * unit(random) - 0.2f);
+            const float angle = 6.2831853f * unit(random);
+            const float radius =
+                i % 5 == 0 ? 2.0f + 300.0f * unit(random) : 1.0f + 60.0f * unit(random);
+            const float hair = std::array<float, 5>{0.0f, 1e-3f, -1e-3f, 0.5f, -0.5f}[i % 5];
+            const Vector2 point =
+                along + Vector2(std::cos(angle), std::sin(angle)) * (radius + hair);
+            for (const float asked : {radius, -radius}) {
+                const bool expected = measured(point, asked);
+                ASSERT_EQ(set.IsClear(0, asked, point), expected)
+                    << point << " radius " << asked << " edge " << a << " " << b;
+                (expected ? clear : blocked) += 1;
+            }
+        }
+        EXPECT_GT(blocked, 5000);
+        EXPECT_GT(clear, 5000);
+    }
 }
 
 TEST(PathSearch, TheFileChoosesSetAWhenAskedAndAnEmptySetBLetsEverythingThrough) {
