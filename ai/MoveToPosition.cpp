@@ -250,7 +250,7 @@ int MoveToPosition::HandleEvent(const EventMsg& event) {
         mWaypointReached = 1;
     else if (event.GetType() == EventMsg::kCollision) {
         mTouchedId = event.mObject, mTouchedAt = GetTaskClock();
-        RecordContact(event.mObject);
+        RecordContact(event.mObject, mTouchedAt);
     } else if (event.GetType() == EventMsg::kPositionReset)
         RequestRoute(mDestination, true);
     return 0;

@@ -110,7 +110,7 @@ private:
     bool HasArrived(const Actor& actor) const;
     // Blocking: a collision starts it, moving on ends it, and held too long the unit steps
     // round the blocker (or attacks a weak enemy blocker after repeated detours).
-    void RecordContact(int32_t otherId);
+    void RecordContact(int32_t otherId, uint32_t now);
     // Whether the unit `other` lies more in the way the unit drives than the building or
     // scenery that holds it: pressed against a wall by a crowd, the crowd holds it.
     bool IsMoreInTheWay(const GameThing& unit, const GameThing& other) const;

@@ -58,8 +58,7 @@ Vector3 MoveToPosition::Direction(const Vector3& v) {
     return length > 0.0f ? v * (1.0f / length) : v;
 }
 
-void MoveToPosition::RecordContact(int32_t otherId) {
-    const uint32_t now = GetTaskClock();
+void MoveToPosition::RecordContact(int32_t otherId, uint32_t now) {
     // Held already and touched this instant: whoever this is, nothing would change. In a crowd
     // a walker hears several contacts a frame, and each look-up of the other is a wait. Held
     // by a building, a unit it touches may be what holds it.
