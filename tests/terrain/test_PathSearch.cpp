@@ -241,6 +241,50 @@ TEST(PathSearch, ClearnessAgreesWithEveryEdgeMeasured) {
     }
 }
 
+// A segment shown clear at once is passable at every point along it; legs into, across and
+// beside the hole, out of the region and within a second region, of every width.
+TEST(PathSearch, ASegmentShownClearAtOnceIsPassableAllAlong) {
+    ObstacleSet set = SquareWithHole();
+    Polyline2 second = Square(1200.0f, 1600.0f, true); // a region of its own, beside the first
+    set.mPolygons.Append(second);
+    set.mRoots.Append(2);
+    struct Case {
+        const char* name;
+        Vector2 a, b;
+        float radius;
+        bool shown;
+    } cases[] = {
+        {"far from every edge", {100, 100}, {300, 200}, 20.0f, true},
+        {"across the hole", {300, 500}, {700, 500}, 1.0f, false},
+        {"into the hole", {300, 500}, {450, 500}, 1.0f, false},
+        {"beside the hole by more than the radius", {300, 100}, {700, 100}, 20.0f, true},
+        {"beside the hole within the radius", {300, 390}, {700, 390}, 20.0f, false},
+        {"out of the region", {100, 100}, {-100, 100}, 1.0f, false},
+        {"from the hole", {500, 500}, {520, 520}, 1.0f, false},
+        {"within the second region", {1300, 1300}, {1500, 1400}, 20.0f, true},
+        {"from one region into the other", {900, 900}, {1300, 1300}, 1.0f, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(set.IsClearAlong(c.a, c.b, c.radius), c.shown) << c.name;
+    std::mt19937 random(72);
+    std::uniform_real_distribution<float> at(-100.0f, 1700.0f), length(1.0f, 400.0f);
+    int shown = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const Vector2 a(at(random), at(random));
+        const float angle = 0.01f * float(i), radius = 1.0f + float(i % 7) * 15.0f;
+        const Vector2 b = a + Vector2(std::cos(angle), std::sin(angle)) * length(random);
+        if (!set.IsClearAlong(a, b, radius))
+            continue;
+        ++shown;
+        for (int s = 0; s <= 200; ++s) {
+            const Vector2 point = a + (b - a) * (float(s) / 200.0f);
+            ASSERT_TRUE(IsPassablePoint(set, true, point, radius))
+                << a << " to " << b << " at " << point;
+        }
+    }
+    EXPECT_GT(shown, 400);
+}
+
 TEST(PathSearch, TheFileChoosesSetAWhenAskedAndAnEmptySetBLetsEverythingThrough) {
     TerrainFileBuilder map = MakeFlatMap();
     map.obstacleSetA = SquareWithHole();
