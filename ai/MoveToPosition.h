@@ -165,10 +165,10 @@ private:
     static DetourWay DetourSide(const Actor& actor, const GameThing& blocker, const Vector3& away);
     static Vector3 FirstDetourStep(const Actor& actor, const GameThing& blocker,
                                    const Vector3& away, const DetourWay& way);
-    // How much of the way round keeps off the buildings: its two points and the legs to them
-    // that are open for the walker (0 to 4).
-    static int OpenWayRound(const Actor& actor, const GameThing& blocker, const Vector3& away,
-                            const DetourWay& way);
+    // Whether more of the way round by `way` keeps off the buildings than of the way by
+    // `other`: of its two points and the legs to them, those open for the walker (0 to 4).
+    static bool KeepsOffMore(const Actor& actor, const GameThing& blocker, const Vector3& away,
+                             const DetourWay& way, const DetourWay& other);
     static bool IsBesideFree(const Actor& actor, const GameThing& blocker, const Vector3& side);
     // The points of a round of detours, in the order the unit walks them, each moved off the
     // buildings (or left out); none when the unit stands on all of them already.

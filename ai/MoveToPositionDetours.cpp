@@ -283,21 +283,7 @@ MoveToPosition::DetourWay MoveToPosition::DetourSide(const Actor& actor, const G
         return rightClear ? byRight : byLeft;
     // Else the way that keeps off the buildings: one over a building's margin leads the walker
     // into the building, where it stands until the round is given up.
-    return OpenWayRound(actor, blocker, away, byLeft) > OpenWayRound(actor, blocker, away, byRight)
-               ? byLeft
-               : byRight;
-}
-
-int MoveToPosition::OpenWayRound(const Actor& actor, const GameThing& blocker, const Vector3& away,
-                                 const DetourWay& way) {
-    const float ru = actor.GetCollisionRadius();
-    // The points as the detours would take them, and the legs to them.
-    Vector3 step = FirstDetourStep(actor, blocker, away, way);
-    Vector3 round = blocker.s.mPosition + way.side * (blocker.GetCollisionRadius() + ru);
-    int open = OpenDetourPoint(actor, blocker, step) + OpenDetourPoint(actor, blocker, round);
-    open += !LegLeavesOpenGround(actor.s.mPosition, step, ru);
-    open += !LegLeavesOpenGround(step, round, ru);
-    return open;
+    return KeepsOffMore(actor, blocker, away, byLeft, byRight) ? byLeft : byRight;
 }
 
 void MoveToPosition::PushDetours(const Actor& actor, const GameThing& blocker) {

@@ -48,6 +48,9 @@ public:
     // Whether a walker's centre at the point stands inside a footprint as the route search lays
     // them (touching ones merged into their hull), or nearer one than the margin.
     bool Closes(const QuadrantFile& file, const Vector2& point, float margin = 0.0f);
+    // Whether Closes holds nowhere along the segment, shown at once by every footprint's
+    // polygon lying beyond its box by more than the margin; false when not shown so.
+    bool IsOpenAlong(const QuadrantFile& file, const Vector2& a, const Vector2& b, float margin);
 
     // The overlaid set (built on demand); for tests and the debug view.
     const ObstacleSet& GetOverlay(const QuadrantFile& file, bool useSetA);

@@ -2,6 +2,8 @@
 
 #include "common/math/Geometry2.h"
 
+#include <algorithm>
+
 bool FootprintRoutes::Closes(const QuadrantFile& file, const Vector2& point, float margin) {
     if (mFootprints.empty())
         return false;
@@ -20,4 +22,21 @@ bool FootprintRoutes::Closes(const QuadrantFile& file, const Vector2& point, flo
                 return true;
     }
     return false;
+}
+
+bool FootprintRoutes::IsOpenAlong(const QuadrantFile& file, const Vector2& a, const Vector2& b,
+                                  float margin) {
+    if (mFootprints.empty())
+        return true;
+    if (mMergedFor != &file)
+        Merge(file);
+    // A point looked at along the segment strays off its box by rounding only, far less than 1.
+    const float reach = margin + 1.0f;
+    const float lowX = std::min(a.x, b.x), highX = std::max(a.x, b.x);
+    const float lowY = std::min(a.y, b.y), highY = std::max(a.y, b.y);
+    for (const Polyline2& polygon : mMerged)
+        if (!(highX < polygon.mMinX - reach || lowX > polygon.mMaxX + reach ||
+              highY < polygon.mMinY - reach || lowY > polygon.mMaxY + reach))
+            return false;
+    return true;
 }

@@ -30,6 +30,11 @@ public:
     bool FindRegion(const Vector2& point, int& root) const;
     bool FindHole(const Vector2& point, int region, int& hole) const;
     bool IsClear(int region, float radius, const Vector2& point) const;
+    // Whether every point of the segment from a to b stands in a region, in none of its holes and
+    // clear of their edges by the radius, shown at once: a lies so, and each edge of the regions
+    // up to a's and of its holes lies farther off the segment's box than the radius on one axis.
+    // False when that does not show it; the points may still stand so.
+    bool IsClearAlong(const Vector2& a, const Vector2& b, float radius) const;
     // Just off the nearest edge: 0.5 into open ground, kept away from the edge's ends.
     bool PushOutOfRegions(const Vector2& point, int& root, Vector2& out) const;
     bool PushOutOfPolygon(const Vector2& point, int polygon, Vector2& out) const;

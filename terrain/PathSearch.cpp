@@ -93,10 +93,15 @@ bool ObstacleSet::FindHole(const Vector2& point, int region, int& hole) const {
 
 bool ObstacleSet::IsClear(int region, float radius, const Vector2& point) const {
     const float limit = radius * radius;
+    const float reach = std::abs(radius) + SegmentDistanceSlack(point);
     auto clear = [&](const Polyline2& polygon) {
         for (int i = 0; i + 1 < polygon.GetPointCount(); ++i) {
-            if (PointSegmentDistanceSquared(point, polygon.GetPoint(i), polygon.GetPoint(i + 1)) <
-                limit)
+            const Vector2& a = polygon.GetPoint(i);
+            const Vector2& b = polygon.GetPoint(i + 1);
+            // Most edges lie well off to one side: no distance needs working out for them.
+            if (IsBeyondSegmentBox(point, a, b, reach))
+                continue;
+            if (PointSegmentDistanceSquared(point, a, b) < limit)
                 return false;
         }
         return true;
@@ -108,6 +113,40 @@ bool ObstacleSet::IsClear(int region, float radius, const Vector2& point) const 
         if (!clear(GetPolygon(owner.GetChild(c))))
             return false;
     }
+    return true;
+}
+
+bool ObstacleSet::IsClearAlong(const Vector2& a, const Vector2& b, float radius) const {
+    int region = -1, hole = -1;
+    if (!FindRegion(a, region) || FindHole(a, region, hole))
+        return false;
+    const Vector2 low(std::min(a.x, b.x), std::min(a.y, b.y));
+    const Vector2 high(std::max(a.x, b.x), std::max(a.y, b.y));
+    // Twice the slack: the points looked at along the segment may stray off its box by rounding.
+    const float reach =
+        std::abs(radius) +
+        2.0f * SegmentDistanceSlack(Vector2(std::max(-low.x, high.x), std::max(-low.y, high.y)));
+    auto far = [&](const Polyline2& polygon) {
+        for (int i = 0; i + 1 < polygon.GetPointCount(); ++i) {
+            const Vector2& p = polygon.GetPoint(i);
+            const Vector2& q = polygon.GetPoint(i + 1);
+            if (!(std::min(p.x, q.x) - high.x > reach || low.x - std::max(p.x, q.x) > reach ||
+                  std::min(p.y, q.y) - high.y > reach || low.y - std::max(p.y, q.y) > reach))
+                return false;
+        }
+        return true;
+    };
+    // No edge crossed: each point lies in the polygons a lies in, and in no other.
+    for (int r = 0; r < GetRootCount(); ++r) {
+        if (!far(GetPolygon(GetRoot(r))))
+            return false;
+        if (GetRoot(r) == region)
+            break;
+    }
+    const Polyline2& owner = GetPolygon(region);
+    for (int c = 0; c < owner.GetChildCount(); ++c)
+        if (!far(GetPolygon(owner.GetChild(c))))
+            return false;
     return true;
 }
 
@@ -265,8 +304,8 @@ GraphCorner CornerInGraph(const VisibilityGraph* graph, const Polyline2& crossed
     if (!graph || graph->positions.empty() || FindNode(*graph, nearer) >= 0)
         return nearer;
     const int last = crossed.GetPointCount() - 1;
-    const GraphCorner other{polygon, nearer.vertex == edge ? (edge + 1 == last ? 0 : edge + 1)
-                                                           : edge};
+    const GraphCorner other{polygon,
+                            nearer.vertex == edge ? (edge + 1 == last ? 0 : edge + 1) : edge};
     if (FindNode(*graph, other) >= 0)
         return other;
     GraphCorner best = nearer;
@@ -433,4 +472,10 @@ bool QuadrantFile::FindPath(const Vector2& from, const Vector2& to, Polyline2& p
 
 bool QuadrantFile::IsPassable(const Vector2& point, float radius, bool useSetA) const {
     return IsPassablePoint(useSetA ? mObstacleSetA : mObstacleSetB, mUseObstacles, point, radius);
+}
+
+bool QuadrantFile::IsPassableAlong(const Vector2& a, const Vector2& b, float radius,
+                                   bool useSetA) const {
+    const ObstacleSet& set = useSetA ? mObstacleSetA : mObstacleSetB;
+    return !mUseObstacles || set.GetRootCount() == 0 || set.IsClearAlong(a, b, radius);
 }

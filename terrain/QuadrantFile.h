@@ -66,6 +66,9 @@ public:
     // Routes and passability against set A (useSetA) or set B; see PathSearch.cpp.
     bool FindPath(const Vector2& from, const Vector2& to, Polyline2& path, bool useSetA) const;
     bool IsPassable(const Vector2& point, float radius, bool useSetA) const;
+    // Whether IsPassable holds all along the segment, shown at once (ObstacleSet::IsClearAlong);
+    // false when it is not shown so.
+    bool IsPassableAlong(const Vector2& a, const Vector2& b, float radius, bool useSetA) const;
 
     ObstacleSet mObstacleSetA;
     ObstacleSet mObstacleSetB;

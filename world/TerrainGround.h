@@ -74,6 +74,9 @@ private:
     static float WayOutReach(float walkerRadius) { return 320.0f + 2.0f * walkerRadius; }
     static float WayOutStep(float walkerRadius) { return std::max(6.0f, walkerRadius / 8.0f); }
     FootprintRoutes& SyncFootprints(std::size_t clearance) const;
+    // Whether IsOpenFor holds all along the leg, shown at once: nothing closed lies near it (a
+    // leg through open country needs no point of it looked at). False when not shown so.
+    bool IsOpenAllAlong(const Vector3& from, const Vector3& to, float walkerRadius) const;
 
     const TerrainEngine* mEngine;
     mutable FootprintRoutes mFootprints[kClearanceCount];

@@ -80,7 +80,8 @@ bool TerrainGround::LeavesClosedGroundBadly(const Vector3& from, const std::vect
 bool TerrainGround::IsLegOpenFor(const Vector3& from, const Vector3& to, float walkerRadius) const {
     const float step = WayOutStep(walkerRadius);
     if (IsOpenFor(from, walkerRadius))
-        return KeepsToOpenGround(from, true, to, walkerRadius, step,
+        return IsOpenAllAlong(from, to, walkerRadius) ||
+               KeepsToOpenGround(from, true, to, walkerRadius, step,
                                  [](const Vector3&) { return true; });
     const Vector2 start(from.x, from.y);
     const PocketGround pocket(GetFootprints(walkerRadius), start, walkerRadius,
@@ -146,4 +147,19 @@ bool TerrainGround::FindWayOut(const Vector3& from, float walkerRadius,
         at = farthest;
     }
     return true;
+}
+
+bool TerrainGround::IsOpenAllAlong(const Vector3& from, const Vector3& to,
+                                   float walkerRadius) const {
+    const QuadrantFile* file = mEngine ? mEngine->GetLoadedFile() : nullptr;
+    if (!file || !(GroundDistanceSquared(from, to) < kLongestLeg * kLongestLeg))
+        return false;
+    const Vector2 a(from.x, from.y), b(to.x, to.y);
+    if (!file->IsPassableAlong(a, b, walkerRadius, true))
+        return false;
+    if (!mRoundBuildings)
+        return true;
+    const std::size_t clearance = ClearanceFor(walkerRadius);
+    const float beyondMargin = std::max(0.0f, walkerRadius - kWalkerClearances[clearance]);
+    return SyncFootprints(clearance).IsOpenAlong(*file, a, b, beyondMargin);
 }

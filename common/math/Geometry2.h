@@ -4,6 +4,9 @@
 
 #include "common/math/Vector2.h"
 
+#include <algorithm>
+#include <cmath>
+
 // 0 no intersection, 1 the segments intersect (touching ends count), 2 collinear and passing
 // the extent tests.
 int SegmentsIntersect(const Vector2& p0, const Vector2& p1, const Vector2& q0, const Vector2& q1);
@@ -29,6 +32,19 @@ bool PointInTriangle(const Vector2& p, const Vector2& a, const Vector2& b, const
 bool PointInTriangleArray(const Vector2& p, const Vector2* triangle);
 
 float PointSegmentDistanceSquared(const Vector2& p, const Vector2& a, const Vector2& b);
+
+// More than PointSegmentDistanceSquared's rounding can take off the distance from the point to
+// a segment, for coordinates within a million units.
+inline float SegmentDistanceSlack(const Vector2& p) {
+    return 1.0f + 1.0e-4f * (std::abs(p.x) + std::abs(p.y));
+}
+// Whether the point lies farther than `reach` beyond the segment's bounding box on one axis. With
+// the slack in `reach`, PointSegmentDistanceSquared then works out at least (reach - slack)²
+// too, so a point this far off needs no distance worked out.
+inline bool IsBeyondSegmentBox(const Vector2& p, const Vector2& a, const Vector2& b, float reach) {
+    return p.x - std::max(a.x, b.x) > reach || std::min(a.x, b.x) - p.x > reach ||
+           p.y - std::max(a.y, b.y) > reach || std::min(a.y, b.y) - p.y > reach;
+}
 
 // −((b − a)·n)
 inline float SignedLineDistance(const Vector2& a, const Vector2& b, const Vector2& n) {

@@ -2,6 +2,7 @@
 // 0..1000 with a square hole 400..600 whose corners carry the visibility graph, and on the
 // generated demo map.
 
+#include "common/math/Geometry2.h"
 #include "foundation/Buffer.h"
 #include "terrain/PathSearch.h"
 #include "terrain/QuadrantFile.h"
@@ -9,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -165,6 +168,121 @@ TEST(PathSearch, PassabilityHoldsAtExactlyTheRadius) {
         EXPECT_EQ(IsPassablePoint(set, c.useObstacles, c.point, c.radius), c.passable)
             << c.point << " radius " << c.radius;
     EXPECT_TRUE(IsPassablePoint(ObstacleSet(), true, {500, 500}, 1000.0f));
+}
+
+// Edges far off are passed over without their distance worked out; the answer must be the one
+// every edge measured gives, however near the radius the nearest edge lies. Ragged holes of
+// slanting, long and zero-length edges, in a region far from the origin, with points placed at
+// the radius from an edge and a hair either side of it.
+TEST(PathSearch, ClearnessAgreesWithEveryEdgeMeasured) {
+    std::mt19937 random(71);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (const float origin : {0.0f, 3000.0f, -60000.0f}) {
+        ObstacleSet set;
+        Polyline2 region;
+        region.SetPoints({{origin, origin},
+                          {origin + 4000.0f, origin + 10.0f},
+                          {origin + 3990.0f, origin + 4000.0f},
+                          {origin, origin + 4000.0f},
+                          {origin, origin}});
+        region.mRegion = true;
+        std::vector<Polyline2> holes;
+        for (int h = 0; h < 12; ++h) {
+            const Vector2 centre(origin + 300.0f + 3400.0f * unit(random),
+                                 origin + 300.0f + 3400.0f * unit(random));
+            std::vector<Vector2> corners;
+            for (int c = 0; c < 7; ++c) {
+                const float angle = 6.2831853f * float(c) / 7.0f,
+                            far = 20.0f + 200.0f * unit(random);
+                corners.push_back(centre + Vector2(std::cos(angle), std::sin(angle)) * far);
+            }
+            corners.push_back(corners[2]); // an edge of no length
+            corners.push_back(corners.front());
+            Polyline2 hole;
+            hole.SetPoints(corners);
+            holes.push_back(hole);
+            region.mChildren.Append(h + 1);
+        }
+        set.mPolygons.Append(region);
+        for (const Polyline2& hole : holes)
+            set.mPolygons.Append(hole);
+        set.mRoots.Append(0);
+        auto measured = [&](const Vector2& point, float radius) {
+            for (int p = 0; p < set.GetPolygonCount(); ++p) {
+                const Polyline2& polygon = set.GetPolygon(p);
+                for (int i = 0; i + 1 < polygon.GetPointCount(); ++i)
+                    if (PointSegmentDistanceSquared(point, polygon.GetPoint(i),
+                                                    polygon.GetPoint(i + 1)) < radius * radius)
+                        return false;
+            }
+            return true;
+        };
+        int blocked = 0, clear = 0;
+        for (int i = 0; i < 20000; ++i) {
+            const Polyline2& polygon = set.GetPolygon(int(unit(random) * 12.999f));
+            const int edge = int(unit(random) * float(polygon.GetPointCount() - 1) * 0.999f);
+            const Vector2 a = polygon.GetPoint(edge), b = polygon.GetPoint(edge + 1);
+            const Vector2 along = a + (b - a) * (1.4f * unit(random) - 0.2f);
+            const float angle = 6.2831853f * unit(random);
+            const float radius =
+                i % 5 == 0 ? 2.0f + 300.0f * unit(random) : 1.0f + 60.0f * unit(random);
+            const float hair = std::array<float, 5>{0.0f, 1e-3f, -1e-3f, 0.5f, -0.5f}[i % 5];
+            const Vector2 point =
+                along + Vector2(std::cos(angle), std::sin(angle)) * (radius + hair);
+            for (const float asked : {radius, -radius}) {
+                const bool expected = measured(point, asked);
+                ASSERT_EQ(set.IsClear(0, asked, point), expected)
+                    << point << " radius " << asked << " edge " << a << " " << b;
+                (expected ? clear : blocked) += 1;
+            }
+        }
+        EXPECT_GT(blocked, 5000);
+        EXPECT_GT(clear, 5000);
+    }
+}
+
+// A segment shown clear at once is passable at every point along it; legs into, across and
+// beside the hole, out of the region and within a second region, of every width.
+TEST(PathSearch, ASegmentShownClearAtOnceIsPassableAllAlong) {
+    ObstacleSet set = SquareWithHole();
+    Polyline2 second = Square(1200.0f, 1600.0f, true); // a region of its own, beside the first
+    set.mPolygons.Append(second);
+    set.mRoots.Append(2);
+    struct Case {
+        const char* name;
+        Vector2 a, b;
+        float radius;
+        bool shown;
+    } cases[] = {
+        {"far from every edge", {100, 100}, {300, 200}, 20.0f, true},
+        {"across the hole", {300, 500}, {700, 500}, 1.0f, false},
+        {"into the hole", {300, 500}, {450, 500}, 1.0f, false},
+        {"beside the hole by more than the radius", {300, 100}, {700, 100}, 20.0f, true},
+        {"beside the hole within the radius", {300, 390}, {700, 390}, 20.0f, false},
+        {"out of the region", {100, 100}, {-100, 100}, 1.0f, false},
+        {"from the hole", {500, 500}, {520, 520}, 1.0f, false},
+        {"within the second region", {1300, 1300}, {1500, 1400}, 20.0f, true},
+        {"from one region into the other", {900, 900}, {1300, 1300}, 1.0f, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(set.IsClearAlong(c.a, c.b, c.radius), c.shown) << c.name;
+    std::mt19937 random(72);
+    std::uniform_real_distribution<float> at(-100.0f, 1700.0f), length(1.0f, 400.0f);
+    int shown = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const Vector2 a(at(random), at(random));
+        const float angle = 0.01f * float(i), radius = 1.0f + float(i % 7) * 15.0f;
+        const Vector2 b = a + Vector2(std::cos(angle), std::sin(angle)) * length(random);
+        if (!set.IsClearAlong(a, b, radius))
+            continue;
+        ++shown;
+        for (int s = 0; s <= 200; ++s) {
+            const Vector2 point = a + (b - a) * (float(s) / 200.0f);
+            ASSERT_TRUE(IsPassablePoint(set, true, point, radius))
+                << a << " to " << b << " at " << point;
+        }
+    }
+    EXPECT_GT(shown, 400);
 }
 
 TEST(PathSearch, TheFileChoosesSetAWhenAskedAndAnEmptySetBLetsEverythingThrough) {
