@@ -183,6 +183,8 @@ void Creature::FetchAheadOfTick(int stage) const {
             FetchObjectHead(mAI->GetUpdateHint());
             __builtin_prefetch(mAI->GetDataHint());
         }
+        // The animator's lines were asked for at stage 1: the model they lead to now.
+        FetchAnimatedModelAhead();
         break;
     }
 }

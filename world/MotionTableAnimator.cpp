@@ -5,6 +5,7 @@
 #include "models/DynamicModel.h"
 #include "models/MotionData.h"
 #include "models/MotionTable.h"
+#include "world/FetchObject.h"
 
 #include <vector>
 
@@ -83,6 +84,10 @@ bool MotionTableAnimator::LendClock(MotionClock& clock) {
 
 void MotionTableAnimator::ReturnClock(const MotionClock& clock) {
     mModel->ReturnRootClock(clock);
+}
+
+void MotionTableAnimator::FetchModelAhead() const {
+    FetchObjectBody<sizeof(AnimatedModel)>(mModel.get());
 }
 
 bool MotionTableAnimator::SetPartScale(const String& part, float scale) {

@@ -28,6 +28,7 @@ public:
     Model* GetLevelModel(int32_t level) override;
     bool LendClock(MotionClock& clock) override;
     void ReturnClock(const MotionClock& clock) override;
+    void FetchModelAhead() const override;
     bool SetPartScale(const String& part, float scale) override;
     bool SetPartTurn(const String& part, float radians) override;
 

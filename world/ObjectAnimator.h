@@ -50,6 +50,8 @@ public:
     // clock is returned the animator must not be used, but to look up motions.
     virtual bool LendClock(MotionClock& clock) { return (void)clock, false; }
     virtual void ReturnClock(const MotionClock& clock) { (void)clock; }
+    // Asks for the lines of the model that an update will read. Changes nothing.
+    virtual void FetchModelAhead() const {}
     // Scales the named part (bone) on all three axes, or turns it about the vertical; false
     // when the model has no such part.
     virtual bool SetPartScale(const String& part, float scale) {

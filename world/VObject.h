@@ -118,8 +118,13 @@ public:
     // object in view (as it was the last tick), or runs a motion whose clock the model keeps.
     // Out of view, with the clock lent, the tick leaves the animator alone.
     void FetchAnimatorAhead() const {
-        if (mAnimator && (mVisible || (mAnimPlaying && !mClockLent)))
+        if (TickUsesAnimator())
             FetchObjectHead(mAnimator.get());
+    }
+    // The same tick's model, asked for once the animator's lines have come.
+    void FetchAnimatedModelAhead() const {
+        if (TickUsesAnimator())
+            mAnimator->FetchModelAhead();
     }
 
     // Visuals.
@@ -231,6 +236,10 @@ private:
     void LoadSprites(const String& name, bool heightless);
     void RelightLevel(int level, HighlightState state, Model* model);
     void UpkeepDecal();
+    // Whether a tick would read the animator, by the object's state before it.
+    bool TickUsesAnimator() const {
+        return mAnimator && (mVisible || (mAnimPlaying && !mClockLent));
+    }
     // The animator, with the motion clock it lent back in it first.
     ObjectAnimator* Animator() const {
         if (mClockLent) {

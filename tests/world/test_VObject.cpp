@@ -372,6 +372,62 @@ TEST_F(Animation, TriggersFireOnceAtTheirFramesAndTheEndIsAnnounced) {
     EXPECT_TRUE(object->SetAnimation(6, true, true));
 }
 
+// Counts the calls a tick makes on it (motion look-ups aside) and the fetches of its model.
+class WatchedAnimator : public ScriptedAnimator {
+public:
+    float Animate(float clock) override { return ++mReads, ScriptedAnimator::Animate(clock); }
+    int32_t GetLevel() const override { return ++mReads, 1; }
+    void SetLevel(int32_t) override { ++mReads; }
+    void SetUpdate(bool) override { ++mReads; }
+    bool LendClock(MotionClock& clock) override {
+        ++mReads;
+        clock.frames = 1000.0f;
+        clock.fps = 35.0f;
+        return mLends;
+    }
+    void ReturnClock(const MotionClock&) override { ++mReads; }
+    void FetchModelAhead() const override { ++mFetches; }
+    bool mLends = false;
+    mutable int mReads = 0, mFetches = 0;
+};
+
+// The model is asked for ahead of a tick exactly when the tick goes on to use the animator: in
+// view, or out of view with a motion whose clock the model keeps; not out of view at rest, nor
+// with the clock lent to the object.
+TEST_F(Animation, TheModelIsFetchedAheadOfExactlyTheTicksThatUseTheAnimator) {
+    const struct {
+        bool inView, playing, lends, fetched;
+    } cases[] = {
+        {true, true, false, true},   {true, true, true, true},   {true, false, false, true},
+        {false, true, false, true},  {false, true, true, false}, {false, false, false, false},
+        {false, false, true, false},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "in view " << c.inView << ", playing " << c.playing
+                                        << ", lends " << c.lends);
+        mGround.mVisiblePoints.clear();
+        if (!c.inView)
+            mGround.mVisiblePoints.insert({1e6f, 1e6f});
+        auto* object = Add(new VObject, id++, 0);
+        auto owned = std::make_unique<WatchedAnimator>();
+        WatchedAnimator& animator = *owned;
+        animator.AddMotion(1, 1000);
+        animator.mLends = c.lends;
+        object->SetAnimator(std::move(owned));
+        if (c.playing) {
+            ASSERT_TRUE(object->SetAnimation(1, true, true));
+        }
+        Tick(*object, VObject::kFrameSeconds); // the object learns where it stands
+        animator.mFetches = 0;
+        object->FetchAnimatedModelAhead();
+        EXPECT_EQ(animator.mFetches, c.fetched ? 1 : 0);
+        animator.mReads = 0;
+        Tick(*object, VObject::kFrameSeconds);
+        EXPECT_EQ(animator.mReads > 0, c.fetched);
+    }
+}
+
 TEST_F(Animation, MessageOneHundredPlaysItsNumberModuloFourteen) {
     auto* object = Add(new VObject, 1, 0);
     auto animator = std::make_unique<ScriptedAnimator>();
