@@ -7,6 +7,7 @@
 #include "tests/ai/WalksRoundBuildingsWorld.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -39,6 +40,40 @@ TEST_F(WalksRoundBuildingsRouteTimesTest, AStepBeforeTheWalkIsNotTakenForItsRout
         }
         // No route is shorter than the straight way; the unit has gone a few paces of it.
         EXPECT_GE(walk.routeLength, 0.9f * DemoWorld::FlatDistance(start, goal));
+    }
+}
+
+// A unit on ground closed for its width walks out first, by a walk of its own pushed in front of
+// its order's: the route measured is still the order's, whatever the walker.
+TEST_F(WalksRoundBuildingsRouteTimesTest, TheRouteMeasuredIsTheOrdersNotAWayOutBeforeIt) {
+    float now = 0.0f;
+    for (const char* kind : kWalkers) {
+        SCOPED_TRACE(kind);
+        const float templateRadius =
+            mWorld.GetObjects().FindTemplate(String(kind))->GetCollisionRadius();
+        Walk walk;
+        walk.unit =
+            mWorld.Spawn(kind, 1, FreePointNear(kBaseOne, kBaseSpread, 2.0f * templateRadius));
+        ASSERT_NE(walk.unit, nullptr);
+        walk.id = walk.unit->s.mId;
+        walk.topSpeed = walk.unit->GetMaxSpeed();
+        const float radius = walk.unit->GetCollisionRadius();
+        const Vector3 goal = FreePointNear(kBaseTwo, kBaseSpread, radius);
+        GiveOrder(walk, goal, now);
+        mWorld.Frame();
+        now += DemoWorld::kFrameSeconds;
+        // The way out, as the unit's own check for closed ground pushes it: a walk a little ahead.
+        UnitAI* ai = UnitAI::ControllerOf(*walk.unit);
+        ASSERT_NE(ai, nullptr);
+        ai->PushMoveFront(walk.unit->s.mPosition + Vector3(0.0f, 3.0f * radius, 0.0f));
+        for (const float start = now; walk.routeLength < 0.0f && now - start < 10.0f;) {
+            mWorld.Frame();
+            now += DemoWorld::kFrameSeconds;
+            ASSERT_TRUE(Follow(walk, now));
+        }
+        ASSERT_GE(walk.routeLength, 0.0f);
+        // A route is never shorter than the straight way from where it was measured.
+        EXPECT_GE(walk.routeLength, DemoWorld::FlatDistance(walk.unit->s.mPosition, goal) - 1.0f);
     }
 }
 
