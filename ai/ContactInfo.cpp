@@ -41,7 +41,7 @@ bool ContactInfo::SideMemo::Ask(int32_t other) {
 void ContactInfo::Clear() {
     mFlags = 0;
     mNeutralCreatureSeen = false;
-    mHits.clear();
+    mHitCount = 0;
     for (std::vector<int32_t>& list : mLists)
         list.clear();
 }
@@ -108,10 +108,9 @@ void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float rad
             __builtin_prefetch(&static_cast<const VObject*>(hit)->mCloakTime);
     }
     // A crowd closing in brings a few more hits each scan: room to spare is not grown again at
-    // each of its scans.
-    if (mHits.capacity() < visits.size())
-        mHits.reserve(visits.size() + visits.size() / 2);
-    mHits.resize(visits.size());
+    // each of its scans. The room is written over, not made anew, at each scan.
+    if (mHits.size() < visits.size())
+        mHits.resize(visits.size() + visits.size() / 2);
     Hit* next = mHits.data();
     SideMemo sides(unit.s.mPlayerId);
     uint32_t seen = 0;
@@ -124,7 +123,7 @@ void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float rad
         *next = {visit.walk, hit.s.mId, lists};
         next += lists != 0;
     }
-    mHits.resize(size_t(next - mHits.data()));
+    mHitCount = size_t(next - mHits.data());
     mNeutralCreatureSeen = neutralCreatureSeen;
     const struct {
         uint32_t lists;
@@ -143,17 +142,17 @@ void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float rad
 }
 
 void ContactInfo::MakeLists() const {
-    std::sort(mHits.begin(), mHits.end(),
-              [](const Hit& a, const Hit& b) { return a.walk < b.walk; });
+    const std::span<Hit> hits(mHits.data(), mHitCount);
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.walk < b.walk; });
     // Walks meet each object once, so no two hits share a place in the order.
-    for (const Hit& hit : mHits)
+    for (const Hit& hit : hits)
         for (uint32_t lists = hit.lists & ((1u << kListCount) - 1); lists != 0;
              lists &= lists - 1) {
             const int list = std::countr_zero(lists);
             if (list != kHumanSide && list != kHostileTargets)
                 mLists[list].push_back(hit.id);
         }
-    for (auto hit = mHits.rbegin(); hit != mHits.rend(); ++hit) {
+    for (auto hit = hits.rbegin(); hit != hits.rend(); ++hit) {
         if (hit->lists & (1u << kHumanSide))
             mLists[kHumanSide].push_back(hit->id);
         if (hit->lists & (1u << kHostileTargets))
@@ -161,7 +160,7 @@ void ContactInfo::MakeLists() const {
         if (hit->lists & kInFriendsTurned)
             mLists[kFriends].push_back(hit->id);
     }
-    mHits.clear();
+    mHitCount = 0;
 }
 
 int32_t ContactInfo::Nearest(const std::vector<int32_t>& list, const Vector3& point,

@@ -51,7 +51,7 @@ public:
     void Update(const GameThing& unit, const Vector3& centre, float radius);
     void Clear();
     const std::vector<int32_t>& Listed(List list) const {
-        if (!mHits.empty())
+        if (mHitCount != 0)
             MakeLists();
         return mLists[list];
     }
@@ -115,8 +115,10 @@ private:
     // Puts the hits in walk order and files them into the lists.
     [[gnu::noinline]] void MakeLists() const;
 
-    // The last scan's hits, in no order, until the lists are made of them.
+    // The last scan's hits, the first mHitCount of mHits, in no order, until the lists are made
+    // of them. The rest is room kept for later scans.
     mutable std::vector<Hit> mHits;
+    mutable size_t mHitCount = 0;
     mutable std::vector<int32_t> mLists[kListCount];
     bool mNeutralCreatureSeen = false;
 };
