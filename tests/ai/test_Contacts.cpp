@@ -244,6 +244,54 @@ TEST_F(ContactTest, ARescanListsWhatAFreshScanListsAsTheCrowdGrowsAndThins) {
     }
 }
 
+// A scan nobody read leaves nothing behind: the next scan, of fewer objects or of none, lists
+// only what it found itself.
+TEST_F(ContactTest, AnUnreadScanLeavesNothingToTheNextScan) {
+    mRecording.mAlliances.insert({1, 2, ContactInfo::kHostileAlliance});
+    const Vector3 o(1000, 1000, 0);
+    Creature* unit = AddCreature(1, 1, o);
+    int32_t next = 2;
+    std::vector<Creature*> crowd;
+    for (; next < 50; ++next) {
+        const float angle = 0.9f * float(next), reach = 15.0f + 4.0f * float(next);
+        const Vector3 at = o + Vector3(reach * std::cos(angle), reach * std::sin(angle), 0);
+        crowd.push_back(AddCreature(next, 1 + next % 3, at));
+    }
+    const struct {
+        size_t left;    // of the crowd when scanned again
+        Vector3 centre; // of the second scan
+        const char* what;
+    } cases[] = {
+        {30, o, "a thinner crowd"},
+        {2, o, "two left"},
+        {0, o, "the unit alone"},
+        {0, Vector3(-5000, -5000, 0), "a point outside the world"},
+    };
+    ContactInfo kept;
+    for (const auto& c : cases) {
+        kept.Update(*unit, o, 300.0f); // of the whole crowd, never read
+        while (crowd.size() > c.left) {
+            mObjects.MarkForRemoval(crowd.back());
+            crowd.pop_back();
+        }
+        mObjects.PurgeRemoved(false);
+        kept.Update(*unit, c.centre, 300.0f);
+        ContactInfo fresh;
+        fresh.Update(*unit, c.centre, 300.0f);
+        EXPECT_EQ(kept.mFlags, fresh.mFlags) << c.what;
+        for (int list = 0; list < ContactInfo::kListCount; ++list)
+            EXPECT_EQ(kept.Listed(ContactInfo::List(list)), fresh.Listed(ContactInfo::List(list)))
+                << c.what << ", list " << list;
+        EXPECT_EQ(kept.Creatures().size(), crowd.size() + (c.centre.x == o.x ? 1 : 0)) << c.what;
+    }
+    // Nor does one cleared before anybody read it.
+    kept.Update(*unit, o, 300.0f);
+    kept.Clear();
+    EXPECT_EQ(kept.mFlags, 0);
+    for (int list = 0; list < ContactInfo::kListCount; ++list)
+        EXPECT_TRUE(kept.Listed(ContactInfo::List(list)).empty()) << "cleared, list " << list;
+}
+
 // A crowd of every kind and side over several strips, scanned from several places: each list
 // holds what the rules give for the broad phase's order, and holds it as it stood at the scan
 // when it is first read after the crowd changed sides, cloaks and targets.
