@@ -795,15 +795,37 @@ bool CollisionDetector::IsSphereFreeOf(const Vector3& point, float r,
     int32_t first = 0, last = 0;
     if (!GetRadiusStrips(point, kFreeSphereReach, first, last))
         return true;
+    first = std::max(first, 0);
+    last = std::min(last, mStripCount - 1);
     const float reachSquared = kFreeSphereReach * kFreeSphereReach;
     const auto near = [&](const GameThing& object) {
         return WithinRadius(object, point, reachSquared);
     };
-    for (const Visit& visit :
-         VisitStripsInDisk(first, last, point, kFreeSphereReach, near, false)) {
-        const GameThing& object = *visit.object;
-        if (SpheresOverlap(object.mWorldCollisionCenter, object.GetCollisionRadius(), point, r) &&
-            counts(object))
+    const auto inTheWay = [&](const GameThing& object) {
+        return SpheresOverlap(object.mWorldCollisionCenter, object.GetCollisionRadius(), point,
+                              r) &&
+               counts(object);
+    };
+    // An object in the way lies less than r and its reach from the point: the disk searched
+    // for each size need hold only the positions of its farthest reaching (a unit more, for
+    // rounding). The wide reach farther and are weighed apart.
+    const auto diskOf = [&](CollisionGrid::Size size) {
+        const float reach = r + mGrid.GetDriftedReach(size) + 1.0f;
+        return std::min(std::max(reach, 0.0f), kFreeSphereReach);
+    };
+    const auto gather = [&](std::vector<GameThing*>& found) {
+        for (CollisionGrid::Size size : {CollisionGrid::kSmall, CollisionGrid::kBig})
+            mGrid.GatherInDisk(point.x, point.y, diskOf(size), found, 1 << size);
+    };
+    for (const Visit& visit : VisitStrips(first, last, gather, near, false))
+        if (inTheWay(*visit.object))
+            return false;
+    if (first > last)
+        return true;
+    for (const GameThing* wide : mGrid.GetWide()) {
+        const CollisionFiling& filing = wide->mFiling;
+        if (filing.topStrip >= first && filing.bottomStrip <= last && near(*wide) &&
+            inTheWay(*wide))
             return false;
     }
     return true;

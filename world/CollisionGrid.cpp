@@ -315,14 +315,14 @@ void CollisionGrid::Remove(GameThing& object) {
 
 template <typename Narrow>
 void CollisionGrid::GatherNear(float x1, float y1, float x2, float y2, const Narrow& narrow,
-                               std::vector<GameThing*>& out) const {
+                               std::vector<GameThing*>& out, int32_t sizes) const {
     const auto any = [](float, float, float) { return true; };
     const auto take = [&](int32_t place, bool taken) {
         if (taken)
             out.push_back(mMembers[size_t(place)].object);
     };
     const auto takeWalked = [&](const Member& member) { out.push_back(member.object); };
-    GatherSizes(3, x1, y1, x2, y2, kDriftSlack, any, take, takeWalked, narrow);
+    GatherSizes(sizes, x1, y1, x2, y2, kDriftSlack, any, take, takeWalked, narrow);
 }
 
 void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
@@ -330,8 +330,8 @@ void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
     GatherNear(x1, y1, x2, y2, AllColumns(), out);
 }
 
-void CollisionGrid::GatherInDisk(float x, float y, float reach,
-                                 std::vector<GameThing*>& out) const {
+void CollisionGrid::GatherInDisk(float x, float y, float reach, std::vector<GameThing*>& out,
+                                 int32_t sizes) const {
     // A position lies within the drift of its cell: a cell is searched when the disk comes
     // that near it. Worked out in doubles and wider by a unit and a little of the radius, so
     // the rounding of the queries' own tests never leaves one out.
@@ -350,5 +350,5 @@ void CollisionGrid::GatherInDisk(float x, float y, float reach,
         first = std::max(first, from);
         last = std::min(last, to);
     };
-    GatherNear(x - reach, y - reach, x + reach, y + reach, diskColumns, out);
+    GatherNear(x - reach, y - reach, x + reach, y + reach, diskColumns, out, sizes);
 }

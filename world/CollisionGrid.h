@@ -97,7 +97,9 @@ public:
     // The same for the disk of radius `reach` round the point (everything where the disk's
     // square is huge or not a number): of each row only the cells that may hold a position in
     // the disk.
-    void GatherInDisk(float x, float y, float reach, std::vector<GameThing*>& out) const;
+    // Both sizes when `sizes` is 3, else the one of bit 1 << size.
+    void GatherInDisk(float x, float y, float reach, std::vector<GameThing*>& out,
+                      int32_t sizes = 3) const;
     // The same for the objects of one size only, with their centres and radii: each whose
     // centre and radius `near` (x, y, radius) takes is handed on. A copy's cell and centre are
     // written together, so the cells searched need cover only where the copies' positions lay
@@ -168,6 +170,9 @@ public:
     // The farthest any object of the size, not wide, reaches from its position (radius and
     // centre offset).
     float GetReach(Size size) const { return mReach[size]; }
+    // How far from its position any filed object of the size, not wide, may reach now: the
+    // size's reach and the drift, along each axis, of a position written without word.
+    float GetDriftedReach(Size size) const { return mReach[size] + 2.0f * kDriftSlack; }
     const std::vector<GameThing*>& GetFiled() const { return mFiled; }
 
 private:
@@ -300,7 +305,7 @@ private:
     // Gather's, with GatherSizes's `narrow`.
     template <typename Narrow>
     void GatherNear(float x1, float y1, float x2, float y2, const Narrow& narrow,
-                    std::vector<GameThing*>& out) const;
+                    std::vector<GameThing*>& out, int32_t sizes = 3) const;
     // Every filed object of the sizes, its member made from the object.
     template <typename Near, typename Visit>
     void VisitFiled(int32_t sizes, Near& near, Visit& visit) const;

@@ -251,7 +251,8 @@ TEST_F(CollisionDetectorTest, RadiusQueriesIncludeTheEdgeAndSeeEachObjectOnce) {
 // queries) so that ranks, strips and cells fall out of step with where the bodies were filed;
 // some bodies drift without word before the queries, up to the grid's slack off their cells,
 // and some queries reach exactly to a body. A free sphere is one no counted body of the walk
-// within the free sphere's reach overlaps.
+// within the free sphere's reach overlaps; some bodies' centres lie well off their positions,
+// and some spheres just touch or just overlap a body's.
 TEST_F(CollisionDetectorTest, ARadiusListIsTheStripWalksOrderAndItsHitsTheReverse) {
     struct Case {
         uint32_t seed;
@@ -290,8 +291,15 @@ TEST_F(CollisionDetectorTest, ARadiusListIsTheStripWalksOrderAndItsHitsTheRevers
             return Vector3(Random::Range(0.0f, c.spread), Random::Range(0.0f, c.spread), 0.0f);
         };
         const auto add = [&] {
-            bodies.push_back(AddBody(nextId++, S, place(), Random::Range(0.0f, c.biggest),
-                                     Random::Range(-c.biggest, c.biggest)));
+            Body* body = AddBody(nextId++, S, place(), Random::Range(0.0f, c.biggest),
+                                 Random::Range(-c.biggest, c.biggest));
+            // Some centres lie off the position across the ground too.
+            if (Random::Range(0, 1)) {
+                body->s.mCollisionCenter.x = Random::Range(-c.biggest, c.biggest);
+                body->s.mCollisionCenter.y = Random::Range(-c.biggest, c.biggest);
+                body->UpdateCollisionCenter();
+            }
+            bodies.push_back(body);
         };
         for (int32_t i = 0; i < c.bodies; ++i)
             add();
@@ -381,18 +389,28 @@ TEST_F(CollisionDetectorTest, ARadiusListIsTheStripWalksOrderAndItsHitsTheRevers
                 std::vector<GameThing*> chained;
                 hits.ForEach([&](GameThing* object) { chained.push_back(object); });
                 ASSERT_EQ(chained, std::vector<GameThing*>(walked.rbegin(), walked.rend()));
-                const float sphere = Random::Range(0.0f, c.biggest);
                 const auto counted = [](const GameThing& object) { return object.s.mId % 3 != 0; };
-                bool free = true, freeOfCounted = true;
-                for (const GameThing* object :
-                     walkOfStrips(point, CollisionDetector::kFreeSphereReach))
-                    if (SpheresOverlap(object->mWorldCollisionCenter, object->GetCollisionRadius(),
-                                       point, sphere)) {
-                        free = false;
-                        freeOfCounted &= !counted(*object);
-                    }
-                EXPECT_EQ(Detector().IsSphereFree(point, sphere), free);
-                EXPECT_EQ(Detector().IsSphereFreeOf(point, sphere, counted), freeOfCounted);
+                const auto expectSphereAnswers = [&](const Vector3& at, float sphere) {
+                    bool free = true, freeOfCounted = true;
+                    for (const GameThing* object :
+                         walkOfStrips(at, CollisionDetector::kFreeSphereReach))
+                        if (SpheresOverlap(object->mWorldCollisionCenter,
+                                           object->GetCollisionRadius(), at, sphere)) {
+                            free = false;
+                            freeOfCounted &= !counted(*object);
+                        }
+                    EXPECT_EQ(Detector().IsSphereFree(at, sphere), free);
+                    EXPECT_EQ(Detector().IsSphereFreeOf(at, sphere, counted), freeOfCounted);
+                };
+                expectSphereAnswers(point, Random::Range(0.0f, c.biggest));
+                // A sphere just touching, or just overlapping, a body's sphere off its position.
+                const GameThing& near = *bodies[size_t(Random::Range(0, int(bodies.size()) - 1))];
+                const float touch = Random::Range(0.0f, c.biggest);
+                const float gap = near.GetCollisionRadius() + touch + Random::Range(-0.5f, 0.5f);
+                const float turn = Random::Range(0.0f, 6.2831853f);
+                expectSphereAnswers(near.mWorldCollisionCenter +
+                                        Vector3(gap * std::cos(turn), gap * std::sin(turn), 0.0f),
+                                    touch);
             }
             for (const auto& [body, was] : drifted)
                 body->s.mPosition = was;
