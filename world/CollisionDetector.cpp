@@ -647,7 +647,15 @@ void CollisionDetector::ResolveContact(GameThing& a, GameThing& b, const Vector3
         return;
     ++mContacts;
     a.SetVelocity(result.velocityA);
-    a.SetPosition(result.positionA);
+    // The held collider is filed when its turn ends: its push need only say it moved.
+    if (&a == mHeld && a.mFiling.owner == this && (a.ObjectTypeBits & type_bits::kVObject)) {
+        static_cast<VObject&>(a).PlaceHeld(result.positionA);
+        mHeldMoved = true;
+        if (a.mFiling.tracker && a.mFiling.recheck < 0)
+            a.mFiling.tracker->Recheck(a);
+    } else {
+        a.SetPosition(result.positionA);
+    }
     b.SetVelocity(result.velocityB);
     b.SetPosition(result.positionB);
     a.HandleMessage(MsgCollision, b.s.mId, 0);

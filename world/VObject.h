@@ -175,6 +175,13 @@ public:
     int32_t mTriggerFrame[2] = {-1, -1};
     bool mTriggerPending[2] = {false, false};
 
+    // A contact's push of the collider its detector holds: placed as SetPosition places it,
+    // the detector's word left to the detector.
+    void PlaceHeld(const Vector3& position) {
+        s.mPosition = position;
+        mWorldCollisionCenter = position + CollisionOffset();
+    }
+
 protected:
     // The line a contact reads: the offset memo, then the first fields of a subclass.
     static constexpr std::size_t kContactLineBytes = 64;

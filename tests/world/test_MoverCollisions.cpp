@@ -2,6 +2,8 @@
 #include "tests/world/CollisionTestSupport.h"
 #include "world/Mover.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace shape;
@@ -115,6 +117,47 @@ TEST_F(MoverCollisionTest, AWalkerIsMetWhereItsTurnSwingsItsCentre) {
             ASSERT_EQ(meetings != 0, within) << "case " << id << " frame " << frame;
         }
         EXPECT_EQ(meetings, 1) << "case " << id;
+    }
+}
+
+// A contact's push of the collider whose turn it is moves its centre with it, turned as its
+// heading turns it, and files it where the centre ends: searches after the pass find it there,
+// in the strips its sphere reaches now (the last case pushes it over a strip's edge).
+TEST_F(MoverCollisionTest, APushedColliderIsFiledWhereItsCentreEnds) {
+    struct Case {
+        float heading;
+        Vector3 offset; // of the collision centre, before the turn
+        float centreY;  // of the collider before the push, which is upwards
+    } cases[] = {
+        {0.0f, {0, 0, 0}, 1000.0f}, {0.6f, {12, 0, 0}, 1520.0f}, {-1.2f, {6, -5, 0}, 1269.0f}};
+    int32_t id = 0;
+    for (const Case& c : cases) {
+        const float x = 300.0f * float(++id);
+        Mover* held = AddMover(2 * id, {x, 0, 0}, {0, 0, 0}, 1);
+        held->s.mCollisionCenter = c.offset;
+        held->SetHeading(c.heading);
+        held->SetPosition(held->s.mPosition + Vector3(0, c.centreY, 0) -
+                          (held->mWorldCollisionCenter - held->s.mPosition));
+        const Vector3 start = held->mWorldCollisionCenter;
+        Mover* pusher = AddMover(2 * id + 1, start - Vector3(0, 15, 0), {0, 0, 0}, 1);
+        Detector().Update();
+        const Vector3 centre = held->mWorldCollisionCenter;
+        EXPECT_NEAR(centre.y, start.y + 0.55f * 5.0f, 1e-3f) << id;
+        EXPECT_FALSE(Detector().IsSphereFree(centre, 0.5f)) << id;
+        EXPECT_TRUE(Detector().IsSphereFreeOf(centre, 0.5f, [&](const GameThing& o) {
+            return &o != held;
+        })) << id;
+        for (int32_t strip = CollisionDetector::StripOf(centre.y - 10.0f);
+             strip <= CollisionDetector::StripOf(centre.y + 10.0f); ++strip) {
+            const std::vector<GameThing*> filed = Detector().GetStripObjects(strip);
+            EXPECT_NE(std::find(filed.begin(), filed.end(), held), filed.end())
+                << id << " strip " << strip;
+        }
+        held->UpdateCollisionCenter(); // as a move with word would place it
+        EXPECT_EQ(held->mWorldCollisionCenter, centre) << id;
+        mObjects.MarkForRemoval(held);
+        mObjects.MarkForRemoval(pusher);
+        mObjects.Update(0.0f);
     }
 }
 
