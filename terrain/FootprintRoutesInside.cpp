@@ -32,11 +32,11 @@ bool FootprintRoutes::IsOpenAlong(const QuadrantFile& file, const Vector2& a, co
         Merge(file);
     // A point looked at along the segment strays off its box by rounding only, far less than 1.
     const float reach = margin + 1.0f;
-    const float lowX = std::min(a.x, b.x), highX = std::max(a.x, b.x);
-    const float lowY = std::min(a.y, b.y), highY = std::max(a.y, b.y);
+    const Vector2 low(std::min(a.x, b.x), std::min(a.y, b.y));
+    const Vector2 high(std::max(a.x, b.x), std::max(a.y, b.y));
     for (const Polyline2& polygon : mMerged)
-        if (!(highX < polygon.mMinX - reach || lowX > polygon.mMaxX + reach ||
-              highY < polygon.mMinY - reach || lowY > polygon.mMaxY + reach))
+        if (!AreBoxesApart(low, high, Vector2(polygon.mMinX, polygon.mMinY),
+                           Vector2(polygon.mMaxX, polygon.mMaxY), reach))
             return false;
     return true;
 }

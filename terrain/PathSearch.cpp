@@ -130,8 +130,9 @@ bool ObstacleSet::IsClearAlong(const Vector2& a, const Vector2& b, float radius)
         for (int i = 0; i + 1 < polygon.GetPointCount(); ++i) {
             const Vector2& p = polygon.GetPoint(i);
             const Vector2& q = polygon.GetPoint(i + 1);
-            if (!(std::min(p.x, q.x) - high.x > reach || low.x - std::max(p.x, q.x) > reach ||
-                  std::min(p.y, q.y) - high.y > reach || low.y - std::max(p.y, q.y) > reach))
+            const Vector2 edgeLow(std::min(p.x, q.x), std::min(p.y, q.y));
+            const Vector2 edgeHigh(std::max(p.x, q.x), std::max(p.y, q.y));
+            if (!AreBoxesApart(low, high, edgeLow, edgeHigh, reach))
                 return false;
         }
         return true;

@@ -117,9 +117,8 @@ bool TerrainGround::IsOpenFor(const Vector3& point, float walkerRadius) const {
         return false;
     if (!mRoundBuildings)
         return true;
-    // The narrowest class's margin is less than its widest walkers: they must not touch.
     const std::size_t clearance = ClearanceFor(walkerRadius);
-    const float beyondMargin = std::max(0.0f, walkerRadius - kWalkerClearances[clearance]);
+    const float beyondMargin = MarginBeyondClearance(clearance, walkerRadius);
     FootprintRoutes& routes = SyncFootprints(clearance);
     // Closed as the routes see it: a point between two merged footprints is inside their hull,
     // and a walk sent there ends wherever the route search pushed its end out to.

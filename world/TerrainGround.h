@@ -55,6 +55,11 @@ public:
     static constexpr float kWalkerClearances[] = {20.0f, 54.0f, 142.0f};
     static constexpr std::size_t kClearanceCount = std::size(kWalkerClearances);
     static std::size_t ClearanceFor(float walkerRadius);
+    // How much farther than the class's clearance a walker must keep off a footprint: the
+    // narrowest class's margin is less than its widest walkers, and they must not touch.
+    static float MarginBeyondClearance(std::size_t clearance, float walkerRadius) {
+        return std::max(0.0f, walkerRadius - kWalkerClearances[clearance]);
+    }
     // The footprints of what stands in the way as the next route of a walker of the
     // radius sees them.
     const std::vector<Footprint>& GetFootprints(float walkerRadius = 0.0f) const;

@@ -160,6 +160,6 @@ bool TerrainGround::IsOpenAllAlong(const Vector3& from, const Vector3& to,
     if (!mRoundBuildings)
         return true;
     const std::size_t clearance = ClearanceFor(walkerRadius);
-    const float beyondMargin = std::max(0.0f, walkerRadius - kWalkerClearances[clearance]);
+    const float beyondMargin = MarginBeyondClearance(clearance, walkerRadius);
     return SyncFootprints(clearance).IsOpenAlong(*file, a, b, beyondMargin);
 }

@@ -46,6 +46,14 @@ inline bool IsBeyondSegmentBox(const Vector2& p, const Vector2& a, const Vector2
            p.y - std::max(a.y, b.y) > reach || std::min(a.y, b.y) - p.y > reach;
 }
 
+// Whether the box from lowA to highA and the box from lowB to highB lie farther apart than
+// `reach` on one axis, so that no point of one comes within `reach` of a point of the other.
+inline bool AreBoxesApart(const Vector2& lowA, const Vector2& highA, const Vector2& lowB,
+                          const Vector2& highB, float reach) {
+    return lowB.x - highA.x > reach || lowA.x - highB.x > reach || lowB.y - highA.y > reach ||
+           lowA.y - highB.y > reach;
+}
+
 // −((b − a)·n)
 inline float SignedLineDistance(const Vector2& a, const Vector2& b, const Vector2& n) {
     return -((b - a).Dot(n));
