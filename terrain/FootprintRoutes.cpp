@@ -358,7 +358,8 @@ bool FootprintRoutes::FindPath(const QuadrantFile& file, const Vector2& from, co
     // way back from the goal, a way by one corner, or the shortest way through every corner,
     // the shortest clear one winning. One far longer than the straight way and the file's own
     // is not believed (the overlay has closed a passage) and the file's route is taken, the
-    // walk stepping round what it meets.
+    // walk stepping round what it meets; unless that route runs through what stands, where
+    // the overlay closed nothing a walker passes (scenery overlapping a store's wall).
     const float doubt = kDoubtFactor * std::sqrt(DistanceSquared(from, to)) + kCornerGap;
     float best = kNoLink;
     if (FindRoute(set, true, from, to, path))
@@ -378,7 +379,8 @@ bool FootprintRoutes::FindPath(const QuadrantFile& file, const Vector2& from, co
             Polyline2 plain;
             const bool found = file.FindPath(from, to, plain, useSetA);
             if (best >= kNoLink ||
-                best > kDoubtFactor * ClearLength(set, -1, from, plain) + kCornerGap) {
+                (best > kDoubtFactor * ClearLength(set, -1, from, plain) + kCornerGap &&
+                 !RunsThroughWhatStands(from, plain))) {
                 path = plain;
                 PullTaut(set, region, from, path);
                 return found;

@@ -36,12 +36,17 @@ public:
     // Replaces the footprints; nothing is rebuilt when they did not change.
     void SetFootprints(std::vector<Footprint> footprints);
     const std::vector<Footprint>& GetFootprints() const { return mFootprints; }
+    // No walker whose routes these are is narrower (0 when any may be): a way nearer what
+    // stands than that is no way for any of them.
+    void SetNarrowestWalker(float radius) { mNarrowestWalker = radius; }
 
     // The file's route (QuadrantFile::FindPath), round the footprints as well. A goal inside a
     // footprint is reached by a last straight leg from just outside it, so a walk to a building
     // still ends at its wall. Where the search finds no way, the way back from the goal or a
     // way by one footprint corner is tried, then the shortest way through every corner;
-    // failing that the file's own route is taken, and the walk steps round what it meets.
+    // failing that the file's own route is taken, and the walk steps round what it meets. A
+    // way round far longer than the file's own route stands where that route runs through
+    // what stands.
     bool FindPath(const QuadrantFile& file, const Vector2& from, const Vector2& to, Polyline2& path,
                   bool useSetA);
 
@@ -77,8 +82,12 @@ private:
     // to those that see the goal (out of an obstacle the start stands in first).
     static bool RouteThroughCorners(const ObstacleSet& set, int region, const Vector2& from,
                                     const Vector2& to, Polyline2& path);
+    // Whether a leg of the route runs nearer an obstacle's centre than its own radius and the
+    // narrowest walker's: through what stands, where none of the walkers fits.
+    bool RunsThroughWhatStands(const Vector2& from, const Polyline2& route) const;
 
     std::vector<Footprint> mFootprints;
+    float mNarrowestWalker = 0.0f;
     ObstacleSet mOverlay[2];         // set A, set B
     int mFirstFootprint[2] = {0, 0}; // polygons from this index on are footprints
     std::vector<FootprintRegionGraph> mRegionGraphs[2];

@@ -167,5 +167,6 @@ FootprintRoutes& TerrainGround::SyncFootprints(std::size_t clearance) const {
         }
     }
     routes.SetFootprints(std::move(footprints));
+    routes.SetNarrowestWalker(clearance > 0 ? kWidestWalkers[clearance - 1] : 0.0f);
     return routes;
 }

@@ -3,6 +3,7 @@
 // leg, touching footprints merge unless kept apart, and without footprints the file's own route
 // comes back.
 
+#include "common/math/Geometry2.h"
 #include "foundation/Random.h"
 #include "terrain/FootprintRoutes.h"
 #include "terrain/PathSearch.h"
@@ -368,6 +369,62 @@ TEST_F(FootprintRoutesTest, ARoutePastAHullOfUnlikeFootprintsGoesRoundIt) {
             for (int i = 0; i < path.GetPointCount(); ++i) {
                 EXPECT_FALSE(LegEntersFootprint(polygons, at, path.GetPoint(i)))
                     << c.name << ": " << from << " -> " << to << " leg " << i;
+                at = path.GetPoint(i);
+            }
+        }
+    }
+}
+
+TEST_F(FootprintRoutesTest,
+       AWayRoundLongerThanTheFileRouteStandsWhereThatRouteRunsThroughWhatStands) {
+    // The second width's footprints round base one: the crystals lie apart, overlapping each
+    // other and the store's footprint, a wall no walker of that width gets through, so the way
+    // across is round the base, over three times the straight way. A row of buildings whose
+    // footprints merge, though their walls leave a gap the narrowest of them fits, closes a
+    // passage a walker does get through: there the file's own route stands.
+    constexpr float kClearance = 54.0f, kNarrowest = 30.0f;
+    const std::vector<Footprint> pocket = {
+        {{1780, 1800}, 60.8f, true, kClearance},   {{1560, 1160}, 85.8f, true, kClearance},
+        {{1490, 1140}, 85.8f, true, kClearance},   {{1420, 1180}, 85.8f, true, kClearance},
+        {{1580, 1230}, 85.8f, true, kClearance},   {{1520, 1200}, 85.8f, true, kClearance},
+        {{1460, 1240}, 85.8f, true, kClearance},   {{1990, 1250}, 91.1f, false, kClearance},
+        {{2050, 1200}, 96.4f, true, kClearance},   {{1700, 1300}, 91.1f, false, kClearance},
+        {{1500, 1600}, 107.0f, false, kClearance}, {{1780, 1530}, 91.1f, false, kClearance},
+        {{1600, 1800}, 96.4f, true, kClearance},   {{1620, 1620}, 79.1f, true, kClearance},
+        {{1900, 1760}, 79.1f, true, kClearance},   {{1680, 1770}, 62.3f, true, kClearance},
+        {{1810, 1650}, 61.0f, true, kClearance},   {{1740, 1700}, 60.8f, true, kClearance},
+        {{1850, 1450}, 96.4f, true, kClearance},   {{1600, 1450}, 149.5f, false, kClearance},
+    };
+    std::vector<Footprint> row;
+    for (const float x : {-375.0f, -225.0f, -75.0f, 75.0f, 225.0f, 375.0f})
+        row.push_back({Vector2(3000.0f + x, 1300.0f), 40.0f + kClearance, false, kClearance});
+    const struct {
+        const char* name;
+        const std::vector<Footprint>& footprints;
+        Vector2 from, to;
+        bool straight; // the file's own route
+    } kCases[] = {
+        {"past crystal 203 and the store", pocket, Vector2(1729, 1181), Vector2(1379, 1362), false},
+        {"through the store", pocket, Vector2(1443, 1336), Vector2(1884, 1311), false},
+        {"through the row of crystals", pocket, Vector2(1778, 1190), Vector2(1319, 1195), false},
+        {"a gap the footprints close", row, Vector2(3000, 1200), Vector2(3000, 1400), true},
+    };
+    mRoutes.SetNarrowestWalker(kNarrowest);
+    for (const auto& c : kCases) {
+        mRoutes.SetFootprints(c.footprints);
+        for (const auto& [from, to] : {std::pair(c.from, c.to), std::pair(c.to, c.from)}) {
+            Polyline2 path;
+            ASSERT_TRUE(mRoutes.FindPath(mFile, from, to, path, true)) << c.name;
+            EXPECT_EQ(path.GetPointCount() == 1, c.straight) << c.name << ": " << from;
+            Vector2 at = from;
+            for (int i = 0; i < path.GetPointCount(); ++i) {
+                for (const Footprint& footprint : c.footprints) {
+                    const float body = footprint.radius - footprint.clearance + kNarrowest;
+                    EXPECT_GE(PointSegmentDistanceSquared(footprint.centre, at, path.GetPoint(i)),
+                              body * body)
+                        << c.name << ": " << from << " -> " << to << " leg " << i << " by "
+                        << footprint.centre;
+                }
                 at = path.GetPoint(i);
             }
         }
