@@ -412,13 +412,18 @@ void CollisionDetector::GatherCandidates(GameThing& a, bool again, int32_t liste
         // A candidate's place shows its copy as it stands.
         for (GameThing* b : mGrid.GetMovers()) {
             const int32_t place = b->mFiling.place;
-            if (b == &a || place == listedPlace ||
-                std::find(mCandidatePlaces.begin(), mCandidatePlaces.end(), place) !=
-                    mCandidatePlaces.end())
+            const auto places = mCandidatePlaces.begin();
+            const auto placesEnd = places + std::ptrdiff_t(mCandidateCount);
+            if (b == &a || place == listedPlace || std::find(places, placesEnd, place) != placesEnd)
                 continue;
             const CollisionGrid::Member fresh = mGrid.GetMember(*b);
             if (!Renew(mCandidates, fresh) && IsCandidate(fresh.x, fresh.y, fresh.radius)) {
-                mCandidatePlaces.push_back(place);
+                // Each place is listed once, and the room holds every place.
+                if (mCandidateCount == mCandidatePlaces.size())
+                    mCandidatePlaces.push_back(place);
+                else
+                    mCandidatePlaces[mCandidateCount] = place;
+                ++mCandidateCount;
                 RankPlace(place);
             }
         }
@@ -436,14 +441,15 @@ void CollisionDetector::GatherCandidates(GameThing& a, bool again, int32_t liste
 void CollisionDetector::RankCandidates() {
     using Kind = Ranked::Kind;
     const std::vector<GameThing*>& wide = mGrid.GetWide();
-    const size_t inCells = mCandidatePlaces.size(), walked = mCandidates.size();
+    const size_t inCells = mCandidateCount, walked = mCandidates.size();
     mRanked.resize(inCells + walked + wide.size());
     Ranked* ranked = mRanked.data();
+    const int32_t* places = mCandidatePlaces.data();
     // The rests lie apart from the spots: asked for together, not in turn.
-    for (const int32_t place : mCandidatePlaces)
-        __builtin_prefetch(&mGrid.RestAt(place));
+    for (size_t i = 0; i < inCells; ++i)
+        __builtin_prefetch(&mGrid.RestAt(places[i]));
     for (size_t i = 0; i < inCells; ++i) {
-        const int32_t place = mCandidatePlaces[i];
+        const int32_t place = places[i];
         ranked[i] = Ranked::Of(mGrid.RestAt(place).order, Kind::kInCells, place);
     }
     for (size_t i = 0; i < walked; ++i)
@@ -542,23 +548,27 @@ void CollisionDetector::PickCandidates(const GameThing& a, const Vector3& centre
     mCandidateRadius = aRadius;
     mCandidates.clear();
     // Each place is searched once at most.
-    if (mPicked.size() < size_t(mGrid.GetPlaceRoom()))
-        mPicked.resize(size_t(mGrid.GetPlaceRoom()));
-    size_t picked = 0;
+    if (mCandidatePlaces.size() < size_t(mGrid.GetPlaceRoom()))
+        mCandidatePlaces.resize(size_t(mGrid.GetPlaceRoom()));
+    mCandidateCount = 0;
     const CollisionGrid::NearSquare near = CandidateSquare();
     for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
         const float wider = std::fabs(aRadius) + mGrid.GetReach(size) + kCandidateMargin;
         mGrid.GatherOfSize(size, centre.x - wider, centre.y - wider, centre.x + wider,
-                           centre.y + wider, near, mPicked.data(), picked, mCandidates);
+                           centre.y + wider, near, mCandidatePlaces.data(), mCandidateCount,
+                           mCandidates);
     }
-    // A is never its own partner: its copy is left out.
-    const int32_t own = a.mFiling.owner == this ? a.mFiling.place : -1;
-    size_t count = 0;
-    for (size_t i = 0; i < picked; ++i) {
-        mPicked[count] = mPicked[i];
-        count += mPicked[i] != own;
+    // A is never its own partner: its copy is left out, the last place taking its own (the
+    // places' order is not their rank's).
+    if (a.mFiling.owner == this) {
+        int32_t* const places = mCandidatePlaces.data();
+        int32_t* const end = places + mCandidateCount;
+        int32_t* const own = std::find(places, end, a.mFiling.place);
+        if (own != end) {
+            *own = end[-1];
+            --mCandidateCount;
+        }
     }
-    mCandidatePlaces.assign(mPicked.begin(), mPicked.begin() + std::ptrdiff_t(count));
 }
 
 CollisionGrid::NearSquare CollisionDetector::CandidateSquare() const {

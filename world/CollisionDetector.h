@@ -190,11 +190,12 @@ private:
     // end of its turn or before anything else reads the table.
     GameThing* mHeld = nullptr;
     bool mHeldMoved = false;
-    // What its partners are picked from: the places of copies in the grid's cells, and members
-    // made from the objects where everything filed was walked instead.
+    // What its partners are picked from: the places of copies in the grid's cells (the first
+    // mCandidateCount, in room for every place, which a search of the cells writes into), and
+    // members made from the objects where everything filed was walked instead.
     std::vector<int32_t> mCandidatePlaces;
+    size_t mCandidateCount = 0;
     std::vector<CollisionGrid::Member> mCandidates;
-    std::vector<int32_t> mPicked; // room for a search of the cells to write into
     // The candidates highest rank first: a copy in the cells (at a place), a member of
     // mCandidates, or a wide object (of the grid's list). An object found twice holds one rank;
     // its copy in the cells comes first, as a walk of everything filed meets it before the wide.

@@ -958,6 +958,72 @@ TEST_F(CollisionGridTest, BodiesBroughtByAWideBodysContactAreMetInTheSameTurn) {
     }
 }
 
+// A contact's message makes a far body grow past the cells' search margin: it is wide from then.
+class GrowingOnContact : public Body {
+public:
+    int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override {
+        if (id == MsgCollision && mGrows) {
+            mGrows->Shape(mGrows->s.mCollisionType, mGrows->s.mPosition, mGrowsTo);
+            mGrows = nullptr;
+        }
+        return Body::HandleMessage(id, arg1, arg2);
+    }
+    Body* mGrows = nullptr;
+    float mGrowsTo = 0.0f;
+};
+
+// A first contact brings a far body to the collider's side, and a second, with a partner ranked
+// above or below the brought one, makes a far body wide (or not): the collider's partners are
+// then ranked again with every wide body, and the brought one must stay among them.
+TEST_F(CollisionGridTest, ABodyBroughtNearMidTurnStaysAPartnerWhenAnotherGrowsWide) {
+    struct Case {
+        const char* what;
+        bool broughtRanksBelowGrower, grows;
+    };
+    const Case cases[] = {
+        {"brought below the grower, one grows wide", true, true},
+        {"brought below the grower, none grows", true, false},
+        {"brought above the grower, one grows wide", false, true},
+    };
+    const Vector3 at(1000.0f, 1000.0f, 0.0f);
+    for (const Case& c : cases) {
+        std::vector<int32_t> heard[2];
+        for (const bool walk : {false, true}) {
+            UseDetector(walk);
+            std::vector<GameThing*> added;
+            // The older a body, the higher it ranks.
+            auto* bringer = new MovingOnContact;
+            bringer->s.mId = 2;
+            bringer->Shape(S, at + Vector3(15, 0, 0), 10);
+            ASSERT_TRUE(mObjects.AddObject(bringer));
+            added.push_back(bringer);
+            Body* brought =
+                c.broughtRanksBelowGrower ? nullptr : AddBody(3, S, {3000, 1000, 0}, 10);
+            auto* grower = new GrowingOnContact;
+            grower->s.mId = 4;
+            grower->Shape(S, at + Vector3(0, -15, 0), 10);
+            ASSERT_TRUE(mObjects.AddObject(grower));
+            added.push_back(grower);
+            if (!brought)
+                brought = AddBody(3, S, {3000, 1000, 0}, 10);
+            added.push_back(brought);
+            Body* far = AddBody(5, S, {5000, 1000, 0}, 10);
+            added.push_back(far);
+            Body* a = AddBody(1, S | kMover, at, 10);
+            added.push_back(a);
+            bringer->mMoves = {{brought, at + Vector3(-8, 10, 0)}};
+            if (c.grows) {
+                grower->mGrows = far;
+                grower->mGrowsTo = 400.0f;
+            }
+            heard[walk] = HeardInOnePass(*a, added);
+        }
+        EXPECT_EQ(heard[0], heard[1]) << c.what;
+        EXPECT_EQ(std::count(heard[0].begin(), heard[0].end(), 3), 1) << c.what;
+        EXPECT_EQ(heard[0].size(), 3u) << c.what;
+    }
+}
+
 // A collider among a few to a dozen bodies, some overlapping it and some just beyond, ranked in
 // no order of where they stand, with a wide body ranked among them or not; the collider within a
 // strip, across two, or so large that everything filed is walked: its contacts come in the order
