@@ -22,6 +22,10 @@ float TerrainEngine::GetHeight(float x, float y, KeptLeaf& kept) const {
 
 float TerrainEngine::HeightAt(float x, float y, KeptLeaf* kept) const {
     const Vector3 point(x, y, 0.0f);
+    // A crowd spread over the map stands mostly off the loaded block, where every search
+    // below would miss each mesh before the file answered.
+    if (IsBeyondTheMeshes(point))
+        return GetFileHeight(x, y);
     float height = 0.0f;
     if (GetRememberedHeight(point, height, kept))
         return height;
