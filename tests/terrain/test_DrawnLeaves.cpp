@@ -220,3 +220,49 @@ TEST_F(DrawnLeavesTest, PointsAtTheSidesOfTheLoadedBlockAnswerAsTheDescent) {
     }
     EXPECT_GT(compared, 1000);
 }
+
+// Walkers over the whole map and off it, stepping across the file's cells and onto their sides,
+// while the loaded block moves under them: off the block the kept file cell answers, with the
+// same bits as the descent from the roots and the file.
+TEST_F(DrawnLeavesTest, WalkersOffTheLoadedBlockAnswerFromTheirKeptFileCells) {
+    std::mt19937 random(81);
+    std::uniform_real_distribution<float> anywhere(-300.0f, 6500.0f), step(-3.0f, 3.0f);
+    std::uniform_int_distribution<int> roll(0, 19);
+    struct Walker {
+        Vector3 at;
+        KeptLeaf kept;
+    };
+    std::vector<Walker> walkers(60);
+    for (Walker& walker : walkers)
+        walker.at = Vector3(anywhere(random), anywhere(random), 0.0f);
+    const Vector3 eyes[] = {{300, 300, 400}, {5900, 5900, 400}, {2500, 2500, 400}};
+    int fromCell = 0, asked = 0;
+    for (const Vector3& eye : eyes) {
+        engine->SetViewpointMatrix(eye, LookAtView(eye, eye + Vector3(200.0f, 200.0f, -350.0f)));
+        engine->AdvanceFrameStamp();
+        engine->SelectAllLevels();
+        for (int tick = 0; tick < 150; ++tick)
+            for (Walker& walker : walkers) {
+                Vector3& p = walker.at;
+                const int r = roll(random);
+                p.x += step(random), p.y += step(random);
+                if (r == 0)
+                    p = Vector3(anywhere(random), anywhere(random), 0.0f);
+                else if (r == 1)
+                    p.x = 16.0f * std::round(p.x / 16.0f) - (tick % 2 ? 1e-3f : 0.0f);
+                else if (r == 2)
+                    p.y = 16.0f * std::round(p.y / 16.0f) - (tick % 2 ? 0.0f : 1e-3f);
+                const KeptFileCell before = walker.kept.fileCell;
+                const float height = engine->GetHeight(p.x, p.y, walker.kept);
+                ASSERT_TRUE(SameBits(height, HeightByDescent(*engine, p)))
+                    << "eye " << eye.x << " tick " << tick << " at " << p.x << "," << p.y;
+                const KeptFileCell& after = walker.kept.fileCell;
+                fromCell += before.file != 0 && before.file == after.file &&
+                                    before.x0 == after.x0 && before.y0 == after.y0
+                                ? 1
+                                : 0;
+                ++asked;
+            }
+    }
+    EXPECT_GT(fromCell, asked / 4);
+}
