@@ -222,16 +222,10 @@ int Atlas::WorldToQuadrant(float coordinate) const {
 }
 
 float Atlas::GetHeight(const Vector3& point) const {
-    KeptFileCell none;
-    return GetKeptHeight(point, none);
-}
-
-float Atlas::GetKeptHeight(const Vector3& point, KeptFileCell& kept) const {
     if (!mFile || !mFile->IsLoaded())
         return 0.0f;
     const float limit = float(mWorldSize);
-    return mFile->GetKeptHeight(std::clamp(point.x, 0.0f, limit), std::clamp(point.y, 0.0f, limit),
-                                kept);
+    return mFile->GetHeight(std::clamp(point.x, 0.0f, limit), std::clamp(point.y, 0.0f, limit));
 }
 
 int Atlas::GetTextureIndex(const Vector3& point) const {

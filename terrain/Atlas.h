@@ -39,8 +39,6 @@ public:
     void GetViewQuadrant(int& column, int& row) const;
     int WorldToQuadrant(float coordinate) const;
     float GetHeight(const Vector3& point) const;
-    // The same height, the file's cell kept (see KeptFileCell).
-    float GetKeptHeight(const Vector3& point, KeptFileCell& kept) const;
     int GetTextureIndex(const Vector3& point) const;
 
     const QuadrantFile* GetFile() const { return mFile.get(); }

@@ -1,11 +1,9 @@
 #pragma once
 // The drawn piece of ground a height was last found on, kept by the one who asks: a later point
 // well inside the same cell of the same mesh is on that piece too, for as long as the drawn
-// levels and the meshes stand, and needs no search for it. Off the meshes, the file's cell is
-// kept the same way.
+// levels and the meshes stand, and needs no search for it.
 
 #include "terrain/DrawnLeaf.h"
-#include "terrain/KeptFileCell.h"
 
 #include <cstdint>
 
@@ -14,5 +12,4 @@ struct KeptLeaf {
     std::uint64_t generation = 0;
     int slot = 0, cell = 0;
     DrawnLeaf leaf;
-    KeptFileCell fileCell; // where the file last answered, off the meshes
 };

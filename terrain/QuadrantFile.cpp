@@ -234,38 +234,14 @@ float QuadrantFile::GetHeight(float x, float y) const {
     if (!mLoaded)
         return 0.0f;
     const CellSpot s = Locate(x, y);
-    const float corners[4] = {CornerHeight(s, 0), CornerHeight(s, 1), CornerHeight(s, 2),
-                              CornerHeight(s, 3)};
-    return HeightInCell(corners, s.fx, s.fy);
-}
-
-float QuadrantFile::GetKeptHeight(float x, float y, KeptFileCell& kept) const {
-    if (!mLoaded)
-        return 0.0f;
-    if (!kept.Holds(mSerial, x, y)) {
-        if (!IsOnMap(x, y))
-            return GetHeight(x, y);
-        const CellSpot s = Locate(x, y);
-        // The cell's corner as the look-up found it: its offsets in the cell are taken off it.
-        kept.file = mSerial;
-        kept.x0 = float(int(x * (1.0f / kCellSize))) * kCellSize;
-        kept.y0 = float(int(y * (1.0f / kCellSize))) * kCellSize;
-        for (int k = 0; k < 4; ++k)
-            kept.heights[k] = CornerHeight(s, k);
-    }
-    return HeightInCell(kept.heights, x - kept.x0, y - kept.y0);
-}
-
-float QuadrantFile::CornerHeight(const CellSpot& s, int k) {
-    static constexpr int kOffsets[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    return HeightAt(s.record, s.cx + kOffsets[k][0], s.cy + kOffsets[k][1]);
-}
-
-float QuadrantFile::HeightInCell(const float (&h)[4], float fx, float fy) {
-    const float u = fx * (1.0f / kCellSize), v = fy * (1.0f / kCellSize);
-    if (fx > fy)
-        return h[0] + (h[1] - h[0]) * u + (h[2] - h[1]) * v;
-    return h[0] + (h[3] - h[0]) * v + (h[2] - h[3]) * u;
+    const float h00 = HeightAt(s.record, s.cx, s.cy);
+    const float h10 = HeightAt(s.record, s.cx + 1, s.cy);
+    const float h11 = HeightAt(s.record, s.cx + 1, s.cy + 1);
+    const float h01 = HeightAt(s.record, s.cx, s.cy + 1);
+    const float u = s.fx * (1.0f / kCellSize), v = s.fy * (1.0f / kCellSize);
+    if (s.fx > s.fy)
+        return h00 + (h10 - h00) * u + (h11 - h10) * v;
+    return h00 + (h01 - h00) * v + (h11 - h01) * u;
 }
 
 Vector3 QuadrantFile::GetNormal(float x, float y) const {

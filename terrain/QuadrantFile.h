@@ -6,7 +6,6 @@
 #include "common/math/Vector3.h"
 #include "foundation/DynamicArray.h"
 #include "platform/MappedFile.h"
-#include "terrain/KeptFileCell.h"
 #include "terrain/KeptFileNormal.h"
 #include "terrain/ObstacleSet.h"
 #include "terrain/TerrainFormat.h"
@@ -38,8 +37,6 @@ public:
     Vector3 GetVertex(int column, int row, int quadrant) const;
     float GetHeight(float x, float y) const;
     float GetHeight(const Vector3& point) const { return GetHeight(point.x, point.y); }
-    // The height, with the cell kept when the point lies on the map (see KeptFileCell).
-    float GetKeptHeight(float x, float y, KeptFileCell& kept) const;
     Vector3 GetNormal(float x, float y) const;
     Vector3 GetNormal(const Vector3& point) const { return GetNormal(point.x, point.y); }
     // The triangle of a cell the point falls on, with the file it belongs to: every point of
@@ -93,9 +90,6 @@ private:
                y < float(mHeader.rows) * terrain_format::kQuadrantSize;
     }
     static Vector3 NormalOf(const CellSpot& spot);
-    // Corner k of the spot's cell, in the order of KeptFileCell's heights.
-    static float CornerHeight(const CellSpot& spot, int k);
-    static float HeightInCell(const float (&heights)[4], float fx, float fy);
 
     TerrainFileHeader mHeader;
     const std::uint8_t* mRecords = nullptr;

@@ -24,11 +24,8 @@ float TerrainEngine::HeightAt(float x, float y, KeptLeaf* kept) const {
     const Vector3 point(x, y, 0.0f);
     // A crowd spread over the map stands mostly off the loaded block, where every search
     // below would miss each mesh before the file answered.
-    if (IsBeyondTheMeshes(point)) {
-        if (!kept || !mAtlas)
-            return GetFileHeight(x, y);
-        return mAtlas->GetKeptHeight(point, kept->fileCell);
-    }
+    if (IsBeyondTheMeshes(point))
+        return GetFileHeight(x, y);
     float height = 0.0f;
     if (GetRememberedHeight(point, height, kept))
         return height;
