@@ -334,6 +334,13 @@ private:
         int left = 1, right = 0, bottom = 1, top = 0;
     };
     MarkedBounds mFinestMarked;
+    // The marked cells' bounds on the ground, a cell wider on every side than any rounding of a
+    // point's cell: a point outside lies in no marked cell. Set with the bounds.
+    struct NearBox {
+        float left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f;
+    };
+    NearBox mFinestNear;
+    void SetFinestMarked(const MarkedBounds& marked);
     int mCullingSize[kCullingImages] = {};
     float mCullingScale[kCullingImages] = {};
     float mCullingOrigin[2] = {0.0f, 0.0f};
