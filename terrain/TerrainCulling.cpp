@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -142,6 +143,20 @@ int TerrainEngine::GetOutline(int indices[5]) const {
     return mOutlineCount;
 }
 
+void TerrainEngine::SetFinestMarked(const MarkedBounds& marked) {
+    mFinestMarked = marked;
+    const double scale = mCullingScale[kCullingImages - 1];
+    if (marked.left > marked.right || marked.bottom > marked.top || !(scale > 0.0)) {
+        constexpr float kAll = std::numeric_limits<float>::infinity();
+        mFinestNear = {kAll, -kAll, kAll, -kAll};
+        return;
+    }
+    const auto side = [&](double origin, int cell) { return float(origin + double(cell) / scale); };
+    mFinestNear = {
+        side(mCullingOrigin[0], marked.left - 1), side(mCullingOrigin[0], marked.right + 2),
+        side(mCullingOrigin[1], marked.bottom - 1), side(mCullingOrigin[1], marked.top + 2)};
+}
+
 bool TerrainEngine::BuildCullingImages() {
     if (!RasterizeFootprint())
         return false;
@@ -155,7 +170,7 @@ bool TerrainEngine::RasterizeFootprint() {
         mCullingSize[k] = 3 << k;
         mCullingImages[k].assign(size_t(mCullingSize[k]) * size_t(mCullingSize[k]), 0);
     }
-    mFinestMarked = {};
+    SetFinestMarked({});
     const int finest = kCullingImages - 1;
     mCullingScale[finest] = float(kFinestSize) * 0.00032552084f;
     if (!mAtlas || !mAtlas->IsInitialised())
@@ -255,7 +270,7 @@ bool TerrainEngine::RasterizeFootprint() {
             gDebugger.Flush();
         }
     }
-    mFinestMarked = marked;
+    SetFinestMarked(marked);
     mTraceEdgeLists = false;
     // Coarser levels from the finer spans: a coarse row takes both finer rows under it.
     int fineBottom = bottom, fineTop = top;

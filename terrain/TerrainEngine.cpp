@@ -96,7 +96,7 @@ int TerrainEngine::Load(const char* fileName, std::vector<std::uint8_t> textureM
         const size_t side = size_t(3) << k;
         mCullingImages[k].assign(side * side, 0);
     }
-    mFinestMarked = {};
+    SetFinestMarked({});
 
     LogLine("initializing map");
     std::fill(std::begin(mSlotRecords), std::end(mSlotRecords), nullptr);

@@ -282,6 +282,9 @@ private:
     // The built meshes (a bit each) whose squares lie a whole square's side, along x or y, off
     // every built mesh's before them: a point well inside a cell of one is in no earlier one.
     std::uint32_t SeparatedSlots() const;
+    // Whether the point lies off the box round every built mesh's square by more than a
+    // float's rounding of the squares' tests: no mesh holds it and the file answers for it.
+    bool IsBeyondTheMeshes(const Vector3& point) const;
     bool GetRememberedNormal(const Vector3& point, Vector3& normal) const;
     // The mesh whose nodes hold the node; null for a node of none.
     const TerrainMesh* MeshHolding(const TerrainNode* node) const;
@@ -307,6 +310,11 @@ private:
         std::uint32_t slots = 0;
     };
     mutable Separated mSeparated;
+    struct MeshBox {
+        std::uint64_t generation = 0; // of mDrawnLeaves, as above
+        double left = 0.0, right = 0.0, bottom = 0.0, top = 0.0;
+    };
+    mutable MeshBox mMeshBox;
     std::uint32_t mTriangleCount = 0;
     std::uint32_t mQuadrantBuilds = 0;
     int mBoundSet = -1;
@@ -326,6 +334,13 @@ private:
         int left = 1, right = 0, bottom = 1, top = 0;
     };
     MarkedBounds mFinestMarked;
+    // The marked cells' bounds on the ground, a cell wider on every side than any rounding of a
+    // point's cell: a point outside lies in no marked cell. Set with the bounds.
+    struct NearBox {
+        float left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f;
+    };
+    NearBox mFinestNear;
+    void SetFinestMarked(const MarkedBounds& marked);
     int mCullingSize[kCullingImages] = {};
     float mCullingScale[kCullingImages] = {};
     float mCullingOrigin[2] = {0.0f, 0.0f};

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 void TerrainEngine::SetViewpoint(const Vector3& eye, const Quat& orientation) {
     mOrientation = orientation;
@@ -364,6 +365,34 @@ std::uint32_t TerrainEngine::SeparatedSlots() const {
     }
     mSeparated = {mDrawnLeaves.GetGeneration(), slots};
     return slots;
+}
+
+bool TerrainEngine::IsBeyondTheMeshes(const Vector3& point) const {
+    if (mMeshBox.generation != mDrawnLeaves.GetGeneration()) {
+        // Each square's low sides as its tests place them, in float; the high sides a unit
+        // beyond: a point past that is past every side by more than a difference's rounding.
+        constexpr double kAll = std::numeric_limits<double>::infinity();
+        MeshBox box{mDrawnLeaves.GetGeneration(), kAll, -kAll, kAll, -kAll};
+        constexpr float kGridSide = terrain_format::kCellSize * terrain_format::kQuadrantCells;
+        for (const auto& mesh : mMeshes) {
+            if (!mesh->IsBuilt())
+                continue;
+            const QuadrantGrid& grid = mesh->GetGrid();
+            const TerrainNode& root = *mesh->GetRoot();
+            const float rootX = grid.originX + 16.0f * float(root.mCorners[0][0]);
+            const float rootY = grid.originY + 16.0f * float(root.mCorners[0][1]);
+            const float rootSide = 16.0f * float(root.Side());
+            box.left = std::min({box.left, double(grid.originX), double(rootX)});
+            box.bottom = std::min({box.bottom, double(grid.originY), double(rootY)});
+            box.right = std::max({box.right, double(grid.originX) + kGridSide + 1.0,
+                                  double(rootX) + double(rootSide) + 1.0});
+            box.top = std::max({box.top, double(grid.originY) + kGridSide + 1.0,
+                                double(rootY) + double(rootSide) + 1.0});
+        }
+        mMeshBox = box;
+    }
+    const double x = point.x, y = point.y;
+    return x < mMeshBox.left || x > mMeshBox.right || y < mMeshBox.bottom || y > mMeshBox.top;
 }
 
 bool TerrainEngine::HeightOnLeaf(int slot, const DrawnLeaves::Leaf& leaf, const Vector3& point,

@@ -22,6 +22,10 @@ float TerrainEngine::GetHeight(float x, float y, KeptLeaf& kept) const {
 
 float TerrainEngine::HeightAt(float x, float y, KeptLeaf* kept) const {
     const Vector3 point(x, y, 0.0f);
+    // A crowd spread over the map stands mostly off the loaded block, where every search
+    // below would miss each mesh before the file answered.
+    if (IsBeyondTheMeshes(point))
+        return GetFileHeight(x, y);
     float height = 0.0f;
     if (GetRememberedHeight(point, height, kept))
         return height;
@@ -226,15 +230,11 @@ bool TerrainEngine::IsAnyPointVisible(std::span<const Vector3> points) const {
 }
 
 bool TerrainEngine::IsSquareVisible(const Vector3& centre, float r) const {
-    const int level = kCullingImages - 1;
-    const float scale = mCullingScale[level];
-    const MarkedBounds& marked = mFinestMarked;
-    const auto acrossX = [&](float x) {
-        return WithinCells(x, mCullingOrigin[0], scale, marked.left, marked.right);
-    };
-    const auto acrossY = [&](float y) {
-        return WithinCells(y, mCullingOrigin[1], scale, marked.bottom, marked.top);
-    };
+    // Every object asks each tick and most stand far from the view: the wider box on the
+    // ground turns them away without working out their cells.
+    const NearBox& near = mFinestNear;
+    const auto acrossX = [&](float x) { return int(x >= near.left) & int(x < near.right); };
+    const auto acrossY = [&](float y) { return int(y >= near.bottom) & int(y < near.top); };
     const float x = centre.x, y = centre.y;
     // The corners take every pairing of the two outer columns with the two outer rows.
     const bool nearView = (acrossX(x) & acrossY(y)) |

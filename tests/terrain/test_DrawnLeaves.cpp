@@ -4,6 +4,7 @@
 #include "terrain/NormalTable.h"
 #include "tests/terrain/TerrainEngineFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -175,4 +176,47 @@ TEST_F(DrawnLeavesTest, AKeptLeafAnswersAsTheDescentWhileTheGroundChangesUnderIt
             }
     }
     EXPECT_GT(fromLeaf, asked / 2);
+}
+
+// Points on, just inside and just beyond the sides of every loaded square, and so of the block
+// they make (where the file answers at once), for eyes at the map's corner and in its middle:
+// the same bits as the descent from the roots, with a kept leaf and without.
+TEST_F(DrawnLeavesTest, PointsAtTheSidesOfTheLoadedBlockAnswerAsTheDescent) {
+    static constexpr float kOffsets[] = {-1.5f, -1.0f, -0.5f, -1e-3f, 0.0f,
+                                         1e-3f, 0.5f,  1.0f,  1.5f};
+    const Vector3 eyes[] = {{300, 300, 400}, {2500, 2500, 400}, {5900, 5900, 400}};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> along(-100.0f, 3200.0f);
+    int compared = 0;
+    for (const Vector3& eye : eyes) {
+        engine->SetViewpointMatrix(eye, LookAtView(eye, eye + Vector3(200.0f, 200.0f, -350.0f)));
+        engine->AdvanceFrameStamp();
+        engine->SelectAllLevels();
+        std::vector<float> sides;
+        for (int slot = 0; slot < Atlas::kSlots; ++slot) {
+            const TerrainMesh& mesh = engine->GetMesh(slot);
+            if (!mesh.IsBuilt())
+                continue;
+            for (const float low : {mesh.GetGrid().originX, mesh.GetGrid().originY})
+                for (const float side : {low, low + 1024.0f})
+                    for (const float offset : kOffsets)
+                        sides.push_back(side + offset);
+        }
+        ASSERT_FALSE(sides.empty());
+        const float low = *std::min_element(sides.begin(), sides.end());
+        for (const float side : sides)
+            for (int i = 0; i < 4; ++i) {
+                const float other = low + along(random);
+                for (const Vector3& p : {Vector3(side, other, 0.0f), Vector3(other, side, 0.0f)}) {
+                    KeptLeaf kept;
+                    const float expected = HeightByDescent(*engine, p);
+                    ASSERT_TRUE(SameBits(engine->GetHeight(p.x, p.y), expected))
+                        << "eye " << eye.x << " at " << p.x << "," << p.y;
+                    ASSERT_TRUE(SameBits(engine->GetHeight(p.x, p.y, kept), expected))
+                        << "eye " << eye.x << " at " << p.x << "," << p.y;
+                    ++compared;
+                }
+            }
+    }
+    EXPECT_GT(compared, 1000);
 }
