@@ -557,8 +557,10 @@ void Creature::AdvanceAnimation(float seconds) {
 }
 
 void Creature::CheckStuck(float seconds) {
-    if (IsMoving() || !mAI || mAI->HasTasks() || sv.mStuckChecks >= kMaxStuckChecks ||
-        DistanceSquared(s.mPosition, mStuckCheckPos) <= 1.0f)
+    // The controller is asked last: its answer is a wait on its memory, the rest the
+    // creature's own lines, fetched ahead of the tick.
+    if (IsMoving() || !mAI || sv.mStuckChecks >= kMaxStuckChecks ||
+        DistanceSquared(s.mPosition, mStuckCheckPos) <= 1.0f || mAI->HasTasks())
         return;
     if (mStuckTimer >= 0.0f) {
         mStuckTimer -= seconds;
