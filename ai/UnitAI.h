@@ -119,8 +119,7 @@ protected:
     void NoteCurrentTask() {
         mCurrentTask = mTasks.empty() ? nullptr : mTasks.front().get();
         mUpdateHint = mCurrentTask;
-        mDataHint = nullptr;        // until the new task reads its data
-        NoteTargetHint(nullptr, 0); // until the new task looks its target up
+        ForgetTaskHints(); // until the new task's update notes its own
         ForgetCollisionTaker();
     }
     // Where a collision ends up, worked out once after each change and left in the unit's
