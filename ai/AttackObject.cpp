@@ -137,6 +137,8 @@ int AttackObject::Update() {
 }
 
 int AttackObject::UpdateSubTask(GameThing& target) {
+    if (mOwner)
+        mOwner->NoteChainHint(0, mSubTask.get());
     if (mSubTask->GetType() == kMeleeAttack) {
         auto& melee = static_cast<MeleeAttack&>(*mSubTask);
         if (melee.GetTargetId() == mTargetId)

@@ -1,6 +1,7 @@
 #include "ai/MeleeAttack.h"
 
 #include "ai/CombatOdds.h"
+#include "ai/UnitAI.h"
 #include "foundation/Buffer.h"
 #include "units/Creature.h"
 #include "units/UnitActions.h"
@@ -83,6 +84,8 @@ int MeleeAttack::UpdateOn(GameThing* target) {
     if (!mApproach && !mMayChase)
         return kAborted;
     MakeApproach(unit, *target);
+    if (mOwner)
+        mOwner->NoteChainHint(1, mApproach.get());
     if (mApproach->GetUnitId() == mUnitId && mApproach->GetTargetId() == mTargetId)
         mApproach->UpdateOn(unit, *target);
     else

@@ -131,9 +131,18 @@ int MoveToPosition::Update() {
     return status;
 }
 
+static_assert(sizeof(MoveToPosition) <= UnitController::kWalkHintBytes,
+              "the unit asks for a walk's lines ahead of its tick");
+
 int MoveToPosition::Walk(Actor& actor) {
     if (IsAborted())
         return kAborted;
+    // In a crowd the touched unit and the blocker are looked up tick after tick, and lie far
+    // apart in memory: the unit asks for them, and the walk's own lines, ahead of its tick.
+    if (mOwner) {
+        mOwner->NoteWalkHint(this);
+        mOwner->NoteWalkLookUps(mTouchedId, mBlockerId);
+    }
     // Before the blocking: a unit held in place steps round its blocker again each time its
     // walk resumes, and its walk must still see that it gets nowhere.
     if (!CheckProgress(actor))

@@ -279,8 +279,7 @@ void UnitAI::DropCurrentTask() {
         mTasks.front()->Drop();
     mCurrentTask = nullptr;
     mUpdateHint = nullptr;
-    mDataHint = nullptr;
-    NoteTargetHint(nullptr, 0);
+    ForgetTaskHints();
     ForgetCollisionTaker();
 }
 

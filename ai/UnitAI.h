@@ -40,7 +40,10 @@ public:
 
     // UnitController
     void Update(float seconds) override;
-    bool HasTasks() const override { return !mTasks.empty(); }
+    // Asked of every still creature each tick: the current task lies beside the object's start,
+    // the list far off it, and there is a current task whenever the list holds one (it is
+    // cleared only on the way to leaving or emptying the list).
+    bool HasTasks() const override { return mCurrentTask || !mTasks.empty(); }
     void PushMoveFront(const Vector3& point) override;
     void Save(Buffer& buffer) const override;
     bool Load(Buffer& buffer) override;
@@ -116,8 +119,7 @@ protected:
     void NoteCurrentTask() {
         mCurrentTask = mTasks.empty() ? nullptr : mTasks.front().get();
         mUpdateHint = mCurrentTask;
-        mDataHint = nullptr;        // until the new task reads its data
-        NoteTargetHint(nullptr, 0); // until the new task looks its target up
+        ForgetTaskHints(); // until the new task's update notes its own
         ForgetCollisionTaker();
     }
     // Where a collision ends up, worked out once after each change and left in the unit's

@@ -182,6 +182,11 @@ void Creature::FetchAheadOfTick(int stage) const {
         if (mAI) { // what its current task reads first
             FetchObjectHead(mAI->GetUpdateHint());
             __builtin_prefetch(mAI->GetDataHint());
+            // A walk's checks read its every line, each tick; a chase's walk lies apart from
+            // the task.
+            FetchObjectBody<UnitController::kWalkHintBytes>(mAI->GetWalkHint());
+            for (int link = 0; link < UnitController::kChainHints; ++link)
+                FetchObjectHead(mAI->GetChainHint(link));
         }
         // The animator's lines were asked for at stage 1: the model they lead to now.
         FetchAnimatedModelAhead();
@@ -234,21 +239,22 @@ int Creature::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
     case MsgClientTick: {
         // The creature's lines and what its controller reads first were asked for ahead of
         // its tick (FetchAheadOfTick). The controller thinks after the move.
-        // The controller's tasks look the unit and the target up by id: the buckets now, the
-        // objects they compare once the buckets have come.
+        // The controller's tasks look the unit, the target and a held walker's touched unit and
+        // blocker up by id: the buckets now, the objects they compare once the buckets have come.
         const ObjectDatabase* objects = mAI ? GetWorldGame().GetObjects() : nullptr;
-        ObjectIdHash::BucketAhead unitBucket{0}, targetBucket{0};
+        ObjectIdHash::BucketAhead buckets[4] = {};
         if (objects) {
-            unitBucket = objects->FetchFind(s.mId);
-            targetBucket = objects->FetchFind(mTargetIdHint);
+            const int32_t ids[] = {s.mId, mTargetIdHint, mAI->GetTouchedIdHint(),
+                                   mAI->GetBlockerIdHint()};
+            for (int i = 0; i < 4; ++i)
+                buckets[i] = objects->FetchFind(ids[i]);
         }
         const int result = Actor::HandleMessage(id, arg1, arg2);
         if (!arg1)
             return result;
-        if (objects) {
-            objects->FetchFindObjects(unitBucket);
-            objects->FetchFindObjects(targetBucket);
-        }
+        if (objects)
+            for (const ObjectIdHash::BucketAhead bucket : buckets)
+                objects->FetchFindObjects(bucket);
         const float dt = *reinterpret_cast<const float*>(arg1);
         // A client's copy neither checks, counts down nor thinks: the host decides.
         if (id == MsgTick) {
@@ -557,8 +563,10 @@ void Creature::AdvanceAnimation(float seconds) {
 }
 
 void Creature::CheckStuck(float seconds) {
-    if (IsMoving() || !mAI || mAI->HasTasks() || sv.mStuckChecks >= kMaxStuckChecks ||
-        DistanceSquared(s.mPosition, mStuckCheckPos) <= 1.0f)
+    // The controller is asked last: its answer is a wait on its memory, the rest the
+    // creature's own lines, fetched ahead of the tick.
+    if (IsMoving() || !mAI || sv.mStuckChecks >= kMaxStuckChecks ||
+        DistanceSquared(s.mPosition, mStuckCheckPos) <= 1.0f || mAI->HasTasks())
         return;
     if (mStuckTimer >= 0.0f) {
         mStuckTimer -= seconds;

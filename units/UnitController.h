@@ -7,6 +7,7 @@
 #include "units/PooledWithObjects.h"
 #include "world/GameThing.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -57,12 +58,47 @@ public:
         mTargetIdHint = id;
     }
 
+    // The walk the current task's last update ran, whether it is the task or one of its
+    // sub-tasks (a chase's): the unit asks for all of its lines ahead of the next tick. Of a
+    // size up to kWalkHintBytes. Never read through.
+    static constexpr std::size_t kWalkHintBytes = 192;
+    const void* GetWalkHint() const { return mWalkHint; }
+    void NoteWalkHint(const void* walk) { mWalkHint = walk; }
+    // The links of the current task's chain that its last update ran through between the task
+    // and its walk (an attack's strike, the strike's chase): each lies apart from the others,
+    // and the unit asks for their heads ahead of the next tick. Never read through.
+    static constexpr int kChainHints = 2;
+    const void* GetChainHint(int link) const { return mChainHints[link]; }
+    void NoteChainHint(int link, const void* task) { mChainHints[link] = task; }
+    // The units the current walk last touched and was held by, which its next update looks up
+    // (by id) while the unit is held: asked for at the start of the unit's tick as the target
+    // is. 0: none.
+    int32_t GetTouchedIdHint() const { return mTouchedIdHint; }
+    int32_t GetBlockerIdHint() const { return mBlockerIdHint; }
+    void NoteWalkLookUps(int32_t touched, int32_t blocker) {
+        mTouchedIdHint = touched;
+        mBlockerIdHint = blocker;
+    }
+
 protected:
+    // The hints a task noted, once it is no longer the current one.
+    void ForgetTaskHints() {
+        mDataHint = nullptr;
+        mWalkHint = nullptr;
+        for (const void*& link : mChainHints)
+            link = nullptr;
+        NoteTargetHint(nullptr, 0);
+    }
+
     GameThing::CollisionShortcut* mCollisionShortcut = nullptr;
     const void* mUpdateHint = nullptr;
     const void* mDataHint = nullptr;
     const void* mTargetHint = nullptr;
+    const void* mWalkHint = nullptr;
+    const void* mChainHints[kChainHints] = {};
     int32_t mTargetIdHint = 0;
+    int32_t mTouchedIdHint = 0;
+    int32_t mBlockerIdHint = 0;
 };
 
 using ControllerMaker = std::unique_ptr<UnitController> (*)(GameThing& unit);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -112,6 +113,60 @@ TEST_F(ControllerTest, FinishedTasksRetireInTheTickThatEndsThem) {
             EXPECT_EQ(raw->mUpdates, 1) << c.status;
             EXPECT_EQ(raw->mEnds, 0) << c.status;
         }
+    }
+}
+
+// A task that, as the controller suspends, drops or ends it, notes whether the controller says it
+// has tasks and whether its list holds any at that moment.
+class ListProbe : public Task {
+public:
+    ListProbe(int32_t unit, int status, std::vector<std::pair<bool, bool>>& seen)
+        : Task(Task::kFollow, unit), mStatus(status), mSeen(seen) {}
+    int Update() override { return mStatus; }
+    void Suspend() override { Note(), Task::Suspend(); }
+    void Drop() override { Note(); }
+    bool End() override { return Note(), true; }
+    const char* GetName() const override { return "ListProbe"; }
+
+private:
+    void Note() { mSeen.emplace_back(GetOwner()->HasTasks(), !GetOwner()->GetTasks().empty()); }
+    int mStatus;
+    std::vector<std::pair<bool, bool>>& mSeen;
+};
+
+TEST_F(ControllerTest, HasTasksTellsOfTheListThroughEveryChangeAndItsCallbacks) {
+    Creature* unit = AddCreature(31, 1, Vector3::Zero());
+    std::vector<std::pair<bool, bool>> seen;
+    SlaveCreatureAI ai(unit->s.mId);
+    uint32_t serials[3] = {};
+    auto add = [&](int slot, int status, bool front) {
+        auto task = std::make_unique<ListProbe>(unit->s.mId, status, seen);
+        serials[slot] = task->GetSerial();
+        front ? ai.PushTaskFront(std::move(task)) : ai.QueueTask(std::move(task));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+    } steps[] = {
+        {"queued onto an empty list", [&] { add(0, Task::kRunning, false); }},
+        {"queued behind", [&] { add(1, Task::kRunning, false); }},
+        {"pushed in front (the current one suspended)", [&] { add(2, Task::kRunning, true); }},
+        {"one behind the current removed", [&] { ai.RemoveTask(serials[1]); }},
+        {"the current removed (dropped)", [&] { ai.RemoveTask(serials[2]); }},
+        {"the last removed", [&] { ai.RemoveTask(serials[0]); }},
+        {"a removal from the empty list", [&] { ai.RemoveTask(serials[0]); }},
+        {"one that ends in its first tick", [&] { add(0, Task::kDone, false), ai.Update(0.01f); }},
+        {"two queued, then cleared",
+         [&] { add(0, Task::kRunning, false), add(1, Task::kRunning, false), ai.ClearTasks(); }},
+        {"one queued, then everything dropped",
+         [&] { add(0, Task::kRunning, false), ai.DropEverything(); }},
+    };
+    for (const auto& s : steps) {
+        seen.clear();
+        s.step();
+        EXPECT_EQ(ai.HasTasks(), !ai.GetTasks().empty()) << s.what;
+        for (const auto& [says, holds] : seen)
+            EXPECT_EQ(says, holds) << s.what << ", in a task's callback";
     }
 }
 
