@@ -2,8 +2,6 @@
 
 #include "common/math/Geometry2.h"
 
-#include <algorithm>
-
 bool FootprintRoutes::Closes(const QuadrantFile& file, const Vector2& point, float margin) {
     if (mFootprints.empty())
         return false;
@@ -32,10 +30,9 @@ bool FootprintRoutes::IsOpenAlong(const QuadrantFile& file, const Vector2& a, co
         Merge(file);
     // A point looked at along the segment strays off its box by rounding only, far less than 1.
     const float reach = margin + 1.0f;
-    const Vector2 low(std::min(a.x, b.x), std::min(a.y, b.y));
-    const Vector2 high(std::max(a.x, b.x), std::max(a.y, b.y));
+    const SegmentBox box(a, b);
     for (const Polyline2& polygon : mMerged)
-        if (!AreBoxesApart(low, high, Vector2(polygon.mMinX, polygon.mMinY),
+        if (!AreBoxesApart(box.low, box.high, Vector2(polygon.mMinX, polygon.mMinY),
                            Vector2(polygon.mMaxX, polygon.mMaxY), reach))
             return false;
     return true;

@@ -120,19 +120,15 @@ bool ObstacleSet::IsClearAlong(const Vector2& a, const Vector2& b, float radius)
     int region = -1, hole = -1;
     if (!FindRegion(a, region) || FindHole(a, region, hole))
         return false;
-    const Vector2 low(std::min(a.x, b.x), std::min(a.y, b.y));
-    const Vector2 high(std::max(a.x, b.x), std::max(a.y, b.y));
+    const SegmentBox box(a, b);
     // Twice the slack: the points looked at along the segment may stray off its box by rounding.
     const float reach =
-        std::abs(radius) +
-        2.0f * SegmentDistanceSlack(Vector2(std::max(-low.x, high.x), std::max(-low.y, high.y)));
+        std::abs(radius) + 2.0f * SegmentDistanceSlack(Vector2(std::max(-box.low.x, box.high.x),
+                                                               std::max(-box.low.y, box.high.y)));
     auto far = [&](const Polyline2& polygon) {
         for (int i = 0; i + 1 < polygon.GetPointCount(); ++i) {
-            const Vector2& p = polygon.GetPoint(i);
-            const Vector2& q = polygon.GetPoint(i + 1);
-            const Vector2 edgeLow(std::min(p.x, q.x), std::min(p.y, q.y));
-            const Vector2 edgeHigh(std::max(p.x, q.x), std::max(p.y, q.y));
-            if (!AreBoxesApart(low, high, edgeLow, edgeHigh, reach))
+            const SegmentBox edge(polygon.GetPoint(i), polygon.GetPoint(i + 1));
+            if (!AreBoxesApart(box.low, box.high, edge.low, edge.high, reach))
                 return false;
         }
         return true;

@@ -46,6 +46,14 @@ inline bool IsBeyondSegmentBox(const Vector2& p, const Vector2& a, const Vector2
            p.y - std::max(a.y, b.y) > reach || std::min(a.y, b.y) - p.y > reach;
 }
 
+// The bounding box of the segment from a to b.
+struct SegmentBox {
+    SegmentBox(const Vector2& a, const Vector2& b)
+        : low(std::min(a.x, b.x), std::min(a.y, b.y)),
+          high(std::max(a.x, b.x), std::max(a.y, b.y)) {}
+    Vector2 low, high;
+};
+
 // Whether the box from lowA to highA and the box from lowB to highB lie farther apart than
 // `reach` on one axis, so that no point of one comes within `reach` of a point of the other.
 inline bool AreBoxesApart(const Vector2& lowA, const Vector2& highA, const Vector2& lowB,
