@@ -204,7 +204,7 @@ bool MoveToPosition::CheckWayLeft(const Actor& actor, uint32_t now) {
 
 bool MoveToPosition::CheckProgress(const Actor& actor) {
     const uint32_t now = GetTaskClock();
-    if (mUsePath && !CheckWayLeft(actor, now))
+    if (mUsePath ? !CheckWayLeft(actor, now) : !DetourGetsNearer(actor, now))
         return false;
     if (mProgressTime == 0 && mMarked) // back from a suspension: its time does not count
         mProgressTime = now - mStalledMs ? now - mStalledMs : 1;

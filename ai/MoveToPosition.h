@@ -71,6 +71,10 @@ public:
     // long hands back to the walk it serves, whose own checks then plan again or fail it.
     // Longer than the stands a crowd or a passer-by makes.
     static constexpr uint32_t kHeldStillMs = 30000;
+    // A detour that leads the unit about for this long without getting nearer its point, the
+    // crowd it meets carrying it round and round, serves its walk no longer and gives up; one
+    // held still is left to its blocking and its stall.
+    static constexpr uint32_t kDetourNoNearerMs = 2000;
 
     MoveToPosition();
     MoveToPosition(int32_t unitId, const Vector3& destination, bool usePath);
@@ -198,6 +202,9 @@ private:
     // Plans again, or fails the walk, when the unit has made no progress for a while.
     bool CheckProgress(const Actor& actor);
     bool CheckWayLeft(const Actor& actor, uint32_t now);
+    // Whether a detour still serves its walk: it got nearer its point within kDetourNoNearerMs,
+    // or the unit has stood still since it last did.
+    bool DetourGetsNearer(const Actor& actor, uint32_t now);
     float WayLeft(const Actor& actor) const;
     // A detour point moved off the buildings as the walker's routes keep off them, outward
     // from the blocker; false when no such point lies near.

@@ -321,6 +321,44 @@ TEST_F(DetourTest, AHeldDetourStepsRoundSoonerThanAWalk) {
     }
 }
 
+TEST_F(DetourTest, ADetourTheCrowdCarriesRoundItsPointGivesUp) {
+    // Each tick the unit is moved as a crowd would carry it: round its detour's point, round
+    // and nearer it, or not at all. Carried round without getting nearer for longer than a
+    // detour may, it gives up and the walk goes on; held still, its blocking and its stall
+    // judge it as before.
+    constexpr uint32_t kTick = 100, kLong = MoveToPosition::kDetourNoNearerMs + 2 * kTick;
+    const struct {
+        const char* what;
+        float turn, nearer; // a tick: radians round the point, and how much nearer it
+        uint32_t ms;
+        const char* list;
+    } cases[] = {
+        {"carried round its point", 0.1f, 0.0f, kLong, "walk"},
+        {"carried round, not yet long", 0.1f, 0.0f, kLong - 4 * kTick, "detour,walk"},
+        {"carried round and nearer", 0.1f, 3.0f, kLong, "detour,walk"},
+        {"held still", 0.0f, 0.0f, kLong, "detour,walk"},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        const Vector3 point = at + Vector3(0, 100, 0);
+        ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, at + Vector3(600, 0, 0), true));
+        ai.PushTaskFront(std::make_unique<MoveToPosition>(unit->s.mId, point, false));
+        ai.Update(0.01f);
+        float angle = -1.5708f, apart = 100.0f;
+        for (uint32_t t = 0; t < c.ms; t += kTick) {
+            angle += c.turn, apart -= c.nearer;
+            unit->SetPosition(point + Vector3(std::cos(angle), std::sin(angle), 0) * apart);
+            sNow += kTick;
+            ai.Update(0.01f);
+        }
+        EXPECT_EQ(Describe(ai), c.list);
+    }
+}
+
 TEST_F(DetourTest, RoomBesideTheUnitTakesTheShortDetour) {
     const Vector3 at(500, 500, 0);
     Creature* unit = AddCreature(1, 1, at);
