@@ -50,7 +50,7 @@ void LayOutRuns(BoneModelLink& link, std::vector<Direct3DLitVertex*>& block) {
             runs.Append(link.offsets[k], 0);
             continue;
         }
-        const std::vector<Direct3DLitVertex*>& copies = (*link.copies)[v];
+        const VertexCopyMap::Copies copies = (*link.copies)[v];
         block.insert(block.end(), copies.begin(), copies.end());
         runs.Append(link.offsets[k], std::uint32_t(copies.size()));
     }

@@ -9,6 +9,7 @@
 #include "common/math/Vector3.h"
 #include "foundation/String.h"
 #include "models/SkinRuns.h"
+#include "models/VertexCopyMap.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -18,7 +19,6 @@
 class ModelData;
 class MotionData;
 struct Direct3DLitVertex;
-using VertexCopyMap = std::vector<std::vector<Direct3DLitVertex*>>;
 
 struct BoneBounds {
     Vector3 centre{0, 0, 0};

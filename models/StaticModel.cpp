@@ -89,8 +89,9 @@ bool StaticModel::Build(ModelData* model, FaceFilter filter) {
     return BuildWithCopies(model, filter, nullptr, nullptr);
 }
 
-bool StaticModel::BuildWithCopies(ModelData* model, FaceFilter filter, VertexCopyMap* vertexCopies,
-                                  VertexCopyMap* attributeCopies) {
+bool StaticModel::BuildWithCopies(ModelData* model, FaceFilter filter,
+                                  VertexCopyMap::Builder* vertexCopies,
+                                  VertexCopyMap::Builder* attributeCopies) {
     StaticModel::ReleaseMeshes(); // the copy maps being filled stay
     mBounds.Reset();
     if (!model)
@@ -123,8 +124,8 @@ bool StaticModel::BuildWithCopies(ModelData* model, FaceFilter filter, VertexCop
 
 void StaticModel::BuildMeshes(ModelData* model, Material* material, int start, FaceFilter filter,
                               const std::vector<Material*>& faceMaterials,
-                              std::vector<uint8_t>& consumed, VertexCopyMap* vertexCopies,
-                              VertexCopyMap* attributeCopies) {
+                              std::vector<uint8_t>& consumed, VertexCopyMap::Builder* vertexCopies,
+                              VertexCopyMap::Builder* attributeCopies) {
     const bool translucent = IsTranslucent(material);
     const bool doubled = material && material->mTwoSided && !DeviceIsHardware();
     const uint32_t limit = DeviceVertexLimit();
@@ -183,8 +184,8 @@ void StaticModel::BuildMeshes(ModelData* model, Material* material, int start, F
         }
         if (vertexCopies && attributeCopies)
             for (size_t j = 0; j < mappings.size(); ++j) {
-                (*vertexCopies)[size_t(mappings[j].mVertex)].push_back(&mesh->mVertices[j]);
-                (*attributeCopies)[size_t(mappings[j].mAttribute)].push_back(&mesh->mVertices[j]);
+                vertexCopies->Add(size_t(mappings[j].mVertex), &mesh->mVertices[j]);
+                attributeCopies->Add(size_t(mappings[j].mAttribute), &mesh->mVertices[j]);
             }
         for (size_t k = 0; k < meshFaces.size(); ++k) {
             const int32_t* corner = &cornerLookup[k * 3];

@@ -6,6 +6,7 @@
 
 #include "common/renderer/Direct3DLitVertex.h"
 #include "models/Model.h"
+#include "models/VertexCopyMap.h"
 
 #include <memory>
 #include <vector>
@@ -23,9 +24,6 @@ struct VertexMapping {
     int32_t mAttribute = 0;
     int32_t mLitVertex = 0;
 };
-
-// For each position or attribute of the source, the lit vertices made from it.
-using VertexCopyMap = std::vector<std::vector<Direct3DLitVertex*>>;
 
 class StaticModel : public Model {
 public:
@@ -59,11 +57,11 @@ public:
 
 protected:
     // The build with optional copy maps (dynamic models pass them).
-    bool BuildWithCopies(ModelData* model, FaceFilter filter, VertexCopyMap* vertexCopies,
-                         VertexCopyMap* attributeCopies);
+    bool BuildWithCopies(ModelData* model, FaceFilter filter, VertexCopyMap::Builder* vertexCopies,
+                         VertexCopyMap::Builder* attributeCopies);
     void BuildMeshes(ModelData* model, Material* material, int firstFace, FaceFilter filter,
                      const std::vector<Material*>& faceMaterials, std::vector<uint8_t>& consumed,
-                     VertexCopyMap* vertexCopies, VertexCopyMap* attributeCopies);
+                     VertexCopyMap::Builder* vertexCopies, VertexCopyMap::Builder* attributeCopies);
 
     std::vector<std::unique_ptr<Direct3DMesh>> mOpaqueMeshes;
     std::vector<std::unique_ptr<Direct3DMesh>> mTranslucentMeshes;
