@@ -186,6 +186,9 @@ private:
     void SetQueued(const MotionData* motion, bool loop, float frames, float offset);
     void PromoteQueued();
 
+    // CloneTree's two walks: the bones without their links, then the links.
+    std::unique_ptr<Bone> CloneShape(Bone* parent) const;
+    void CopyLinksWalk(Bone* copy) const;
     void BindWalk(ModelData* data, const VertexCopyMap* copies, int model);
     void BindOne(ModelData* data, const VertexCopyMap* copies, int model);
     void AttachWalk(ModelData* data, const VertexCopyMap* copies, int model);

@@ -6,6 +6,7 @@
 
 #include "common/renderer/Direct3DLitVertex.h"
 #include "models/AnimatedModel.h"
+#include "models/Bone.h"
 #include "models/DynamicModel.h"
 #include "models/MotionData.h"
 #include "models/MotionTable.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace models_test;
 
@@ -115,4 +117,37 @@ TEST_F(DemoCreatureModels, TheFloatersMouthIsWhereItsShotsLeave) {
     EXPECT_GT(lowest, 0.0f);
     EXPECT_LT(lowest, mouth.z);
     EXPECT_LT(highest, 25.0f) << "it hovers low";
+}
+
+// Every model the table makes after the first is a copy of the one it keeps: each copy's bone
+// table names its own bones, at the places of the tree the names have, and no other names.
+TEST_F(DemoCreatureModels, CopiesNameTheirOwnBones) {
+    ScratchFolder folder;
+    MotionTable table(ListInBuildFolder(folder).c_str());
+    for (const Expected& creature : kCreatures) {
+        SCOPED_TRACE(creature.name);
+        const std::string base = creature.name;
+        const String files[] = {base.c_str(), (base + "1").c_str(), (base + "2").c_str()};
+        std::unique_ptr<AnimatedModel> a(
+            table.CreateModel(creature.directory, files, creature.name, 3));
+        std::unique_ptr<AnimatedModel> b(
+            table.CreateModel(creature.directory, files, creature.name, 3));
+        ASSERT_TRUE(a && b) << "run from the build folder";
+        std::vector<Bone*> bonesA, bonesB;
+        const auto walk = [](auto& self, Bone* bone, std::vector<Bone*>& out) -> void {
+            for (; bone; bone = bone->GetNext()) {
+                out.push_back(bone);
+                self(self, bone->GetChild(), out);
+            }
+        };
+        walk(walk, a->GetRoot(), bonesA);
+        walk(walk, b->GetRoot(), bonesB);
+        ASSERT_EQ(bonesA.size(), creature.bones);
+        ASSERT_EQ(bonesB.size(), creature.bones);
+        for (std::size_t i = 0; i < bonesA.size(); ++i) {
+            EXPECT_EQ(a->FindBone(bonesA[i]->mName), bonesA[i]) << bonesA[i]->mName.GetText();
+            EXPECT_EQ(b->FindBone(bonesA[i]->mName), bonesB[i]) << bonesA[i]->mName.GetText();
+        }
+        EXPECT_EQ(a->FindBone("NoSuchBone"), nullptr);
+    }
 }
