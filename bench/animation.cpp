@@ -100,7 +100,7 @@ struct Creature {
         }
         root->AllocateModelLinks(1);
         lit.resize(kBones * kVerticesPerBone);
-        copies.resize(lit.size());
+        VertexCopyMap::Builder litCopies(lit.size());
         Bone* bone = root.get();
         for (int b = 0; b < kBones; ++b, bone = bone->GetChild()) {
             for (int v = 0; v < kVerticesPerBone; ++v) {
@@ -109,9 +109,10 @@ struct Creature {
                     data.AppendVertex(Vector3(4.0f * std::cos(angle), 4.0f * std::sin(angle),
                                               float(b) * 10.0f + float(v % 5)));
                 bone->AddVertex(index, 0);
-                copies[std::size_t(index)].push_back(&lit[std::size_t(index)]);
+                litCopies.Add(std::size_t(index), &lit[std::size_t(index)]);
             }
         }
+        copies = litCopies.Finish();
         root->Bind(&data, &copies, 0);
     }
     std::unique_ptr<Bone> root;

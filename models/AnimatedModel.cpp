@@ -40,7 +40,9 @@ void ForEachBone(Bone* bone, const Visit& visit) {
 
 } // namespace
 
-AnimatedModel::AnimatedModel() : mBones(String(), nullptr, kBoneSlots) {}
+AnimatedModel::AnimatedModel() : AnimatedModel(kBoneSlots) {}
+
+AnimatedModel::AnimatedModel(int boneSlots) : mBones(String(), nullptr, boneSlots) {}
 
 AnimatedModel::~AnimatedModel() {
     // The bones point into the models' vertex copies: they go first.
@@ -51,7 +53,10 @@ AnimatedModel::~AnimatedModel() {
 std::unique_ptr<AnimatedModel> AnimatedModel::Clone() const {
     if (!mRoot || !mOwnedData.empty())
         return nullptr;
-    auto copy = std::make_unique<AnimatedModel>();
+    // Twice the bones keeps the table's chains short; past the full table's size, the same
+    // bones as this one's find no slot.
+    const int bones = mRoot->CountTree();
+    auto copy = std::make_unique<AnimatedModel>(std::min(2 * bones + 1, kBoneSlots));
     copy->mModels.resize(mModels.size());
     copy->mModelCount = mModelCount;
     copy->mCurrentModel = mCurrentModel;

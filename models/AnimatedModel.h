@@ -30,6 +30,9 @@ public:
     static constexpr float kDefaultSecondsPerFrame = 0.033333f;
 
     AnimatedModel();
+    // With a bone table of boneSlots (a model whose skeleton is known, such as a clone, needs
+    // no room for the largest one).
+    explicit AnimatedModel(int boneSlots);
     ~AnimatedModel();
     AnimatedModel(const AnimatedModel&) = delete;
     AnimatedModel& operator=(const AnimatedModel&) = delete;

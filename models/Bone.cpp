@@ -50,7 +50,7 @@ void LayOutRuns(BoneModelLink& link, std::vector<Direct3DLitVertex*>& block) {
             runs.Append(link.offsets[k], 0);
             continue;
         }
-        const std::vector<Direct3DLitVertex*>& copies = (*link.copies)[v];
+        const VertexCopyMap::Copies copies = (*link.copies)[v];
         block.insert(block.end(), copies.begin(), copies.end());
         runs.Append(link.offsets[k], std::uint32_t(copies.size()));
     }
@@ -108,6 +108,28 @@ Bone* Bone::Find(const char* name) {
 }
 
 std::unique_ptr<Bone> Bone::CloneTree(Bone* parent) const {
+    // The links are copied once every bone is made, so that the bones, which a tick walks,
+    // lie together rather than each among its links.
+    std::unique_ptr<Bone> head = CloneShape(parent);
+    CopyLinksWalk(head.get());
+    return head;
+}
+
+void Bone::CopyLinksWalk(Bone* copy) const {
+    for (const Bone* bone = this; bone; bone = bone->GetNext(), copy = copy->GetNext()) {
+        copy->mLinks = bone->mLinks;
+        // The copy skins nothing until attached; it keeps the runs, to share them then.
+        for (BoneModelLink& link : copy->mLinks) {
+            link.copies = nullptr;
+            link.targets = nullptr;
+            link.targetBlock.reset();
+        }
+        if (bone->mChild)
+            bone->mChild->CopyLinksWalk(copy->mChild.get());
+    }
+}
+
+std::unique_ptr<Bone> Bone::CloneShape(Bone* parent) const {
     std::unique_ptr<Bone> head;
     std::unique_ptr<Bone>* slot = &head;
     for (const Bone* bone = this; bone; bone = bone->GetNext()) {
@@ -123,18 +145,11 @@ std::unique_ptr<Bone> Bone::CloneTree(Bone* parent) const {
         copy->mTrack = bone->mTrack;
         copy->mOverrideRotation = bone->mOverrideRotation;
         copy->mOverrideWeight = bone->mOverrideWeight;
-        copy->mLinks = bone->mLinks;
-        // The copy skins nothing until attached; it keeps the runs, to share them then.
-        for (BoneModelLink& link : copy->mLinks) {
-            link.copies = nullptr;
-            link.targets = nullptr;
-            link.targetBlock.reset();
-        }
         copy->mScaleOverride = bone->mScaleOverride;
         copy->mScaleValue = bone->mScaleValue;
         copy->mBounds = bone->mBounds;
         if (bone->mChild)
-            copy->mChild = bone->mChild->CloneTree(copy.get());
+            copy->mChild = bone->mChild->CloneShape(copy.get());
         *slot = std::move(copy);
         slot = &(*slot)->mNext;
     }

@@ -9,6 +9,7 @@
 #include "common/math/Vector3.h"
 #include "foundation/String.h"
 #include "models/SkinRuns.h"
+#include "models/VertexCopyMap.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -18,7 +19,6 @@
 class ModelData;
 class MotionData;
 struct Direct3DLitVertex;
-using VertexCopyMap = std::vector<std::vector<Direct3DLitVertex*>>;
 
 struct BoneBounds {
     Vector3 centre{0, 0, 0};
@@ -186,6 +186,9 @@ private:
     void SetQueued(const MotionData* motion, bool loop, float frames, float offset);
     void PromoteQueued();
 
+    // CloneTree's two walks: the bones without their links, then the links.
+    std::unique_ptr<Bone> CloneShape(Bone* parent) const;
+    void CopyLinksWalk(Bone* copy) const;
     void BindWalk(ModelData* data, const VertexCopyMap* copies, int model);
     void BindOne(ModelData* data, const VertexCopyMap* copies, int model);
     void AttachWalk(ModelData* data, const VertexCopyMap* copies, int model);

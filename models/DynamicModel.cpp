@@ -48,9 +48,12 @@ bool DynamicModel::Build(ModelData* model, FaceFilter filter) {
     mModelData = model;
     if (!model)
         return false;
-    mVertexCopies.assign(size_t(model->mPositions.GetCount()), {});
-    mAttributeCopies.assign(size_t(model->mAttributes.GetCount()), {});
-    return BuildWithCopies(model, filter, &mVertexCopies, &mAttributeCopies);
+    VertexCopyMap::Builder vertexCopies(size_t(model->mPositions.GetCount()));
+    VertexCopyMap::Builder attributeCopies(size_t(model->mAttributes.GetCount()));
+    const bool built = BuildWithCopies(model, filter, &vertexCopies, &attributeCopies);
+    mVertexCopies = vertexCopies.Finish();
+    mAttributeCopies = attributeCopies.Finish();
+    return built;
 }
 
 void DynamicModel::LightVertices(Light* light, bool store, uint32_t flag) {

@@ -83,20 +83,24 @@ bool StaticModel::DeviceIsHardware() {
 void StaticModel::ReleaseMeshes() {
     mOpaqueMeshes.clear();
     mTranslucentMeshes.clear();
+    mVertexBlock = {};
+    mTriangleBlock = {};
 }
 
 bool StaticModel::Build(ModelData* model, FaceFilter filter) {
     return BuildWithCopies(model, filter, nullptr, nullptr);
 }
 
-bool StaticModel::BuildWithCopies(ModelData* model, FaceFilter filter, VertexCopyMap* vertexCopies,
-                                  VertexCopyMap* attributeCopies) {
+bool StaticModel::BuildWithCopies(ModelData* model, FaceFilter filter,
+                                  VertexCopyMap::Builder* vertexCopies,
+                                  VertexCopyMap::Builder* attributeCopies) {
     StaticModel::ReleaseMeshes(); // the copy maps being filled stay
     mBounds.Reset();
     if (!model)
         return false;
     const int faceCount = model->mFaces.GetCount();
     std::vector<uint8_t> consumed(size_t(faceCount), 0);
+    std::vector<MeshParts> parts;
     std::vector<Material*> faceMaterials(static_cast<size_t>(faceCount));
     for (int f = 0; f < faceCount; ++f)
         faceMaterials[size_t(f)] = model->mFaces.GetData()[f].GetMaterial();
@@ -113,9 +117,9 @@ bool StaticModel::BuildWithCopies(ModelData* model, FaceFilter filter, VertexCop
             if (IsTranslucent(material))
                 mTranslucent = 1;
         }
-        BuildMeshes(model, material, f, filter, faceMaterials, consumed, vertexCopies,
-                    attributeCopies);
+        BuildMeshes(model, material, f, filter, faceMaterials, consumed, parts);
     }
+    PlaceMeshes(parts, vertexCopies, attributeCopies);
     mBuilt = 1;
     mName = model->mFileName;
     return true;
@@ -123,8 +127,7 @@ bool StaticModel::BuildWithCopies(ModelData* model, FaceFilter filter, VertexCop
 
 void StaticModel::BuildMeshes(ModelData* model, Material* material, int start, FaceFilter filter,
                               const std::vector<Material*>& faceMaterials,
-                              std::vector<uint8_t>& consumed, VertexCopyMap* vertexCopies,
-                              VertexCopyMap* attributeCopies) {
+                              std::vector<uint8_t>& consumed, std::vector<MeshParts>& parts) {
     const bool translucent = IsTranslucent(material);
     const bool doubled = material && material->mTwoSided && !DeviceIsHardware();
     const uint32_t limit = DeviceVertexLimit();
@@ -166,14 +169,14 @@ void StaticModel::BuildMeshes(ModelData* model, Material* material, int start, F
         }
         const int end = std::min(f + 1, faceCount);
 
-        auto mesh = std::make_unique<Direct3DMesh>();
-        mesh->mVertexCount = uint32_t(mappings.size());
-        mesh->mVertices.resize(mappings.size());
-        mesh->mTriangleCount = triangles;
-        mesh->mTriangles.reserve(size_t(triangles) * 3);
-        mesh->mMaterial = material;
+        MeshParts& mesh = parts.emplace_back();
+        mesh.vertices.resize(mappings.size());
+        mesh.triangleCount = triangles;
+        mesh.triangles.reserve(size_t(triangles) * 3);
+        mesh.material = material;
+        mesh.translucent = translucent;
         for (size_t j = 0; j < mappings.size(); ++j) {
-            Direct3DLitVertex& vertex = mesh->mVertices[j];
+            Direct3DLitVertex& vertex = mesh.vertices[j];
             const Vector3& p = positions[mappings[j].mVertex];
             const VertexAttributes& a = attributes[mappings[j].mAttribute];
             vertex.Set(p.x, p.y, p.z, a.u, a.v);
@@ -181,26 +184,50 @@ void StaticModel::BuildMeshes(ModelData* model, Material* material, int start, F
             vertex.SetSpecular(Color(0, 0, 0, 255));
             mBounds.Add(p);
         }
-        if (vertexCopies && attributeCopies)
-            for (size_t j = 0; j < mappings.size(); ++j) {
-                (*vertexCopies)[size_t(mappings[j].mVertex)].push_back(&mesh->mVertices[j]);
-                (*attributeCopies)[size_t(mappings[j].mAttribute)].push_back(&mesh->mVertices[j]);
-            }
+        mesh.mappings = mappings;
         for (size_t k = 0; k < meshFaces.size(); ++k) {
             const int32_t* corner = &cornerLookup[k * 3];
-            mesh->mTriangles.insert(
-                mesh->mTriangles.end(),
-                {uint16_t(corner[0]), uint16_t(corner[1]), uint16_t(corner[2])});
+            mesh.triangles.insert(mesh.triangles.end(),
+                                  {uint16_t(corner[0]), uint16_t(corner[1]), uint16_t(corner[2])});
             if (doubled)
-                mesh->mTriangles.insert(
-                    mesh->mTriangles.end(),
+                mesh.triangles.insert(
+                    mesh.triangles.end(),
                     {uint16_t(corner[0]), uint16_t(corner[2]), uint16_t(corner[1])});
             consumed[size_t(meshFaces[k])] = 1;
         }
-        (translucent ? mTranslucentMeshes : mOpaqueMeshes).push_back(std::move(mesh));
         if (!more || end >= faceCount)
             break;
         start = end;
+    }
+}
+
+void StaticModel::PlaceMeshes(std::vector<MeshParts>& parts, VertexCopyMap::Builder* vertexCopies,
+                              VertexCopyMap::Builder* attributeCopies) {
+    size_t vertices = 0, triangles = 0;
+    for (const MeshParts& made : parts) {
+        vertices += made.vertices.size();
+        triangles += made.triangles.size();
+    }
+    mVertexBlock.resize(vertices);
+    mTriangleBlock.resize(triangles);
+    vertices = triangles = 0;
+    for (const MeshParts& made : parts) {
+        auto mesh = std::make_unique<Direct3DMesh>();
+        mesh->mVertexCount = uint32_t(made.vertices.size());
+        mesh->mVertices = {mVertexBlock.data() + vertices, made.vertices.size()};
+        mesh->mTriangles = {mTriangleBlock.data() + triangles, made.triangles.size()};
+        mesh->mTriangleCount = made.triangleCount;
+        mesh->mMaterial = made.material;
+        std::copy(made.vertices.begin(), made.vertices.end(), mesh->mVertices.begin());
+        std::copy(made.triangles.begin(), made.triangles.end(), mesh->mTriangles.begin());
+        vertices += made.vertices.size();
+        triangles += made.triangles.size();
+        if (vertexCopies && attributeCopies)
+            for (size_t j = 0; j < made.mappings.size(); ++j) {
+                vertexCopies->Add(size_t(made.mappings[j].mVertex), &mesh->mVertices[j]);
+                attributeCopies->Add(size_t(made.mappings[j].mAttribute), &mesh->mVertices[j]);
+            }
+        (made.translucent ? mTranslucentMeshes : mOpaqueMeshes).push_back(std::move(mesh));
     }
 }
 
@@ -320,20 +347,27 @@ bool StaticModel::Write(std::ostream& stream) const {
 
 bool StaticModel::Read(std::istream& stream) {
     ReleaseMeshes();
-    for (auto* list : {&mOpaqueMeshes, &mTranslucentMeshes}) {
+    std::vector<MeshParts> parts;
+    const bool read = ReadMeshes(stream, parts);
+    PlaceMeshes(parts, nullptr, nullptr); // the meshes read whole stay, when a later one fails
+    return read && bool(Boundbox::ReadBinary(stream, mBounds));
+}
+
+bool StaticModel::ReadMeshes(std::istream& stream, std::vector<MeshParts>& parts) {
+    for (const bool translucent : {false, true}) {
         int32_t meshes = 0;
         if (!binary::GetCount(stream, meshes, 12))
             return false;
         for (int m = 0; m < meshes; ++m) {
-            auto mesh = std::make_unique<Direct3DMesh>();
+            MeshParts mesh;
+            mesh.translucent = translucent;
             String material;
             int32_t count = 0;
             if (!binary::GetString(stream, material) || !binary::GetCount(stream, count, 28) ||
                 uint32_t(count) > kMaxIndexedVertices)
                 return false;
-            mesh->mVertexCount = uint32_t(count);
-            mesh->mVertices.resize(size_t(count));
-            for (Direct3DLitVertex& v : mesh->mVertices)
+            mesh.vertices.resize(size_t(count));
+            for (Direct3DLitVertex& v : mesh.vertices)
                 if (!(binary::Get(stream, v.x) && binary::Get(stream, v.y) &&
                       binary::Get(stream, v.z) && binary::Get(stream, v.color) &&
                       binary::Get(stream, v.specular) && binary::Get(stream, v.tu) &&
@@ -341,14 +375,14 @@ bool StaticModel::Read(std::istream& stream) {
                     return false;
             if (!binary::GetCount(stream, count, 6))
                 return false;
-            mesh->mTriangleCount = uint32_t(count);
-            mesh->mTriangles.resize(size_t(count) * 3);
-            for (uint16_t& index : mesh->mTriangles)
-                if (!binary::Get(stream, index) || index >= mesh->mVertexCount)
+            mesh.triangleCount = uint32_t(count);
+            mesh.triangles.resize(size_t(count) * 3);
+            for (uint16_t& index : mesh.triangles)
+                if (!binary::Get(stream, index) || index >= mesh.vertices.size())
                     return false;
-            mesh->mMaterial = gRenderer.GetMaterial(material, true);
-            list->push_back(std::move(mesh));
+            mesh.material = gRenderer.GetMaterial(material, true);
+            parts.push_back(std::move(mesh));
         }
     }
-    return bool(Boundbox::ReadBinary(stream, mBounds));
+    return true;
 }

@@ -2,18 +2,20 @@
 // A model built once from a ModelData into device-ready meshes: lit vertices and 16-bit
 // triangles, one material a mesh, each mesh below the device's vertex limit for one draw call.
 // Opaque meshes draw in the opaque pass, meshes of translucent materials in the translucent
-// pass.
+// pass. All the meshes' vertices lie in one block and all their triangles in another.
 
 #include "common/renderer/Direct3DLitVertex.h"
 #include "models/Model.h"
+#include "models/VertexCopyMap.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 struct Direct3DMesh {
     uint32_t mVertexCount = 0;
-    std::vector<Direct3DLitVertex> mVertices;
-    std::vector<uint16_t> mTriangles; // three indices a triangle
+    std::span<Direct3DLitVertex> mVertices; // in the model's block
+    std::span<uint16_t> mTriangles;         // three indices a triangle, in the model's block
     uint32_t mTriangleCount = 0;
     Material* mMaterial = nullptr; // not owned
 };
@@ -23,9 +25,6 @@ struct VertexMapping {
     int32_t mAttribute = 0;
     int32_t mLitVertex = 0;
 };
-
-// For each position or attribute of the source, the lit vertices made from it.
-using VertexCopyMap = std::vector<std::vector<Direct3DLitVertex*>>;
 
 class StaticModel : public Model {
 public:
@@ -59,12 +58,29 @@ public:
 
 protected:
     // The build with optional copy maps (dynamic models pass them).
-    bool BuildWithCopies(ModelData* model, FaceFilter filter, VertexCopyMap* vertexCopies,
-                         VertexCopyMap* attributeCopies);
+    bool BuildWithCopies(ModelData* model, FaceFilter filter, VertexCopyMap::Builder* vertexCopies,
+                         VertexCopyMap::Builder* attributeCopies);
+    // A mesh made and not yet placed in the model's blocks: its own vertices and triangles,
+    // and for each vertex the source position and attribute it was made from.
+    struct MeshParts {
+        std::vector<Direct3DLitVertex> vertices;
+        std::vector<uint16_t> triangles;
+        std::vector<VertexMapping> mappings;
+        uint32_t triangleCount = 0;
+        Material* material = nullptr;
+        bool translucent = false;
+    };
+    // Places the meshes in the model's blocks, in their order, entering each vertex made from
+    // a source position and attribute in the copy maps (when given).
+    void PlaceMeshes(std::vector<MeshParts>& parts, VertexCopyMap::Builder* vertexCopies,
+                     VertexCopyMap::Builder* attributeCopies);
     void BuildMeshes(ModelData* model, Material* material, int firstFace, FaceFilter filter,
                      const std::vector<Material*>& faceMaterials, std::vector<uint8_t>& consumed,
-                     VertexCopyMap* vertexCopies, VertexCopyMap* attributeCopies);
+                     std::vector<MeshParts>& parts);
+    bool ReadMeshes(std::istream& stream, std::vector<MeshParts>& parts);
 
     std::vector<std::unique_ptr<Direct3DMesh>> mOpaqueMeshes;
     std::vector<std::unique_ptr<Direct3DMesh>> mTranslucentMeshes;
+    std::vector<Direct3DLitVertex> mVertexBlock;
+    std::vector<uint16_t> mTriangleBlock;
 };

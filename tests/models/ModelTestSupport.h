@@ -5,6 +5,7 @@
 #include "tests/common/renderer/RendererTestFixture.h"
 
 #include "models/ModelData.h"
+#include "models/StaticModel.h"
 
 #include <cstdint>
 #include <cstring>
@@ -191,6 +192,11 @@ inline void MakeTwoTriangles(ModelData& model) {
     model.PointOwnersHere();
     model.ComputeBounds();
     model.CalculateFaceNormals();
+}
+
+// A mesh's triangle indices, to compare.
+inline std::vector<uint16_t> Triangles(const Direct3DMesh& mesh) {
+    return {mesh.mTriangles.begin(), mesh.mTriangles.end()};
 }
 
 } // namespace models_test

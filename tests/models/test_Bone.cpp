@@ -42,9 +42,10 @@ struct Rig {
              {Vector3(1, 0, 0), Vector3(5, 0, 10), Vector3(0, 5, 12), Vector3(0, 0, 25)})
             data.AppendVertex(p);
         lit.resize(8);
-        copies.resize(4);
+        VertexCopyMap::Builder litCopies(4);
         for (std::size_t i = 0; i < 8; ++i)
-            copies[i / 2].push_back(&lit[i]);
+            litCopies.Add(i / 2, &lit[i]);
+        copies = litCopies.Finish();
         EXPECT_TRUE(root->AllocateModelLinks(1));
         root->AddVertex(0, 0);
         root->Find("Spine")->AddVertex(1, 0);
@@ -145,9 +146,10 @@ TEST(Bone, TheSklAndCrpCachesGiveIdenticalSkinnedVertices) {
     ASSERT_TRUE(read->AllocateModelLinks(1));
     ASSERT_TRUE(read->ReadModelLinks(linksIn, 0, rig.data.mPositions.GetCount()));
     std::vector<Direct3DLitVertex> lit(8);
-    VertexCopyMap copies(4);
+    VertexCopyMap::Builder litCopies(4);
     for (std::size_t i = 0; i < 8; ++i)
-        copies[i / 2].push_back(&lit[i]);
+        litCopies.Add(i / 2, &lit[i]);
+    const VertexCopyMap copies = litCopies.Finish();
     read->AttachModel(&rig.data, &copies, 0);
     std::ostringstream again;
     read->WriteSkeleton(again);
@@ -206,11 +208,12 @@ TEST(Bone, CopiesShareWhatPosingReadsAndEachPosesAsASkeletonOfItsOwn) {
     const auto attachCopy = [&](std::vector<Direct3DLitVertex>& lit, VertexCopyMap& copies,
                                 std::size_t extraCopyOf) {
         lit.assign(9, {});
-        copies.assign(4, {});
+        VertexCopyMap::Builder litCopies(4);
         for (std::size_t i = 0; i < 8; ++i)
-            copies[i / 2].push_back(&lit[i]);
+            litCopies.Add(i / 2, &lit[i]);
         if (extraCopyOf < 4) // a third lit copy of one position
-            copies[extraCopyOf].push_back(&lit[8]);
+            litCopies.Add(extraCopyOf, &lit[8]);
+        copies = litCopies.Finish();
         std::unique_ptr<Bone> copy = rig.root->CloneTree(nullptr);
         copy->AttachModel(&rig.data, &copies, 0);
         return copy;
@@ -279,11 +282,12 @@ TEST(Bone, EachVertexIsMovedToTheBitAsAloneWhateverItsBlockAndCopies) {
     for (int v = 0; v < kVertices; ++v)
         data.AppendVertex({coordinate(), coordinate(), coordinate()});
     std::vector<Direct3DLitVertex> lit(kVertices * 3);
-    VertexCopyMap copies(kVertices);
+    VertexCopyMap::Builder litCopies(kVertices);
     std::size_t used = 0;
     for (int v = 0; v < kVertices; ++v)
         for (int c = 0; c < (v * 7) % 4; ++c)
-            copies[std::size_t(v)].push_back(&lit[used++]);
+            litCopies.Add(std::size_t(v), &lit[used++]);
+    const VertexCopyMap copies = litCopies.Finish();
     ASSERT_TRUE(root.AllocateModelLinks(1));
     for (int v = 0; v < kVertices; ++v)
         root.AddVertex(v, 0);

@@ -6,6 +6,7 @@
 
 #include "common/renderer/Direct3DLitVertex.h"
 #include "models/AnimatedModel.h"
+#include "models/Bone.h"
 #include "models/DynamicModel.h"
 #include "models/MotionData.h"
 #include "models/MotionTable.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace models_test;
 
@@ -47,19 +49,26 @@ std::string ListInBuildFolder(const ScratchFolder& folder) {
     return folder.Write("motions.dat", Bytes().Raw(list.data(), list.size()));
 }
 
+// The creature's three levels of detail, made by the table.
+std::unique_ptr<AnimatedModel> CreateCreature(MotionTable& table, const Expected& creature) {
+    const std::string base = creature.name;
+    const String files[] = {base.c_str(), (base + "1").c_str(), (base + "2").c_str()};
+    return std::unique_ptr<AnimatedModel>(
+        table.CreateModel(creature.directory, files, creature.name, 3));
+}
+
 } // namespace
 
-class DemoCreatureModels : public ModelsTest {};
+class DemoCreatureModels : public ModelsTest {
+protected:
+    ScratchFolder mFolder;
+    MotionTable mTable{ListInBuildFolder(mFolder).c_str()};
+};
 
 TEST_F(DemoCreatureModels, LoadWithTheirMotionsAndMoveWhenAnimated) {
-    ScratchFolder folder;
-    MotionTable table(ListInBuildFolder(folder).c_str());
     for (const Expected& creature : kCreatures) {
         SCOPED_TRACE(creature.name);
-        const std::string base = creature.name;
-        const String files[] = {base.c_str(), (base + "1").c_str(), (base + "2").c_str()};
-        std::unique_ptr<AnimatedModel> model(
-            table.CreateModel(creature.directory, files, creature.name, 3));
+        std::unique_ptr<AnimatedModel> model = CreateCreature(mTable, creature);
         ASSERT_TRUE(model) << "run from the build folder";
         EXPECT_EQ(model->mBoneCount, creature.bones);
         const int vertices = model->GetModel(0)->mModelData->mPositions.GetCount();
@@ -68,8 +77,8 @@ TEST_F(DemoCreatureModels, LoadWithTheirMotionsAndMoveWhenAnimated) {
         EXPECT_LT(model->GetModel(2)->mModelData->mPositions.GetCount(), vertices);
 
         String motion;
-        ASSERT_TRUE(table.GetMotionName(creature.name, 1, motion));
-        const MotionData* walk = table.FindMotion(motion);
+        ASSERT_TRUE(mTable.GetMotionName(creature.name, 1, motion));
+        const MotionData* walk = mTable.FindMotion(motion);
         ASSERT_TRUE(walk);
         EXPECT_EQ(walk->GetTrackCount(), int(creature.bones));
         for (int level = 0; level < 3; ++level) {
@@ -91,14 +100,12 @@ TEST_F(DemoCreatureModels, LoadWithTheirMotionsAndMoveWhenAnimated) {
 // The floater's class shoots from (8, 0, 2.85) of its own units: its mouth must be there, low
 // under the front of its body, and nothing of it may sink into the ground.
 TEST_F(DemoCreatureModels, TheFloatersMouthIsWhereItsShotsLeave) {
-    ScratchFolder folder;
-    MotionTable table(ListInBuildFolder(folder).c_str());
     const String files[] = {"floater", "floater1", "floater2"};
     std::unique_ptr<AnimatedModel> model(
-        table.CreateModel("game\\Models\\Floater\\", files, "floater", 3));
+        mTable.CreateModel("game\\Models\\Floater\\", files, "floater", 3));
     ASSERT_TRUE(model) << "run from the build folder";
     String motion;
-    ASSERT_TRUE(table.GetMotionName("floater", 1, motion));
+    ASSERT_TRUE(mTable.GetMotionName("floater", 1, motion));
     model->SelectModel(0);
     model->PlayMotionOnce(motion, true, false, 0, "", 0.0f, false);
     model->Animate(0.0f);
@@ -115,4 +122,31 @@ TEST_F(DemoCreatureModels, TheFloatersMouthIsWhereItsShotsLeave) {
     EXPECT_GT(lowest, 0.0f);
     EXPECT_LT(lowest, mouth.z);
     EXPECT_LT(highest, 25.0f) << "it hovers low";
+}
+
+// Every model the table makes after the first is a copy of the one it keeps: each copy's bone
+// table names its own bones, at the places of the tree the names have, and no other names.
+TEST_F(DemoCreatureModels, CopiesNameTheirOwnBones) {
+    for (const Expected& creature : kCreatures) {
+        SCOPED_TRACE(creature.name);
+        std::unique_ptr<AnimatedModel> a = CreateCreature(mTable, creature);
+        std::unique_ptr<AnimatedModel> b = CreateCreature(mTable, creature);
+        ASSERT_TRUE(a && b) << "run from the build folder";
+        std::vector<Bone*> bonesA, bonesB;
+        const auto walk = [](auto& self, Bone* bone, std::vector<Bone*>& out) -> void {
+            for (; bone; bone = bone->GetNext()) {
+                out.push_back(bone);
+                self(self, bone->GetChild(), out);
+            }
+        };
+        walk(walk, a->GetRoot(), bonesA);
+        walk(walk, b->GetRoot(), bonesB);
+        ASSERT_EQ(bonesA.size(), creature.bones);
+        ASSERT_EQ(bonesB.size(), creature.bones);
+        for (std::size_t i = 0; i < bonesA.size(); ++i) {
+            EXPECT_EQ(a->FindBone(bonesA[i]->mName), bonesA[i]) << bonesA[i]->mName.GetText();
+            EXPECT_EQ(b->FindBone(bonesA[i]->mName), bonesB[i]) << bonesA[i]->mName.GetText();
+        }
+        EXPECT_EQ(a->FindBone("NoSuchBone"), nullptr);
+    }
 }

@@ -57,6 +57,47 @@ TEST_F(DynamicModelTest, AnAttributeInTwoMeshesHasTwoCopiesThatEndAlike) {
     EXPECT_EQ(model.mAttributes[1].color, lit) << "not stored";
 }
 
+// The meshes of both passes lie in one block of vertices, in the order they were made, and
+// every copy the maps give is the vertex made from that position.
+TEST_F(DynamicModelTest, TheMeshesShareOneBlockAndTheCopiesPointIntoIt) {
+    ModelData model;
+    MakeTwoTriangles(model);
+    Material* clear = gRenderer.GetMaterial("half clear", false);
+    clear->mAlpha = 128;
+    model.mFaces[0].SetMaterial(clear);
+    model.mFaces[1].SetMaterial(gRenderer.GetColorMaterial(9, 9, 9));
+    DynamicModel dynamic;
+    ASSERT_TRUE(dynamic.Build(&model, nullptr));
+    ASSERT_EQ(dynamic.TranslucentMeshes().size(), 1u);
+    ASSERT_EQ(dynamic.OpaqueMeshes().size(), 1u);
+    const Direct3DMesh& made = *dynamic.TranslucentMeshes()[0]; // face 0 comes first
+    const Direct3DMesh& next = *dynamic.OpaqueMeshes()[0];
+    ASSERT_EQ(made.mVertices.size(), 3u);
+    EXPECT_EQ(next.mVertices.data(), made.mVertices.data() + made.mVertices.size());
+    EXPECT_EQ(next.mTriangles.data(), made.mTriangles.data() + made.mTriangles.size());
+
+    const auto inMesh = [](const Direct3DMesh& mesh, const Direct3DLitVertex* vertex) {
+        return vertex >= mesh.mVertices.data() &&
+               vertex < mesh.mVertices.data() + mesh.mVertices.size();
+    };
+    ASSERT_EQ(dynamic.VertexCopies().size(), 4u);
+    const std::size_t expectedCopies[] = {1, 2, 2, 1};
+    for (std::size_t v = 0; v < 4; ++v) {
+        ASSERT_EQ(dynamic.VertexCopies()[v].size(), expectedCopies[v]) << v;
+        for (const Direct3DLitVertex* copy : dynamic.VertexCopies()[v]) {
+            EXPECT_TRUE(inMesh(made, copy) || inMesh(next, copy)) << v;
+            EXPECT_EQ(copy->x, model.mPositions[int(v)].x) << v;
+            EXPECT_EQ(copy->y, model.mPositions[int(v)].y) << v;
+        }
+    }
+    EXPECT_TRUE(inMesh(made, dynamic.VertexCopies()[1][0])) << "copies in the order made";
+    EXPECT_TRUE(inMesh(next, dynamic.VertexCopies()[1][1]));
+    for (std::size_t a = 0; a < 6; ++a)
+        EXPECT_EQ(dynamic.AttributeCopies()[a][0],
+                  a < 3 ? &made.mVertices[a] : &next.mVertices[a - 3])
+            << a;
+}
+
 TEST_F(DynamicModelTest, EachAttributeIsLitOncePerPass) {
     ModelData model;
     MakeTwoTriangles(model);

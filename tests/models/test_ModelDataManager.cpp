@@ -8,6 +8,7 @@
 #include "models/StaticModel.h"
 
 #include <chrono>
+#include <span>
 
 using namespace models_test;
 
@@ -185,7 +186,7 @@ TEST_F(ModelDataManagerTest, AFlippedRequestTurnsTheTrianglesOnce) {
     Write("rock.sob", SobFile{}.Build());
     StaticModel* model = mManager->GetStaticModel("models\\rock.sob", nullptr, true);
     ASSERT_NE(model, nullptr);
-    const std::vector<uint16_t>& triangles = model->OpaqueMeshes().front()->mTriangles;
+    const std::span<uint16_t> triangles = model->OpaqueMeshes().front()->mTriangles;
     EXPECT_EQ(triangles[0], 2);
     EXPECT_EQ(triangles[2], 0);
     mManager->GetStaticModel("models\\rock.sob", nullptr, true);

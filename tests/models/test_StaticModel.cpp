@@ -173,7 +173,7 @@ TEST_F(StaticModelTest, EachPositionAndAttributePairMakesOneVertexInOrderOfFirst
         built.Build(&model, nullptr);
         ASSERT_EQ(built.OpaqueMeshes().size(), 1u);
         const Direct3DMesh& mesh = *built.OpaqueMeshes()[0];
-        EXPECT_EQ(mesh.mTriangles, c.triangles);
+        EXPECT_EQ(Triangles(mesh), c.triangles);
         ASSERT_EQ(mesh.mVertexCount, c.positions.size());
         for (size_t v = 0; v < c.positions.size(); ++v) {
             EXPECT_EQ(mesh.mVertices[v].x, c.positions[v].x) << v;
@@ -270,11 +270,11 @@ TEST_F(StaticModelTest, ColourMaterialsFollowTheFirstCornerAndFlippingTwiceResto
     built.Build(&model, nullptr);
     ASSERT_EQ(built.OpaqueMeshes().size(), 2u);
     EXPECT_EQ(built.OpaqueMeshes()[1]->mMaterial, gRenderer.GetColorMaterial(1, 2, 3));
-    const std::vector<uint16_t> before = built.OpaqueMeshes()[0]->mTriangles;
+    const std::vector<uint16_t> before = Triangles(*built.OpaqueMeshes()[0]);
     built.FlipFaceWinding();
-    EXPECT_NE(built.OpaqueMeshes()[0]->mTriangles, before);
+    EXPECT_NE(Triangles(*built.OpaqueMeshes()[0]), before);
     built.FlipFaceWinding();
-    EXPECT_EQ(built.OpaqueMeshes()[0]->mTriangles, before);
+    EXPECT_EQ(Triangles(*built.OpaqueMeshes()[0]), before);
 }
 
 TEST_F(StaticModelTest, AFilterLeavesFacesOut) {
@@ -320,7 +320,7 @@ TEST_F(StaticModelTest, TheStreamFormReadsBack) {
     StaticModel copy;
     ASSERT_TRUE(copy.Read(stream));
     ASSERT_EQ(copy.OpaqueMeshes().size(), 1u);
-    EXPECT_EQ(copy.OpaqueMeshes()[0]->mTriangles, built.OpaqueMeshes()[0]->mTriangles);
+    EXPECT_EQ(Triangles(*copy.OpaqueMeshes()[0]), Triangles(*built.OpaqueMeshes()[0]));
     EXPECT_EQ(copy.OpaqueMeshes()[0]->mMaterial, gRenderer.GetColorMaterial(9, 9, 9));
     EXPECT_EQ(copy.mBounds, built.mBounds);
     std::string damaged = stream.str();
@@ -331,6 +331,36 @@ TEST_F(StaticModelTest, TheStreamFormReadsBack) {
     std::istringstream in(damaged);
     StaticModel refused;
     EXPECT_FALSE(refused.Read(in));
+}
+
+// A stream that fails in its second mesh leaves the first, read whole, as it was written.
+TEST_F(StaticModelTest, AStreamFailingInAMeshKeepsTheMeshesBeforeIt) {
+    Material* red = gRenderer.GetColorMaterial(255, 0, 0);
+    Material* blue = gRenderer.GetColorMaterial(0, 0, 255);
+    ModelData model;
+    MakeTriangles(model, 2, nullptr);
+    model.mFaces[0].SetMaterial(red);
+    model.mFaces[1].SetMaterial(blue);
+    StaticModel built;
+    built.Build(&model, nullptr);
+    ASSERT_EQ(built.OpaqueMeshes().size(), 2u);
+    std::stringstream stream;
+    ASSERT_TRUE(built.Write(stream));
+    std::string damaged = stream.str();
+    damaged[damaged.size() - 24 - 4 - 2] = 9; // the last mesh's last index, past its vertices
+    std::istringstream in(damaged);
+    StaticModel partial;
+    EXPECT_FALSE(partial.Read(in));
+    ASSERT_EQ(partial.OpaqueMeshes().size(), 1u);
+    const Direct3DMesh& kept = *partial.OpaqueMeshes()[0];
+    const Direct3DMesh& written = *built.OpaqueMeshes()[0];
+    EXPECT_EQ(kept.mMaterial, red);
+    EXPECT_EQ(Triangles(kept), Triangles(written));
+    ASSERT_EQ(kept.mVertices.size(), written.mVertices.size());
+    for (std::size_t v = 0; v < kept.mVertices.size(); ++v) {
+        EXPECT_EQ(kept.mVertices[v].x, written.mVertices[v].x) << v;
+        EXPECT_EQ(kept.mVertices[v].color, written.mVertices[v].color) << v;
+    }
 }
 
 } // namespace
