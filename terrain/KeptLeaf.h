@@ -8,7 +8,8 @@
 #include <cstdint>
 
 struct KeptLeaf {
-    std::uint32_t leaves = 0; // the remembered leaves it was found in; 0: nothing kept
+    std::uint32_t leaves = 0;     // the remembered leaves it was found in; 0: nothing kept
+    bool beyondTheMeshes = false; // the last point lay off the loaded block
     std::uint64_t generation = 0;
     int slot = 0, cell = 0;
     DrawnLeaf leaf;

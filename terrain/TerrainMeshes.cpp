@@ -325,7 +325,7 @@ bool TerrainEngine::GetRememberedHeight(const Vector3& point, float& height, Kep
     if (!RememberedLeaf(point, slot, cell, leaf) || !HeightOnLeaf(slot, leaf, point, height))
         return false;
     if (kept)
-        *kept = {mDrawnLeaves.GetSerial(), mDrawnLeaves.GetGeneration(), slot, cell, leaf};
+        *kept = {mDrawnLeaves.GetSerial(), false, mDrawnLeaves.GetGeneration(), slot, cell, leaf};
     return true;
 }
 

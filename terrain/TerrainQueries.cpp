@@ -14,8 +14,15 @@ float TerrainEngine::GetHeight(float x, float y) const {
 }
 
 float TerrainEngine::GetHeight(float x, float y, KeptLeaf& kept) const {
+    const Vector3 point(x, y, 0.0f);
+    // Off the loaded block a walker stays off it for most steps, where its kept leaf is no help.
+    if (kept.beyondTheMeshes) {
+        if (IsBeyondTheMeshes(point))
+            return GetFileHeight(x, y);
+        kept.beyondTheMeshes = false;
+    }
     float height = 0.0f;
-    if (HeightOnKept(Vector3(x, y, 0.0f), kept, height))
+    if (HeightOnKept(point, kept, height))
         return height;
     return HeightAt(x, y, &kept);
 }
@@ -24,8 +31,11 @@ float TerrainEngine::HeightAt(float x, float y, KeptLeaf* kept) const {
     const Vector3 point(x, y, 0.0f);
     // A crowd spread over the map stands mostly off the loaded block, where every search
     // below would miss each mesh before the file answered.
-    if (IsBeyondTheMeshes(point))
+    if (IsBeyondTheMeshes(point)) {
+        if (kept)
+            kept->beyondTheMeshes = true;
         return GetFileHeight(x, y);
+    }
     float height = 0.0f;
     if (GetRememberedHeight(point, height, kept))
         return height;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 
 namespace {
@@ -44,7 +45,7 @@ Mover::~Mover() = default;
 const Quat& Mover::HeadingTurn() {
     // Compared by bits: a heading of -0 turns by a quaternion of other bits than one of +0.
     if (std::bit_cast<uint32_t>(vs.mHeading) != std::bit_cast<uint32_t>(mHeadingMemo.heading))
-        mHeadingMemo = {vs.mHeading, Quat(kUp, vs.mHeading)};
+        mHeadingMemo = {vs.mHeading, Quat::AboutZ(vs.mHeading)};
     return mHeadingMemo.turn;
 }
 
@@ -55,6 +56,13 @@ const Quat& Mover::GroundTiltAt(float x, float y) {
         mTiltMemo.tilt = RotationBetween(kUp, mTiltMemo.normal.normal);
     }
     return mTiltMemo.tilt;
+}
+
+const Mover::FrameTurns& Mover::TurnsOf(const Quat& frame) {
+    // Compared by bits, as the heading is.
+    if (std::memcmp(&frame, &mFrameTurns.frame, sizeof(Quat)) != 0)
+        mFrameTurns = FrameTurns(frame);
+    return mFrameTurns;
 }
 
 inline const Vector3& Mover::FootNormal(const WorldGround& ground, std::uint32_t file, int sample,
@@ -285,10 +293,10 @@ void Mover::Steer(float dt) {
     } else {
         frame = GroundTiltAt(s.mPosition.x, s.mPosition.y) * HeadingTurn();
     }
-    const RotationFactors toGround = ComputeRotationFactorsOrIdentity(frame.Inverse());
+    const FrameTurns& turns = TurnsOf(frame);
     Vector3 local, pull;
-    RotateWithFactors(toGround, velocity, local);
-    RotateWithFactors(toGround, Vector3(0.0f, 0.0f, -ms.mAcceleration), pull);
+    RotateWithRows(turns.toGround, velocity, local);
+    RotateWithRows(turns.toGround, Vector3(0.0f, 0.0f, -ms.mAcceleration), pull);
     local.x += pull.x * dt;
     local.y += pull.y * dt;
 
@@ -308,7 +316,7 @@ void Mover::Steer(float dt) {
     local.z = 0.0f;
 
     Vector3 steered;
-    frame.Rotate(local, steered);
+    RotateWithRows(turns.fromGround, local, steered);
     SetVelocity(steered);
 }
 
@@ -328,12 +336,13 @@ void Mover::FollowTerrain(float dt) {
         const std::uint32_t file = ground.GetFileSerial();
         const float r = std::min(GetCollisionRadius(), kMaxNormalSampleRadius);
         Vector3 sum = FootNormal(ground, file, 0, s.mPosition.x, s.mPosition.y);
-        const RotationFactors orientation = ComputeRotationFactorsOrIdentity(vs.mOrientation);
+        // The frame the steering just turned in, when the mover leans with the ground.
+        const RotationRows& orientation = TurnsOf(vs.mOrientation).fromGround;
         int side = 1;
         for (const Vector3& offset : {Vector3(0.0f, r, 0.0f), Vector3(0.0f, -r, 0.0f),
                                       Vector3(-r, 0.0f, 0.0f), Vector3(r, 0.0f, 0.0f)}) {
             Vector3 turned;
-            RotateWithFactors(orientation, offset, turned);
+            RotateWithRows(orientation, offset, turned);
             const Vector3 sample = s.mPosition + turned;
             sum += floats && water > sample.z ? kUp
                                               : FootNormal(ground, file, side, sample.x, sample.y);

@@ -113,8 +113,21 @@ private:
 
     struct HeadingMemo {
         float heading = 0.0f;
-        Quat turn{Vector3(0.0f, 0.0f, 1.0f), 0.0f};
+        Quat turn = Quat::AboutZ(0.0f);
     };
+    // A frame with its turns into it and out of it.
+    struct FrameTurns {
+        explicit FrameTurns(const Quat& q)
+            : frame(q), toGround(ComputeRotationRowsOrIdentity(q.Inverse())),
+              fromGround(ComputeRotationRowsOrIdentity(q)) {}
+        Quat frame;
+        RotationRows toGround;
+        RotationRows fromGround;
+    };
+    // The turns of the frame the tick steers in, worked out again only when the frame has
+    // changed since the last time: a mover that leans with the ground then turns its feet by
+    // the same frame.
+    const FrameTurns& TurnsOf(const Quat& frame);
     struct TiltMemo {
         KeptFileNormal normal;
         Quat tilt;
@@ -132,6 +145,7 @@ private:
                                                      int sample, float x, float y);
     // Not copied: worked out again by the copy.
     HeadingMemo mHeadingMemo;
+    FrameTurns mFrameTurns{Quat()};
     TiltMemo mTiltMemo;
     UpMemo mUpMemo;
     KeptFileNormal mFootNormals[kFootSamples];

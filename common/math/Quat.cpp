@@ -62,6 +62,13 @@ void Quat::FromAxisAngle(const Vector3& axis, float angle) {
         static_cast<float>(std::cos(half)));
 }
 
+Quat Quat::AboutZ(float angle) {
+    // As FromAxisAngle with a unit axis: s·0 keeps the sign of s on the zero terms, and a NaN.
+    const double half = static_cast<double>(angle) / 2.0;
+    const float s = static_cast<float>(std::sin(half));
+    return {s * 0.0f, s * 0.0f, s, static_cast<float>(std::cos(half))};
+}
+
 Quat RotationBetween(const Vector3& from, const Vector3& to) {
     const Vector3 f = Normalized(from);
     const Vector3 g = Normalized(to);
@@ -93,13 +100,6 @@ void Quat::Normalize() {
     if (length == 0.0f)
         return;
     Set(x / length, y / length, z / length, w / length);
-}
-
-Quat Quat::Inverse() const {
-    const float n = Dot(*this);
-    if (n == 0.0f)
-        return Conjugate();
-    return {-x / n, -y / n, -z / n, w / n};
 }
 
 // The angle is theta itself, not theta/2: these are the plain quaternion exp and log.

@@ -44,6 +44,9 @@ struct Quat {
         w = w_;
     }
     void FromAxisAngle(const Vector3& axis, float angle);
+    // The rotation by angle radians about the z axis: the bits of Quat(UnitZ, angle), without
+    // the axis's length and the divisions by it.
+    static Quat AboutZ(float angle);
 
     // this = this·b
     Quat& operator*=(const Quat& b);
@@ -67,7 +70,12 @@ struct Quat {
     }
     Quat Conjugate() const { return {-x, -y, -z, w}; }
     // The zero quaternion has no inverse and comes back zero.
-    Quat Inverse() const;
+    Quat Inverse() const {
+        const float n = Dot(*this);
+        if (n == 0.0f)
+            return Conjugate();
+        return {-x / n, -y / n, -z / n, w / n};
+    }
     void Exp();
     void Log();
 
@@ -112,17 +120,31 @@ inline RotationFactors ComputeRotationFactors(const Quat& q) {
     return f;
 }
 
+// The factors summed into the rows of the rotation's matrix, to turn many vectors by one
+// rotation without summing them again.
+struct RotationRows {
+    float m[3][3];
+    float mInverseNorm;
+};
+
+inline RotationRows ComputeRotationRows(const RotationFactors& f) {
+    return {{{f.mA + f.mD - f.mC - f.mB, f.mTwoXY - f.mTwoZW, f.mTwoYW + f.mTwoXZ},
+             {f.mTwoXY + f.mTwoZW, f.mD + f.mB - f.mA - f.mC, f.mTwoYZ - f.mTwoXW},
+             {f.mTwoXZ - f.mTwoYW, f.mTwoYZ + f.mTwoXW, f.mD + f.mC - f.mB - f.mA}},
+            f.mInverseNorm};
+}
+
+// Each row is summed in its own order (the diagonal term first): other orders round otherwise.
+inline void RotateWithRows(const RotationRows& rows, const Vector3& v, Vector3& result) {
+    const auto& m = rows.m;
+    const float r = rows.mInverseNorm;
+    result = Vector3((m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z) * r,
+                     (m[1][1] * v.y + m[1][0] * v.x + m[1][2] * v.z) * r,
+                     (m[2][2] * v.z + m[2][0] * v.x + m[2][1] * v.y) * r);
+}
+
 inline void RotateWithFactors(const RotationFactors& f, const Vector3& v, Vector3& result) {
-    const float r = f.mInverseNorm;
-    result = Vector3(((f.mA + f.mD - f.mC - f.mB) * v.x + (f.mTwoXY - f.mTwoZW) * v.y +
-                      (f.mTwoYW + f.mTwoXZ) * v.z) *
-                         r,
-                     ((f.mD + f.mB - f.mA - f.mC) * v.y + (f.mTwoXY + f.mTwoZW) * v.x +
-                      (f.mTwoYZ - f.mTwoXW) * v.z) *
-                         r,
-                     ((f.mD + f.mC - f.mB - f.mA) * v.z + (f.mTwoXZ - f.mTwoYW) * v.x +
-                      (f.mTwoYZ + f.mTwoXW) * v.y) *
-                         r);
+    RotateWithRows(ComputeRotationRows(f), v, result);
 }
 
 // The factors of q, or of the identity when q is (nearly) zero: such a quaternion has no
@@ -132,6 +154,10 @@ inline RotationFactors ComputeRotationFactorsOrIdentity(const Quat& q) {
     if (f.mA + f.mB + f.mC + f.mD >= FLT_MIN)
         return f;
     return ComputeRotationFactors(Quat());
+}
+
+inline RotationRows ComputeRotationRowsOrIdentity(const Quat& q) {
+    return ComputeRotationRows(ComputeRotationFactorsOrIdentity(q));
 }
 
 inline void Quat::Rotate(const Vector3& v, Vector3& result) const {

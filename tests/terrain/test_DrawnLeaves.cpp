@@ -180,13 +180,15 @@ TEST_F(DrawnLeavesTest, AKeptLeafAnswersAsTheDescentWhileTheGroundChangesUnderIt
 
 // Points on, just inside and just beyond the sides of every loaded square, and so of the block
 // they make (where the file answers at once), for eyes at the map's corner and in its middle:
-// the same bits as the descent from the roots, with a kept leaf and without.
+// the same bits as the descent from the roots, with a kept leaf and without, and with one
+// kept from the point before.
 TEST_F(DrawnLeavesTest, PointsAtTheSidesOfTheLoadedBlockAnswerAsTheDescent) {
     static constexpr float kOffsets[] = {-1.5f, -1.0f, -0.5f, -1e-3f, 0.0f,
                                          1e-3f, 0.5f,  1.0f,  1.5f};
     const Vector3 eyes[] = {{300, 300, 400}, {2500, 2500, 400}, {5900, 5900, 400}};
     std::mt19937 random(7);
     std::uniform_real_distribution<float> along(-100.0f, 3200.0f);
+    KeptLeaf carried;
     int compared = 0;
     for (const Vector3& eye : eyes) {
         engine->SetViewpointMatrix(eye, LookAtView(eye, eye + Vector3(200.0f, 200.0f, -350.0f)));
@@ -214,6 +216,9 @@ TEST_F(DrawnLeavesTest, PointsAtTheSidesOfTheLoadedBlockAnswerAsTheDescent) {
                         << "eye " << eye.x << " at " << p.x << "," << p.y;
                     ASSERT_TRUE(SameBits(engine->GetHeight(p.x, p.y, kept), expected))
                         << "eye " << eye.x << " at " << p.x << "," << p.y;
+                    // Kept from point to point: on the block and off it by turns.
+                    ASSERT_TRUE(SameBits(engine->GetHeight(p.x, p.y, carried), expected))
+                        << "eye " << eye.x << " at " << p.x << "," << p.y << " carried";
                     ++compared;
                 }
             }

@@ -420,6 +420,29 @@ TEST_F(MoverSteering, WhatAMoverKeepsLeavesEachTickAsAFreshCopyWouldHaveIt) {
     SetWorldGround(&mPlane);
 }
 
+// A mover leaning with the ground steers in its orientation and keeps that frame's turns: a
+// frame apart from the last in one component only, or in the sign of a zero, must steer as a
+// fresh copy does.
+TEST_F(MoverSteering, SteersInEachFrameAsIfWorkedOutAfresh) {
+    const Quat frames[] = {
+        {0.0f, 0.0f, 0.6f, 0.8f},   {0.0f, 0.0f, 0.6f, 0.8f},  {0.0f, 0.0f, 0.6f, -0.8f},
+        {0.0f, 0.0f, -0.6f, -0.8f}, {0.0f, 0.6f, 0.0f, -0.8f}, {0.6f, 0.0f, 0.0f, -0.8f},
+        {0.6f, 0.0f, 0.0f, 0.8f},   {-0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f},
+        {0.0f, 0.0f, 0.0f, 0.0f},   {0.0f, 0.0f, 0.0f, 2.0f},  {0.0f, 0.0f, 0.0f, 1.0f}};
+    std::unique_ptr<Mover> kept(MakeGrounded({50, 50, 0}, VObject::kOrientToTerrain));
+    kept->ms.mCurSpeed = 40.0f;
+    kept->ms.mAcceleration = 200.0f;
+    for (const Quat& frame : frames) {
+        kept->vs.mOrientation = frame;
+        kept->ms.mVelocity = Vector3(10.0f, -5.0f, 3.0f);
+        std::unique_ptr<Mover> fresh(static_cast<Mover*>(kept->Clone()));
+        Tick(*kept, 0.05f);
+        Tick(*fresh, 0.05f);
+        EXPECT_EQ(std::memcmp(&kept->ms.mVelocity, &fresh->ms.mVelocity, sizeof(Vector3)), 0)
+            << "frame " << frame << ": " << kept->ms.mVelocity << " for " << fresh->ms.mVelocity;
+    }
+}
+
 TEST_F(MoverSteering, LeavesGroundSteeperThanItsLimitOnlyWhenFastAndGoingDown) {
     const struct {
         const char* what;

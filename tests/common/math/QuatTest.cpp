@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
+#include <random>
 #include <sstream>
+#include <vector>
 
 namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -88,6 +94,82 @@ TEST(QuatTest, RotationFactorsGiveTheSameRotation) {
     Vector3 result;
     RotateWithFactors(factors, Vector3(0.5f, -1, 2), result);
     ExpectNear(result, Vector3(2.2f, 0.4f, 0.5f), 1e-5f);
+}
+
+namespace {
+
+// Floats of every kind: signed zeros, subnormals, the largest, infinities, NaNs of both signs
+// and other payloads, then random bit patterns (NaNs among them).
+std::vector<float> AwkwardFloats(int randomCount) {
+    std::vector<float> values = {0.0f,     -0.0f,     1e-45f, -1e-45f, 1e-38f, -3e-39f, 1e-7f,
+                                 -2e-5f,   0.5f,      -0.75f, 1.0f,    kPi,    -kPi,    2 * kPi,
+                                 -7.5f,    1e4f,      -3e7f,  1e20f,   -1e30f, FLT_MAX, -FLT_MAX,
+                                 INFINITY, -INFINITY, NAN,    -NAN};
+    for (std::uint32_t bits : {0x7F800001u, 0xFFC12345u}) // a signalling NaN, a payload
+        values.push_back(std::bit_cast<float>(bits));
+    std::mt19937 random(74);
+    for (int i = 0; i < randomCount; ++i)
+        values.push_back(std::bit_cast<float>(std::uint32_t(random())));
+    std::uniform_real_distribution<float> plain(-10.0f, 10.0f);
+    for (int i = 0; i < randomCount; ++i)
+        values.push_back(plain(random));
+    return values;
+}
+
+bool SameBits(const Vector3& a, const Vector3& b) {
+    return std::memcmp(&a, &b, sizeof(Vector3)) == 0;
+}
+
+bool SameBits(const Quat& a, const Quat& b) {
+    return std::memcmp(&a, &b, sizeof(Quat)) == 0;
+}
+
+} // namespace
+
+// The turn about z leaves out the axis's length: its every bit must still be the general one's.
+TEST(QuatTest, TurnAboutZHasTheBitsOfTheAxisAngleTurn) {
+    for (float angle : AwkwardFloats(20000)) {
+        const Quat general(UnitZ, angle), aboutZ = Quat::AboutZ(angle);
+        ASSERT_TRUE(SameBits(aboutZ, general)) << std::hex << std::bit_cast<std::uint32_t>(angle)
+                                               << ": " << aboutZ << " for " << general;
+    }
+}
+
+// The rows are the factors summed once: a vector they turn must come out as the factors' own
+// sums, in their order, turn it, bit for bit.
+TEST(QuatTest, RowsTurnAVectorAsTheFactorsSums) {
+    const auto byFactors = [](const RotationFactors& f, const Vector3& v) {
+        const float r = f.mInverseNorm;
+        return Vector3(((f.mA + f.mD - f.mC - f.mB) * v.x + (f.mTwoXY - f.mTwoZW) * v.y +
+                        (f.mTwoYW + f.mTwoXZ) * v.z) *
+                           r,
+                       ((f.mD + f.mB - f.mA - f.mC) * v.y + (f.mTwoXY + f.mTwoZW) * v.x +
+                        (f.mTwoYZ - f.mTwoXW) * v.z) *
+                           r,
+                       ((f.mD + f.mC - f.mB - f.mA) * v.z + (f.mTwoXZ - f.mTwoYW) * v.x +
+                        (f.mTwoYZ + f.mTwoXW) * v.y) *
+                           r);
+    };
+    // Mostly plain components, one in eight awkward.
+    const std::vector<float> awkward = AwkwardFloats(400);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> plain(-2.0f, 2.0f);
+    const auto component = [&] {
+        return random() % 8 == 0 ? awkward[random() % awkward.size()] : plain(random);
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const Quat q(component(), component(), component(), component());
+        const Vector3 v(component(), component(), component());
+        const RotationFactors f = ComputeRotationFactorsOrIdentity(q);
+        Vector3 turned;
+        RotateWithRows(ComputeRotationRowsOrIdentity(q), v, turned);
+        const Vector3 expected = byFactors(f, v);
+        ASSERT_TRUE(SameBits(turned, expected))
+            << q << " turning " << v << ": " << turned << " for " << expected;
+        Vector3 rotated;
+        q.Rotate(v, rotated);
+        ASSERT_TRUE(SameBits(rotated, expected)) << q << " turning " << v;
+    }
 }
 
 TEST(QuatTest, ZeroQuaternionFactorsAreReportedAndRotationLeavesVectorsAlone) {
