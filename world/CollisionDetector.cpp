@@ -656,7 +656,7 @@ void CollisionDetector::ResolveContact(GameThing& a, GameThing& b, const Vector3
     if (!ComputeCollisionResponse(a, b, normal, depth, result))
         return;
     ++mContacts;
-    a.SetVelocity(result.velocityA);
+    SetVelocityOf(a, result.velocityA);
     // The held collider is filed when its turn ends: its push need only say it moved.
     if (&a == mHeld && a.mFiling.owner == this && (a.ObjectTypeBits & type_bits::kVObject)) {
         static_cast<VObject&>(a).PlaceHeld(result.positionA);
@@ -666,7 +666,7 @@ void CollisionDetector::ResolveContact(GameThing& a, GameThing& b, const Vector3
     } else {
         a.SetPosition(result.positionA);
     }
-    b.SetVelocity(result.velocityB);
+    SetVelocityOf(b, result.velocityB);
     b.SetPosition(result.positionB);
     a.HandleMessage(MsgCollision, b.s.mId, 0);
     b.HandleMessage(MsgCollision, a.s.mId, 0);

@@ -2,7 +2,6 @@
 
 #include "world/Actor.h"
 #include "world/GameThing.h"
-#include "world/ObjectTypeBits.h"
 
 namespace {
 
@@ -22,8 +21,14 @@ bool Unmoved(const GameThing& object) {
 // Where an object's velocity lies; an object without one stands still.
 const Vector3& VelocityOf(const GameThing& object) {
     static const Vector3 kStill = Vector3::Zero();
-    const Vector3* velocity = object.GetVelocity();
+    const Mover* mover = AsMover(object);
+    const Vector3* velocity = mover ? mover->GetVelocity() : object.GetVelocity();
     return velocity ? *velocity : kStill;
+}
+
+float MassOf(const GameThing& object) {
+    const Mover* mover = AsMover(object);
+    return mover ? mover->GetMass() : object.GetMass();
 }
 
 // Whether the unit, pushed along `push`, is driving the other way.
@@ -74,7 +79,7 @@ bool ComputeCollisionResponse(const GameThing& a, const GameThing& b, const Vect
     const Answer answer = AnswerOf(a, b, n, velocityA.Dot(n), velocityB.Dot(n));
     // Asked before any figure is read; only a trade of speeds weighs the masses.
     const bool trades = answer == Answer::kTrade;
-    const float mA = trades ? a.GetMass() : 0.0f, mB = trades ? b.GetMass() : 0.0f;
+    const float mA = trades ? MassOf(a) : 0.0f, mB = trades ? MassOf(b) : 0.0f;
     // Everything is read before the result is written, and each part of it is written once.
     const Vector3 vA = velocityA, vB = velocityB;
     const Vector3 pA = a.s.mPosition, pB = b.s.mPosition;

@@ -3,8 +3,8 @@
 // velocities change by their masses, according to which of them yield.
 
 #include "common/math/Vector3.h"
-
-class GameThing;
+#include "world/Mover.h"
+#include "world/ObjectTypeBits.h"
 
 struct ResponseResult {
     Vector3 positionA, velocityA;
@@ -19,3 +19,16 @@ struct ResponseResult {
 // speed and the narrow one's kept.
 bool ComputeCollisionResponse(const GameThing& a, const GameThing& b, const Vector3& normal,
                               float depth, ResponseResult& result);
+
+// Nearly every contact is between movers, whose velocity and mass are their own (final there):
+// read and set without a call.
+inline const Mover* AsMover(const GameThing& object) {
+    return (object.ObjectTypeBits & type_bits::kMover) ? static_cast<const Mover*>(&object)
+                                                       : nullptr;
+}
+inline void SetVelocityOf(GameThing& object, const Vector3& velocity) {
+    if (object.ObjectTypeBits & type_bits::kMover)
+        static_cast<Mover&>(object).SetVelocity(velocity);
+    else
+        object.SetVelocity(velocity);
+}

@@ -53,10 +53,11 @@ public:
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
     void OrientToUp(const Vector3& up) override;
 
-    // What the collision response and the drivers read and write.
-    const Vector3* GetVelocity() const override { return &ms.mVelocity; }
-    void SetVelocity(const Vector3& velocity) override { ms.mVelocity = velocity; }
-    float GetMass() const override { return ms.mMass; }
+    // What the collision response and the drivers read and write. Final: the response reads a
+    // mover's own without a call.
+    const Vector3* GetVelocity() const final { return &ms.mVelocity; }
+    void SetVelocity(const Vector3& velocity) final { ms.mVelocity = velocity; }
+    float GetMass() const final { return ms.mMass; }
     virtual Vector3* GetUpVector() { return &ms.mUpVector; }
     virtual float GetMaxSpeed() const { return ms.mMaxSpeed; }
     virtual float GetSlopeLimit() const { return ms.mSlopeLimit; }

@@ -11,12 +11,17 @@
 namespace {
 
 WorldGame gQuietGame;
-WorldGame* gGame = nullptr;
 WorldGround gFlatGround;
-const WorldGround* gGround = nullptr;
-ObjectVisualSettings gVisualSettings;
 
 } // namespace
+
+namespace world_links {
+
+WorldGame* gGame = &gQuietGame;
+const WorldGround* gGround = &gFlatGround;
+ObjectVisualSettings gVisualSettings;
+
+} // namespace world_links
 
 void WorldGame::SendMessageToObject(GameThing* object, int id, intptr_t arg1, intptr_t arg2) {
     if (object)
@@ -51,24 +56,12 @@ bool WorldGame::LoadSpriteFrame(WorldSprite& sprite, const String& path, const V
     return sprite.Load(path, size, false);
 }
 
-WorldGame& GetWorldGame() {
-    return gGame ? *gGame : gQuietGame;
-}
-
 void SetWorldGame(WorldGame* game) {
-    gGame = game;
-}
-
-const WorldGround& GetWorldGround() {
-    return gGround ? *gGround : gFlatGround;
+    world_links::gGame = game ? game : &gQuietGame;
 }
 
 void SetWorldGround(const WorldGround* ground) {
-    gGround = ground;
-}
-
-ObjectVisualSettings& GetObjectVisualSettings() {
-    return gVisualSettings;
+    world_links::gGround = ground ? ground : &gFlatGround;
 }
 
 bool WorldGround::IsLegOpenFor(const Vector3& from, const Vector3& to, float walkerRadius) const {

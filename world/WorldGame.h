@@ -241,9 +241,23 @@ struct ObjectVisualSettings {
     bool alphaTextures = true;
 };
 
+// The links as they stand, never null (a stand-in while nothing is installed): every object
+// asks for them many times a tick, read where asked rather than through a call.
+namespace world_links {
+extern WorldGame* gGame;
+extern const WorldGround* gGround;
+extern ObjectVisualSettings gVisualSettings;
+} // namespace world_links
+
 // The current links; installing null puts the quiet default back.
-WorldGame& GetWorldGame();
+inline WorldGame& GetWorldGame() {
+    return *world_links::gGame;
+}
 void SetWorldGame(WorldGame* game);
-const WorldGround& GetWorldGround();
+inline const WorldGround& GetWorldGround() {
+    return *world_links::gGround;
+}
 void SetWorldGround(const WorldGround* ground);
-ObjectVisualSettings& GetObjectVisualSettings();
+inline ObjectVisualSettings& GetObjectVisualSettings() {
+    return world_links::gVisualSettings;
+}

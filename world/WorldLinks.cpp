@@ -9,11 +9,16 @@
 namespace {
 
 StandaloneServerFront gStandaloneFront;
-WorldServerFront* gServerFront = nullptr;
 WorldShell gQuietShell;
-WorldShell* gWorldShell = nullptr;
 
 } // namespace
+
+namespace world_links {
+
+WorldServerFront* gServerFront = &gStandaloneFront;
+WorldShell* gWorldShell = &gQuietShell;
+
+} // namespace world_links
 
 void StandaloneServerFront::RemoveObject(int32_t, int32_t id) {
     if (mObjects)
@@ -41,18 +46,10 @@ bool FlatWorldTerrain::GetWorldSize(float& x, float& y) const {
     return true;
 }
 
-WorldServerFront& GetServerFront() {
-    return gServerFront ? *gServerFront : gStandaloneFront;
-}
-
 void SetServerFront(WorldServerFront* front) {
-    gServerFront = front;
-}
-
-WorldShell& GetWorldShell() {
-    return gWorldShell ? *gWorldShell : gQuietShell;
+    world_links::gServerFront = front ? front : &gStandaloneFront;
 }
 
 void SetWorldShell(WorldShell* shell) {
-    gWorldShell = shell;
+    world_links::gWorldShell = shell ? shell : &gQuietShell;
 }

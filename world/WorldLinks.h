@@ -92,9 +92,20 @@ private:
     int32_t mQuadrantsPerSide;
 };
 
+// The links as they stand, never null (a stand-in while nothing is installed): read where
+// asked, many times a tick, rather than through a call.
+namespace world_links {
+extern WorldServerFront* gServerFront;
+extern WorldShell* gWorldShell;
+} // namespace world_links
+
 // The current links; each falls back to its stand-in while nothing is installed. Installing
 // null puts the stand-in back.
-WorldServerFront& GetServerFront();
+inline WorldServerFront& GetServerFront() {
+    return *world_links::gServerFront;
+}
 void SetServerFront(WorldServerFront* front);
-WorldShell& GetWorldShell();
+inline WorldShell& GetWorldShell() {
+    return *world_links::gWorldShell;
+}
 void SetWorldShell(WorldShell* shell);

@@ -2,8 +2,11 @@
 #include "tests/world/CollisionTestSupport.h"
 #include "world/CollisionResponse.h"
 #include "world/CollisionShapes.h"
+#include "world/Mover.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -207,6 +210,46 @@ TEST(CollisionResponse, PushesApartAndTradesSpeedByWhoYields) {
         EXPECT_FLOAT_EQ(r.velocityA.x, 7);
         EXPECT_FLOAT_EQ(r.velocityB.x, -7);
         EXPECT_FLOAT_EQ(r.positionA.x, 10);
+    }
+}
+
+TEST(CollisionResponse, MoversAnswerBitForBitAsOtherObjectsOfTheSameMotion) {
+    // A mover's velocity and mass are read from the mover itself, the others' through their
+    // getters: every pairing of the two kinds must give the same answer to the bit.
+    const Vector3 n(0.6f, 0.8f, 0);
+    const auto place = [](GameThing& object, int32_t bits, uint32_t kind, const Vector3& at) {
+        object.s.mCollisionType = S | bits;
+        object.s.mCollisionRadius = 1;
+        object.ObjectTypeBits |= kind;
+        object.SetPosition(at);
+    };
+    for (const ResponseCase& c : kResponses) {
+        SCOPED_TRACE(c.name);
+        Body bodyA, bodyB;
+        Mover moverA, moverB;
+        for (GameThing* a : {static_cast<GameThing*>(&bodyA), static_cast<GameThing*>(&moverA)})
+            place(*a, c.aBits, c.aClass, {10, 0, 0});
+        for (GameThing* b : {static_cast<GameThing*>(&bodyB), static_cast<GameThing*>(&moverB)})
+            place(*b, c.bBits, 0, {10, 2, 0});
+        bodyA.mMass = moverA.ms.mMass = c.aMass;
+        bodyB.mMass = moverB.ms.mMass = c.bMass;
+        bodyA.mVelocity = moverA.ms.mVelocity = Vector3(7, c.uA, 1);
+        bodyB.mVelocity = moverB.ms.mVelocity = Vector3(-7, c.uB, -2);
+        ResponseResult expected;
+        ASSERT_EQ(ComputeCollisionResponse(bodyA, bodyB, n, c.depth, expected), c.responds);
+        const std::pair<const GameThing*, const GameThing*> pairings[] = {
+            {&moverA, &moverB}, {&moverA, &bodyB}, {&bodyA, &moverB}};
+        for (const auto& [a, b] : pairings) {
+            ResponseResult r = expected;
+            ASSERT_EQ(ComputeCollisionResponse(*a, *b, n, c.depth, r), c.responds);
+            const std::pair<Vector3, Vector3> parts[] = {{r.positionA, expected.positionA},
+                                                         {r.velocityA, expected.velocityA},
+                                                         {r.positionB, expected.positionB},
+                                                         {r.velocityB, expected.velocityB}};
+            for (const auto& [got, want] : parts)
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof(Vector3)), 0)
+                    << (a == &moverA) << (b == &moverB);
+        }
     }
 }
 
