@@ -94,7 +94,7 @@ bool HumanAI::Leave(GameThing& unit, const GameThing& exit) {
     const float reach = unit.GetCollisionRadius() + exit.GetCollisionRadius() + kExitSlack;
     if (DistanceSquared(unit.s.mPosition, exit.s.mPosition) > reach * reach) {
         DropEverything();
-        QueueTask(std::make_unique<MoveToObject>(mUnitId, exit.s.mId));
+        QueueTask(MoveToObject::UntilTouching(unit, exit));
         return false;
     }
     GetServerFront().RemoveObject(unit.s.mPlayerId, unit.s.mId);
@@ -157,7 +157,7 @@ void HumanAI::Think() {
     if (mLord) {
         DropEverything();
         if (seen.mindLord) {
-            QueueTask(std::make_unique<MoveToObject>(mUnitId, seen.mindLord->s.mId));
+            QueueTask(MoveToObject::UntilTouching(*unit, *seen.mindLord));
             if (unit->ObjectTypeBits & type_bits::kCreature)
                 static_cast<Creature*>(unit)->mPoseTimer = 2.0f * mThinkInterval;
         } else if (seen.threat) {
@@ -193,11 +193,11 @@ void HumanAI::Think() {
     if (!mTasks.empty())
         return;
     if (DistanceSquared(unit->s.mPosition, seen.companion->s.mPosition) < kCompanionNearSquared) {
-        QueueTask(std::make_unique<MoveToObject>(mUnitId, seen.companion->s.mId));
+        QueueTask(MoveToObject::UntilTouching(*unit, *seen.companion));
         return;
     }
-    if (const int32_t target = ChooseGatheringTarget(*unit))
-        QueueTask(std::make_unique<MoveToObject>(mUnitId, target));
+    if (const GameThing* target = FindGameObject(ChooseGatheringTarget(*unit)))
+        QueueTask(MoveToObject::UntilTouching(*unit, *target));
     else
         SendObjectEvent(mUnitId, kReleaseEvent);
 }

@@ -10,6 +10,8 @@ class MoveToObject : public Task {
 public:
     // How soon a target on low ground may be routed to again (ms).
     static constexpr uint32_t kLowTargetRerouteMs = 500;
+    // How far apart two objects may stand and still count as touching: pushes leave a gap.
+    static constexpr float kTouchSlack = 1.0f;
     enum Reroute : int { kKeepRoute = 0, kRouteWithPath = 1, kDriveStraight = 2 };
 
     MoveToObject();
@@ -33,6 +35,12 @@ public:
     void SetArrivalDistance(float distance) { mArrivalDistance = distance; }
     float GetArrivalDistance() const { return mArrivalDistance; }
     const MoveToPosition* GetSubTask() const { return mSubTask.get(); }
+
+    // A walk that ends when the unit touches the target. A walk to its centre never ends: the
+    // two shove each other, and whatever walks after the unit shoves it on.
+    static std::unique_ptr<MoveToObject> UntilTouching(const GameThing& unit,
+                                                       const GameThing& target);
+    static float TouchingDistance(const GameThing& unit, const GameThing& target);
 
     // Whether and how to route to the target again: moved is the squared distance the target
     // went since the last route, apart its squared distance from the unit (both in three

@@ -56,6 +56,38 @@ TEST_F(DemoHumansTest, WithNoArmyNearTheyKeepTogetherRoundTheirLordsHome) {
     }
 }
 
+// A human gathering to another stops where the two touch: walking on into it, the two shove
+// each other and the pack drifts across the map.
+TEST_F(DemoHumansTest, GatheredHumansSettleAndThePackKeepsItsPlace) {
+    auto packCentre = [&] {
+        Vector3 sum = Vector3::Zero();
+        for (int32_t id : kHumans) {
+            const Creature* human = mWorld.Find(id);
+            EXPECT_NE(human, nullptr) << id << " left";
+            if (human)
+                sum = sum + human->s.mPosition;
+        }
+        return sum * (1.0f / float(std::size(kHumans)));
+    };
+    mWorld.Run(20.0f); // they come together
+    const Vector3 gathered = packCentre();
+    float fastest = 0.0f;
+    mWorld.Run(30.0f, [&] {
+        for (int32_t id : kHumans)
+            if (const Creature* human = mWorld.Find(id); human && human->GetVelocity())
+                fastest =
+                    std::max(fastest, std::hypot(human->GetVelocity()->x, human->GetVelocity()->y));
+        return true;
+    });
+    EXPECT_LT(DemoWorld::FlatDistance(packCentre(), gathered), 30.0f) << "the pack drifted";
+    for (int32_t id : kHumans) {
+        if (const Creature* human = mWorld.Find(id)) {
+            EXPECT_LT(DemoWorld::FlatDistance(human->s.mPosition, gathered), 100.0f) << id;
+        }
+    }
+    EXPECT_LT(fastest, 5.0f) << "they stand where they met";
+}
+
 // The lord runs from the mind lord as from any army until it comes within reach, and then goes
 // to meet it; the mind lord, the faster, is walked after it.
 TEST_F(DemoHumansTest, ArmyOnesMindLordBringsTheirLordToMeetItAndTheOthersRun) {
@@ -73,7 +105,9 @@ TEST_F(DemoHumansTest, ArmyOnesMindLordBringsTheirLordToMeetItAndTheOthersRun) {
         return !lordAI->IsMindLordNear();
     });
     ASSERT_LT(took, 120.0f) << "the mind lord never came within the lord's reach";
-    mWorld.Run(1.0f);
+    // The pack gathers beside the lord, at times on the mind lord's side of it: the lord needs
+    // two seconds, not one, to come nearer the mind lord than the pack running from it.
+    mWorld.Run(2.0f);
     const Vector3* velocity = mLord->GetVelocity();
     ASSERT_NE(velocity, nullptr);
     const Vector3 towards = mindLord->s.mPosition - mLord->s.mPosition;
@@ -85,6 +119,9 @@ TEST_F(DemoHumansTest, ArmyOnesMindLordBringsTheirLordToMeetItAndTheOthersRun) {
         EXPECT_GT(DemoWorld::FlatDistance(human->s.mPosition, mindLord->s.mPosition),
                   DemoWorld::FlatDistance(mLord->s.mPosition, mindLord->s.mPosition))
             << id << " keeps farther away than its lord";
+        const Vector3 away = human->s.mPosition - mindLord->s.mPosition;
+        EXPECT_GT(human->GetVelocity()->x * away.x + human->GetVelocity()->y * away.y, 0.0f)
+            << id << " runs from it";
     }
 }
 

@@ -85,6 +85,42 @@ TEST_F(HumanAITest, AHumanNearOthersGathersAtTheNearestOtherHuman) {
     EXPECT_EQ(Front(*human), std::make_pair(int(Task::kMoveToObject), Vector3(2, 0, 0)));
 }
 
+// A walk into the other's centre never ends: the two shove each other and the pack drifts.
+TEST_F(HumanAITest, EachWalkToAnotherObjectEndsWhereTheTwoTouch) {
+    const struct {
+        const char* what;
+        const char* unitName;
+        Vector3 other;
+        int32_t otherPlayer;
+        const char* otherName;
+        float otherRadius;
+    } cases[] = {
+        {"a companion close by", "Human", {509.5f, 500, 0}, 5, "Human", 2.0f},
+        {"a gathering target", "Human", {560, 500, 0}, 5, "Human", 12.0f},
+        {"a shelter", "Human", {600, 500, 0}, 5, "", 30.0f},
+        {"a mind lord", "HumanLord", {700, 500, 0}, 1, "MindLord", 20.0f},
+    };
+    for (const auto& c : cases) {
+        Creature* unit = AddHuman(1, {500, 500, 0}, c.unitName);
+        GameThing* other = c.otherName[0]
+                               ? static_cast<GameThing*>(AddCreature(2, c.otherPlayer, c.other))
+                               : AddThing(2, c.otherPlayer, c.other, type_bits::kScenery);
+        other->mName = c.otherName;
+        other->s.mCollisionRadius = c.otherRadius;
+        Think(*unit);
+        const auto* walk = dynamic_cast<const MoveToObject*>(AiOf(*unit).GetCurrentTask());
+        ASSERT_NE(walk, nullptr) << c.what;
+        EXPECT_EQ(walk->GetTargetId(), 2) << c.what;
+        EXPECT_FLOAT_EQ(walk->GetArrivalDistance(),
+                        5.0f + c.otherRadius + MoveToObject::kTouchSlack)
+            << c.what;
+        for (GameThing* gone : {static_cast<GameThing*>(unit), other}) {
+            mObjects.MarkForRemoval(gone);
+            mObjects.Update(0.0f);
+        }
+    }
+}
+
 TEST_F(HumanAITest, AHumanAloneWandersAFewStepsThenHeadsSouth) {
     Random::Seed(7);
     Creature* human = AddHuman(1, {500, 500, 0});
