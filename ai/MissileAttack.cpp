@@ -148,7 +148,11 @@ int MissileAttack::AttackStep(Creature& unit, GameThing* target) {
             if (away.LengthSquared() > 0.0f)
                 away = Normalized(away);
             MoveTo(target->s.mPosition + away * (kBackOffShare * mRange), true);
-            return kRunning;
+            if (WalkLeadsAway(unit))
+                return kRunning;
+            // Nowhere to back off to: it holds its ground and shoots, as against a fast foe.
+            mForcedMove = 0;
+            SetPhase(kShooting);
         }
     }
     if (!InSight(unit, *target)) {

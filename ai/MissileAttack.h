@@ -49,6 +49,11 @@ protected:
     static bool FaceTarget(Creature& unit, const GameThing& target);
     bool IsTooClose(const GameThing& unit, const GameThing& target) const;
     void MakeMoveTask(const GameThing& target);
+    // Whether the walk just planned leads the unit away from where it stands: a back-off point
+    // beyond a wall or the map's edge gives a route that ends at the unit's feet, and that walk
+    // ends at once, is sent again the next step and leaves the unit neither backing off nor
+    // shooting.
+    bool WalkLeadsAway(const GameThing& unit) const;
 
     int32_t mPhase = kShooting;
     int32_t mTargetId = 0;

@@ -176,6 +176,51 @@ TEST_F(CombatTasksTest, MissileBackOffDependsOnTheTargetsSpeedAndTheUnitsMelee) 
     }
 }
 
+TEST_F(CombatTasksTest, AShooterWithNowhereToBackOffToHoldsItsGroundAndShoots) {
+    // The target comes within a quarter of the range with a wall close behind the shooter: the
+    // route to the back-off point ends where the way back meets the wall.
+    struct Case {
+        const char* what;
+        bool noRoute;
+        float wayBack; // how far back the route ends
+        int32_t phase;
+    };
+    const Case cases[] = {
+        {"open ground behind: backs off", false, 220.0f, MissileAttack::kRepositioning},
+        {"a wall some way behind: backs off that far", false, 30.0f, MissileAttack::kRepositioning},
+        {"a wall at its back: shoots", false, 0.0f, MissileAttack::kShooting},
+        {"a wall a step behind: shoots", false, 5.0f, MissileAttack::kShooting},
+        {"no route at all: shoots", true, 0.0f, MissileAttack::kShooting},
+    };
+    for (const Case& c : cases) {
+        mObjects.DeleteAllObjects();
+        Creature* unit = AddShooter(1);
+        Creature* target = AddFighter(2, 2, Vector3(80, 0, 0)); // in front and in sight
+        target->ms.mMaxSpeed = 50.0f;                           // slower: the unit backs off
+        mRoutes.mNoRoute = c.noRoute;
+        const float wayBack = c.wayBack;
+        mRoutes.mDetour = [wayBack](const Vector3& from, const Vector3&,
+                                    std::vector<Vector3>& path) {
+            path.assign(1, from - Vector3(wayBack, 0, 0));
+            return true;
+        };
+        MissileAttack attack(1, 2, true);
+        attack.SetOwner(&ControllerOf(*unit));
+        const int before = mObjects.GetAllObjects().GetCount();
+        for (int step = 0; step < 3; ++step) {
+            EXPECT_EQ(attack.Update(), Task::kRunning) << c.what;
+            EXPECT_EQ(attack.GetPhase(), c.phase) << c.what << ", step " << step;
+        }
+        const bool shoots = c.phase == MissileAttack::kShooting;
+        EXPECT_EQ(mObjects.GetAllObjects().GetCount(), before + (shoots ? 1 : 0))
+            << c.what << ": the first shot (the others wait for the reload)";
+        EXPECT_EQ(unit->mDriveToActive != 0, !shoots) << c.what;
+        EXPECT_EQ(attack.IsForcedMove(), !shoots) << c.what;
+    }
+    mRoutes.mDetour = nullptr;
+    mRoutes.mNoRoute = false;
+}
+
 TEST_F(CombatTasksTest, UselessStepsSendAMobileShooterToAFiringPoint) {
     for (bool mayMove : {true, false}) {
         mObjects.DeleteAllObjects();

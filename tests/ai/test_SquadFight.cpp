@@ -3,6 +3,7 @@
 // combat values: a four-on-four melee lasts about half a minute, and drifters shooting from
 // range beat the slow crawlers.
 
+#include "ai/UnitAI.h"
 #include "foundation/Random.h"
 #include "tests/ai/DemoWorld.h"
 #include "tests/world/WorldTestSupport.h"
@@ -33,6 +34,36 @@ int CountAlive(DemoWorld& world, const int32_t (&squad)[N]) {
     return alive;
 }
 
+// A fighter whose foe is down stands idle, its order done: as a player would, it is sent at the
+// nearest foe left. Else a fighter that outlives its foe far from the rest ends the battle idle.
+template <std::size_t N, std::size_t M>
+void SendIdleFightersOn(DemoWorld& world, int32_t player, const int32_t (&squad)[N],
+                        const int32_t (&enemies)[M]) {
+    for (int32_t id : squad) {
+        Creature* unit = world.Find(id);
+        const UnitAI* ai = unit ? UnitAI::ControllerOf(*unit) : nullptr;
+        if (!ai || ai->GetCurrentTask())
+            continue;
+        const Creature* nearest = nullptr;
+        float nearestDistance = 0.0f;
+        for (int32_t enemyId : enemies) {
+            const Creature* enemy = world.Find(enemyId);
+            if (!enemy)
+                continue;
+            const float distance = DemoWorld::FlatDistance(unit->s.mPosition, enemy->s.mPosition);
+            if (!nearest || distance < nearestDistance)
+                nearest = enemy, nearestDistance = distance;
+        }
+        if (!nearest)
+            return;
+        Order order;
+        order.mKind = order_kind::kAttack;
+        order.mTargetId = nearest->s.mId;
+        const uint32_t orderedId = uint32_t(id);
+        SetUnitOrder(player, &orderedId, 1, &order);
+    }
+}
+
 Battle Fight(uint32_t seed) {
     Battle battle;
     DemoWorld world;
@@ -43,6 +74,8 @@ Battle Fight(uint32_t seed) {
     DemoWorld::OrderAttacks(1, kFirstSquad, kSecondSquad);
     DemoWorld::OrderAttacks(2, kSecondSquad, kFirstSquad);
     battle.seconds = world.Run(kBattleLimit, [&] {
+        SendIdleFightersOn(world, 1, kFirstSquad, kSecondSquad);
+        SendIdleFightersOn(world, 2, kSecondSquad, kFirstSquad);
         return CountAlive(world, kFirstSquad) > 0 && CountAlive(world, kSecondSquad) > 0;
     });
     battle.survivors[0] = CountAlive(world, kFirstSquad);
@@ -60,9 +93,6 @@ Battle Fight(uint32_t seed) {
 }
 
 TEST(SquadFightTest, TheDemoSquadsFightToTheEndAndTheSameSeedFightsTheSameBattle) {
-    // A seed whose battle is fought out where it starts: in some (1234 among them) a drifter
-    // kites its melee foe across the map and both sides' last fighters end up idle far apart,
-    // with nobody to send them at each other again.
     WorldLogCapture log;
     const Battle first = Fight(4646);
     ASSERT_TRUE(first.loaded) << log.GetText();
