@@ -44,7 +44,7 @@ public:
     static constexpr uint32_t kDetoursBeforeAttack = 1; // more detours than this: attack
     static constexpr int32_t kWeakBlockerHitPoints = 1000;
     // A still, idle unit of the walker's side that holds a walk is asked to step aside after
-    // kGiveWayMs, before the walker steps round it; once a walk and blocker. Soon: the unit
+    // kGiveWayMs, before the walker steps round it; once a walk, blocker and leg. Soon: the unit
     // asked has nothing to do, and every moment it stands in the way the walker stands too.
     static constexpr uint32_t kGiveWayMs = 250;
     static constexpr float kGiveWayGap = 8.0f;        // between the walker's way and the unit
@@ -155,6 +155,9 @@ private:
     bool ServesAWalk() const;
     // Sends the unit off the walker's way; false when it may not be asked or has no room.
     bool SendAside(const Actor& actor, GameThing& unit);
+    // Whether a unit at the point keeps `clear` off every leg of the route after the one the
+    // walker is on.
+    bool KeepsOffLaterLegs(const Vector3& point, float clear) const;
     // Asks the nearest still, idle friend the walker would run into next aside in time.
     void AskAsideAhead(const Actor& actor);
     void PushDetours(const Actor& actor, const GameThing& blocker);
@@ -215,7 +218,7 @@ private:
     uint32_t mBlockStartTime = 0; // 0: not blocked
     int32_t mBlockerId = 0;
     uint8_t mBlockerIsFixed = 0;  // a building or scenery, never a unit
-    int32_t mAskedToGiveWay = 0;  // once a walk and blocker
+    int32_t mAskedToGiveWay = 0;  // once a walk, blocker and leg
     uint32_t mGiveWayAskedAt = 0; // the blocking's start when last asked
     uint32_t mLookedAheadAt = 0;  // not saved: a loaded walk waits a look before its first
     int32_t mTouchedId = 0;       // the unit last touched, and when: not saved, as the blocking
@@ -229,6 +232,9 @@ private:
     uint8_t mUsePath = 1;
     // kDone once a unit holding the walk stands where it ends; kRunning while it goes on.
     uint8_t mHeldEnd = kRunning;
+    // The leg the walker was on when it last asked a unit aside (the way point's index, its low
+    // byte): a unit stepped aside off one leg may stand on the next.
+    uint8_t mAskedOnLeg = 0;
 
     // Not saved: a loaded walk starts counting afresh.
     Vector3 mProgressMark = Vector3::Zero();

@@ -6,11 +6,16 @@
 // ahead and asks such a unit aside before it gets there: through a crowd standing on its spots
 // the walker would otherwise stand at each unit while it steps aside. A detour of a walk asks
 // too: a unit standing beside a rune or a tree closes the way round it, and steps round that
-// unit would only lead on into the next.
+// unit would only lead on into the next. The room it steps to keeps off the rest of the
+// walker's way too: a unit sent onto the walk's next leg, or beside its end, stands in the way
+// again there, held until the walker has passed. Where it does all the same (no room off every
+// leg, or a route planned anew), it is asked again once the walker is on another leg, rather
+// than pushed along before the walker.
 
 #include "ai/MoveToPosition.h"
 #include "ai/SlaveCreatureAI.h"
 #include "ai/UnitAI.h"
+#include "common/math/Geometry2.h"
 #include "units/Creature.h"
 #include "world/Actor.h"
 #include "world/CollisionDetector.h"
@@ -70,7 +75,7 @@ bool MoveToPosition::ServesAWalk() const {
 }
 
 bool MoveToPosition::MayAskToGiveWay(const Actor& actor, const GameThing& blocker) const {
-    if (!ServesAWalk() || blocker.s.mId == mAskedToGiveWay ||
+    if (!ServesAWalk() || (blocker.s.mId == mAskedToGiveWay && mAskedOnLeg == uint8_t(mWaypoint)) ||
         !(blocker.ObjectTypeBits & type_bits::kCreature) ||
         static_cast<const Creature&>(blocker).IsMoving())
         return false;
@@ -147,11 +152,23 @@ bool MoveToPosition::SendAside(const Actor& actor, GameThing& blocker) {
             Vector3 aside = blocker.s.mPosition + right * (side * clear * bearing.out - across) +
                             ahead * (bearing.along * clear);
             aside.z = 0.0f;
-            if (!GetWorldGround().IsOpenFor(aside, rb) || !IsRoomFor(aside, rb, &blocker))
+            if (!KeepsOffLaterLegs(aside, clear) || !GetWorldGround().IsOpenFor(aside, rb) ||
+                !IsRoomFor(aside, rb, &blocker))
                 continue;
             them->GiveWay(aside, actor.s.mId);
             mAskedToGiveWay = blocker.s.mId;
+            mAskedOnLeg = uint8_t(mWaypoint);
             return true;
         }
     return false;
+}
+
+bool MoveToPosition::KeepsOffLaterLegs(const Vector3& point, float clear) const {
+    const Vector2 p(point.x, point.y);
+    for (std::size_t i = mWaypoint + 1; i < mRoute.size(); ++i) {
+        const Vector2 a(mRoute[i - 1].x, mRoute[i - 1].y), b(mRoute[i].x, mRoute[i].y);
+        if (PointSegmentDistanceSquared(p, a, b) < clear * clear)
+            return false;
+    }
+    return true;
 }
