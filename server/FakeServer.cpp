@@ -523,7 +523,7 @@ void FakeServer::ApplyOwnerChange(const gamemsg::OwnerChange& change) {
     object->SetPlayerId(int32_t(change.owner));
     MirrorRecord& record = mRecords[change.owner];
     if (IsListedKind(*object)) {
-        record.mObjects.push_front(object);
+        record.mObjects.PushFront(object);
         RecountRateLevel(record);
     }
 }
@@ -549,7 +549,7 @@ void FakeServer::Link(GameThing& object) {
         return;
     MirrorRecord& record = mRecords[owner];
     if (IsListedKind(object) && !IsLinked(object))
-        record.mObjects.push_front(&object);
+        record.mObjects.PushFront(&object);
     if (HasBits(object, type_bits::kSpectre))
         record.mViewpointId = object.s.mId;
     if (HasBits(object, type_bits::kHiveBld))
@@ -559,15 +559,14 @@ void FakeServer::Link(GameThing& object) {
 
 bool FakeServer::IsLinked(const GameThing& object) const {
     const MirrorRecord* record = GetMirror(object.s.mPlayerId);
-    return record && std::find(record->mObjects.begin(), record->mObjects.end(), &object) !=
-                         record->mObjects.end();
+    return record && record->mObjects.Contains(&object);
 }
 
 void FakeServer::Unlink(GameThing& object) {
     MirrorRecord* record = Mirror(object.s.mPlayerId);
     if (!record)
         return;
-    record->mObjects.remove(&object);
+    record->mObjects.Remove(&object);
     if (record->mHiveId == object.s.mId) {
         record->mHiveId = 0;
         if (record->mNumber == mLocalPlayer)
@@ -653,7 +652,7 @@ int32_t FakeServer::GetPlayerObjectCount(int32_t) const {
 
 const std::list<GameThing*>* FakeServer::GetPlayerObjects(int32_t player) const {
     const MirrorRecord* record = GetMirror(player);
-    return record ? &record->mObjects : nullptr;
+    return record ? &record->mObjects.GetItems() : nullptr;
 }
 
 bool FakeServer::IsPlayerConnected(int32_t player) const {

@@ -11,6 +11,7 @@
 #include "server/GServer.h"
 #include "server/GameMessages.h"
 #include "server/NetGlue.h"
+#include "server/OwnerList.h"
 #include "server/PlayerRecord.h"
 
 #include <cstdint>
@@ -74,7 +75,7 @@ struct MirrorRecord {
     uint8_t mOpenSlot = 0;
     char mName[33] = {};
     int32_t mNumber = 0;
-    std::list<GameThing*> mObjects;
+    OwnerList mObjects;
     float mAnima[3] = {0.0f, 0.0f, 0.0f};
     float mAnimaCapacity[3] = {0.0f, 0.0f, 0.0f};
     int32_t mViewpointId = 0;

@@ -2,10 +2,10 @@
 // One player's record on the host: connection, name, objects (newest first), anima, the
 // viewpoint and hive, rate level, alliances and statistics.
 
+#include "server/OwnerList.h"
 #include "server/ServerUnit.h"
 
 #include <cstdint>
-#include <list>
 
 class GameThing;
 
@@ -33,7 +33,7 @@ struct PlayerRecord {
     char mName[32] = {};
     uint8_t mInUse = 0;
     uint8_t mPresent = 0;
-    std::list<GameThing*> mObjects; // newest addition first
+    OwnerList mObjects; // newest addition first
     float mAnima[kAnimaKinds] = {0.0f, 0.0f, 0.0f};
     float mAnimaCapacity[kAnimaKinds] = {0.0f, 0.0f, 0.0f};
     int32_t mViewpointId = 0;

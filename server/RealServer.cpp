@@ -54,7 +54,7 @@ void RealServer::ResetRecord(int32_t number) {
     if (!IsPlayerNumber(number))
         return;
     PlayerRecord& record = mRecords[number];
-    std::list<GameThing*> objects = std::move(record.mObjects); // a reset keeps the list
+    OwnerList objects = std::move(record.mObjects); // a reset keeps the list
     const int32_t listedRate = record.mListedRate;
     record = PlayerRecord{};
     record.mObjects = std::move(objects);
@@ -408,7 +408,7 @@ int32_t RealServer::GetPlayerObjectCount(int32_t player) const {
 
 const std::list<GameThing*>* RealServer::GetPlayerObjects(int32_t player) const {
     const PlayerRecord* record = GetRecord(player);
-    return record ? &record->mObjects : nullptr;
+    return record ? &record->mObjects.GetItems() : nullptr;
 }
 
 const char* RealServer::GetPlayerName(int32_t player) const {

@@ -154,17 +154,17 @@ GameThing* RealServer::SpawnForArmy(int32_t army, const String& className, const
 }
 
 void RealServer::AddToOwnerList(PlayerRecord& record, GameThing* object) {
-    record.mObjects.push_front(object);
+    record.mObjects.PushFront(object);
     record.mHadObjects = 1;
     record.mListedRate += RateContribution(*object);
 }
 
 void RealServer::RemoveFromOwnerList(PlayerRecord& record, GameThing* object) {
-    // Only these kinds ever join a list (shots and effects never do): no walk for the rest.
+    // Only these kinds ever join a list (shots and effects never do): no look-up for the rest.
     if (!(object->ObjectTypeBits &
           (type_bits::kBuilding | type_bits::kCreature | type_bits::kScenery)))
         return;
-    const auto removed = record.mObjects.remove(object);
+    const std::size_t removed = record.mObjects.Remove(object);
     record.mListedRate -= int32_t(removed) * RateContribution(*object);
 }
 

@@ -1,6 +1,10 @@
 #include "ServerTestSupport.h"
 
+#include <list>
+#include <map>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -156,6 +160,72 @@ TEST_F(SpawningTest, OwnerChangeMovesTheListEntryOnly) {
     EXPECT_TRUE(ListOf(3).empty());
 }
 
+// Steps on the owners' lists: 's' spawns a grunt for army `a`, 'r' removes spawned object `a`,
+// 'g' gives spawned object `a` to player `b`, 'u' sets the players up again, which lists every
+// object once more.
+struct OwnerStep {
+    char kind;
+    int32_t a = 0;
+    int32_t b = 0;
+};
+struct OwnerListCase {
+    const char* name;
+    std::vector<OwnerStep> steps;
+};
+
+class OwnerListTest : public SpawningTest, public ::testing::WithParamInterface<OwnerListCase> {};
+
+// Each list against one kept by hand: newest addition first, every entry of a removed object
+// gone, and a change of owner taking the object to the front of its new owner's list.
+TEST_P(OwnerListTest, ListsKeepTheirOrderThroughSpawnsRemovalsAndOwnerChanges) {
+    mServer.SetUpPlayers(3);
+    std::vector<GameThing*> spawned;
+    std::map<int32_t, std::list<int32_t>> expected;
+    for (const OwnerStep& step : GetParam().steps) {
+        if (step.kind == 's') {
+            spawned.push_back(Spawn(step.a, "Grunt"));
+            expected[step.a].push_front(spawned.back()->s.mId);
+        } else if (step.kind == 'u') {
+            mServer.SetUpPlayers(3);
+            for (GameThing* object : mObjects.GetAllObjects())
+                if (object->ObjectTypeBits & type_bits::kCreature)
+                    expected[object->s.mPlayerId].push_front(object->s.mId);
+        } else {
+            GameThing* object = spawned[size_t(step.a)];
+            expected[object->s.mPlayerId].remove(object->s.mId);
+            if (step.kind == 'r')
+                mServer.RemoveObject(0, object->s.mId);
+            else {
+                mServer.ChangeObjectOwner(object->s.mId, step.b);
+                expected[step.b].push_front(object->s.mId);
+            }
+        }
+        for (int32_t player = 1; player <= 3; ++player) {
+            const std::list<int32_t>& want = expected[player];
+            ASSERT_EQ(ListOf(player), std::vector<int32_t>(want.begin(), want.end()))
+                << GetParam().name << ", player " << player << " after " << step.kind << step.a;
+            ASSERT_EQ(mServer.GetPlayerObjectCount(player), int32_t(want.size()));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OwnerListTest,
+    ::testing::Values(
+        OwnerListCase{"spawns", {{'s', 1}, {'s', 2}, {'s', 1}, {'s', 1}}},
+        OwnerListCase{"removals", {{'s', 1}, {'s', 1}, {'s', 1}, {'r', 1}, {'r', 2}, {'r', 0}}},
+        OwnerListCase{"owner changes",
+                      {{'s', 1}, {'s', 1}, {'s', 2}, {'g', 0, 2}, {'g', 2, 3}, {'g', 0, 1}}},
+        OwnerListCase{"given to its owner", {{'s', 1}, {'s', 1}, {'g', 0, 1}}},
+        OwnerListCase{"mixed",
+                      {{'s', 2}, {'s', 1}, {'g', 1, 2}, {'s', 3}, {'r', 0}, {'s', 2}, {'r', 1}}},
+        OwnerListCase{"listed twice", {{'s', 1}, {'s', 2}, {'u'}, {'g', 0, 3}, {'r', 1}}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
 TEST_F(SpawningTest, HiveUpgradeKeepsIdAndStores) {
     auto* hive = static_cast<TestUnit*>(Spawn(1, "HiveBld1"));
     const int32_t id = hive->s.mId;
@@ -264,7 +334,7 @@ TEST_F(PlaceViewpointTest, FirstVisibleObjectIsLookedAt) {
     Add(60, 1, type_bits::kCreature); // not visible
     TestViewpoint* viewpoint = MakeViewpoint();
     Add(61, 1, type_bits::kCreature | type_bits::kVObject);
-    mServer.GetRecord(1)->mObjects.push_back(mObjects.Find(61));
+    mServer.GetRecord(1)->mObjects.PushFront(mObjects.Find(61));
     mServer.PlaceViewpoint(viewpoint, 1);
     EXPECT_EQ(viewpoint->mLookedAt, 61);
     EXPECT_EQ(viewpoint->mPlacements, 0);

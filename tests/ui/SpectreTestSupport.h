@@ -75,7 +75,7 @@ protected:
         object->s.mPosition = position;
         object->s.mCollisionRadius = radius;
         EXPECT_TRUE(mObjects.AddObject(object));
-        mServer->GetRecord(owner)->mObjects.push_front(object);
+        mServer->GetRecord(owner)->mObjects.PushFront(object);
         return object;
     }
     // Runs the camera for `seconds` in steps of `stepMs`.

@@ -17,7 +17,7 @@ TEST_F(SpectreTest, AutomaticCameraNeverFollowsItself) {
     spectre->s.mId = 50;
     spectre->s.mPlayerId = 1;
     ASSERT_TRUE(mObjects.AddObject(spectre));
-    mServer->GetRecord(1)->mObjects.push_front(spectre);
+    mServer->GetRecord(1)->mObjects.PushFront(spectre);
     for (int step = 0; step < 20; ++step) {
         spectre->AutoStep();
         EXPECT_FALSE(spectre->IsFollowing());

@@ -205,7 +205,7 @@ TEST_F(SpectreTest, FollowingStopsWhenTheObjectIsGoneOrHidden) {
     EXPECT_EQ(spectre->mFollowedId, 0);
     spectre->FollowObject(10);
     GameThing* gone = mObjects.Find(10);
-    mServer->GetRecord(1)->mObjects.remove(gone);
+    mServer->GetRecord(1)->mObjects.Remove(gone);
     mObjects.RemoveObject(gone);
     delete gone;
     EXPECT_EQ(spectre->GetFollowTarget(), nullptr);

@@ -1,0 +1,27 @@
+#include "server/OwnerList.h"
+
+OwnerList::OwnerList(const OwnerList& other) {
+    // Backwards, so that each entry goes in front of those after it.
+    for (auto it = other.mItems.rbegin(); it != other.mItems.rend(); ++it)
+        PushFront(*it);
+}
+
+OwnerList& OwnerList::operator=(const OwnerList& other) {
+    if (this != &other)
+        *this = OwnerList(other);
+    return *this;
+}
+
+void OwnerList::PushFront(GameThing* object) {
+    mItems.push_front(object);
+    mPlaces.emplace(object, mItems.begin());
+}
+
+std::size_t OwnerList::Remove(GameThing* object) {
+    const auto [first, last] = mPlaces.equal_range(object);
+    std::size_t removed = 0;
+    for (auto place = first; place != last; ++place, ++removed)
+        mItems.erase(place->second);
+    mPlaces.erase(first, last);
+    return removed;
+}
