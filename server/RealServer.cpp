@@ -162,7 +162,7 @@ void RealServer::Update(float elapsedSeconds) {
     mObjects->SendToAll(MsgTick, dtArg, 0);
     mEnvironment->UpdateMapKnowledge(dt);
     mObjects->GetCollisionDetector().Update();
-    mObjects->SendToAll(kMsgSecondTick, dtArg, 0);
+    mObjects->SendSecondPass(kMsgSecondTick, dtArg, 0);
     mEnvironment->ScriptProcess(dt);
     mObjects->Update(dt);
     mObjects->GetCollisionDetector().Rebuild();

@@ -99,6 +99,9 @@ public:
 
     GameThing* Clone() const override { return new Creature(*this); }
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
+    // Neither a creature nor any of its bases answers the frame's second pass (HandleMessage
+    // ends it at once). A kind that comes to answer it must say so here as well.
+    bool HearsSecondPass() const override { return false; }
     // Its lines, then its controller's and its attack's last target's first, then what its
     // controller's current task reads first.
     void FetchAheadOfTick(int stage) const override;

@@ -79,6 +79,11 @@ public:
     // what the stage above it asked for. Changes nothing.
     static constexpr int kTickFetchStages = 3;
     virtual void FetchAheadOfTick(int stage) const { (void)stage; }
+    // Whether the frame's second pass (every object's message after the collisions) can mean
+    // anything to an object of the class. A class that answers it with nothing, whatever its
+    // state, says no: the pass then goes past its objects. Asked once, as the object joins the
+    // object database.
+    virtual bool HearsSecondPass() const { return true; }
 
     void SetPosition(const Vector3& position) {
         s.mPosition = position;

@@ -91,6 +91,8 @@ bool ObjectDatabase::AddObject(GameThing* object) {
         mCreatures.Prepend(object);
     if (bits & type_bits::kActor)
         mActors.Prepend(object);
+    if (object->HearsSecondPass())
+        mSecondPassHearers.Prepend(object);
     if (!IsSpectre(*object)) {
         if (object->IsCollidable())
             mCollidables.Prepend(object);
@@ -151,6 +153,10 @@ bool ObjectDatabase::Unlink(GameThing* object) {
     mCollidables.Remove(object);
     mColliders.Remove(object);
     mRemovalList.Remove(object);
+    for (GameThing*& next : mSecondPassNext)
+        if (next == object)
+            next = mSecondPassHearers.GetNext(object);
+    mSecondPassHearers.Remove(object);
     return wasHere;
 }
 
@@ -192,6 +198,21 @@ void ObjectDatabase::SendToAll(int id, intptr_t arg1, intptr_t arg2) {
             send, [](GameThing& next, int stage) { next.FetchAheadOfTick(stage); });
     else
         mIdHash.ForEachNewestFirst(send);
+}
+
+void ObjectDatabase::SendSecondPass(int id, intptr_t arg1, intptr_t arg2) {
+    // The list is newest first, as the walk of all objects: those added meanwhile go in ahead of
+    // the walk.
+    const std::size_t walk = mSecondPassNext.size();
+    mSecondPassNext.push_back(mSecondPassHearers.GetHead());
+    struct Finish {
+        std::vector<GameThing*>& walks;
+        ~Finish() { walks.pop_back(); }
+    } finish{mSecondPassNext};
+    while (GameThing* object = mSecondPassNext[walk]) {
+        mSecondPassNext[walk] = mSecondPassHearers.GetNext(object);
+        object->HandleMessage(id, arg1, arg2);
+    }
 }
 
 void ObjectDatabase::DumpObjects() {

@@ -62,6 +62,11 @@ public:
     }
     // HandleMessage on every object, newest first. Objects added meanwhile are not visited.
     void SendToAll(int id, intptr_t arg1, intptr_t arg2);
+    // The same for the frame's second pass: only the objects that hear it
+    // (GameThing::HearsSecondPass), in the same order. Neither those added meanwhile nor those
+    // removed before their turn are visited. Thousands of creatures do not hear it: the pass
+    // does not touch them.
+    void SendSecondPass(int id, intptr_t arg1, intptr_t arg2);
     void DumpObjects();
     void DumpObjects(Debugger& log);
 
@@ -174,6 +179,10 @@ private:
     ObjectList mColliders{ObjectListKind::Colliders};
     ObjectList mCollidables{ObjectListKind::Collidables};
     ObjectList mRemovalList{ObjectListKind::Removal};
+    ObjectList mSecondPassHearers{ObjectListKind::SecondPass};
+    // For each second pass under way (the outermost first), the object it visits next: an object
+    // that leaves moves it on, so that no pass reaches an object after it has gone.
+    std::vector<GameThing*> mSecondPassNext;
     std::vector<std::unique_ptr<GameThing>> mTemplates;
     int32_t mNextId = 1;
     ObjectIdHash mIdHash;

@@ -20,8 +20,9 @@ enum class ObjectListKind : uint8_t {
     Collidables, // collidable when added, not a Spectre
     Colliders,   // active collider, not a Spectre
     Removal,     // marked for removal, in marking order
+    SecondPass,  // hears the frame's second pass (GameThing::HearsSecondPass), newest first
 };
-constexpr int kObjectListKinds = 8;
+constexpr int kObjectListKinds = 9;
 
 class ObjectList;
 

@@ -53,6 +53,9 @@ public:
             return result;
         return SkipRestOfRecord(arg1, BaseRecordBytes<Base>()) ? result : 0;
     }
+    // The frame's second pass is the server's: no class a placeholder is built on answers it,
+    // and a placeholder adds nothing of its own but the end of its record.
+    bool HearsSecondPass() const override { return false; }
 };
 
 using PlaceholderThing = PlaceholderOf<GameThing>;

@@ -314,7 +314,7 @@ TEST_F(CreatureTest, DumpListsNameValueLines) {
 
 // A creature answers the frame's second pass at once, without passing it down its bases: so
 // no base may do anything with it. A moving creature, actor and mover of each kind must come
-// out of it as they went in.
+// out of it as they went in. Creatures say so, and the pass goes past them.
 TEST_F(CreatureTest, TheFramesSecondPassLeavesACreatureAndEachOfItsBasesAsItWas) {
     const struct {
         const char* what;
@@ -337,6 +337,9 @@ TEST_F(CreatureTest, TheFramesSecondPassLeavesACreatureAndEachOfItsBasesAsItWas)
         float dt = 0.05f;
         EXPECT_EQ(thing->HandleMessage(kMsgSecondTick, reinterpret_cast<intptr_t>(&dt), 0), 0);
         EXPECT_EQ(WrittenBy(*thing, MsgWriteState), before);
+        if (thing->ObjectTypeBits & type_bits::kCreature) {
+            EXPECT_FALSE(thing->HearsSecondPass());
+        }
         // The same thing ticked does change: the record shows what a pass would have done.
         thing->HandleMessage(MsgTick, reinterpret_cast<intptr_t>(&dt), 0);
         EXPECT_NE(WrittenBy(*thing, MsgWriteState), before);

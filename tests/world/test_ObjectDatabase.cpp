@@ -259,78 +259,109 @@ TEST_F(ObjectDatabaseTest, TickWalkAsksEachObjectAheadInStagesBeforeItsVisit) {
 
 // Rounds of objects coming, going and coming back, and a walk in each round whose visits
 // take objects out and put some back: every walk visits the list's objects in its order, less
-// those taken out before their turn, and none that came on the way.
-TEST_F(ObjectDatabaseTest, SendToAllFollowsTheListThroughManyComingsAndGoings) {
-    std::mt19937 random(50);
-    const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+// those taken out before their turn, and none that came on the way. The second pass walks the
+// same way over the objects that hear it alone, however many do not.
+TEST_F(ObjectDatabaseTest, WalksFollowTheListThroughManyComingsAndGoings) {
     struct Walker : ProbeThing {
         std::function<void(Walker&)> onTick;
+        bool hears = true;
+        bool HearsSecondPass() const override { return hears; }
         int HandleMessage(int id, intptr_t a, intptr_t b) override {
             if (id == 69 && onTick)
                 onTick(*this);
             return ProbeThing::HandleMessage(id, a, b);
         }
     };
-    std::vector<Walker*> live, out; // out: taken out, kept for coming back
-    int32_t nextId = 1;
-    std::vector<int32_t> visited;
-    std::set<int32_t> takenOut; // during this round's walk, before their turn
-    const auto takeOut = [&](Walker* walker) {
-        mObjects.RemoveObject(walker);
-        std::erase(live, walker);
-        out.push_back(walker);
+    const struct {
+        const char* what;
+        void (ObjectDatabase::*send)(int, intptr_t, intptr_t);
+        int deafEvery; // every n-th new object does not hear the second pass; 0: none
+    } cases[] = {
+        {"to all", &ObjectDatabase::SendToAll, 0},
+        {"to all, some deaf", &ObjectDatabase::SendToAll, 3},
+        {"second pass, all hear", &ObjectDatabase::SendSecondPass, 0},
+        {"second pass, a third deaf", &ObjectDatabase::SendSecondPass, 3},
+        {"second pass, most deaf", &ObjectDatabase::SendSecondPass, -4},
     };
-    const auto bringBack = [&](std::size_t index) {
-        Walker* walker = out[index];
-        out.erase(out.begin() + std::ptrdiff_t(index));
-        ASSERT_TRUE(mObjects.AddObject(walker));
-        live.push_back(walker);
-    };
-    const auto addNew = [&] {
-        auto* walker = new Walker;
-        walker->s.mId = nextId++;
-        walker->onTick = [&](Walker& self) {
-            visited.push_back(self.s.mId);
-            const int action = pick(8);
-            if (action == 0 && live.size() > 1) { // an object not yet visited, maybe
-                Walker* other = live[std::size_t(pick(int(live.size())))];
-                if (other != &self &&
-                    std::find(visited.begin(), visited.end(), other->s.mId) == visited.end())
-                    takenOut.insert(other->s.mId);
-                takeOut(other);
-            } else if (action == 1) { // itself, and back at once
-                takeOut(&self);
-                bringBack(out.size() - 1);
-            } else if (action == 2 && !out.empty()) {
-                bringBack(std::size_t(pick(int(out.size()))));
-            }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool secondPass = c.send == &ObjectDatabase::SendSecondPass;
+        std::mt19937 random(50);
+        const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+        std::vector<Walker*> live, out; // out: taken out, kept for coming back
+        int32_t nextId = 1;
+        std::vector<int32_t> visited;
+        std::set<int32_t> takenOut; // during this round's walk, before their turn
+        const auto takeOut = [&](Walker* walker) {
+            mObjects.RemoveObject(walker);
+            std::erase(live, walker);
+            out.push_back(walker);
         };
-        ASSERT_TRUE(mObjects.AddObject(walker));
-        live.push_back(walker);
-    };
-    for (int i = 0; i < 200; ++i)
-        addNew();
-    for (int round = 0; round < 40; ++round) {
-        for (int change = pick(120); change > 0; --change) {
-            const int what = pick(3);
-            if (what == 0 || live.empty())
-                addNew();
-            else if (what == 1)
-                takeOut(live[std::size_t(pick(int(live.size())))]);
-            else if (!out.empty())
-                bringBack(std::size_t(pick(int(out.size()))));
+        const auto bringBack = [&](std::size_t index) {
+            Walker* walker = out[index];
+            out.erase(out.begin() + std::ptrdiff_t(index));
+            ASSERT_TRUE(mObjects.AddObject(walker));
+            live.push_back(walker);
+        };
+        std::function<void()> addNew;
+        addNew = [&] {
+            auto* walker = new Walker;
+            walker->s.mId = nextId++;
+            // Negative: every n-th hears, the rest do not.
+            if (c.deafEvery > 0)
+                walker->hears = walker->s.mId % c.deafEvery != 0;
+            else if (c.deafEvery < 0)
+                walker->hears = walker->s.mId % -c.deafEvery == 0;
+            walker->onTick = [&](Walker& self) {
+                visited.push_back(self.s.mId);
+                const int action = pick(8);
+                if (action == 0 && live.size() > 1) { // an object not yet visited, maybe
+                    Walker* other = live[std::size_t(pick(int(live.size())))];
+                    if (other != &self &&
+                        std::find(visited.begin(), visited.end(), other->s.mId) == visited.end())
+                        takenOut.insert(other->s.mId);
+                    takeOut(other);
+                } else if (action == 1) { // itself, and back at once
+                    takeOut(&self);
+                    bringBack(out.size() - 1);
+                } else if (action == 2 && !out.empty()) {
+                    bringBack(std::size_t(pick(int(out.size()))));
+                } else if (action == 3 && live.size() < 300) { // not visited: it came meanwhile
+                    addNew();
+                }
+            };
+            ASSERT_TRUE(mObjects.AddObject(walker));
+            live.push_back(walker);
+        };
+        for (int i = 0; i < 200; ++i)
+            addNew();
+        for (int round = 0; round < 40; ++round) {
+            for (int change = pick(120); change > 0; --change) {
+                const int what = pick(3);
+                if (what == 0 || live.empty())
+                    addNew();
+                else if (what == 1)
+                    takeOut(live[std::size_t(pick(int(live.size())))]);
+                else if (!out.empty())
+                    bringBack(std::size_t(pick(int(out.size()))));
+            }
+            std::vector<int32_t> expected;
+            for (const GameThing* object : mObjects.GetAllObjects())
+                if (!secondPass || object->HearsSecondPass())
+                    expected.push_back(object->s.mId);
+            visited.clear();
+            takenOut.clear();
+            (mObjects.*c.send)(69, 0, 0);
+            std::erase_if(expected, [&](int32_t id) { return takenOut.count(id) != 0; });
+            ASSERT_EQ(visited, expected) << "round " << round;
         }
-        std::vector<int32_t> expected;
-        for (int32_t id : AllIds())
-            expected.push_back(id);
-        visited.clear();
-        takenOut.clear();
-        mObjects.SendToAll(69, 0, 0);
-        std::erase_if(expected, [&](int32_t id) { return takenOut.count(id) != 0; });
-        ASSERT_EQ(visited, expected) << "round " << round;
+        for (Walker* walker : live)
+            mObjects.RemoveObject(walker);
+        for (Walker* walker : live)
+            delete walker;
+        for (Walker* walker : out)
+            delete walker;
     }
-    for (Walker* walker : out)
-        delete walker;
 }
 
 // The grid is rebuilt on the first update, then whenever more than 3 s have gathered.
