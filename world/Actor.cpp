@@ -316,7 +316,9 @@ float Actor::TurnStep(float heading, float target, float dt) {
 
 void Actor::SteerToward(const Vector3& point, float dt) {
     const float target = HeadingTo(s.mPosition, point);
-    SetHeading(vs.mHeading);
+    // A heading on the circle already is what the wrap would leave it.
+    if (!(vs.mHeading >= 0.0f && vs.mHeading <= kTwoPi))
+        SetHeading(vs.mHeading);
     const float heading = vs.mHeading;
     if (std::fabs(target - heading) < kFacingTolerance) {
         SetCurSpeed(GetDriveSpeed());

@@ -44,8 +44,11 @@ Mover::~Mover() = default;
 
 const Quat& Mover::HeadingTurn() {
     // Compared by bits: a heading of -0 turns by a quaternion of other bits than one of +0.
-    if (std::bit_cast<uint32_t>(vs.mHeading) != std::bit_cast<uint32_t>(mHeadingMemo.heading))
+    if (std::bit_cast<uint32_t>(vs.mHeading) != std::bit_cast<uint32_t>(mHeadingMemo.heading)) {
         mHeadingMemo = {vs.mHeading, Quat::AboutZ(vs.mHeading)};
+        mFrameTurns.ofGroundAndHeading = false;
+        mUpMemo.turnedKnown = false;
+    }
     return mHeadingMemo.turn;
 }
 
@@ -54,6 +57,7 @@ const Quat& Mover::GroundTiltAt(float x, float y) {
     if (!mTiltMemo.normal.Holds(ground.GetFileSerial(), x, y)) {
         ground.KeepFileNormal(x, y, mTiltMemo.normal);
         mTiltMemo.tilt = RotationBetween(kUp, mTiltMemo.normal.normal);
+        mFrameTurns.ofGroundAndHeading = false;
     }
     return mTiltMemo.tilt;
 }
@@ -65,11 +69,23 @@ const Mover::FrameTurns& Mover::TurnsOf(const Quat& frame) {
     return mFrameTurns;
 }
 
+const Mover::FrameTurns& Mover::GroundFrameTurns(float x, float y) {
+    const Quat& tilt = GroundTiltAt(x, y);
+    const Quat& turn = HeadingTurn();
+    if (!mFrameTurns.ofGroundAndHeading) {
+        TurnsOf(tilt * turn);
+        mFrameTurns.ofGroundAndHeading = true;
+    }
+    return mFrameTurns;
+}
+
 inline const Vector3& Mover::FootNormal(const WorldGround& ground, std::uint32_t file, int sample,
-                                        float x, float y) {
+                                        float x, float y, bool& unchanged) {
     KeptFileNormal& kept = mFootNormals[sample];
-    if (!kept.Holds(file, x, y))
+    if (!kept.Holds(file, x, y)) {
         ground.KeepFileNormal(x, y, kept);
+        unchanged = false;
+    }
     return kept.normal;
 }
 
@@ -80,12 +96,18 @@ const Quat& Mover::TiltOnto(const Vector3& up) {
                           std::bit_cast<uint32_t>(v.z)};
     };
     if (!mUpMemo.known || bits(up) != bits(mUpMemo.up))
-        mUpMemo = {true, up, RotationBetween(kUp, up)};
+        mUpMemo = {true, up, RotationBetween(kUp, up), false, Quat()};
     return mUpMemo.tilt;
 }
 
 void Mover::TurnUpTo(const Vector3& up) {
-    vs.mOrientation = TiltOnto(up) * HeadingTurn();
+    const Quat& tilt = TiltOnto(up);
+    const Quat& turn = HeadingTurn();
+    if (!mUpMemo.turnedKnown) {
+        mUpMemo.turned = tilt * turn;
+        mUpMemo.turnedKnown = true;
+    }
+    vs.mOrientation = mUpMemo.turned;
 }
 
 void Mover::OrientToUp(const Vector3& up) {
@@ -285,15 +307,11 @@ void Mover::FallStep(float dt) {
 
 void Mover::Steer(float dt) {
     const Vector3 velocity = *GetVelocity();
-    Quat frame;
-    if ((vs.mPlacement & kOrientToTerrain) ||
-        ((vs.mPlacement & kFloatOnWater) &&
-         s.mPosition.z < GetWorldGround().GetWaterLevel() + 1.0f)) {
-        frame = vs.mOrientation;
-    } else {
-        frame = GroundTiltAt(s.mPosition.x, s.mPosition.y) * HeadingTurn();
-    }
-    const FrameTurns& turns = TurnsOf(frame);
+    const bool leans = (vs.mPlacement & kOrientToTerrain) ||
+                       ((vs.mPlacement & kFloatOnWater) &&
+                        s.mPosition.z < GetWorldGround().GetWaterLevel() + 1.0f);
+    const FrameTurns& turns =
+        leans ? TurnsOf(vs.mOrientation) : GroundFrameTurns(s.mPosition.x, s.mPosition.y);
     Vector3 local, pull;
     RotateWithRows(turns.toGround, velocity, local);
     RotateWithRows(turns.toGround, Vector3(0.0f, 0.0f, -ms.mAcceleration), pull);
@@ -333,26 +351,7 @@ void Mover::FollowTerrain(float dt) {
     if (floats && ground.GetHeight(s.mPosition.x, s.mPosition.y) < water) {
         ms.mUpVector = kUp;
     } else {
-        const std::uint32_t file = ground.GetFileSerial();
-        const float r = std::min(GetCollisionRadius(), kMaxNormalSampleRadius);
-        Vector3 sum = FootNormal(ground, file, 0, s.mPosition.x, s.mPosition.y);
-        // The frame the steering just turned in, when the mover leans with the ground.
-        const RotationRows& orientation = TurnsOf(vs.mOrientation).fromGround;
-        int side = 1;
-        for (const Vector3& offset : {Vector3(0.0f, r, 0.0f), Vector3(0.0f, -r, 0.0f),
-                                      Vector3(-r, 0.0f, 0.0f), Vector3(r, 0.0f, 0.0f)}) {
-            Vector3 turned;
-            RotateWithRows(orientation, offset, turned);
-            const Vector3 sample = s.mPosition + turned;
-            sum += floats && water > sample.z ? kUp
-                                              : FootNormal(ground, file, side, sample.x, sample.y);
-            ++side;
-        }
-        sum *= 0.2f;
-        const float length = sum.Length();
-        if (length != 0.0f)
-            sum = sum / length;
-        ms.mUpVector = sum;
+        ms.mUpVector = FootUpAt(ground, water, floats);
     }
     // Turn the up vector by at most 30 degrees a second.
     float d = ms.mUpVector.Dot(previous);
@@ -368,6 +367,41 @@ void Mover::FollowTerrain(float dt) {
         }
     }
     TurnUpTo(ms.mUpVector);
+}
+
+Vector3 Mover::FootUpAt(const WorldGround& ground, float water, bool floats) {
+    const std::uint32_t file = ground.GetFileSerial();
+    const float r = std::min(GetCollisionRadius(), kMaxNormalSampleRadius);
+    bool unchanged = mFootUp.known, dry = true;
+    const Vector3* normals[kFootSamples];
+    normals[0] = &FootNormal(ground, file, 0, s.mPosition.x, s.mPosition.y, unchanged);
+    // The frame the steering just turned in, when the mover leans with the ground.
+    const RotationRows& orientation = TurnsOf(vs.mOrientation).fromGround;
+    int side = 1;
+    for (const Vector3& offset : {Vector3(0.0f, r, 0.0f), Vector3(0.0f, -r, 0.0f),
+                                  Vector3(-r, 0.0f, 0.0f), Vector3(r, 0.0f, 0.0f)}) {
+        Vector3 turned;
+        RotateWithRows(orientation, offset, turned);
+        const Vector3 sample = s.mPosition + turned;
+        if (floats && water > sample.z) {
+            normals[side] = &kUp;
+            dry = false;
+        } else {
+            normals[side] = &FootNormal(ground, file, side, sample.x, sample.y, unchanged);
+        }
+        ++side;
+    }
+    if (unchanged && dry)
+        return mFootUp.up;
+    Vector3 sum = *normals[0];
+    for (int i = 1; i < kFootSamples; ++i)
+        sum += *normals[i];
+    sum *= 0.2f;
+    const float length = sum.Length();
+    if (length != 0.0f)
+        sum = sum / length;
+    mFootUp = {dry, sum};
+    return sum;
 }
 
 void Mover::SnapToGround(const Vector3& offset) {

@@ -124,11 +124,17 @@ private:
         Quat frame;
         RotationRows toGround;
         RotationRows fromGround;
+        // The frame is the kept ground tilt times the kept heading turn: cleared when either
+        // is worked out again, so a mover that does not lean skips the product.
+        bool ofGroundAndHeading = false;
     };
     // The turns of the frame the tick steers in, worked out again only when the frame has
     // changed since the last time: a mover that leans with the ground then turns its feet by
     // the same frame.
     const FrameTurns& TurnsOf(const Quat& frame);
+    // The turns of the ground's tilt under the point times the heading's turn, the frame a
+    // mover that does not lean steers in.
+    const FrameTurns& GroundFrameTurns(float x, float y);
     struct TiltMemo {
         KeptFileNormal normal;
         Quat tilt;
@@ -137,18 +143,31 @@ private:
         bool known = false;
         Vector3 up = Vector3::Zero();
         Quat tilt;
+        // The tilt times the kept heading turn, once worked out; cleared with the heading.
+        bool turnedKnown = false;
+        Quat turned;
+    };
+    // The up direction the five kept foot normals give, while none of them is worked out
+    // again and none stands in the water.
+    struct FootUp {
+        bool known = false;
+        Vector3 up;
     };
     // The file normals under the middle and the four sides: a sample that stays in its
     // triangle keeps its normal.
     static constexpr int kFootSamples = 5;
     // Inside the tick's loop over the samples: nearly every one is kept already.
+    // Clears `unchanged` when the sample's normal is worked out again.
     [[gnu::always_inline]] const Vector3& FootNormal(const WorldGround& ground, std::uint32_t file,
-                                                     int sample, float x, float y);
+                                                     int sample, float x, float y, bool& unchanged);
+    // The mean of the five foot normals, normalised: kept while the normals are.
+    Vector3 FootUpAt(const WorldGround& ground, float water, bool floats);
     // Not copied: worked out again by the copy.
     HeadingMemo mHeadingMemo;
     FrameTurns mFrameTurns{Quat()};
     TiltMemo mTiltMemo;
     UpMemo mUpMemo;
     KeptFileNormal mFootNormals[kFootSamples];
+    FootUp mFootUp;
     KeptLeaf mGroundLeaf; // the drawn ground it stood on
 };

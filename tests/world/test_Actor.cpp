@@ -6,7 +6,10 @@
 #include "world/DeadReckoning.h"
 #include "world/ObjectFactory.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <typeinfo>
 
@@ -185,6 +188,37 @@ TEST_F(ActorTest, TurnsTheShortWayAndReportsTheTurnRate) {
         EXPECT_NEAR(actor->mTurnSpeed, c.expectedTurnSpeed, 1e-3f) << c.what;
         // Stop-to-turn: it stands while the point is not ahead.
         EXPECT_EQ(actor->GetCurSpeed(), 0.0f) << c.what;
+    }
+}
+
+// A heading written off the circle (a record may hold anything) steers as the wrapped one
+// does; one on it, its ends included, is left as it is.
+TEST_F(ActorTest, AHeadingOffTheCircleSteersAsTheWrappedOne) {
+    const float headings[] = {7.0f,
+                              -0.5f,
+                              -0.0f,
+                              0.0f,
+                              2 * kPi,
+                              2 * kPi + 1e-6f,
+                              -1e-30f,
+                              1e30f,
+                              std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+    for (const Vector3& target : {Vector3(0.0f, 100.0f, 0.0f), Vector3(100.0f, -0.05f, 0.0f)}) {
+        for (float heading : headings) {
+            Actor* raw = MakeActor({0.0f, 0.0f, 0.0f});
+            Actor* wrapped = MakeActor({0.0f, 0.0f, 0.0f}, heading);
+            raw->vs.mHeading = heading;
+            for (Actor* actor : {raw, wrapped}) {
+                actor->DriveTo(target, true);
+                Tick(*actor, 0.1f);
+            }
+            EXPECT_EQ(std::bit_cast<uint32_t>(raw->vs.mHeading),
+                      std::bit_cast<uint32_t>(wrapped->vs.mHeading))
+                << heading << " to " << target << ": " << raw->vs.mHeading << " for "
+                << wrapped->vs.mHeading;
+            EXPECT_EQ(raw->mTurnSpeed, wrapped->mTurnSpeed) << heading << " to " << target;
+        }
     }
 }
 

@@ -443,6 +443,50 @@ TEST_F(MoverSteering, SteersInEachFrameAsIfWorkedOutAfresh) {
     }
 }
 
+// A mover leaning with the ground keeps the up direction its feet gave while their normals
+// stay kept. Feet that step into the water or out of it, onto another facet or back, or a
+// middle under the water must leave it turned as a fresh copy is. Ticks of 0.01 s turn the up
+// all the way, so the feet's up is what the tick leaves.
+TEST_F(MoverSteering, TurnsToItsFeetAsIfWorkedOutAfresh) {
+    FacetedGround ground(4, 0.25f);
+    SetWorldGround(&ground);
+    constexpr float kDry = -1e30f;
+    struct Step {
+        float lean; // about x, radians: lowers one side foot below the other
+        float water;
+        float x, y;
+    };
+    const Step steps[] = {
+        {0.3f, kDry, 40.0f, 44.0f},   {0.3f, kDry, 40.0f, 44.0f},  {0.3f, -1.0f, 40.0f, 44.0f},
+        {0.3f, -1.0f, 40.0f, 44.0f},  {0.3f, kDry, 40.0f, 44.0f},  {0.3f, kDry, 40.5f, 44.1f},
+        {0.3f, 0.5f, 40.5f, 44.1f},   {0.3f, kDry, 40.5f, 44.1f},  {0.3f, kDry, 47.9f, 44.2f},
+        {-0.3f, -1.0f, 56.0f, 42.2f}, {-0.3f, kDry, 56.0f, 42.2f}, {-0.3f, kDry, 40.0f, 44.0f},
+        {0.0f, kDry, 40.0f, 44.0f},   {0.0f, kDry, 40.0f, 44.0f}};
+    std::unique_ptr<Mover> kept(
+        MakeGrounded({40.0f, 44.0f, 0.0f}, VObject::kOrientToTerrain | VObject::kFloatOnWater));
+    kept->s.mCollisionRadius = 12.0f;
+    std::vector<Vector3> ups;
+    for (const Step& step : steps) {
+        ground.mWater = step.water;
+        kept->SetPosition({step.x, step.y, 0.0f});
+        kept->ms.mVelocity = Vector3::Zero();
+        kept->vs.mOrientation = Quat(Vector3(1.0f, 0.0f, 0.0f), step.lean);
+        std::unique_ptr<Mover> fresh(static_cast<Mover*>(kept->Clone()));
+        Tick(*kept, 0.01f);
+        Tick(*fresh, 0.01f);
+        EXPECT_EQ(std::memcmp(&kept->ms.mUpVector, &fresh->ms.mUpVector, sizeof(Vector3)), 0)
+            << "step " << ups.size() << ": " << kept->ms.mUpVector << " for "
+            << fresh->ms.mUpVector;
+        EXPECT_EQ(std::memcmp(&kept->vs.mOrientation, &fresh->vs.mOrientation, sizeof(Quat)), 0)
+            << "step " << ups.size();
+        ups.push_back(kept->ms.mUpVector);
+    }
+    // The water under a foot shows in the up, or the steps above would prove little.
+    EXPECT_NE(ups[3], ups[4]);
+    EXPECT_NE(ups[9], ups[10]);
+    SetWorldGround(&mPlane);
+}
+
 TEST_F(MoverSteering, LeavesGroundSteeperThanItsLimitOnlyWhenFastAndGoingDown) {
     const struct {
         const char* what;
