@@ -257,7 +257,7 @@ bool Patrol::EngageAsCrawler(const GameThing& unit) {
     mAtProcessor = 1;
     // Walk there, then stand a moment at the processor before the patrol goes on.
     mOwner->PushTaskFront(std::make_unique<Frozen>(mUnitId, kProcessorPauseMs));
-    mOwner->PushTaskFront(std::make_unique<MoveToObject>(mUnitId, processor));
+    mOwner->PushTaskFront(MoveToObject::UntilTouching(unit, *FindUnitObject(processor)));
     return true;
 }
 

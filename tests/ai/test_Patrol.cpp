@@ -237,6 +237,34 @@ TEST_F(PatrolTest, ACrawlerWalksToAHumanProcessorOnceAndStandsThereAMomentBefore
     EXPECT_LT(nearest, 40.0f) << "the crawler went to the processor, 100 away";
 }
 
+// The walk to a processor ends where the crawler touches it: a walk to its middle drives on
+// into it, or against a solid one until the walk gives up.
+TEST_F(PatrolTest, ACrawlerStopsWhereItTouchesTheProcessor) {
+    for (const float radius : {5.0f, 40.0f}) {
+        mObjects.DeleteAllObjects();
+        Creature* crawler = AddCreature(10, 1, Vector3(300, 300, 0));
+        crawler->ObjectTypeBits |= type_bits::kCrawler;
+        VObject* processor = AddThing(30, ContactInfo::kHumanPlayer, Vector3(400, 300, 0), 0);
+        processor->mName = String(Patrol::kProcessorName);
+        processor->s.mCollisionRadius = radius;
+        OrderPatrol(*crawler, {Vector3(300, 300, 0)}, true);
+        int walkSteps = 0;
+        float nearest = 1e9f; // centre to centre
+        for (int i = 0; i < 300; ++i) {
+            Step();
+            const auto& tasks = ControllerOf(*crawler).GetTasks();
+            if (!tasks.empty() && std::string(tasks.front()->GetName()) == "MoveToObject")
+                ++walkSteps;
+            nearest = std::min(nearest, Distance(crawler->s.mPosition, processor->s.mPosition));
+        }
+        EXPECT_GT(walkSteps, 0) << "radius " << radius;
+        EXPECT_LT(walkSteps * 0.05f, 3.0f) << "radius " << radius;
+        EXPECT_LT(nearest, radius + crawler->GetCollisionRadius() + 10.0f)
+            << "radius " << radius << ": it went to the processor";
+        EXPECT_GT(nearest, 0.5f * radius) << "radius " << radius << ": it stopped at its side";
+    }
+}
+
 TEST_F(PatrolTest, APatrolSavedOnItsRouteLoadsIntoTheSamePatrol) {
     Creature* unit = AddCreature(10, 1, Vector3::Zero());
     OrderPatrol(*unit, kRoute, false);
