@@ -40,7 +40,6 @@ public:
     // two shove each other, and whatever walks after the unit shoves it on.
     static std::unique_ptr<MoveToObject> UntilTouching(const GameThing& unit,
                                                        const GameThing& target);
-    static float TouchingDistance(const GameThing& unit, const GameThing& target);
 
     // Whether and how to route to the target again: moved is the squared distance the target
     // went since the last route, apart its squared distance from the unit (both in three
