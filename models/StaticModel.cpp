@@ -201,7 +201,8 @@ void StaticModel::BuildMeshes(ModelData* model, Material* material, int start, F
     }
 }
 
-void StaticModel::PlaceMeshes(std::vector<MeshParts>& parts, VertexCopyMap::Builder* vertexCopies,
+void StaticModel::PlaceMeshes(const std::vector<MeshParts>& parts,
+                              VertexCopyMap::Builder* vertexCopies,
                               VertexCopyMap::Builder* attributeCopies) {
     size_t vertices = 0, triangles = 0;
     for (const MeshParts& made : parts) {

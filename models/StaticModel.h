@@ -72,7 +72,7 @@ protected:
     };
     // Places the meshes in the model's blocks, in their order, entering each vertex made from
     // a source position and attribute in the copy maps (when given).
-    void PlaceMeshes(std::vector<MeshParts>& parts, VertexCopyMap::Builder* vertexCopies,
+    void PlaceMeshes(const std::vector<MeshParts>& parts, VertexCopyMap::Builder* vertexCopies,
                      VertexCopyMap::Builder* attributeCopies);
     void BuildMeshes(ModelData* model, Material* material, int firstFace, FaceFilter filter,
                      const std::vector<Material*>& faceMaterials, std::vector<uint8_t>& consumed,
