@@ -31,11 +31,26 @@ bool ContactInfo::IsHostilePlayer(int32_t player, int32_t other) {
            !GetWorldGame().AreAllied(player, other, kHostileAlliance);
 }
 
-bool ContactInfo::SideMemo::Ask(int32_t other) {
+const ContactInfo::SideMemo::Side& ContactInfo::SideMemo::Ask(int32_t other) {
+    const auto in = [](List list) { return 1u << list; };
     const bool hostile = IsHostilePlayer(mPlayer, other);
-    if (uint32_t(other) < uint32_t(kRemembered))
-        mAnswers[other] = hostile ? kHostile : kNotHostile;
-    return hostile;
+    const bool ownSide = other != 0 && !hostile;
+    const uint32_t friendsWalked = ownSide ? kInFriendsWalked : 0;
+    const uint32_t common =
+        (other == kHumanPlayer ? in(kHumanSide) : 0) | (ownSide ? kInFriendsTurned : 0);
+    const bool remembered = uint32_t(other) < uint32_t(kRemembered);
+    Side& side = remembered ? mSides[other] : mUnremembered;
+    side.hostile = hostile;
+    side.byKind[kCreature] = in(kCreatures) | (hostile ? in(kHostileCreatures) : 0) |
+                             friendsWalked | (other == 0 ? kNeutralCreature : 0) | common;
+    side.byKind[kBuilding] =
+        in(kBuildings) | (hostile ? in(kHostileBuildings) : 0) | friendsWalked | common;
+    side.byKind[kFountain] = in(kFountains) | common;
+    side.byKind[kCrystal] = in(kCrystals) | common;
+    side.byKind[kOther] = friendsWalked | common;
+    if (remembered)
+        mAsked |= 1u << other;
+    return side;
 }
 
 void ContactInfo::Clear() {
@@ -53,41 +68,23 @@ void ContactInfo::SetListed(List list, std::vector<int32_t> ids) {
 
 // Weighed in the scan's loop: a call for each of a few hundred hits costs more than the
 // weighing.
-[[gnu::always_inline]] inline uint32_t ContactInfo::ListsOf(const GameThing& hit,
-                                                            SideMemo& sides) const {
-    const auto in = [](List list) { return 1u << list; };
-    const int32_t other = hit.s.mPlayerId;
+[[gnu::always_inline]] inline uint32_t ContactInfo::ListsOf(const GameThing& hit, SideMemo& sides) {
     const uint32_t bits = hit.ObjectTypeBits;
-    const bool hostile = sides.IsHostile(other);
-    const bool ownSide = other != 0 && !hostile;
-    const bool cloakedCreature = hostile && IsCloakedCreature(hit);
-    uint32_t lists = 0;
-    if (bits & type_bits::kCreature) {
-        lists |= in(kCreatures);
-        if (hostile && !cloakedCreature)
-            lists |= in(kHostileCreatures);
-        if (ownSide)
-            lists |= kInFriendsWalked;
-    } else if (bits & type_bits::kBuilding) {
-        lists |= in(kBuildings);
-        if (hostile)
-            lists |= in(kHostileBuildings);
-        if (ownSide)
-            lists |= kInFriendsWalked;
-    } else if (bits & type_bits::kFountain) {
-        lists |= in(kFountains);
-    } else if (bits & type_bits::kAnimaCrystal) {
-        lists |= in(kCrystals);
-    } else if (ownSide) {
-        lists |= kInFriendsWalked;
-    }
-    if (other == kHumanPlayer)
-        lists |= in(kHumanSide);
-    if (hostile) {
-        if (hit.s.mbTargetable && !cloakedCreature)
-            lists |= in(kHostileTargets);
-    } else if (other != 0) {
-        lists |= kInFriendsTurned;
+    const SideMemo::Side& side = sides.Of(hit.s.mPlayerId);
+    // A hit of several kinds goes in the first one's lists.
+    const SideMemo::Kind kind = (bits & type_bits::kCreature)       ? SideMemo::kCreature
+                                : (bits & type_bits::kBuilding)     ? SideMemo::kBuilding
+                                : (bits & type_bits::kFountain)     ? SideMemo::kFountain
+                                : (bits & type_bits::kAnimaCrystal) ? SideMemo::kCrystal
+                                                                    : SideMemo::kOther;
+    uint32_t lists = side.byKind[kind];
+    if (side.hostile) {
+        // A cloak hides an enemy creature from the hostile lists; any other enemy is a target
+        // when it may be attacked.
+        if (IsCloakedCreature(hit))
+            lists &= ~(1u << kHostileCreatures);
+        else if (hit.s.mbTargetable)
+            lists |= 1u << kHostileTargets;
     }
     return lists;
 }
@@ -114,17 +111,15 @@ void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float rad
     Hit* next = mHits.data();
     SideMemo sides(unit.s.mPlayerId);
     uint32_t seen = 0;
-    bool neutralCreatureSeen = false;
     for (const CollisionDetector::Visit& visit : visits) {
         const GameThing& hit = *visit.object;
         const uint32_t lists = ListsOf(hit, sides);
-        neutralCreatureSeen |= (lists & (1u << kCreatures)) && hit.s.mPlayerId == 0;
         seen |= lists;
         *next = {visit.walk, hit.s.mId, lists};
         next += lists != 0;
     }
     mHitCount = size_t(next - mHits.data());
-    mNeutralCreatureSeen = neutralCreatureSeen;
+    mNeutralCreatureSeen = (seen & kNeutralCreature) != 0;
     const struct {
         uint32_t lists;
         Flag flag;

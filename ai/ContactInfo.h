@@ -82,24 +82,30 @@ public:
     uint8_t mFlags = 0;
 
 private:
-    // Which players are hostile to the scanning unit's: each is asked of the game once a scan,
-    // not once for every object of it.
+    // What a hit of each player goes in, kind by kind, as the scanning unit's player sees it:
+    // each player's side is asked of the game once a scan, not once for every object of it.
     class SideMemo {
     public:
+        enum Kind : uint8_t { kCreature, kBuilding, kFountain, kCrystal, kOther, kKindCount };
+        struct Side {
+            uint32_t byKind[kKindCount]; // the lists of a hit of the kind, seen uncloaked
+            bool hostile;
+        };
         explicit SideMemo(int32_t player) : mPlayer(player) {}
-        bool IsHostile(int32_t other) {
-            if (uint32_t(other) < uint32_t(kRemembered) && mAnswers[other] != kNotAsked)
-                return mAnswers[other] == kHostile;
+        const Side& Of(int32_t other) {
+            if (uint32_t(other) < uint32_t(kRemembered) && mAsked & (1u << other))
+                return mSides[other];
             return Ask(other);
         }
 
     private:
-        bool Ask(int32_t other);
+        const Side& Ask(int32_t other);
 
         static constexpr int32_t kRemembered = 16;
-        enum Answer : uint8_t { kNotAsked, kHostile, kNotHostile };
         int32_t mPlayer;
-        Answer mAnswers[kRemembered] = {};
+        uint32_t mAsked = 0; // a bit for each remembered player
+        Side mSides[kRemembered];
+        Side mUnremembered; // the last player beyond the remembered ones
     };
 
     // A hit of the last scan: where the walk meets it, and the lists it goes in (the bits
@@ -111,7 +117,9 @@ private:
     };
     static constexpr uint32_t kInFriendsWalked = 1u << kFriends;
     static constexpr uint32_t kInFriendsTurned = 1u << kListCount;
-    uint32_t ListsOf(const GameThing& hit, SideMemo& sides) const;
+    // Not a list: the hit is a creature of nobody's.
+    static constexpr uint32_t kNeutralCreature = kInFriendsTurned << 1;
+    static uint32_t ListsOf(const GameThing& hit, SideMemo& sides);
     // Puts the hits in walk order and files them into the lists.
     [[gnu::noinline]] void MakeLists() const;
 

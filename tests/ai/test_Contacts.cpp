@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -295,88 +296,130 @@ TEST_F(ContactTest, AnUnreadScanLeavesNothingToTheNextScan) {
 // A crowd of every kind and side over several strips, scanned from several places: each list
 // holds what the rules give for the broad phase's order, and holds it as it stood at the scan
 // when it is first read after the crowd changed sides, cloaks and targets.
+// A hit of several kinds goes in the lists of the first of creature, building, fountain and
+// crystal; players numbered beyond a handful are sorted by the same rules.
 TEST_F(ContactTest, EveryListFollowsTheWalkAndKeepsTheSceneAsScanned) {
+    using type_bits::kAnimaCrystal, type_bits::kBuilding, type_bits::kCreature,
+        type_bits::kFountain;
     mRecording.mAlliances.insert({1, 2, ContactInfo::kHostileAlliance});
-    const int32_t players[] = {0, 1, 2, 3, ContactInfo::kHumanPlayer};
-    const uint32_t kinds[] = {type_bits::kCreature, type_bits::kBuilding, type_bits::kFountain,
-                              type_bits::kAnimaCrystal, 0};
-    std::mt19937 random(7);
-    const auto pick = [&](int count) { return int(random() % uint32_t(count)); };
-    const auto spot = [&] {
-        std::uniform_real_distribution<float> across(600.0f, 1600.0f);
-        return Vector3(across(random), across(random), 0.0f);
+    mRecording.mAlliances.insert({1, 17, ContactInfo::kHostileAlliance});
+    mRecording.mAlliances.insert({3, 40, ContactInfo::kHostileAlliance});
+    const struct {
+        std::vector<int32_t> players;
+        std::vector<uint32_t> kinds; // a creature kind alone makes a creature, else a thing
+        bool cloakedThings;
+    } scenes[] = {
+        {{0, 1, 2, 3, ContactInfo::kHumanPlayer},
+         {kCreature, kBuilding, kFountain, kAnimaCrystal, 0},
+         false},
+        {{0, 1, 2, 3, ContactInfo::kHumanPlayer, 17, 40, 16, 15},
+         {kCreature, kCreature | kBuilding, kBuilding | kFountain, kFountain | kAnimaCrystal,
+          kAnimaCrystal | kCreature, kCreature | kFountain, kBuilding, 0},
+         true},
     };
-    std::vector<VObject*> crowd;
-    for (int32_t id = 1; id <= 400; ++id) {
-        const uint32_t kind = kinds[pick(5)];
-        const int32_t player = players[pick(5)];
-        VObject* object = kind == type_bits::kCreature
-                              ? AddCreature(id, player, spot())
-                              : AddThing(id, player, spot(), kind, pick(4) != 0);
-        if (kind == type_bits::kCreature) {
-            object->s.mbTargetable = pick(4) != 0;
-            object->SetCloakTime(pick(3) == 0 ? 0.5f : -1.0f);
-        }
-        crowd.push_back(object);
-    }
-    using Lists = std::array<std::vector<int32_t>, ContactInfo::kListCount>;
-    // The lists by the rules, from the hits in the broad phase's order.
-    const auto expected = [&](const GameThing& unit, const Vector3& centre, float radius) {
-        std::vector<int32_t> walk = HitOrder(centre, radius);
-        std::reverse(walk.begin(), walk.end());
-        Lists lists;
-        std::vector<int32_t> friendsTurned;
-        for (int32_t id : walk) {
-            const auto& hit = static_cast<const VObject&>(*mObjects.Find(id));
-            const int32_t other = hit.s.mPlayerId;
-            const bool hostile = ContactInfo::IsHostilePlayer(unit.s.mPlayerId, other);
-            const bool creature = hit.ObjectTypeBits & type_bits::kCreature;
-            const bool building = hit.ObjectTypeBits & type_bits::kBuilding;
-            const bool fountain = hit.ObjectTypeBits & type_bits::kFountain;
-            const bool crystal = hit.ObjectTypeBits & type_bits::kAnimaCrystal;
-            const bool hidden = hostile && creature && hit.mCloakTime >= 0.0f;
-            const auto list = [&](ContactInfo::List which, bool in, bool turned = false) {
-                if (in)
-                    lists[which].insert(turned ? lists[which].begin() : lists[which].end(), id);
-            };
-            list(ContactInfo::kCreatures, creature);
-            list(ContactInfo::kBuildings, building);
-            list(ContactInfo::kFountains, fountain);
-            list(ContactInfo::kCrystals, crystal);
-            list(ContactInfo::kHostileCreatures, creature && hostile && !hidden);
-            list(ContactInfo::kHostileBuildings, building && hostile);
-            list(ContactInfo::kFriends, other != 0 && !hostile && !fountain && !crystal);
-            list(ContactInfo::kHumanSide, other == ContactInfo::kHumanPlayer, true);
-            list(ContactInfo::kHostileTargets, hostile && hit.s.mbTargetable && !hidden, true);
-            if (other != 0 && !hostile)
-                friendsTurned.insert(friendsTurned.begin(), id);
-        }
-        lists[ContactInfo::kFriends].insert(lists[ContactInfo::kFriends].end(),
-                                            friendsTurned.begin(), friendsTurned.end());
-        return lists;
-    };
-    for (int scan = 0; scan < 12; ++scan) {
-        const GameThing& unit = *crowd[size_t(pick(int(crowd.size())))];
-        const Vector3 centre = spot();
-        const float radius = 100.0f + 60.0f * float(scan);
-        const Lists want = expected(unit, centre, radius);
-        ContactInfo contacts;
-        contacts.Update(unit, centre, radius);
-        if (scan % 2) // read after the crowd changed: the lists are the scan's still
-            for (VObject* object : crowd) {
-                object->s.mPlayerId = players[pick(5)];
-                object->s.mbTargetable = pick(2);
-                object->SetCloakTime(pick(2) ? 0.5f : -1.0f);
+    int32_t nextId = 1;
+    for (const auto& scene : scenes) {
+        std::mt19937 random(7);
+        const auto pick = [&](size_t count) { return int(random() % uint32_t(count)); };
+        const auto spot = [&] {
+            std::uniform_real_distribution<float> across(600.0f, 1600.0f);
+            return Vector3(across(random), across(random), 0.0f);
+        };
+        const auto player = [&] { return scene.players[size_t(pick(scene.players.size()))]; };
+        std::vector<VObject*> crowd;
+        for (int count = 0; count < 400; ++count, ++nextId) {
+            const uint32_t kind = scene.kinds[size_t(pick(scene.kinds.size()))];
+            const int32_t owner = player();
+            const Vector3 at = spot();
+            VObject* object = kind == kCreature ? AddCreature(nextId, owner, at)
+                                                : AddThing(nextId, owner, at, kind, pick(4) != 0);
+            if (kind == kCreature || scene.cloakedThings) {
+                object->s.mbTargetable = pick(4) != 0;
+                object->SetCloakTime(pick(3) == 0 ? 0.5f : -1.0f);
             }
-        for (int list = 0; list < ContactInfo::kListCount; ++list)
-            EXPECT_EQ(contacts.Listed(ContactInfo::List(list)), want[size_t(list)])
-                << "scan " << scan << ", list " << list;
-        EXPECT_EQ(contacts.Has(ContactInfo::kHostileTargetsFlag),
-                  !want[ContactInfo::kHostileTargets].empty());
-        EXPECT_EQ(contacts.Has(ContactInfo::kFriendsFlag), !want[ContactInfo::kFriends].empty());
-        if (scan % 2)
-            for (VObject* object : crowd)
-                object->SetCloakTime(-1.0f);
+            crowd.push_back(object);
+        }
+        using Lists = std::array<std::vector<int32_t>, ContactInfo::kListCount>;
+        // The lists by the rules, from the hits in the broad phase's order.
+        bool neutralCreature = false;
+        const auto expected = [&](const GameThing& unit, const Vector3& centre, float radius) {
+            std::vector<int32_t> walk = HitOrder(centre, radius);
+            std::reverse(walk.begin(), walk.end());
+            Lists lists;
+            std::vector<int32_t> friendsTurned;
+            neutralCreature = false;
+            for (int32_t id : walk) {
+                const auto& hit = static_cast<const VObject&>(*mObjects.Find(id));
+                const int32_t other = hit.s.mPlayerId;
+                const bool hostile = ContactInfo::IsHostilePlayer(unit.s.mPlayerId, other);
+                const uint32_t bits = hit.ObjectTypeBits;
+                const bool creature = bits & kCreature;
+                const bool building = !creature && (bits & kBuilding);
+                const bool fountain = !creature && !building && (bits & kFountain);
+                const bool crystal = !creature && !building && !fountain && (bits & kAnimaCrystal);
+                const bool hidden = hostile && creature && hit.mCloakTime >= 0.0f;
+                const auto list = [&](ContactInfo::List which, bool in, bool turned = false) {
+                    if (in)
+                        lists[which].insert(turned ? lists[which].begin() : lists[which].end(), id);
+                };
+                list(ContactInfo::kCreatures, creature);
+                list(ContactInfo::kBuildings, building);
+                list(ContactInfo::kFountains, fountain);
+                list(ContactInfo::kCrystals, crystal);
+                list(ContactInfo::kHostileCreatures, creature && hostile && !hidden);
+                list(ContactInfo::kHostileBuildings, building && hostile);
+                list(ContactInfo::kFriends, other != 0 && !hostile && !fountain && !crystal);
+                list(ContactInfo::kHumanSide, other == ContactInfo::kHumanPlayer, true);
+                list(ContactInfo::kHostileTargets, hostile && hit.s.mbTargetable && !hidden, true);
+                if (other != 0 && !hostile)
+                    friendsTurned.insert(friendsTurned.begin(), id);
+                neutralCreature = neutralCreature || (creature && other == 0);
+            }
+            lists[ContactInfo::kFriends].insert(lists[ContactInfo::kFriends].end(),
+                                                friendsTurned.begin(), friendsTurned.end());
+            return lists;
+        };
+        for (int scan = 0; scan < 12; ++scan) {
+            const GameThing& unit = *crowd[size_t(pick(crowd.size()))];
+            const Vector3 centre = spot();
+            const float radius = 100.0f + 60.0f * float(scan);
+            const Lists want = expected(unit, centre, radius);
+            ContactInfo contacts;
+            contacts.Update(unit, centre, radius);
+            if (scan % 2) // read after the crowd changed: the lists are the scan's still
+                for (VObject* object : crowd) {
+                    object->s.mPlayerId = player();
+                    object->s.mbTargetable = pick(2);
+                    object->SetCloakTime(pick(2) ? 0.5f : -1.0f);
+                }
+            const std::string where =
+                "scene " + std::to_string(&scene - scenes) + ", scan " + std::to_string(scan);
+            for (int list = 0; list < ContactInfo::kListCount; ++list)
+                EXPECT_EQ(contacts.Listed(ContactInfo::List(list)), want[size_t(list)])
+                    << where << ", list " << list;
+            const struct {
+                ContactInfo::List list;
+                ContactInfo::Flag flag;
+            } flags[] = {
+                {ContactInfo::kCreatures, ContactInfo::kCreatureFlag},
+                {ContactInfo::kBuildings, ContactInfo::kBuildingFlag},
+                {ContactInfo::kHostileCreatures, ContactInfo::kHostileCreaturesFlag},
+                {ContactInfo::kHostileBuildings, ContactInfo::kHostileBuildingsFlag},
+                {ContactInfo::kHostileTargets, ContactInfo::kHostileTargetsFlag},
+                {ContactInfo::kFriends, ContactInfo::kFriendsFlag},
+            };
+            uint8_t wantFlags = 0;
+            for (const auto& f : flags)
+                wantFlags |= want[f.list].empty() ? 0 : f.flag;
+            EXPECT_EQ(contacts.mFlags, wantFlags) << where;
+            EXPECT_EQ(contacts.SawNeutralCreature(), neutralCreature) << where;
+            if (scan % 2)
+                for (VObject* object : crowd)
+                    object->SetCloakTime(-1.0f);
+        }
+        for (VObject* object : crowd)
+            mObjects.MarkForRemoval(object);
+        mObjects.PurgeRemoved(false);
     }
 }
 
