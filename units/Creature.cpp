@@ -595,10 +595,7 @@ void Creature::CheckStuck(float seconds) {
     ++sv.mStuckChecks;
 }
 
-void Creature::UpdateLoopSounds() {
-    const bool moving = GetVelocity()->LengthSquared() > 1.0f;
-    if (moving != mIdleLoopPlaying)
-        return;
+void Creature::SwapMoveLoop(bool moving) {
     const uint16_t idle = mSounds[kIdleLoopSound], move = mSounds[kMoveLoopSound];
     mIdleLoopPlaying = !moving;
     if (idle == move)

@@ -225,7 +225,12 @@ protected:
     void WriteState(Buffer& buffer, bool saved) const;
     bool ReadState(Buffer& buffer, bool saved);
     void Dump(Debugger& log) const;
-    void UpdateLoopSounds();
+    // Plays the loop of walking or of standing when the creature starts or stops moving.
+    void UpdateLoopSounds() {
+        const bool moving = GetVelocity()->LengthSquared() > 1.0f;
+        if (moving == mIdleLoopPlaying)
+            SwapMoveLoop(moving);
+    }
     void StartAttack(int32_t targetId, int index);
     void LandAttack(int32_t animation, int32_t trigger);
     void ReactToDamage(int32_t value, int32_t attackerId);
@@ -238,11 +243,25 @@ protected:
     // Frees a creature left standing where it cannot stand (pushed into an obstacle).
     void CheckStuck(float seconds);
 
-    // The timed states' tick: terrify first, the rest after the loop sounds.
-    void UpdateTerrify(float seconds);
-    void UpdateTimedStates(float seconds);
+    // The timed states' tick: terrify first, the rest after the loop sounds. Most creatures
+    // are in none of them at most ticks: the checks are made in the tick, the work apart.
+    void UpdateTerrify(float seconds) {
+        if (!(sv.mTerrifyTimer <= 0.0f))
+            RunTerrify(seconds);
+    }
+    void UpdateTimedStates(float seconds) {
+        if (sv.mWastingTimer > kTimerThreshold || sv.mSelfDestructTimer > kTimerThreshold ||
+            mPulseTimer > kTimerThreshold)
+            RunTimedStates(seconds);
+    }
+    // A state's timer at or below this has run out: one ticked down to a crumb above zero would
+    // otherwise neither run nor end.
+    static constexpr float kTimerThreshold = 1e-5f;
 
 private:
+    void SwapMoveLoop(bool moving);
+    void RunTerrify(float seconds);
+    void RunTimedStates(float seconds);
     // The messages the creature answers itself, then its bases: apart from HandleMessage, so
     // that the contacts, thousands a frame, do not pay for this one's set-up.
     [[gnu::noinline]] int HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2);

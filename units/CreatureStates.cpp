@@ -19,9 +19,6 @@
 
 namespace {
 
-// A state's timer at or below this has run out: one ticked down to a crumb above zero would
-// otherwise neither run nor end.
-constexpr float kTimerThreshold = 1e-5f;
 constexpr float kTimerOff = -1.0f;
 constexpr int32_t kTerrifiedOrderKind = 17;
 constexpr float kSelfDestructInner = 50.0f, kSelfDestructOuter = 250.0f;
@@ -116,9 +113,7 @@ void Creature::SetTerrified(bool terrified, int32_t terrifierId) {
     }
 }
 
-void Creature::UpdateTerrify(float seconds) {
-    if (sv.mTerrifyTimer <= 0.0f)
-        return;
+void Creature::RunTerrify(float seconds) {
     if (GetServerFront().IsServer() && mAI) {
         if (const std::vector<int32_t>* creatures = mAI->GetContactCreatures()) {
             const std::vector<int32_t> seen = *creatures; // setting one terrified may change it
@@ -164,7 +159,7 @@ void Creature::HurtItself(int32_t amount, bool gory) {
     HandleMessage(MsgDamage, DamageValue(amount, kSelfDamageType), 0);
 }
 
-void Creature::UpdateTimedStates(float seconds) {
+void Creature::RunTimedStates(float seconds) {
     if (sv.mWastingTimer > kTimerThreshold)
         UpdateWasting(seconds);
     if (sv.mSelfDestructTimer > kTimerThreshold)

@@ -123,4 +123,39 @@ TEST_F(CreatureStatesTest, BeingTerrifiedOrdersAFlightOnceAndTellsTheClients) {
     EXPECT_FALSE(unit->IsTerrified());
 }
 
+// A terrifier terrifies, at each tick while its time runs, the creatures its controller saw that
+// stand within reach now; itself and the unseen never, and none once its time is out.
+TEST_F(CreatureStatesTest, ATerrifierTerrifiesTheSeenWithinReachWhileItsTimeRuns) {
+    struct SeeingSpy : SpyController {
+        const std::vector<int32_t>* GetContactCreatures() const override { return &mSeen; }
+        std::vector<int32_t> mSeen{1, 2, 3};
+    };
+    const float beyond = Creature::kTerrifyReach + 100.0f;
+    Creature* terrifier = AddFighter(1, 1, Vector3(1000, 1000, 0));
+    Creature* near = AddFighter(2, 2, Vector3(1100, 1000, 0));
+    Creature* far = AddFighter(3, 2, Vector3(1000 + beyond, 1000, 0));
+    Creature* unseen = AddFighter(4, 2, Vector3(1050, 1000, 0));
+    terrifier->mAI = std::make_unique<SeeingSpy>();
+    const auto terrified = [&] {
+        std::vector<int32_t> ids;
+        for (const Creature* c : {terrifier, near, far, unseen})
+            if (c->IsTerrified())
+                ids.push_back(c->s.mId);
+        return ids;
+    };
+    Run(0.2f);
+    EXPECT_EQ(terrified(), std::vector<int32_t>{}) << "before its time starts";
+    terrifier->StartTerrifying(1.0f);
+    Run(0.1f);
+    EXPECT_EQ(terrified(), std::vector<int32_t>{2});
+    far->SetPosition(Vector3(1200, 1000, 0));
+    Run(0.1f);
+    EXPECT_EQ(terrified(), (std::vector<int32_t>{2, 3})) << "came within reach while it runs";
+    Run(1.0f);
+    EXPECT_EQ(terrifier->GetTerrifyTimer(), 0.0f);
+    near->SetTerrified(false, 0);
+    Run(0.2f);
+    EXPECT_EQ(terrified(), std::vector<int32_t>{3}) << "its time is out";
+}
+
 } // namespace
