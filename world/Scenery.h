@@ -16,6 +16,9 @@ public:
 
     GameThing* Clone() const override { return new Scenery(*this); }
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
+    // Neither scenery, its kinds (the buildings among them) nor its bases answer the frame's
+    // second pass. A kind that comes to answer it must say so.
+    bool HearsSecondPass() const override { return false; }
     void SetHeading(float radians) override;
     void Render() override;
     virtual void SpawnGibs();

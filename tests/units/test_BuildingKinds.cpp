@@ -162,6 +162,30 @@ TEST_F(BuildingKindsTest, StorageSwellsAsItFills) {
     EXPECT_EQ(storage->FillScale(), 1.0f) << "no capacity: no swelling";
 }
 
+// The frame's second pass goes past every building kind: none answers it.
+TEST_F(BuildingKindsTest, NoBuildingKindHearsTheSecondPass) {
+    const struct {
+        const char* kind;
+        GameThing* (*make)();
+    } kinds[] = {
+        {"building", []() -> GameThing* { return new Building; }},
+        {"fence", []() -> GameThing* { return new Fence; }},
+        {"radar", []() -> GameThing* { return new RadarBuilding; }},
+        {"tower", []() -> GameThing* { return new GunTower; }},
+        {"hive", []() -> GameThing* { return new HiveBld; }},
+        {"plant", []() -> GameThing* { return new AnimaPlant; }},
+        {"storage", []() -> GameThing* { return new StorageBldg; }},
+        {"mine", []() -> GameThing* { return new Mine; }},
+    };
+    for (const auto& k : kinds) {
+        std::unique_ptr<GameThing> building(k.make());
+        building->s.mId = 77;
+        building->s.mPosition = Vector3(5.0f, 6.0f, 7.0f);
+        EXPECT_FALSE(building->HearsSecondPass()) << k.kind;
+        EXPECT_TRUE(AnswersSecondPassWithNothing(*building)) << k.kind;
+    }
+}
+
 TEST_F(BuildingKindsTest, KindRecordsRoundTrip) {
     std::vector<std::pair<const char*, Building*>> kinds = {
         {"plant", ReadBuilding<AnimaPlant>({}, PlantPart())},

@@ -84,6 +84,23 @@ inline std::string WrittenBy(GameThing& object, int id, uint16_t capacity = 4096
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetOffset());
 }
 
+// Whether the object answers the frame's second pass (the server's message 69) with nothing,
+// leaving its saved and sent records as they were.
+inline ::testing::AssertionResult AnswersSecondPassWithNothing(GameThing& object) {
+    constexpr int kSecondPass = 69;
+    const std::string saved = WrittenBy(object, MsgWriteState);
+    const std::string sent = WrittenBy(object, MsgWriteNetworkState);
+    float elapsed = 0.05f;
+    if (const int answer =
+            object.HandleMessage(kSecondPass, reinterpret_cast<intptr_t>(&elapsed), 0))
+        return ::testing::AssertionFailure() << "answered " << answer;
+    if (WrittenBy(object, MsgWriteState) != saved)
+        return ::testing::AssertionFailure() << "its saved record changed";
+    if (WrittenBy(object, MsgWriteNetworkState) != sent)
+        return ::testing::AssertionFailure() << "its sent record changed";
+    return ::testing::AssertionSuccess();
+}
+
 // The log capture of the container tests, with a search.
 class WorldLogCapture : public ContainerTestLog {
 public:

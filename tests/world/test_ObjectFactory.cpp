@@ -83,7 +83,6 @@ INSTANTIATE_TEST_SUITE_P(EveryClass, FactoryClone, ::testing::Range(0, 60),
 class FactorySecondPass : public ::testing::TestWithParam<int32_t> {};
 
 TEST_P(FactorySecondPass, ADeafClassAnswersTheSecondPassWithNothing) {
-    constexpr int kSecondPass = 69;
     std::unique_ptr<GameThing> object(CreateObject(GetParam()));
     ASSERT_NE(object, nullptr);
     if (dynamic_cast<PlaceholderName*>(object.get())) {
@@ -94,12 +93,7 @@ TEST_P(FactorySecondPass, ADeafClassAnswersTheSecondPassWithNothing) {
     object->s.mId = 77;
     object->s.mPosition = Vector3(5.0f, 6.0f, 7.0f);
     object->s.mDuration = 1.5f;
-    const std::string saved = WrittenBy(*object, MsgWriteState);
-    const std::string sent = WrittenBy(*object, MsgWriteNetworkState);
-    float elapsed = 0.05f;
-    EXPECT_EQ(object->HandleMessage(kSecondPass, reinterpret_cast<intptr_t>(&elapsed), 0), 0);
-    EXPECT_EQ(WrittenBy(*object, MsgWriteState), saved);
-    EXPECT_EQ(WrittenBy(*object, MsgWriteNetworkState), sent);
+    EXPECT_TRUE(AnswersSecondPassWithNothing(*object));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryClass, FactorySecondPass, ::testing::Range(0, 60),
