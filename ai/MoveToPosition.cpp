@@ -147,8 +147,10 @@ int MoveToPosition::Walk(Actor& actor) {
     // walk resumes, and its walk must still see that it gets nowhere.
     if (!CheckProgress(actor))
         return kFailed;
-    if (mUsePath && !mBlockerId)
+    if (mUsePath && !mBlockerId && TimeToLook()) {
+        StepBackOntoLeg(actor);
         AskAsideAhead(actor);
+    }
     if (mUsePath)
         SlideRoundTouched(actor);
     if (mBlockerId) {

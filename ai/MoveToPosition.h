@@ -158,8 +158,14 @@ private:
     // Whether a unit at the point keeps `clear` off every leg of the route after the one the
     // walker is on.
     bool KeepsOffLaterLegs(const Vector3& point, float clear) const;
+    // Whether the walk looks ahead now: once every kLookAheadMs, and a walk read from a save
+    // first a look's time after its load.
+    bool TimeToLook();
     // Asks the nearest still, idle friend the walker would run into next aside in time.
     void AskAsideAhead(const Actor& actor);
+    // Leads a unit off the line of its first leg, whose straight way to the leg's end crosses
+    // closed ground, back onto the leg short of its end; false when it need not or cannot.
+    bool StepBackOntoLeg(Actor& actor);
     void PushDetours(const Actor& actor, const GameThing& blocker);
     // A side to go round the blocker by, and whether the unit has room beside itself that way,
     // which its first step there hangs on: asked once a round, however often the side is weighed.

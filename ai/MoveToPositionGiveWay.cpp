@@ -91,16 +91,18 @@ bool MoveToPosition::AskToGiveWay(const Actor& actor, GameThing& blocker) {
     return true;
 }
 
-void MoveToPosition::AskAsideAhead(const Actor& actor) {
+bool MoveToPosition::TimeToLook() {
     const uint32_t now = GetTaskClock();
     const bool loaded = mLookedAheadAt == kLookAfterLoad;
     if (!loaded && mLookedAheadAt != 0 && now - mLookedAheadAt < kLookAheadMs)
-        return;
+        return false;
     mLookedAheadAt = now ? now : 1;
     // A walk read from a save had looked within its last look's time: it waits a look's time,
     // so that a loaded game goes on as the saved one would have.
-    if (loaded)
-        return;
+    return !loaded;
+}
+
+void MoveToPosition::AskAsideAhead(const Actor& actor) {
     ObjectDatabase* objects = GetWorldGame().GetObjects();
     const Vector3& next = NextPoint();
     const Vector3 ahead = GroundDirection(actor.s.mPosition, next);
