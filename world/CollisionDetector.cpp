@@ -97,6 +97,13 @@ bool CirclesOverlap(const Vector3& centre, float aRadius, float x, float y, floa
                 int(dx * dx + dy * dy < reach * reach));
 }
 
+// Whether a copy, as it stands, may be paired with the collider of id `aId` at all: it must be
+// collidable, and a pair of colliders is left to the turn of the one with the smaller id.
+bool IsEverPartner(const CollisionGrid::Member& b, int32_t aId) {
+    return (b.traits & CollisionGrid::kCollidable) &&
+           !(b.id <= aId && (b.traits & CollisionGrid::kActiveCollider));
+}
+
 // Asks for what a contact reads of a body beyond its first lines: its turn (which places its
 // collision centre when it is pushed) and its velocity and mass.
 void FetchContactLines(const GameThing* object, uint32_t traits) {
@@ -406,7 +413,8 @@ void CollisionDetector::Update() {
 void CollisionDetector::GatherCandidates(GameThing& a, bool again, int32_t listedPlace) {
     const Vector3& centre = a.mWorldCollisionCenter;
     const float aRadius = a.GetCollisionRadius();
-    if (again && !mGrid.LostSinceWatch() && CandidatesStillCover(centre, aRadius)) {
+    if (again && !mGrid.LostSinceWatch() && a.s.mId == mRankedFor &&
+        CandidatesStillCover(centre, aRadius)) {
         // Only what moved since can have come within reach; every mover is still filed (a
         // going one makes the watch lost), and its copy is up to date.
         // A candidate's place shows its copy as it stands.
@@ -430,28 +438,38 @@ void CollisionDetector::GatherCandidates(GameThing& a, bool again, int32_t liste
         mGrid.ForgetMoves();
         // One that grew past the search margin since is tried by every collider.
         if (mGrid.GetWide().size() != mRankedWide)
-            RankCandidates();
+            RankCandidates(a.s.mId);
     } else {
         PickCandidates(a, centre, aRadius);
         mGrid.Watch();
-        RankCandidates();
+        RankCandidates(a.s.mId);
     }
 }
 
-void CollisionDetector::RankCandidates() {
+void CollisionDetector::RankCandidates(int32_t aId) {
     using Kind = Ranked::Kind;
     const std::vector<GameThing*>& wide = mGrid.GetWide();
-    const size_t inCells = mCandidateCount, walked = mCandidates.size();
-    mRanked.resize(inCells + walked + wide.size());
+    const size_t found = mCandidateCount, walked = mCandidates.size();
+    mRanked.resize(found + walked + wide.size());
     Ranked* ranked = mRanked.data();
-    const int32_t* places = mCandidatePlaces.data();
+    int32_t* places = mCandidatePlaces.data();
     // The rests lie apart from the spots: asked for together, not in turn.
-    for (size_t i = 0; i < inCells; ++i)
+    for (size_t i = 0; i < found; ++i)
         __builtin_prefetch(&mGrid.RestAt(places[i]));
-    for (size_t i = 0; i < inCells; ++i) {
+    // A copy that, as it stands, is never A's partner (not collidable, or a collider whose own
+    // turn pairs them) leaves the candidates: about half a crowd. Should its copy change, it
+    // moves, and the next look around A weighs it again as one that moved.
+    size_t inCells = 0;
+    for (size_t i = 0; i < found; ++i) {
         const int32_t place = places[i];
-        ranked[i] = Ranked::Of(mGrid.RestAt(place).order, Kind::kInCells, place);
+        const CollisionGrid::Member& rest = mGrid.RestAt(place);
+        places[inCells] = place;
+        ranked[inCells] = Ranked::Of(rest.order, Kind::kInCells, place);
+        inCells += size_t(IsEverPartner(rest, aId));
     }
+    mCandidateCount = inCells;
+    mRankedFor = aId;
+    mRanked.resize(inCells + walked + wide.size());
     for (size_t i = 0; i < walked; ++i)
         ranked[inCells + i] = Ranked::Of(mCandidates[i].order, Kind::kWalked, int32_t(i));
     for (size_t i = 0; i < wide.size(); ++i)
@@ -489,9 +507,8 @@ void CollisionDetector::RankPlace(int32_t place) {
     const Vector3& centre = a.mWorldCollisionCenter;
     const int32_t aId = a.s.mId;
     const auto takes = [&](const CollisionGrid::Member& b) {
-        return b.object != &a && (b.traits & CollisionGrid::kCollidable) &&
-               !(b.id <= aId && (b.traits & CollisionGrid::kActiveCollider)) &&
-               b.bottomStrip <= strip && strip <= b.topStrip;
+        return b.object != &a && IsEverPartner(b, aId) && b.bottomStrip <= strip &&
+               strip <= b.topStrip;
     };
     // The shape test reads the partner's first lines, and the contact, nearly certain now,
     // reads a few more: asked for together, not in turn.
