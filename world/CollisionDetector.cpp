@@ -357,7 +357,7 @@ void CollisionDetector::FileHeld() {
         return;
     mHeldMoved = false;
     if (mHeld->mFiling.owner == this)
-        mGrid.Move(*mHeld);
+        mGrid.Follow(*mHeld);
 }
 
 void CollisionDetector::Reweigh(GameThing& object) {
@@ -401,9 +401,10 @@ void CollisionDetector::Update() {
         FetchTaker(*a);
         mHeld = a;
         TestStrips(*a, top, bottom);
+        // The next turn's look begins a watch of its own.
+        mGrid.StopWatching();
         FileHeld();
         mHeld = nullptr;
-        mGrid.StopWatching();
         if (a->s.mbActive && HasCollisionBits(*a, collision_bits::kGroundTest) &&
             a->s.mPosition.z < ground.GetHeight(a->s.mPosition.x, a->s.mPosition.y))
             a->HandleMessage(MsgCollision, 0, 0);
