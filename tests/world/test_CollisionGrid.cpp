@@ -639,6 +639,62 @@ TEST_F(CollisionGridTest, WhatAContactMakesPairableMidTurnIsMetAsAWalkMeetsIt) {
     }
 }
 
+// A contact pushes the collider toward a body that lay too far to touch it when it looked
+// around itself, by about as far as the look reached beyond touching, and less and more; or
+// the collider grows toward it; or the table is filed again mid-turn. The collider then touches
+// that body, as a walk of the strips finds, whether its look before serves or not.
+TEST_F(CollisionGridTest, AColliderPushedOrGrownTowardABodyBeyondItsLookMeetsIt) {
+    const struct {
+        float push; // how far the contact pushes the collider
+        float growth;
+        bool refiled;
+    } cases[] = {
+        {2.0f, 0.0f, false},  {6.5f, 0.0f, false},  {7.0f, 0.0f, false},  {7.5f, 0.0f, false},
+        {8.5f, 0.0f, false},  {14.5f, 0.0f, false}, {15.0f, 0.0f, false}, {15.5f, 0.0f, false},
+        {17.0f, 0.0f, false}, {1.0f, 6.0f, false},  {1.0f, 7.5f, false},  {1.0f, 14.5f, false},
+        {1.0f, 16.0f, false}, {10.0f, 0.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "push " << c.push << " growth " << c.growth
+                                        << (c.refiled ? " refiled" : ""));
+        World grid, walk;
+        walk.objects.SetCollisionDetector(std::make_unique<StripWalkDetector>(walk.objects));
+        // A yielding collider, an unyielding body it overlaps (the push along -x is 1.1 times
+        // the depth), and one that the collider, pushed and grown, overlaps by half a unit.
+        const float depth = c.push / 1.1f;
+        const Vector3 at(1000.0f, 1000.0f, 0.0f);
+        const Vector3 spots[] = {at, at + Vector3(20.0f - depth, 0, 0),
+                                 at - Vector3(c.push + 20.0f + c.growth - 0.5f, 0, 0)};
+        std::function<void(LoggingBody&, int32_t)> chores[2];
+        for (int w = 0; w < 2; ++w) {
+            World& world = w ? walk : grid;
+            for (int32_t id = 1; id <= 3; ++id) {
+                auto* body = new LoggingBody(&world.heard);
+                body->s.mId = id;
+                body->Shape(id == 1 ? S | kMover : S, spots[id - 1], 10.0f);
+                ASSERT_TRUE(world.objects.AddObject(body));
+                world.bodies.push_back(body);
+            }
+            chores[w] = [&world, &c](LoggingBody& self, int32_t other) {
+                if (self.s.mId != 1 || other != 2)
+                    return;
+                self.s.mCollisionRadius += c.growth;
+                if (c.refiled) {
+                    CollisionDetector& detector = world.objects.GetCollisionDetector();
+                    detector.MarkStale();
+                    CollisionHits hits;
+                    detector.CollectInRadius(hits, self.s.mPosition, 50.0f);
+                }
+            };
+            world.bodies[0]->mChore = &chores[w];
+        }
+        size_t contacts = 0;
+        RebuildBoth(grid, walk);
+        ASSERT_NO_FATAL_FAILURE(RunBothPasses(grid, walk, contacts));
+        EXPECT_EQ(contacts, 4u);
+    }
+}
+
 // A body that, on each contact, nudges the next of a few others a step: moves within a pass.
 class NudgingOnContact : public LoggingBody {
 public:
