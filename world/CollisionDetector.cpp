@@ -452,7 +452,9 @@ void CollisionDetector::RankCandidates(int32_t aId) {
     using Kind = Ranked::Kind;
     const std::vector<GameThing*>& wide = mGrid.GetWide();
     const size_t found = mCandidateCount, walked = mCandidates.size();
-    mRanked.resize(found + walked + wide.size());
+    // The list keeps its room from turn to turn, unwritten: the count says what it holds.
+    if (mRanked.size() < found + walked + wide.size())
+        mRanked.resize(found + walked + wide.size());
     Ranked* ranked = mRanked.data();
     int32_t* places = mCandidatePlaces.data();
     // The rests lie apart from the spots: asked for together, not in turn.
@@ -471,14 +473,14 @@ void CollisionDetector::RankCandidates(int32_t aId) {
     }
     mCandidateCount = inCells;
     mRankedFor = aId;
-    mRanked.resize(inCells + walked + wide.size());
+    mRankedCount = inCells + walked + wide.size();
     for (size_t i = 0; i < walked; ++i)
         ranked[inCells + i] = Ranked::Of(mCandidates[i].order, Kind::kWalked, int32_t(i));
     for (size_t i = 0; i < wide.size(); ++i)
         ranked[inCells + walked + i] = Ranked::Of(wide[i]->mFiling.order, Kind::kWide, int32_t(i));
     mRankedWide = wide.size();
     // A handful, no two alike.
-    for (size_t i = 1; i < mRanked.size(); ++i) {
+    for (size_t i = 1; i < mRankedCount; ++i) {
         const uint64_t moving = ranked[i].key;
         size_t at = i;
         for (; at > 0 && ranked[at - 1].key > moving; --at)
@@ -490,10 +492,14 @@ void CollisionDetector::RankCandidates(int32_t aId) {
 void CollisionDetector::RankPlace(int32_t place) {
     const int32_t order = mGrid.RestAt(place).order;
     const Ranked joining = Ranked::Of(order, Ranked::Kind::kInCells, place);
-    const auto after = std::find_if(mRanked.begin(), mRanked.end(), [joining](const Ranked& other) {
-        return other.key > joining.key;
-    });
-    mRanked.insert(after, joining);
+    if (mRanked.size() == mRankedCount)
+        mRanked.push_back(joining);
+    const auto end = mRanked.begin() + std::ptrdiff_t(mRankedCount);
+    const auto after = std::find_if(
+        mRanked.begin(), end, [joining](const Ranked& other) { return other.key > joining.key; });
+    std::copy_backward(after, end, end + 1);
+    *after = joining;
+    ++mRankedCount;
 }
 
 // Asked for once for each partner and once more at the end of each strip: a call costs about
@@ -523,7 +529,7 @@ void CollisionDetector::RankPlace(int32_t place) {
         return true;
     };
     const std::vector<GameThing*>& wide = mGrid.GetWide();
-    while (next < mRanked.size()) {
+    while (next < mRankedCount) {
         const Ranked& candidate = mRanked[next++];
         const Ranked::Kind kind = candidate.GetKind();
         const int32_t index = candidate.Index();
@@ -553,9 +559,9 @@ size_t CollisionDetector::FirstRankedBelow(int32_t below, size_t from) const {
     // The list runs highest rank first: while the one before `from` still ranks at or above,
     // so does everything before it, and the first below lies at `from` or after. Only a list
     // picked or ranked again since looks from its start.
-    if (from == 0 || from > mRanked.size() || mRanked[from - 1].Order() < below)
+    if (from == 0 || from > mRankedCount || mRanked[from - 1].Order() < below)
         from = 0;
-    while (from < mRanked.size() && mRanked[from].Order() >= below)
+    while (from < mRankedCount && mRanked[from].Order() >= below)
         ++from;
     return from;
 }

@@ -213,7 +213,8 @@ private:
         Kind GetKind() const { return Kind(uint32_t(key >> 30) & 3u); }
         int32_t Index() const { return int32_t(uint32_t(key) & 0x3FFFFFFFu); }
     };
-    std::vector<Ranked> mRanked;
+    std::vector<Ranked> mRanked; // the first mRankedCount
+    size_t mRankedCount = 0;
     size_t mRankedWide = 0; // how many wide objects the grid held when they were ranked
     int32_t mRankedFor = 0; // the id of the collider they were ranked for
     Vector3 mCandidateCentre = Vector3::Zero(); // the collider's centre and radius at the pick
