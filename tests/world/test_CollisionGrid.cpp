@@ -42,6 +42,7 @@ public:
     // What the body does when it hears of a contact, if anything: with the other party's id.
     const std::function<void(LoggingBody&, int32_t)>* mChore = nullptr;
 };
+using Chore = std::function<void(LoggingBody&, int32_t)>;
 
 bool Has(const GameThing& object, int32_t bits) {
     return (object.s.mCollisionType & bits) != 0;
@@ -166,6 +167,12 @@ struct World {
     std::vector<LoggingBody*> bodies;
     Heard heard;
 };
+
+// Every body of the world does the chore when it hears of a contact.
+void GiveChore(World& world, const Chore& chore) {
+    for (LoggingBody* body : world.bodies)
+        body->mChore = &chore;
+}
 
 void Populate(World& world, CollisionGame& game, uint32_t seed) {
     Random::Seed(seed);
@@ -447,12 +454,9 @@ TEST_F(CollisionGridTest, ContactsAndWhatThePartiesDoMidTurnLeaveWhatAWalkOfTheS
             }
         };
     };
-    const std::function<void(LoggingBody&, int32_t)> gridChore = choreIn(grid),
-                                                     walkChore = choreIn(walk);
-    for (LoggingBody* body : grid.bodies)
-        body->mChore = &gridChore;
-    for (LoggingBody* body : walk.bodies)
-        body->mChore = &walkChore;
+    const Chore gridChore = choreIn(grid), walkChore = choreIn(walk);
+    GiveChore(grid, gridChore);
+    GiveChore(walk, walkChore);
     size_t contacts = 0;
     for (; pass < 4; ++pass) {
         SCOPED_TRACE(testing::Message() << "pass " << pass);
@@ -618,12 +622,9 @@ TEST_F(CollisionGridTest, WhatAContactMakesPairableMidTurnIsMetAsAWalkMeetsIt) {
             };
         };
         int32_t gridIds = 0, walkIds = 0;
-        const std::function<void(LoggingBody&, int32_t)> gridChore = choreIn(grid, gridIds),
-                                                         walkChore = choreIn(walk, walkIds);
-        for (LoggingBody* body : grid.bodies)
-            body->mChore = &gridChore;
-        for (LoggingBody* body : walk.bodies)
-            body->mChore = &walkChore;
+        const Chore gridChore = choreIn(grid, gridIds), walkChore = choreIn(walk, walkIds);
+        GiveChore(grid, gridChore);
+        GiveChore(walk, walkChore);
         size_t contacts = 0;
         for (; pass < 4; ++pass) {
             SCOPED_TRACE(testing::Message() << "pass " << pass);
@@ -665,7 +666,7 @@ TEST_F(CollisionGridTest, AColliderPushedOrGrownTowardABodyBeyondItsLookMeetsIt)
         const Vector3 at(1000.0f, 1000.0f, 0.0f);
         const Vector3 spots[] = {at, at + Vector3(20.0f - depth, 0, 0),
                                  at - Vector3(c.push + 20.0f + c.growth - 0.5f, 0, 0)};
-        std::function<void(LoggingBody&, int32_t)> chores[2];
+        Chore chores[2];
         for (int w = 0; w < 2; ++w) {
             World& world = w ? walk : grid;
             for (int32_t id = 1; id <= 3; ++id) {
