@@ -26,8 +26,9 @@
 namespace {
 
 // How much farther than touching a collider's candidates may lie, so that the pushes of its
-// contacts seldom make it pick them again.
-constexpr float kCandidateMargin = 16.0f;
+// contacts seldom make it pick them again (about one turn in forty in a crowd). Every copy
+// within it is ranked and weighed on each walk: a wider one costs more than the picks it saves.
+constexpr float kCandidateMargin = 8.0f;
 
 bool HasCollisionBits(const GameThing& object, int32_t bits) {
     return (object.s.mCollisionType & bits) != 0;
@@ -95,6 +96,13 @@ bool CirclesOverlap(const Vector3& centre, float aRadius, float x, float y, floa
     const float dx = centre.x - x, dy = centre.y - y;
     return bool(int(std::fabs(dx) < std::fabs(reach)) & int(std::fabs(dy) < std::fabs(reach)) &
                 int(dx * dx + dy * dy < reach * reach));
+}
+
+// Whether a copy, as it stands, may be paired with the collider of id `aId` at all: it must be
+// collidable, and a pair of colliders is left to the turn of the one with the smaller id.
+bool IsEverPartner(const CollisionGrid::Member& b, int32_t aId) {
+    return (b.traits & CollisionGrid::kCollidable) &&
+           !(b.id <= aId && (b.traits & CollisionGrid::kActiveCollider));
 }
 
 // Asks for what a contact reads of a body beyond its first lines: its turn (which places its
@@ -350,7 +358,7 @@ void CollisionDetector::FileHeld() {
         return;
     mHeldMoved = false;
     if (mHeld->mFiling.owner == this)
-        mGrid.Move(*mHeld);
+        mGrid.Follow(*mHeld);
 }
 
 void CollisionDetector::Reweigh(GameThing& object) {
@@ -394,9 +402,10 @@ void CollisionDetector::Update() {
         FetchTaker(*a);
         mHeld = a;
         TestStrips(*a, top, bottom);
+        // The next turn's look begins a watch of its own.
+        mGrid.StopWatching();
         FileHeld();
         mHeld = nullptr;
-        mGrid.StopWatching();
         if (a->s.mbActive && HasCollisionBits(*a, collision_bits::kGroundTest) &&
             a->s.mPosition.z < ground.GetHeight(a->s.mPosition.x, a->s.mPosition.y))
             a->HandleMessage(MsgCollision, 0, 0);
@@ -406,7 +415,8 @@ void CollisionDetector::Update() {
 void CollisionDetector::GatherCandidates(GameThing& a, bool again, int32_t listedPlace) {
     const Vector3& centre = a.mWorldCollisionCenter;
     const float aRadius = a.GetCollisionRadius();
-    if (again && !mGrid.LostSinceWatch() && CandidatesStillCover(centre, aRadius)) {
+    if (again && !mGrid.LostSinceWatch() && a.s.mId == mRankedFor &&
+        CandidatesStillCover(centre, aRadius)) {
         // Only what moved since can have come within reach; every mover is still filed (a
         // going one makes the watch lost), and its copy is up to date.
         // A candidate's place shows its copy as it stands.
@@ -430,35 +440,47 @@ void CollisionDetector::GatherCandidates(GameThing& a, bool again, int32_t liste
         mGrid.ForgetMoves();
         // One that grew past the search margin since is tried by every collider.
         if (mGrid.GetWide().size() != mRankedWide)
-            RankCandidates();
+            RankCandidates(a.s.mId);
     } else {
         PickCandidates(a, centre, aRadius);
         mGrid.Watch();
-        RankCandidates();
+        RankCandidates(a.s.mId);
     }
 }
 
-void CollisionDetector::RankCandidates() {
+void CollisionDetector::RankCandidates(int32_t aId) {
     using Kind = Ranked::Kind;
     const std::vector<GameThing*>& wide = mGrid.GetWide();
-    const size_t inCells = mCandidateCount, walked = mCandidates.size();
-    mRanked.resize(inCells + walked + wide.size());
+    const size_t found = mCandidateCount, walked = mCandidates.size();
+    // The list keeps its room from turn to turn, unwritten: the count says what it holds.
+    if (mRanked.size() < found + walked + wide.size())
+        mRanked.resize(found + walked + wide.size());
     Ranked* ranked = mRanked.data();
-    const int32_t* places = mCandidatePlaces.data();
+    int32_t* places = mCandidatePlaces.data();
     // The rests lie apart from the spots: asked for together, not in turn.
-    for (size_t i = 0; i < inCells; ++i)
+    for (size_t i = 0; i < found; ++i)
         __builtin_prefetch(&mGrid.RestAt(places[i]));
-    for (size_t i = 0; i < inCells; ++i) {
+    // A copy that, as it stands, is never A's partner (not collidable, or a collider whose own
+    // turn pairs them) leaves the candidates: about half a crowd. Should its copy change, it
+    // moves, and the next look around A weighs it again as one that moved.
+    size_t inCells = 0;
+    for (size_t i = 0; i < found; ++i) {
         const int32_t place = places[i];
-        ranked[i] = Ranked::Of(mGrid.RestAt(place).order, Kind::kInCells, place);
+        const CollisionGrid::Member& rest = mGrid.RestAt(place);
+        places[inCells] = place;
+        ranked[inCells] = Ranked::Of(rest.order, Kind::kInCells, place);
+        inCells += size_t(IsEverPartner(rest, aId));
     }
+    mCandidateCount = inCells;
+    mRankedFor = aId;
+    mRankedCount = inCells + walked + wide.size();
     for (size_t i = 0; i < walked; ++i)
         ranked[inCells + i] = Ranked::Of(mCandidates[i].order, Kind::kWalked, int32_t(i));
     for (size_t i = 0; i < wide.size(); ++i)
         ranked[inCells + walked + i] = Ranked::Of(wide[i]->mFiling.order, Kind::kWide, int32_t(i));
     mRankedWide = wide.size();
     // A handful, no two alike.
-    for (size_t i = 1; i < mRanked.size(); ++i) {
+    for (size_t i = 1; i < mRankedCount; ++i) {
         const uint64_t moving = ranked[i].key;
         size_t at = i;
         for (; at > 0 && ranked[at - 1].key > moving; --at)
@@ -470,10 +492,14 @@ void CollisionDetector::RankCandidates() {
 void CollisionDetector::RankPlace(int32_t place) {
     const int32_t order = mGrid.RestAt(place).order;
     const Ranked joining = Ranked::Of(order, Ranked::Kind::kInCells, place);
-    const auto after = std::find_if(mRanked.begin(), mRanked.end(), [joining](const Ranked& other) {
-        return other.key > joining.key;
-    });
-    mRanked.insert(after, joining);
+    if (mRanked.size() == mRankedCount)
+        mRanked.push_back(joining);
+    const auto end = mRanked.begin() + std::ptrdiff_t(mRankedCount);
+    const auto after = std::find_if(
+        mRanked.begin(), end, [joining](const Ranked& other) { return other.key > joining.key; });
+    std::copy_backward(after, end, end + 1);
+    *after = joining;
+    ++mRankedCount;
 }
 
 // Asked for once for each partner and once more at the end of each strip: a call costs about
@@ -489,9 +515,8 @@ void CollisionDetector::RankPlace(int32_t place) {
     const Vector3& centre = a.mWorldCollisionCenter;
     const int32_t aId = a.s.mId;
     const auto takes = [&](const CollisionGrid::Member& b) {
-        return b.object != &a && (b.traits & CollisionGrid::kCollidable) &&
-               !(b.id <= aId && (b.traits & CollisionGrid::kActiveCollider)) &&
-               b.bottomStrip <= strip && strip <= b.topStrip;
+        return b.object != &a && IsEverPartner(b, aId) && b.bottomStrip <= strip &&
+               strip <= b.topStrip;
     };
     // The shape test reads the partner's first lines, and the contact, nearly certain now,
     // reads a few more: asked for together, not in turn.
@@ -504,7 +529,7 @@ void CollisionDetector::RankPlace(int32_t place) {
         return true;
     };
     const std::vector<GameThing*>& wide = mGrid.GetWide();
-    while (next < mRanked.size()) {
+    while (next < mRankedCount) {
         const Ranked& candidate = mRanked[next++];
         const Ranked::Kind kind = candidate.GetKind();
         const int32_t index = candidate.Index();
@@ -534,9 +559,9 @@ size_t CollisionDetector::FirstRankedBelow(int32_t below, size_t from) const {
     // The list runs highest rank first: while the one before `from` still ranks at or above,
     // so does everything before it, and the first below lies at `from` or after. Only a list
     // picked or ranked again since looks from its start.
-    if (from == 0 || from > mRanked.size() || mRanked[from - 1].Order() < below)
+    if (from == 0 || from > mRankedCount || mRanked[from - 1].Order() < below)
         from = 0;
-    while (from < mRanked.size() && mRanked[from].Order() >= below)
+    while (from < mRankedCount && mRanked[from].Order() >= below)
         ++from;
     return from;
 }

@@ -150,8 +150,9 @@ private:
     CollisionGrid::NearSquare CandidateSquare() const;
     bool IsCandidate(float x, float y, float radius) const;
     bool CandidatesStillCover(const Vector3& centre, float aRadius) const;
-    // Lists every candidate in rank order, highest first.
-    void RankCandidates();
+    // Lists every candidate in rank order, highest first, leaving out the copies in the cells
+    // that the collider of id `aId` is never paired with as they stand.
+    void RankCandidates(int32_t aId);
     // A candidate filed in the cells joined them since they were ranked.
     void RankPlace(int32_t place);
     // The next partner from the candidate at `next` on: one A, as it stands now, may touch and
@@ -212,8 +213,10 @@ private:
         Kind GetKind() const { return Kind(uint32_t(key >> 30) & 3u); }
         int32_t Index() const { return int32_t(uint32_t(key) & 0x3FFFFFFFu); }
     };
-    std::vector<Ranked> mRanked;
+    std::vector<Ranked> mRanked; // the first mRankedCount
+    size_t mRankedCount = 0;
     size_t mRankedWide = 0; // how many wide objects the grid held when they were ranked
+    int32_t mRankedFor = 0; // the id of the collider they were ranked for
     Vector3 mCandidateCentre = Vector3::Zero(); // the collider's centre and radius at the pick
     float mCandidateRadius = 0.0f;
     std::vector<GameThing*> mNear; // a query's

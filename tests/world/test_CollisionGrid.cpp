@@ -42,6 +42,7 @@ public:
     // What the body does when it hears of a contact, if anything: with the other party's id.
     const std::function<void(LoggingBody&, int32_t)>* mChore = nullptr;
 };
+using Chore = std::function<void(LoggingBody&, int32_t)>;
 
 bool Has(const GameThing& object, int32_t bits) {
     return (object.s.mCollisionType & bits) != 0;
@@ -166,6 +167,12 @@ struct World {
     std::vector<LoggingBody*> bodies;
     Heard heard;
 };
+
+// Every body of the world does the chore when it hears of a contact.
+void GiveChore(World& world, const Chore& chore) {
+    for (LoggingBody* body : world.bodies)
+        body->mChore = &chore;
+}
 
 void Populate(World& world, CollisionGame& game, uint32_t seed) {
     Random::Seed(seed);
@@ -447,12 +454,9 @@ TEST_F(CollisionGridTest, ContactsAndWhatThePartiesDoMidTurnLeaveWhatAWalkOfTheS
             }
         };
     };
-    const std::function<void(LoggingBody&, int32_t)> gridChore = choreIn(grid),
-                                                     walkChore = choreIn(walk);
-    for (LoggingBody* body : grid.bodies)
-        body->mChore = &gridChore;
-    for (LoggingBody* body : walk.bodies)
-        body->mChore = &walkChore;
+    const Chore gridChore = choreIn(grid), walkChore = choreIn(walk);
+    GiveChore(grid, gridChore);
+    GiveChore(walk, walkChore);
     size_t contacts = 0;
     for (; pass < 4; ++pass) {
         SCOPED_TRACE(testing::Message() << "pass " << pass);
@@ -544,6 +548,152 @@ TEST_F(CollisionGridTest, ACrowdMarchingFarAndBackIsFollowedWhereverItStands) {
         CompareQueries(grid, round + 100);
     }
     EXPECT_GT(contacts, 200u); // crowded enough to show a difference
+}
+
+// What a contact's parties change mid-turn may make a body near the collider one it pairs with
+// after all, or one it pairs with no longer: a body near it stops or starts being collidable or
+// an active collider, or a party takes an id below or above every other. The pairs stay those
+// of a walk of the strips, in the same order.
+void FlipBit(LoggingBody* body, int32_t bit) {
+    if (body)
+        body->SetFlagsWord(body->GetFlagsWord() ^ uint32_t(bit));
+}
+
+void Renumber(LoggingBody& body, int32_t id) {
+    body.HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&id), 0);
+}
+
+TEST_F(CollisionGridTest, WhatAContactMakesPairableMidTurnIsMetAsAWalkMeetsIt) {
+    using Change = void (*)(LoggingBody & self, LoggingBody * near, int32_t & nextId);
+    static const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"a body near stops or starts being collidable",
+         [](LoggingBody&, LoggingBody* near, int32_t&) {
+             FlipBit(near, collision_bits::kCollidable);
+         }},
+        {"a body near stops or starts being an active collider",
+         [](LoggingBody&, LoggingBody* near, int32_t&) {
+             FlipBit(near, collision_bits::kActiveCollider);
+         }},
+        {"a party takes an id below every other",
+         [](LoggingBody& self, LoggingBody*, int32_t& nextId) { Renumber(self, -(++nextId)); }},
+        {"a party takes an id above every other",
+         [](LoggingBody& self, LoggingBody*, int32_t& nextId) {
+             Renumber(self, 100000 + ++nextId);
+         }},
+    };
+    mServer.mLocalPlayer = 1;
+    for (const auto& change : cases) {
+        SCOPED_TRACE(change.name);
+        World grid, walk;
+        int32_t pass = 0;
+        Random::Seed(42);
+        for (int32_t id = 1; id <= 200; ++id) {
+            const Vector3 at(Random::Range(1100.0f, 1400.0f), Random::Range(1100.0f, 1400.0f), 0);
+            const float radius = Random::Range(6.0f, 16.0f);
+            for (World* world : {&grid, &walk}) {
+                auto* body = new LoggingBody(&world->heard);
+                body->s.mId = id;
+                body->Shape((id % 4 ? S | kMover : C), at, radius, 5.0f);
+                body->Cube(radius);
+                body->mVelocity = Vector3(1.0f, -0.5f, 0.0f);
+                ASSERT_TRUE(world->objects.AddObject(body));
+                world->bodies.push_back(body);
+            }
+        }
+        walk.objects.SetCollisionDetector(std::make_unique<StripWalkDetector>(walk.objects));
+        size_t changes = 0;
+        const auto choreIn = [&](World& world, int32_t& nextId) {
+            return [&world, &nextId, &pass, &changes, &change](LoggingBody& self, int32_t other) {
+                if ((self.s.mId + other + pass) % 3 != 0)
+                    return;
+                // Of the bodies around the party but the other, one picked by the pair.
+                std::vector<LoggingBody*> around;
+                for (LoggingBody* body : world.bodies)
+                    if (body != &self && body->s.mId != other &&
+                        Within(*body, self.s.mPosition, 50.0f))
+                        around.push_back(body);
+                LoggingBody* near =
+                    around.empty() ? nullptr : around[size_t(other + pass) % around.size()];
+                change.change(self, near, nextId);
+                ++changes;
+            };
+        };
+        int32_t gridIds = 0, walkIds = 0;
+        const Chore gridChore = choreIn(grid, gridIds), walkChore = choreIn(walk, walkIds);
+        GiveChore(grid, gridChore);
+        GiveChore(walk, walkChore);
+        size_t contacts = 0;
+        for (; pass < 4; ++pass) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass);
+            RebuildBoth(grid, walk);
+            ASSERT_NO_FATAL_FAILURE(RunBothPasses(grid, walk, contacts));
+            for (size_t i = 0; i < grid.bodies.size(); ++i)
+                ASSERT_TRUE(SameBits(grid.bodies[i]->s.mPosition, walk.bodies[i]->s.mPosition))
+                    << "body " << i + 1;
+        }
+        // Crowded enough: many turns go on after a change.
+        EXPECT_GT(contacts, 500u);
+        EXPECT_GT(changes, 200u);
+    }
+}
+
+// A contact pushes the collider toward a body that lay too far to touch it when it looked
+// around itself, by about as far as the look reached beyond touching, and less and more; or
+// the collider grows toward it; or the table is filed again mid-turn. The collider then touches
+// that body, as a walk of the strips finds, whether its look before serves or not.
+TEST_F(CollisionGridTest, AColliderPushedOrGrownTowardABodyBeyondItsLookMeetsIt) {
+    const struct {
+        float push; // how far the contact pushes the collider
+        float growth;
+        bool refiled;
+    } cases[] = {
+        {2.0f, 0.0f, false},  {6.5f, 0.0f, false},  {7.0f, 0.0f, false},  {7.5f, 0.0f, false},
+        {8.5f, 0.0f, false},  {14.5f, 0.0f, false}, {15.0f, 0.0f, false}, {15.5f, 0.0f, false},
+        {17.0f, 0.0f, false}, {1.0f, 6.0f, false},  {1.0f, 7.5f, false},  {1.0f, 14.5f, false},
+        {1.0f, 16.0f, false}, {10.0f, 0.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "push " << c.push << " growth " << c.growth
+                                        << (c.refiled ? " refiled" : ""));
+        World grid, walk;
+        walk.objects.SetCollisionDetector(std::make_unique<StripWalkDetector>(walk.objects));
+        // A yielding collider, an unyielding body it overlaps (the push along -x is 1.1 times
+        // the depth), and one that the collider, pushed and grown, overlaps by half a unit.
+        const float depth = c.push / 1.1f;
+        const Vector3 at(1000.0f, 1000.0f, 0.0f);
+        const Vector3 spots[] = {at, at + Vector3(20.0f - depth, 0, 0),
+                                 at - Vector3(c.push + 20.0f + c.growth - 0.5f, 0, 0)};
+        Chore chores[2];
+        for (int w = 0; w < 2; ++w) {
+            World& world = w ? walk : grid;
+            for (int32_t id = 1; id <= 3; ++id) {
+                auto* body = new LoggingBody(&world.heard);
+                body->s.mId = id;
+                body->Shape(id == 1 ? S | kMover : S, spots[id - 1], 10.0f);
+                ASSERT_TRUE(world.objects.AddObject(body));
+                world.bodies.push_back(body);
+            }
+            chores[w] = [&world, &c](LoggingBody& self, int32_t other) {
+                if (self.s.mId != 1 || other != 2)
+                    return;
+                self.s.mCollisionRadius += c.growth;
+                if (c.refiled) {
+                    CollisionDetector& detector = world.objects.GetCollisionDetector();
+                    detector.MarkStale();
+                    CollisionHits hits;
+                    detector.CollectInRadius(hits, self.s.mPosition, 50.0f);
+                }
+            };
+            world.bodies[0]->mChore = &chores[w];
+        }
+        size_t contacts = 0;
+        RebuildBoth(grid, walk);
+        ASSERT_NO_FATAL_FAILURE(RunBothPasses(grid, walk, contacts));
+        EXPECT_EQ(contacts, 4u);
+    }
 }
 
 // A body that, on each contact, nudges the next of a few others a step: moves within a pass.
