@@ -47,11 +47,11 @@ public:
     };
     BucketAhead FetchBucket(int32_t id) const {
         const BucketAhead ahead{GetBucket(id)};
-        __builtin_prefetch(&mBuckets[size_t(ahead.bucket)]);
+        __builtin_prefetch(&mBuckets[uint32_t(ahead.bucket)]);
         return ahead;
     }
     void FetchBucketObjects(BucketAhead ahead) const {
-        const Bucket& bucket = mBuckets[size_t(ahead.bucket)];
+        const Bucket& bucket = mBuckets[uint32_t(ahead.bucket)];
         __builtin_prefetch(bucket.first); // a fetch of null is harmless
         __builtin_prefetch(bucket.second);
     }
