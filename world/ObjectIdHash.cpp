@@ -18,7 +18,7 @@ bool ObjectIdHash::Insert(GameThing* object) {
 GameThing* ObjectIdHash::Find(int32_t id) const {
     if (id == 0)
         return nullptr;
-    const Bucket& bucket = mBuckets[size_t(GetBucket(id))];
+    const Bucket& bucket = mBuckets[uint32_t(GetBucket(id))];
     GameThing* const first = bucket.first;
     GameThing* const second = bucket.second;
     if (second)

@@ -25,7 +25,12 @@ public:
     static int32_t GetBucket(int32_t id) {
         // The magnitude in unsigned arithmetic: |INT_MIN| does not fit an int.
         const uint32_t magnitude = id < 0 ? 0u - uint32_t(id) : uint32_t(id);
-        return int32_t(magnitude % uint32_t(kBucketCount));
+        // The quotient is the high half of the product with 2^64 / 8191 rounded up, exact for
+        // every 32-bit magnitude. The compiler's own division by 8191 takes twice the steps, and
+        // every look-up waits on them before it can read its bucket.
+        constexpr uint64_t kReciprocal = UINT64_MAX / uint64_t(kBucketCount) + 1;
+        const auto quotient = uint32_t((unsigned __int128)magnitude * kReciprocal >> 64);
+        return int32_t(magnitude - quotient * uint32_t(kBucketCount));
     }
 
     // Files the object under its id and puts it at the front of the list of all objects.
@@ -42,11 +47,11 @@ public:
     };
     BucketAhead FetchBucket(int32_t id) const {
         const BucketAhead ahead{GetBucket(id)};
-        __builtin_prefetch(&mBuckets[size_t(ahead.bucket)]);
+        __builtin_prefetch(&mBuckets[uint32_t(ahead.bucket)]);
         return ahead;
     }
     void FetchBucketObjects(BucketAhead ahead) const {
-        const Bucket& bucket = mBuckets[size_t(ahead.bucket)];
+        const Bucket& bucket = mBuckets[uint32_t(ahead.bucket)];
         __builtin_prefetch(bucket.first); // a fetch of null is harmless
         __builtin_prefetch(bucket.second);
     }

@@ -26,6 +26,32 @@ INSTANTIATE_TEST_SUITE_P(Table, IdHashBuckets,
                                            BucketCase{INT_MAX, int32_t(2147483647u % 8191u)},
                                            BucketCase{INT_MIN, int32_t(2147483648u % 8191u)}));
 
+// The bucket is worked out without a division: every id near a multiple of the bucket count
+// (where a quotient off by one shows), near both ends of the range, and a spread over all of it
+// must land where the remainder of the magnitude says.
+TEST(ObjectIdHash, EveryIdFallsIntoTheRemainderOfItsMagnitude) {
+    std::vector<int64_t> ids;
+    const int64_t count = ObjectIdHash::kBucketCount;
+    for (int64_t multiple : {int64_t(0), count, 2 * count, (int64_t(INT_MAX) / count) * count,
+                             (int64_t(INT_MAX) / count - 1) * count})
+        for (int64_t near = -3; near <= 3; ++near)
+            for (int64_t sign : {1, -1})
+                ids.push_back(sign * (multiple + near));
+    for (int64_t end = 0; end < 3 * count; ++end) {
+        ids.push_back(int64_t(INT_MAX) - end);
+        ids.push_back(int64_t(INT_MIN) + end);
+    }
+    for (int64_t id = INT_MIN; id <= INT_MAX; id += 65521)
+        ids.push_back(id);
+    for (int64_t id : ids) {
+        if (id < INT_MIN || id > INT_MAX)
+            continue;
+        const uint64_t magnitude = uint64_t(id < 0 ? -id : id);
+        ASSERT_EQ(ObjectIdHash::GetBucket(int32_t(id)), int32_t(magnitude % uint64_t(count)))
+            << "id " << id;
+    }
+}
+
 TEST(ObjectIdHash, FindOfIdZeroIsNullEvenWhenAnObjectHasIt) {
     ProbeThing zero;
     ObjectIdHash hash;
