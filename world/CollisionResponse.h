@@ -11,15 +11,6 @@ struct ResponseResult {
     Vector3 positionB, velocityB;
 };
 
-// The normal points from A toward B. False when the depth is 0 or less (no contact; nothing
-// changes). A shot-proof object or a projectile on either side keeps both where and as they
-// are, and the contact still counts. Both yielding: the one-dimensional elastic collision
-// along the normal, also for a pair already moving apart; but a unit under a drive that a much
-// narrower unit of its own side runs into, against the way it drives, is only pushed apart, its
-// speed and the narrow one's kept.
-bool ComputeCollisionResponse(const GameThing& a, const GameThing& b, const Vector3& normal,
-                              float depth, ResponseResult& result);
-
 // Nearly every contact is between movers, whose velocity and mass are their own (final there):
 // read and set without a call.
 inline const Mover* AsMover(const GameThing& object) {
@@ -31,4 +22,102 @@ inline void SetVelocityOf(GameThing& object, const Vector3& velocity) {
         static_cast<Mover&>(object).SetVelocity(velocity);
     else
         object.SetVelocity(velocity);
+}
+
+namespace collision_response {
+
+constexpr float kShare = 0.55f; // each object's part of the push apart
+constexpr float kPush = 1.1f;   // the push when one object alone moves
+
+inline bool Yields(const GameThing& object) {
+    return (object.s.mCollisionType & collision_bits::kYields) != 0;
+}
+
+inline bool Unmoved(const GameThing& object) {
+    return (object.s.mCollisionType & collision_bits::kShotProof) != 0 ||
+           (object.ObjectTypeBits & type_bits::kProjectile) != 0;
+}
+
+// Where an object's velocity lies; an object without one stands still.
+inline const Vector3& VelocityOf(const GameThing& object) {
+    static const Vector3 kStill = Vector3::Zero();
+    const Mover* mover = AsMover(object);
+    const Vector3* velocity = mover ? mover->GetVelocity() : object.GetVelocity();
+    return velocity ? *velocity : kStill;
+}
+
+inline float MassOf(const GameThing& object) {
+    const Mover* mover = AsMover(object);
+    return mover ? mover->GetMass() : object.GetMass();
+}
+
+// A unit that drives elsewhere, run into by a much narrower one of its own side: the narrow one's
+// speed would carry it along, contact after contact, faster than its drive takes it back; in a
+// crowd the wide unit is swept off its way into gaps too narrow for it to leave. Foes still knock
+// each other about as before. Either of the pair may be the wide one, B (pushed along the
+// normal) asked first.
+bool IsEitherSweptOffItsWay(const GameThing& a, const GameThing& b, const Vector3& n);
+
+// How a pair answers a contact, decided before any figure of the answer is worked out: the
+// figures are then read once, and none has to outlive a call.
+enum class Answer { kStay, kApart, kTrade, kAYields, kBYields };
+
+inline Answer AnswerOf(const GameThing& a, const GameThing& b, const Vector3& n, float uA,
+                       float uB) {
+    if (Unmoved(a) || Unmoved(b))
+        return Answer::kStay;
+    const bool aYields = Yields(a), bYields = Yields(b);
+    if (aYields && bYields)
+        return uA > uB && IsEitherSweptOffItsWay(a, b, n) ? Answer::kApart // neither speed changes
+                                                          : Answer::kTrade;
+    if (aYields)
+        return Answer::kAYields;
+    return bYields ? Answer::kBYields : Answer::kApart;
+}
+
+} // namespace collision_response
+
+// The normal points from A toward B. False when the depth is 0 or less (no contact; nothing
+// changes). A shot-proof object or a projectile on either side keeps both where and as they
+// are, and the contact still counts. Both yielding: the one-dimensional elastic collision
+// along the normal, also for a pair already moving apart; but a unit under a drive that a much
+// narrower unit of its own side runs into, against the way it drives, is only pushed apart, its
+// speed and the narrow one's kept.
+// Worked out where the collision pass calls it, for every contact of a frame: the answer then
+// goes to the objects without passing through memory.
+inline bool ComputeCollisionResponse(const GameThing& a, const GameThing& b, const Vector3& n,
+                                     float depth, ResponseResult& result) {
+    using namespace collision_response;
+    if (depth <= 0.0f)
+        return false;
+    // Everything is read before the result is written, and each part of it is written once.
+    const Vector3 vA = VelocityOf(a), vB = VelocityOf(b);
+    const float uA = vA.Dot(n), uB = vB.Dot(n);
+    const Answer answer = AnswerOf(a, b, n, uA, uB);
+    // Asked before any figure is read; only a trade of speeds weighs the masses.
+    const bool trades = answer == Answer::kTrade;
+    const float mA = trades ? MassOf(a) : 0.0f, mB = trades ? MassOf(b) : 0.0f;
+    const Vector3 pA = a.s.mPosition, pB = b.s.mPosition;
+    const float s = kShare * depth;
+    switch (answer) {
+    case Answer::kStay:
+        result = {pA, vA, pB, vB};
+        break;
+    case Answer::kApart:
+        result = {pA - s * n, vA, pB + s * n, vB};
+        break;
+    case Answer::kTrade: {
+        const float uA2 = (mA * uA + mB * (2.0f * uB - uA)) / (mA + mB);
+        const float uB2 = (mB * uB + mA * (uA - uA2)) / mB;
+        result = {pA - s * n, vA + (uA2 - uA) * n, pB + s * n, vB + (uB2 - uB) * n};
+        break;
+    }
+    case Answer::kAYields:
+        result = {pA - kPush * depth * n, vA - uA * n, pB, vB};
+        break;
+    case Answer::kBYields:
+        result = {pA, vA, pB + kPush * depth * n, vB - uB * n};
+        break;
+    }
+    return true;
 }
