@@ -204,8 +204,7 @@ Vector3 QuadrantFile::GetVertex(int column, int row, int quadrant) const {
                    HeightAt(record, column, row));
 }
 
-// Points off the map take the edge quadrant and cell, and the edge of that cell.
-QuadrantFile::CellSpot QuadrantFile::Locate(float x, float y) const {
+[[gnu::always_inline]] inline QuadrantFile::CellSpot QuadrantFile::Locate(float x, float y) const {
     // On the map one truncation finds the cell, and the quadrant is its 64th part: scaling by
     // a power of two is exact, and so is taking the quadrant's corner off a point inside it.
     if (IsOnMap(x, y)) {
@@ -215,6 +214,11 @@ QuadrantFile::CellSpot QuadrantFile::Locate(float x, float y) const {
                 cellX % kQuadrantCells, cellY % kQuadrantCells, x - float(cellX) * kCellSize,
                 y - float(cellY) * kCellSize};
     }
+    return LocateOffMap(x, y);
+}
+
+// Points off the map take the edge quadrant and cell, and the edge of that cell.
+QuadrantFile::CellSpot QuadrantFile::LocateOffMap(float x, float y) const {
     const int column = IndexIn(x * (1.0f / kQuadrantSize), mHeader.columns - 1);
     const int row = IndexIn(y * (1.0f / kQuadrantSize), mHeader.rows - 1);
     CellSpot spot;

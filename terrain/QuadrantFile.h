@@ -83,7 +83,9 @@ private:
     };
     bool Parse(const std::uint8_t* data, std::size_t size);
     bool ReadSequentialSection(const std::uint8_t* data, std::size_t size);
+    // Worked out where it is asked (every height and normal asks); points off the map apart.
     CellSpot Locate(float x, float y) const;
+    CellSpot LocateOffMap(float x, float y) const;
     bool IsOnMap(float x, float y) const {
         return x >= 0.0f && y >= 0.0f &&
                x < float(mHeader.columns) * terrain_format::kQuadrantSize &&
