@@ -172,6 +172,7 @@ void Creature::UpdateWasting(float seconds) {
     sv.mWastingTimer -= seconds;
     s.mPosition.x += (Random::Unit() - 0.5f) * seconds * kWastingJitter;
     s.mPosition.y += (Random::Unit() - 0.5f) * seconds * kWastingJitter;
+    NoteMoved();
     if (sv.mWastingTimer > kTimerThreshold)
         return;
     sv.mWastingTimer = kWastingInterval;

@@ -222,6 +222,18 @@ std::vector<GameThing*> CollisionDetector::GetStripObjects(int32_t strip) const 
 }
 
 void CollisionDetector::Rebuild() {
+    ++mRebuilds;
+    FileHeld();
+    // Every move and change of a filed object has come with its word: what the word listed is
+    // filed again as a whole rebuild would file it. A table marked stale, searches widened
+    // since everything was filed (a whole filing narrows them again) or ranks run low take
+    // the whole walk.
+    if (mValid && !mGrid.HasWidened() && mNewestOrder > kLowestNewestOrder && FileChanges())
+        return;
+    FileEverything();
+}
+
+void CollisionDetector::FileEverything() {
     FileHeld();
     // Most objects stay filed where the grid has followed them; only what came or went, changed
     // cell without word or changed size moves in the cells. Every listed object is of the world
@@ -253,7 +265,6 @@ void CollisionDetector::Rebuild() {
         },
         ahead);
     mGrid.EndRefiling();
-    ++mRebuilds;
     mNewestOrder = 0;
     mStripsCurrent = false;
     mValid = true;
@@ -270,6 +281,13 @@ void CollisionDetector::BringUpToDate() {
 
 void CollisionDetector::Refresh() {
     ++mRefreshes;
+    if (FileChanges())
+        return;
+    ++mRebuilds;
+    FileEverything();
+}
+
+bool CollisionDetector::FileChanges() {
     mChanged = false;
     mStripsCurrent = false;
     mGrid.NoteLost(); // ranks, strips and members may change under a collider's gathering
@@ -300,8 +318,7 @@ void CollisionDetector::Refresh() {
         }
     }
     mRechecks.clear();
-    if (rankUnknown)
-        Rebuild();
+    return !rankUnknown;
 }
 
 void CollisionDetector::NoteArrival(GameThing& object) {

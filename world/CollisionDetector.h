@@ -8,8 +8,11 @@
 // The table is valid from a rebuild until objects come or go; the queries and the pass then bring
 // it up to date before they use it, as a whole rebuild would: the objects that came are filed,
 // those that went are let go, and the strips and filing of every object that moved or may have
-// changed its collidability since are worked out again. Only a table marked stale, or an object
-// of the world that became fit to be filed after it came, takes a whole rebuild.
+// changed its collidability since are worked out again. The frame's rebuild does the same. Only
+// a table marked stale, searches widened since everything was filed, or an object of the world
+// that became fit to be filed after it came, takes a whole rebuild; so does a change made
+// without the object's word (a write straight into its state), which only a table marked
+// stale then files.
 //
 // The strips say which objects a pass or a query takes and in what order; a grid of cells, kept
 // up to date as objects move, finds them near the point without walking the whole strip.
@@ -38,7 +41,9 @@ public:
     CollisionDetector& operator=(const CollisionDetector&) = delete;
     virtual ~CollisionDetector();
 
-    // Files every collidable object (but the viewpoints) in each strip its sphere spans.
+    // Files every collidable object (but the viewpoints) in each strip its sphere spans: from
+    // what the objects told of since the last rebuild, or, for a table marked stale, by a walk
+    // of every object.
     virtual void Rebuild();
     // The collision pass.
     virtual void Update();
@@ -52,7 +57,8 @@ public:
     void NoteDeparture(GameThing& object);
     // The contacts the passes have answered so far (each pair once).
     int64_t GetContactCount() const { return mContacts; }
-    // How often the table was rebuilt whole, and brought up to date without, so far.
+    // How often the table was rebuilt (as the frame asks, or whole where a query found it could
+    // not be brought up to date without), and brought up to date between rebuilds, so far.
     int64_t GetRebuildCount() const { return mRebuilds; }
     int64_t GetRefreshCount() const { return mRefreshes; }
 
@@ -125,6 +131,11 @@ private:
     // The object leaves the world or is destroyed.
     void Forget(GameThing& object);
     void Refresh();
+    // Files what came and what the objects told of since, as a whole walk would; false when
+    // only a whole walk can tell a newcomer's rank (the rest is filed all the same).
+    bool FileChanges();
+    // Files every object of the world again, in the order of the list of all objects.
+    void FileEverything();
     // Whether a rebuild would file the object, and in which strips.
     bool IsFileable(const GameThing& object, int32_t& top, int32_t& bottom) const;
     // The same, with the collision radius it was weighed by, for the filing.
@@ -183,6 +194,8 @@ private:
     std::vector<GameThing*> mRechecks; // moved or changed since
     std::vector<GameThing*> mArrivals; // came since, oldest first
     int32_t mNewestOrder = 0;          // the rank the newest filed object holds
+    // Below this, newcomers' ranks are renumbered by a whole walk long before they could wrap.
+    static constexpr int32_t kLowestNewestOrder = -(1 << 30);
     int32_t mStripCount;
     CollisionGrid mGrid;
     std::vector<int32_t> mContacted; // ids the current collider has been resolved against

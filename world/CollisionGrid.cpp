@@ -110,6 +110,8 @@ void CollisionGrid::Clear() {
     mEmptyPlaces = 0;
     mWide.clear();
     mReach[kSmall] = mReach[kBig] = 0.0f;
+    mRefiledReach[kSmall] = mRefiledReach[kBig] = 0.0f;
+    mMadeWide = false;
     mLost = true;
 }
 
@@ -136,6 +138,7 @@ void CollisionGrid::Watch() {
         return;
     }
     filing.wide = true;
+    mMadeWide = true;
     mWide.push_back(&object);
 }
 
@@ -267,6 +270,9 @@ void CollisionGrid::EndRefiling() {
         if (object.mFiling.pass != mPass)
             Remove(object);
     }
+    mRefiledReach[kSmall] = mReach[kSmall];
+    mRefiledReach[kBig] = mReach[kBig];
+    mMadeWide = false;
 }
 
 void CollisionGrid::Move(GameThing& object, bool reweigh) {

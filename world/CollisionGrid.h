@@ -174,6 +174,12 @@ public:
     // size's reach and the drift, along each axis, of a position written without word.
     float GetDriftedReach(Size size) const { return mReach[size] + 2.0f * kDriftSlack; }
     const std::vector<GameThing*>& GetFiled() const { return mFiled; }
+    // Whether the searches reach farther than they did when everything was last filed again:
+    // a reach grew, or an object was made wide. Filing everything again narrows them.
+    bool HasWidened() const {
+        return mMadeWide || mReach[kSmall] > mRefiledReach[kSmall] ||
+               mReach[kBig] > mRefiledReach[kBig];
+    }
 
 private:
     // Most moves are pushes and steps that stay in the cell and within the size's reach: only
@@ -266,8 +272,8 @@ private:
     // returns how many.
     static int32_t CellRange(float low, float high, int32_t side, int32_t& first, int32_t& last);
     // Positions written directly, without the object's word, drift this far from their cell
-    // within a frame (the rebuild files everything again); searches of positions look this much
-    // farther. Searches of the copies need only absorb rounding.
+    // until the word comes (a mover's step, filed once it stands on the ground again); searches
+    // of positions look this much farther. Searches of the copies need only absorb rounding.
     static constexpr float kDriftSlack = 16.0f;
     static constexpr float kRoundingSlack = 1.0f;
     // Both sizes when `sizes` is 3, else the one of bit 1 << size. The cells searched cover the
@@ -351,6 +357,9 @@ private:
     std::vector<GameThing*> mFiled; // every filed object, in no order
     std::vector<GameThing*> mWide;
     float mReach[2] = {0.0f, 0.0f};
+    // The reaches at the end of the last refiling, and whether an object was made wide since.
+    float mRefiledReach[2] = {0.0f, 0.0f};
+    bool mMadeWide = false;
     uint32_t mPass = 0; // of the refiling; filings of the pass carry it
     bool mWatching = false;
     bool mLost = false;

@@ -246,7 +246,8 @@ void GameThing::ReadStateBlock(Buffer& buffer) {
     uint32_t flags = 0;
     if (buffer.ReadU32(flags))
         SetFlagsWord(flags);
-    NoteMoved();
+    // The id and the radius may be new as well, even where the flags did not come.
+    NoteCollidabilityChanged();
 }
 
 void GameThing::WriteNetworkRecord(Buffer& buffer) const {

@@ -4,10 +4,14 @@
 #include "server/RealServer.h"
 #include "server/ServerFront.h"
 #include "tests/units/CombatTestSupport.h"
+#include "world/CollisionDetector.h"
+#include "world/ObjectTypeBits.h"
 
 #include "foundation/Random.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -77,6 +81,31 @@ TEST_F(CreatureStatesTest, WastingHurtsEveryIntervalUnlessTheCreatureIsImmune) {
     const int32_t after = wasting->vs.mCurHitPoints;
     Run(3.0f);
     EXPECT_EQ(wasting->vs.mCurHitPoints, after);
+}
+
+// The jitter is told to the collision detector: each frame's rebuild files the creature where it
+// now stands, however far it has wandered, and a query at its feet finds it.
+TEST_F(CreatureStatesTest, AWastingCreatureIsFiledWhereItsJitterTakesIt) {
+    Creature* wasting = AddFighter(1, 1, Vector3(1000, 1000, 0));
+    wasting->SetFlagsWord(wasting->GetFlagsWord() | collision_bits::kCollidable);
+    wasting->vs.mResistance[Creature::kSelfDamageType] = 0;
+    wasting->HandleMessage(Creature::kMsgWasting, 1, 0);
+    CollisionDetector& detector = mObjects.GetCollisionDetector();
+    detector.Rebuild();
+    const Vector3 start = wasting->s.mPosition;
+    float farthest = 0.0f;
+    for (int frame = 0; frame < 40; ++frame) {
+        Run(1.0f, nullptr, 1.0f); // a long tick: a long jitter
+        detector.Rebuild();
+        CollisionHits hits;
+        detector.CollectInRadius(hits, wasting->s.mPosition, 0.5f);
+        std::vector<int32_t> found;
+        hits.ForEach([&](GameThing* object) { found.push_back(object->s.mId); });
+        ASSERT_EQ(found, std::vector<int32_t>{1}) << "frame " << frame;
+        const Vector3 off = wasting->s.mPosition - start;
+        farthest = std::max(farthest, std::hypot(off.x, off.y));
+    }
+    EXPECT_GT(farthest, 40.0f) << "wandered well past what the searches allow for";
 }
 
 TEST_F(CreatureStatesTest, RuneDosesKillFromTheFifthOnAtTheirRates) {

@@ -257,10 +257,12 @@ bool SameBits(const Vector3& a, const Vector3& b) {
            std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
 }
 
-// Both worlds' tables rebuilt whole.
+// Both worlds' tables rebuilt whole: marked stale, as after changes made without word.
 void RebuildBoth(World& grid, World& walk) {
-    grid.objects.GetCollisionDetector().Rebuild();
-    walk.objects.GetCollisionDetector().Rebuild();
+    for (World* world : {&grid, &walk}) {
+        world->objects.GetCollisionDetector().MarkStale();
+        world->objects.GetCollisionDetector().Rebuild();
+    }
 }
 
 // The collision pass of both worlds: the same contacts heard in the same order, added to
@@ -272,6 +274,14 @@ void RunBothPasses(World& grid, World& walk, size_t& contacts) {
     contacts += grid.heard.size();
     grid.heard.clear();
     walk.heard.clear();
+}
+
+// The same, and every body of both worlds left where the other's stands.
+void RunBothPassesToTheSamePlaces(World& grid, World& walk, size_t& contacts) {
+    ASSERT_NO_FATAL_FAILURE(RunBothPasses(grid, walk, contacts));
+    for (size_t i = 0; i < grid.bodies.size(); ++i)
+        ASSERT_TRUE(SameBits(grid.bodies[i]->s.mPosition, walk.bodies[i]->s.mPosition))
+            << "body " << grid.bodies[i]->s.mId;
 }
 
 class CollisionGridTest : public CollisionFixture {
@@ -757,6 +767,7 @@ TEST_F(CollisionGridTest, ACrowdDriftingForManyFramesMeetsWhatAWalkMeets) {
     grid.objects.GetCollisionDetector().Rebuild();
     walk.objects.GetCollisionDetector().Rebuild();
     size_t contacts = 0;
+    bool withoutWord = false; // since the last rebuild
     for (uint32_t frame = 0; frame < 40; ++frame) {
         SCOPED_TRACE(testing::Message() << "frame " << frame);
         Random::Seed(6600 + frame);
@@ -775,6 +786,7 @@ TEST_F(CollisionGridTest, ACrowdDriftingForManyFramesMeetsWhatAWalkMeets) {
                 LoggingBody* body = world->bodies[i];
                 if (what == 1) {
                     body->s.mPosition += 5.0f * step; // without word
+                    withoutWord = true;
                 } else if (what == 2) {
                     body->s.mCollisionRadius = grown; // into a big body, or back
                     body->SetPosition(body->s.mPosition + step);
@@ -795,13 +807,15 @@ TEST_F(CollisionGridTest, ACrowdDriftingForManyFramesMeetsWhatAWalkMeets) {
             nudgers(walk);
         }
         if (frame % 5 != 4) {
-            grid.objects.GetCollisionDetector().Rebuild();
-            walk.objects.GetCollisionDetector().Rebuild();
+            for (World* world : {&grid, &walk}) {
+                // A move made without word is filed by a whole rebuild.
+                if (withoutWord)
+                    world->objects.GetCollisionDetector().MarkStale();
+                world->objects.GetCollisionDetector().Rebuild();
+            }
+            withoutWord = false;
         }
-        ASSERT_NO_FATAL_FAILURE(RunBothPasses(grid, walk, contacts));
-        for (size_t i = 0; i < grid.bodies.size(); ++i)
-            ASSERT_TRUE(SameBits(grid.bodies[i]->s.mPosition, walk.bodies[i]->s.mPosition))
-                << "body " << grid.bodies[i]->s.mId;
+        ASSERT_NO_FATAL_FAILURE(RunBothPassesToTheSamePlaces(grid, walk, contacts));
         if (frame % 10 == 9)
             CompareQueries(grid, frame);
     }
@@ -885,6 +899,7 @@ TEST_F(CollisionGridTest, ATableBroughtUpToDateFilesWhatAWholeRebuildWould) {
             CollisionHits hits;
             detector.CollectInRadius(hits, {800, 800, 0}, 100);
             const std::vector<std::vector<int32_t>> broughtUpToDate = StripContents(detector);
+            detector.MarkStale();
             detector.Rebuild();
             ASSERT_EQ(broughtUpToDate, StripContents(detector));
         }
@@ -960,13 +975,120 @@ TEST_F(CollisionGridTest, AWholeRebuildFilesWhatChangedWithoutWord) {
         }
         RebuildBoth(grid, walk);
         ASSERT_EQ(StripContents(grid.objects.GetCollisionDetector()), ExpectedStrips(grid));
-        ASSERT_NO_FATAL_FAILURE(RunBothPasses(grid, walk, contacts));
-        for (size_t i = 0; i < grid.bodies.size(); ++i)
-            ASSERT_TRUE(SameBits(grid.bodies[i]->s.mPosition, walk.bodies[i]->s.mPosition))
-                << "body " << grid.bodies[i]->s.mId;
+        ASSERT_NO_FATAL_FAILURE(RunBothPassesToTheSamePlaces(grid, walk, contacts));
         if (frame % 4 == 3)
             CompareQueries(grid, frame);
     }
+    EXPECT_GT(contacts, 500u);
+}
+
+bool OnMap(const Vector3& at) {
+    return at.x >= 0.0f && at.x < 65536.0f && at.y >= 0.0f && at.y < 65536.0f;
+}
+
+// Changes each told to the detector, at bodies picked by `pick` (an index into the bodies): steps
+// and jumps (onto the map or off it), a radius shrunk, the id, the active collider's bit,
+// collidability lost by the flags or a spooky time, bodies gone and newcomers. Only on frames with
+// `regain` does a body regain its collidability or come back onto the map, which only a whole walk
+// can rank.
+void ChangeByWord(World& world, const std::function<size_t()>& pick, int32_t& nextId, bool regain) {
+    for (int change = 0; change < 120; ++change) {
+        LoggingBody* body = world.bodies[pick()];
+        const Vector3 p = body->s.mPosition;
+        switch (Random::Range(0, 11)) {
+        case 0: { // onto the map only with `regain`, as below
+            const Vector3 to(Coordinate(), Coordinate(), p.z);
+            if (regain || OnMap(p) || !OnMap(to))
+                body->SetPosition(to);
+            break;
+        }
+        case 1: // shrunk
+            body->s.mCollisionRadius *= Random::Range(0.25f, 1.0f);
+            body->SetPosition(p);
+            break;
+        case 2: {
+            const int32_t id = Random::Range(1, 1200);
+            body->HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&id), 0);
+            break;
+        }
+        case 3:
+            body->SetFlagsWord(body->GetFlagsWord() ^ uint32_t(collision_bits::kActiveCollider));
+            break;
+        case 4:
+            if (regain || body->IsCollidable())
+                body->SetFlagsWord(body->GetFlagsWord() ^ uint32_t(collision_bits::kCollidable));
+            break;
+        case 5:
+            if (regain || body->IsCollidable())
+                body->SetSpookyTime(Random::Range(0, 1) ? 0.2f : -1.0f);
+            break;
+        case 6: {
+            auto* newcomer = new LoggingBody(&world.heard);
+            newcomer->s.mId = ++nextId;
+            newcomer->Shape(Random::Range(0, 3) ? S | kMover : C,
+                            {Random::Range(0.0f, 1600.0f), Random::Range(0.0f, 1600.0f), 0},
+                            Random::Range(2.0f, 40.0f));
+            ASSERT_TRUE(world.objects.AddObject(newcomer));
+            world.bodies.push_back(newcomer);
+            break;
+        }
+        case 7:
+            if (world.bodies.size() > 100) {
+                world.objects.MarkForRemoval(body);
+                world.objects.Update(0.0f);
+                std::erase(world.bodies, body);
+            }
+            break;
+        default: { // a step, unless it would bring a body from off the map onto it
+            const Vector3 to =
+                p + Vector3(Random::Range(-40.0f, 40.0f), Random::Range(-40.0f, 40.0f), 0);
+            if (regain || OnMap(p) || !OnMap(to))
+                body->SetPosition(to);
+            break;
+        }
+        }
+    }
+}
+
+// Frame after frame, everything told to the detector: a table rebuilt from what the bodies told
+// of files what one rebuilt whole files, in the same strips and order, and the pass and the
+// queries meet the same, as newcomers are ranked below the rest without a walk.
+TEST_F(CollisionGridTest, ATableRebuiltFromWhatTheBodiesToldFilesWhatAWholeRebuildFiles) {
+    mServer.mLocalPlayer = 1;
+    World told, whole;
+    Populate(told, mGame, 57);
+    Populate(whole, mGame, 57);
+    CollisionDetector& fromWord = told.objects.GetCollisionDetector();
+    CollisionDetector& walked = whole.objects.GetCollisionDetector();
+    fromWord.Rebuild();
+    walked.Rebuild();
+    int32_t nextIds[2] = {1000, 1000};
+    size_t contacts = 0;
+    int framesFromWord = 0;
+    for (uint32_t frame = 0; frame < 30; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        World* worlds[] = {&told, &whole};
+        for (size_t w = 0; w < 2; ++w) {
+            Random::Seed(5700 + frame);
+            World& world = *worlds[w];
+            const auto pick = [&] {
+                return size_t(Random::Range(0, int32_t(world.bodies.size()) - 1));
+            };
+            ASSERT_NO_FATAL_FAILURE(ChangeByWord(world, pick, nextIds[w], frame % 4 == 3));
+        }
+        fromWord.Rebuild();
+        walked.MarkStale();
+        walked.Rebuild();
+        ASSERT_EQ(StripContents(fromWord), StripContents(walked));
+        // A whole walk ranks everything from 0 up; newcomers filed from the word rank below.
+        framesFromWord += std::any_of(told.bodies.begin(), told.bodies.end(), [](auto* body) {
+            return body->mFiling.owner && body->mFiling.order < 0;
+        });
+        ASSERT_NO_FATAL_FAILURE(RunBothPassesToTheSamePlaces(told, whole, contacts));
+        if (frame % 5 == 4)
+            CompareQueries(told, frame);
+    }
+    EXPECT_GT(framesFromWord, 15);
     EXPECT_GT(contacts, 500u);
 }
 
