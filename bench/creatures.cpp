@@ -309,9 +309,9 @@ void BM_WorldUpdate(benchmark::State& state) {
     state.counters["contacts_per_frame"] =
         double(detector.GetContactCount() - contactsBefore) / frameCount;
     state.counters["distance_walked_per_frame"] = walked / frameCount;
-    // The collision table: rebuilt whole (once a frame at the end of the host's update), and
-    // brought up to date after comings and goings.
-    state.counters["whole_rebuilds_per_frame"] =
+    // The collision table: rebuilt once a frame at the end of the host's update (from what the
+    // objects told of, or whole), and brought up to date after comings and goings.
+    state.counters["rebuilds_per_frame"] =
         double(detector.GetRebuildCount() - rebuildsBefore) / frameCount;
     state.counters["tables_brought_up_to_date_per_frame"] =
         double(detector.GetRefreshCount() - refreshesBefore) / frameCount;
