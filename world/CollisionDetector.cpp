@@ -706,10 +706,10 @@ void CollisionDetector::ResolveContact(GameThing& a, GameThing& b, const Vector3
         if (a.mFiling.tracker && a.mFiling.recheck < 0)
             a.mFiling.tracker->Recheck(a);
     } else {
-        a.SetPosition(result.positionA);
+        SetPositionOf(a, result.positionA);
     }
     SetVelocityOf(b, result.velocityB);
-    b.SetPosition(result.positionB);
+    SetPositionOf(b, result.positionB);
     a.HandleMessage(MsgCollision, b.s.mId, 0);
     b.HandleMessage(MsgCollision, a.s.mId, 0);
 }

@@ -24,6 +24,14 @@ inline void SetVelocityOf(GameThing& object, const Vector3& velocity) {
         object.SetVelocity(velocity);
 }
 
+// The same of the position: a visible object's is placed without a call.
+inline void SetPositionOf(GameThing& object, const Vector3& position) {
+    if (object.ObjectTypeBits & type_bits::kVObject)
+        static_cast<VObject&>(object).SetPlace(position);
+    else
+        object.SetPosition(position);
+}
+
 namespace collision_response {
 
 constexpr float kShare = 0.55f; // each object's part of the push apart
@@ -51,12 +59,25 @@ inline float MassOf(const GameThing& object) {
     return mover ? mover->GetMass() : object.GetMass();
 }
 
+constexpr float kMuchWider = 1.5f; // of the pusher's radius: a unit its push does not carry
+
+// Whether the unit, pushed along `push`, is driving the other way.
+bool DrivesAgainst(const GameThing& pushed, const Vector3& push);
+
 // A unit that drives elsewhere, run into by a much narrower one of its own side: the narrow one's
 // speed would carry it along, contact after contact, faster than its drive takes it back; in a
 // crowd the wide unit is swept off its way into gaps too narrow for it to leave. Foes still knock
 // each other about as before. Either of the pair may be the wide one, B (pushed along the
-// normal) asked first.
-bool IsEitherSweptOffItsWay(const GameThing& a, const GameThing& b, const Vector3& n);
+// normal) asked first. Nearly every pair is of two sides or of like widths: that much is
+// weighed where the contact is answered, without a call.
+inline bool IsEitherSweptOffItsWay(const GameThing& a, const GameThing& b, const Vector3& n) {
+    if (!(a.ObjectTypeBits & type_bits::kActor) || !(b.ObjectTypeBits & type_bits::kActor) ||
+        a.s.mPlayerId != b.s.mPlayerId)
+        return false;
+    const float radiusA = a.GetCollisionRadius(), radiusB = b.GetCollisionRadius();
+    return (!(radiusB < kMuchWider * radiusA) && DrivesAgainst(b, n)) ||
+           (!(radiusA < kMuchWider * radiusB) && DrivesAgainst(a, -1.0f * n));
+}
 
 // How a pair answers a contact, decided before any figure of the answer is worked out: the
 // figures are then read once, and none has to outlive a call.

@@ -64,9 +64,11 @@ public:
     virtual int HandleMessage(int id, intptr_t arg1, intptr_t arg2);
     virtual const Vector3* GetVelocity() const;
     virtual float GetMass() const { return 1e9f; } // immovable
-    virtual float GetCollisionRadius() const { return s.mCollisionRadius; }
+    // No class answers these otherwise: final, every pair test and contact reads them without
+    // a look into the object's table.
+    virtual float GetCollisionRadius() const final { return s.mCollisionRadius; }
     virtual float GetSecondRadius() const { return s.mCollisionRadius; }
-    virtual float GetCenterHeight() const { return s.mCollisionCenter.z; }
+    virtual float GetCenterHeight() const final { return s.mCollisionCenter.z; }
     virtual void UpdateCollisionCenter() {
         mWorldCollisionCenter = s.mPosition + s.mCollisionCenter;
         NoteMoved();

@@ -107,10 +107,6 @@ void VObject::TurnCollisionOffset() {
     vs.mOrientation.Rotate(s.mCollisionCenter, memo.offset);
 }
 
-void VObject::UpdateCollisionCenter() {
-    PlaceCollisionCenter(CollisionOffset());
-}
-
 bool VObject::IsCollidable() const {
     return (s.mCollisionType & collision_bits::kCollidable) != 0 && !(mSpookyTime > 0.0f);
 }

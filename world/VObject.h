@@ -74,7 +74,12 @@ public:
     GameThing* Clone() const override { return new VObject(*this); }
     int HandleMessage(int id, intptr_t arg1, intptr_t arg2) override;
     // Final: a mover's tick places the centre itself by an offset it has just read.
-    void UpdateCollisionCenter() final;
+    void UpdateCollisionCenter() final { PlaceCollisionCenter(CollisionOffset()); }
+    // SetPosition, the centre placed without a look into the object's table: a contact's push.
+    void SetPlace(const Vector3& position) {
+        s.mPosition = position;
+        UpdateCollisionCenter();
+    }
     bool IsCollidable() const override;
 
     virtual void OrientToUp(const Vector3& up);

@@ -33,6 +33,9 @@ const SweptCase kCases[] = {
     {"the wide one drives the way it is pushed", 16, 40, false, true, 300, 120, 10, true},
     {"the wide one has no drive", 16, 40, false, false, -200, 120, 10, true},
     {"the two are near one width", 22, 30, false, true, -200, 120, 10, true},
+    {"the wide one is just one and a half times as wide", 16, 24, false, true, -200, 120, 10,
+     false},
+    {"the wide one is just short of that", 16, 23.99f, false, true, -200, 120, 10, true},
     {"the two already part", 16, 40, false, true, -200, 10, 120, true},
 };
 

@@ -120,41 +120,59 @@ TEST_F(MoverCollisionTest, AWalkerIsMetWhereItsTurnSwingsItsCentre) {
     }
 }
 
-// A contact's push of the collider whose turn it is moves its centre with it, turned as its
-// heading turns it, and files it where the centre ends: searches after the pass find it there,
-// in the strips its sphere reaches now (the last case pushes it over a strip's edge).
-TEST_F(MoverCollisionTest, APushedColliderIsFiledWhereItsCentreEnds) {
+// A contact's push moves each party's centre with it, turned as its heading turns it, and tells
+// the detector: searches after the pass find it where the centre ends, and the next rebuild
+// files it in the strips its sphere reaches now. The collider whose turn it is is pushed upwards
+// (the third case over a strip's edge), its partner downwards (the last case over one).
+TEST_F(MoverCollisionTest, PushedPartiesAreFiledWhereTheirCentresEnd) {
     struct Case {
         float heading;
-        Vector3 offset; // of the collision centre, before the turn
-        float centreY;  // of the collider before the push, which is upwards
-    } cases[] = {
-        {0.0f, {0, 0, 0}, 1000.0f}, {0.6f, {12, 0, 0}, 1520.0f}, {-1.2f, {6, -5, 0}, 1269.0f}};
+        Vector3 offset; // of the collision centres, before the turn
+        float centreY;  // of the collider before the push
+    } cases[] = {{0.0f, {0, 0, 0}, 1000.0f},
+                 {0.6f, {12, 0, 0}, 1520.0f},
+                 {-1.2f, {6, -5, 0}, 1269.0f},
+                 {0.3f, {8, 4, 0}, 1306.0f}};
+    const auto placeCentre = [](Mover& mover, const Case& c, const Vector3& centre) {
+        mover.s.mCollisionCenter = c.offset;
+        mover.SetHeading(c.heading);
+        mover.UpdateCollisionCenter();
+        mover.SetPosition(centre - (mover.mWorldCollisionCenter - mover.s.mPosition));
+    };
     int32_t id = 0;
     for (const Case& c : cases) {
         const float x = 300.0f * float(++id);
         Mover* held = AddMover(2 * id, {x, 0, 0}, {0, 0, 0}, 1);
-        held->s.mCollisionCenter = c.offset;
-        held->SetHeading(c.heading);
-        held->SetPosition(held->s.mPosition + Vector3(0, c.centreY, 0) -
-                          (held->mWorldCollisionCenter - held->s.mPosition));
+        placeCentre(*held, c, {x, c.centreY, 0});
         const Vector3 start = held->mWorldCollisionCenter;
-        Mover* pusher = AddMover(2 * id + 1, start - Vector3(0, 15, 0), {0, 0, 0}, 1);
+        Mover* pusher = AddMover(2 * id + 1, {x, 0, 0}, {0, 0, 0}, 1);
+        placeCentre(*pusher, c, start - Vector3(0, 15, 0));
+        const struct {
+            Mover* party;
+            Vector3 before;
+            float pushY;
+        } parties[] = {{held, start, 0.55f * 5.0f},
+                       {pusher, pusher->mWorldCollisionCenter, -0.55f * 5.0f}};
+        EXPECT_NEAR(parties[1].before.y, start.y - 15.0f, 1e-3f) << id;
         Detector().Update();
-        const Vector3 centre = held->mWorldCollisionCenter;
-        EXPECT_NEAR(centre.y, start.y + 0.55f * 5.0f, 1e-3f) << id;
-        EXPECT_FALSE(Detector().IsSphereFree(centre, 0.5f)) << id;
-        EXPECT_TRUE(Detector().IsSphereFreeOf(centre, 0.5f, [&](const GameThing& o) {
-            return &o != held;
-        })) << id;
-        for (int32_t strip = CollisionDetector::StripOf(centre.y - 10.0f);
-             strip <= CollisionDetector::StripOf(centre.y + 10.0f); ++strip) {
-            const std::vector<GameThing*> filed = Detector().GetStripObjects(strip);
-            EXPECT_NE(std::find(filed.begin(), filed.end(), held), filed.end())
-                << id << " strip " << strip;
+        Detector().Rebuild(); // the next frame's: it files what the moves told of
+        for (const auto& [party, before, pushY] : parties) {
+            SCOPED_TRACE(party == held ? "the collider" : "its partner");
+            const Vector3 centre = party->mWorldCollisionCenter;
+            EXPECT_NEAR(centre.y, before.y + pushY, 1e-3f) << id;
+            EXPECT_FALSE(Detector().IsSphereFree(centre, 0.5f)) << id;
+            EXPECT_TRUE(Detector().IsSphereFreeOf(centre, 0.5f, [&](const GameThing& o) {
+                return &o != party;
+            })) << id;
+            for (int32_t strip = CollisionDetector::StripOf(centre.y - 10.0f);
+                 strip <= CollisionDetector::StripOf(centre.y + 10.0f); ++strip) {
+                const std::vector<GameThing*> filed = Detector().GetStripObjects(strip);
+                EXPECT_NE(std::find(filed.begin(), filed.end(), party), filed.end())
+                    << id << " strip " << strip;
+            }
+            party->UpdateCollisionCenter(); // as a move with word would place it
+            EXPECT_EQ(party->mWorldCollisionCenter, centre) << id;
         }
-        held->UpdateCollisionCenter(); // as a move with word would place it
-        EXPECT_EQ(held->mWorldCollisionCenter, centre) << id;
         mObjects.MarkForRemoval(held);
         mObjects.MarkForRemoval(pusher);
         mObjects.Update(0.0f);
