@@ -278,13 +278,3 @@ void TerrainEngine::KeepFileNormal(float x, float y, KeptFileNormal& kept) const
         return file->KeepNormal(x, y, kept);
     kept = KeptFileNormal();
 }
-
-std::uint32_t TerrainEngine::GetFileSerial() const {
-    const QuadrantFile* file = mAtlas ? mAtlas->GetFile() : nullptr;
-    return file ? file->GetSerial() : 0;
-}
-
-float TerrainEngine::GetWaterLevel() const {
-    const QuadrantFile* file = mAtlas ? mAtlas->GetFile() : nullptr;
-    return file ? file->GetWaterLevel() : -1.0f;
-}

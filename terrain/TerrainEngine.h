@@ -95,8 +95,15 @@ public:
     void GetFileNormal(float x, float y, Vector3& normal) const;
     // The file normal kept with its triangle (see KeptFileNormal), and the file it names.
     void KeepFileNormal(float x, float y, KeptFileNormal& kept) const;
-    std::uint32_t GetFileSerial() const;
-    float GetWaterLevel() const;
+    // Both asked by every mover at every tick: answered here, without a call.
+    std::uint32_t GetFileSerial() const {
+        const QuadrantFile* file = mAtlas ? mAtlas->GetFile() : nullptr;
+        return file ? file->GetSerial() : 0;
+    }
+    float GetWaterLevel() const {
+        const QuadrantFile* file = mAtlas ? mAtlas->GetFile() : nullptr;
+        return file ? file->GetWaterLevel() : -1.0f;
+    }
 
     Atlas* GetAtlas() { return mAtlas.get(); }
     const Atlas* GetAtlas() const { return mAtlas.get(); }
@@ -281,7 +288,13 @@ private:
     bool HeightOnKept(const Vector3& point, const KeptLeaf& kept, float& height) const;
     // The built meshes (a bit each) whose squares lie a whole square's side, along x or y, off
     // every built mesh's before them: a point well inside a cell of one is in no earlier one.
-    std::uint32_t SeparatedSlots() const;
+    // Asked at every kept height: worked out again only when the drawn levels have changed.
+    std::uint32_t SeparatedSlots() const {
+        if (mSeparated.generation == mDrawnLeaves.GetGeneration())
+            return mSeparated.slots;
+        return WorkOutSeparatedSlots();
+    }
+    [[gnu::noinline]] std::uint32_t WorkOutSeparatedSlots() const;
     // Whether the point lies off the box round every built mesh's square by more than a
     // float's rounding of the squares' tests: no mesh holds it and the file answers for it.
     bool IsBeyondTheMeshes(const Vector3& point) const;

@@ -341,9 +341,7 @@ bool TerrainEngine::HeightOnKept(const Vector3& point, const KeptLeaf& kept, flo
     return HeightOnLeaf(kept.slot, kept.leaf, point, height);
 }
 
-std::uint32_t TerrainEngine::SeparatedSlots() const {
-    if (mSeparated.generation == mDrawnLeaves.GetGeneration())
-        return mSeparated.slots;
+std::uint32_t TerrainEngine::WorkOutSeparatedSlots() const {
     // Worked out in double, exactly: a square's side off, a point inside a cell of one square
     // by the cell margin is outside the other by more than any rounding of its offsets.
     constexpr double kSide = terrain_format::kQuadrantSize;

@@ -324,18 +324,23 @@ void Actor::SteerToward(const Vector3& point, float dt) {
         SetCurSpeed(GetDriveSpeed());
         return;
     }
-    const int before = Quadrant(point.x - s.mPosition.x, point.y - s.mPosition.y);
     const float turned = TurnStep(heading, target, dt);
-    const Vector3 forward(std::cos(turned), std::sin(turned), 0.0f);
-    const Vector3 predicted = s.mPosition + forward * (ms.mCurSpeed * dt);
-    const int after = Quadrant(point.x - predicted.x, point.y - predicted.y);
-    const float top = GetMaxSpeed();
-    if (!mStopToTurn ||
-        (before == after && GetVelocity()->LengthSquared() >= top * top * kDriveOffSpeedFraction))
+    // Only a walker that stops to turn looks where the turned step would take it: most steer
+    // every tick and never stop.
+    if (!mStopToTurn || KeepsWalkingThroughTurn(point, turned, dt))
         SetCurSpeed(GetDriveSpeed());
     else
         SetCurSpeed(0.0f); // stands and turns
     SetHeading(turned);
+}
+
+bool Actor::KeepsWalkingThroughTurn(const Vector3& point, float turned, float dt) const {
+    const int before = Quadrant(point.x - s.mPosition.x, point.y - s.mPosition.y);
+    const Vector3 forward(std::cos(turned), std::sin(turned), 0.0f);
+    const Vector3 predicted = s.mPosition + forward * (ms.mCurSpeed * dt);
+    const int after = Quadrant(point.x - predicted.x, point.y - predicted.y);
+    const float top = GetMaxSpeed();
+    return before == after && GetVelocity()->LengthSquared() >= top * top * kDriveOffSpeedFraction;
 }
 
 void Actor::TurnToward(const Vector3& point, float dt) {

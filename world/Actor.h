@@ -103,6 +103,9 @@ private:
     [[gnu::noinline]] int HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2);
     // One turn step toward the target heading; the new heading, with mTurnSpeed set.
     float TurnStep(float heading, float target, float dt);
+    // Whether a walker that stops to turn walks on: the turned step leaves the point in the
+    // same quadrant and it already moves at a fifth of its top speed.
+    bool KeepsWalkingThroughTurn(const Vector3& point, float turned, float dt) const;
     bool WriteRecord(Buffer& buffer, bool saved) const;
     bool ReadRecord(Buffer& buffer, bool saved);
 };

@@ -257,8 +257,18 @@ void Mover::MoveTick(float dt) {
 
 bool Mover::IsTooSteepAhead(const Vector3& v, float dt) const {
     const Vector3 ahead = s.mPosition + v * dt;
-    const Vector3 n = GetWorldGround().GetFileNormal(ahead.x, ahead.y);
+    const Vector3 n = FileNormalNear(ahead.x, ahead.y);
     return std::cos(GetSlopeLimit()) > n.z && n.Dot(v) >= 0.0f;
+}
+
+Vector3 Mover::FileNormalNear(float x, float y) const {
+    const WorldGround& ground = GetWorldGround();
+    const std::uint32_t file = ground.GetFileSerial();
+    // The triangle under the mover as it steered, or under its middle as its feet turned it.
+    for (const KeptFileNormal* kept : {&mTiltMemo.normal, &mFootNormals[0]})
+        if (kept->Holds(file, x, y))
+            return kept->normal;
+    return ground.GetFileNormal(x, y);
 }
 
 void Mover::BeginFreeFall() {

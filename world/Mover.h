@@ -111,6 +111,9 @@ private:
     // The rotation of the vertical onto the up direction, worked out again only when the up
     // direction has changed since the last time: it stays put on the flat and on one facet.
     const Quat& TiltOnto(const Vector3& up);
+    // The file normal at a point a step or two from the mover: one of those it keeps when the
+    // point lies in that one's triangle, else the ground's.
+    Vector3 FileNormalNear(float x, float y) const;
 
     struct HeadingMemo {
         float heading = 0.0f;

@@ -4,6 +4,7 @@
 #include "tests/world/MoverTestSupport.h"
 #include "world/ObjectFactory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -515,6 +516,42 @@ TEST_F(MoverSteering, LeavesGroundSteeperThanItsLimitOnlyWhenFastAndGoingDown) {
             EXPECT_EQ(mover->ms.mSavedFollowTerrain, 0xFF);
             EXPECT_EQ(mover->ms.mSavedOrientToTerrain, 0xFF);
         }
+    }
+}
+
+// The look at the ground ahead reads a normal the mover keeps when the point ahead lies in that
+// normal's triangle. Led down across facets steeper and flatter than its limit, in directions
+// that go down their slopes and up them, on a ground that keeps normals and on one whose every
+// point is asked for, a mover must leave the ground at the same ticks, leaning with it or not.
+TEST_F(MoverSteering, LeavesSteepFacetsAtTheTicksWhereEveryPointAskedForLeavesThem) {
+    FacetedGround named(5, 0.4f), unnamed(0, 0.4f);
+    const auto leaves = [&](uint32_t placement, const WorldGround& ground) {
+        SetWorldGround(&ground);
+        std::unique_ptr<Mover> mover(MakeGrounded({3.0f, 5.0f, 0.0f}, placement));
+        mover->s.mCollisionRadius = 9.0f;
+        mover->ms.mSlopeLimit = 0.15f; // the two steepest of the five slopes are beyond it
+        std::vector<bool> left;
+        for (int tick = 0; tick < 400; ++tick) {
+            const float t = float(tick), way = 0.7f * t;
+            mover->SetPosition({3.0f + 2.1f * t, 5.0f + 1.3f * t, 0.0f});
+            // Fast enough across that the steeper slopes fall away ahead of it.
+            mover->SetVelocity({40.0f * std::cos(way), 40.0f * std::sin(way), -5.5f});
+            Tick(*mover, 0.05f);
+            left.push_back(mover->IsFalling());
+            if (mover->IsFalling()) { // back on the ground, with what it keeps
+                mover->ms.mFalling = 0;
+                mover->vs.mPlacement = VObject::kFollowTerrain | placement;
+            }
+        }
+        SetWorldGround(&mPlane);
+        return left;
+    };
+    for (uint32_t placement : {0u, VObject::kOrientToTerrain}) {
+        const std::vector<bool> kept = leaves(placement, named);
+        EXPECT_EQ(kept, leaves(placement, unnamed)) << placement;
+        const auto falls = std::count(kept.begin(), kept.end(), true);
+        EXPECT_GT(falls, 40) << placement;
+        EXPECT_LT(falls, 360) << placement;
     }
 }
 
