@@ -25,11 +25,11 @@ public:
     // the walk's own blocking, and waiting as long again makes the stand twice as long.
     static constexpr uint32_t kDetourBlockedMs = 1000;
     static constexpr float kBlockSlack = 5.0f; // moving this far ends a blocking
-    // A walker held to a crawl against a unit ahead of it slides round that unit, driving
-    // along its side, for as long as it touches it (touched within kSlideTouchMs): pressed
-    // straight on, the walker only crawls behind it, moves too far to count as held and never
-    // steps round. A unit counts as ahead within kSlideAhead (a cosine) of the way to the next
-    // point, and the walker as held below kSlideCrawlShare of its top speed.
+    // A walker held to a crawl against a unit or scenery ahead of it slides round it, driving along
+    // its side, for as long as it touches it (touched within kSlideTouchMs): pressed straight on,
+    // the walker only crawls behind it, moves too far to count as held and never steps round. A
+    // unit counts as ahead within kSlideAhead (a cosine) of the way to the next point, and the
+    // walker as held below kSlideCrawlShare of its top speed.
     static constexpr uint32_t kSlideTouchMs = 100;
     static constexpr float kSlideAhead = 0.5f;
     static constexpr float kSlideCrawlShare = 1.0f / 3.0f;
@@ -125,8 +125,8 @@ private:
     // scenery that holds it: pressed against a wall by a crowd, the crowd holds it.
     bool IsMoreInTheWay(const GameThing& unit, const GameThing& other) const;
     void CheckBlocking(const Actor& actor);
-    // Slides round the unit last touched while it holds the walker to a crawl, and back onto
-    // the way to the next point once it no longer does.
+    // Slides round the unit or scenery last touched while it holds the walker to a crawl, and back
+    // onto the way to the next point once it no longer does.
     void SlideRoundTouched(Actor& actor);
     // Whether the unit drives elsewhere than to its next point: it slides.
     bool IsSliding(const Actor& actor) const;

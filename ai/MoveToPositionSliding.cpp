@@ -1,11 +1,14 @@
 // A walker pressed against a unit ahead of it drives along that unit's side while it touches
 // it, and so gets round it; without, it pushes on straight at it, its speed lost to every
-// contact, and crawls behind it for as long as the unit is in its way. The slide leaves no
-// state of its own: the walk slides while its unit drives elsewhere than to its next point.
+// contact, and crawls behind it for as long as the unit is in its way. A rock or a rune its
+// leg grazes holds it the same way: it creeps along and so never counts as held.
+// The slide leaves no state of its own: the walk slides while its unit drives elsewhere than
+// to its next point.
 
 #include "ai/MoveToPosition.h"
 
 #include "world/Actor.h"
+#include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
 #include "world/WorldGame.h"
 
@@ -28,7 +31,12 @@ void MoveToPosition::SlideRoundTouched(Actor& actor) {
     const GameThing* other = held && mTouchedId && GetTaskClock() - mTouchedAt <= kSlideTouchMs
                                  ? FindGameObject(mTouchedId)
                                  : nullptr;
-    if (other && (other->ObjectTypeBits & type_bits::kCreature) && mWaypoint < mRoute.size()) {
+    // Not along a building: the routes keep off its wall, and a walker pushed onto it by the
+    // crowd round it would slide off its way along the wall; its detours step round it.
+    const bool slidesRound = other && ((other->ObjectTypeBits & type_bits::kCreature) ||
+                                       (ObjectDatabase::StandsInTheWay(*other) &&
+                                        !(other->ObjectTypeBits & type_bits::kBuilding)));
+    if (slidesRound && mWaypoint < mRoute.size()) {
         const Vector3 toOther = GroundDirection(actor.s.mPosition, other->s.mPosition);
         const Vector3 way = GroundDirection(actor.s.mPosition, NextPoint());
         const float ahead = way.x * toOther.x + way.y * toOther.y;

@@ -47,7 +47,7 @@ public:
     }
     float GetGroundHeight(float x, float y) override { return GetWorldGround().GetHeight(x, y); }
     bool IsOpenFor(const Vector3& point, float radius) override {
-        return GetWorldGround().IsOpenFor(point, radius);
+        return GetWorldGround().IsRoomToStand(point, radius);
     }
     float GetWaterLevel() override { return GetWorldGround().GetWaterLevel(); }
     void ForEachObjectNear(const Vector3& point, const Visit& visit) override {

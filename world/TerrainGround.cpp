@@ -133,6 +133,23 @@ bool TerrainGround::IsOpenFor(const Vector3& point, float walkerRadius) const {
     return true;
 }
 
+bool TerrainGround::IsRoomToStand(const Vector3& point, float walkerRadius) const {
+    if (!IsOpenFor(point, walkerRadius))
+        return false;
+    if (!mRoundBuildings)
+        return true;
+    // A narrow walker's routes pass by runes, and through scenery wedged between buildings: a
+    // unit sent to stand on one would stand pressed against it, short of its place. The widest
+    // walkers' footprints hold every such object, each its own body plus their clearance.
+    for (const Footprint& footprint : SyncFootprints(kClearanceCount - 1).GetFootprints()) {
+        const float dx = point.x - footprint.centre.x, dy = point.y - footprint.centre.y;
+        const float reach = footprint.radius - footprint.clearance + walkerRadius;
+        if (dx * dx + dy * dy < reach * reach)
+            return false;
+    }
+    return true;
+}
+
 std::size_t TerrainGround::ClearanceFor(float walkerRadius) {
     std::size_t c = 0;
     while (c + 1 < kClearanceCount && kWidestWalkers[c] < walkerRadius)

@@ -42,6 +42,7 @@ public:
     // Open where the walker's next route would not count the point closed: outside the
     // footprints as that route lays them, hulls of merged ones included.
     bool IsOpenFor(const Vector3& point, float walkerRadius) const override;
+    bool IsRoomToStand(const Vector3& point, float walkerRadius) const override;
     // Out of closed ground, a leg must keep where the walker's body fits beside what stands there.
     bool IsLegOpenFor(const Vector3& from, const Vector3& to, float walkerRadius) const override;
 

@@ -77,6 +77,11 @@ public:
     virtual bool IsOpenFor(const Vector3& point, float walkerRadius) const {
         return IsPassable(point, walkerRadius);
     }
+    // Whether a walker of the radius may be sent to stand at the point: open for it, and its
+    // body clear of every building and piece of scenery, those its routes pass by included.
+    virtual bool IsRoomToStand(const Vector3& point, float walkerRadius) const {
+        return IsOpenFor(point, walkerRadius);
+    }
     // Whether a walker of the radius going straight from one point to the other keeps to open
     // ground: it never goes from open ground onto closed ground. From closed ground (pushed into
     // a building's margin) it may walk out, as far as its body fits.

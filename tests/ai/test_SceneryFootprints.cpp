@@ -24,6 +24,7 @@ constexpr int32_t kBoulder = 13;        // radius 70, on open ground north of th
 constexpr int32_t kWillRune = 101;      // in the rune field south-east of base one
 constexpr int32_t kBattleRune = 100;    // 86 from it
 constexpr int32_t kRovingFountain = 41; // cycles, and moves to a spawn point when dormant
+constexpr int32_t kCrackedRock = 105;   // radius 25, between base one's buildings
 constexpr float kWalker = 20.0f;        // the narrowest width class
 
 class SceneryFootprintTest : public ::testing::Test {
@@ -133,6 +134,30 @@ TEST_F(SceneryFootprintTest, AFountainThatMovesTakesItsFootprintToItsNewPlace) {
     EXPECT_NE(FootprintAt(is), nullptr);
     EXPECT_TRUE(mWorld.GetGround().IsOpenFor(was, kWalker));
     EXPECT_EQ(FootprintAt(was), nullptr);
+}
+
+TEST_F(SceneryFootprintTest, ABodyANarrowWalkersRoutesPassIsNoRoomToStand) {
+    const struct {
+        const char* what;
+        int32_t object;
+        float off; // east of its centre
+        bool open, room;
+    } cases[] = {
+        {"the middle of a rock between buildings", kCrackedRock, 0.0f, true, false},
+        {"that rock's rim", kCrackedRock, 40.0f, true, false},
+        {"just clear of that rock", kCrackedRock, 47.0f, true, true},
+        {"on a rune", kWillRune, 10.0f, true, false},
+        {"just clear of the rune", kWillRune, 28.0f, true, true},
+        {"on the boulder", kBoulder, 0.0f, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GameThing* object = mWorld.GetObjects().Find(c.object);
+        ASSERT_NE(object, nullptr);
+        const Vector3 at = object->s.mPosition + Vector3(c.off, 0, 0);
+        EXPECT_EQ(mWorld.GetGround().IsOpenFor(at, kWalker), c.open);
+        EXPECT_EQ(mWorld.GetGround().IsRoomToStand(at, kWalker), c.room);
+    }
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Groups of ten sent across the demo's map with every building standing, as a player sends them:
 // the interface's formation (the default block of rows, facing the way the group goes) gives
 // each unit its own spot round the point clicked, shared out by where the units stand, a spot on
-// closed ground (a building, a cliff, off the map) moved to open ground beside it, and each unit
-// gets its own order to its spot.
+// closed ground (a building, a rock, a cliff, off the map) moved to open ground beside it, and
+// each unit gets its own order to its spot.
 // Four groups go at a time, each gathered at a random point of one base and sent to a random
 // point of the other; the next batch walks back. A unit arrives at its spot, or where its walk
 // ends within three times its radius of it (another has taken it).
@@ -93,10 +93,11 @@ private:
         const float yaw = std::atan2(point.y - from.y, point.x - from.x);
         return PlaceFormationOnGround(kFormationSquare, radii, yaw, point, IsOpen, standing);
     }
-    // As the interface asks of the ground: on the map, and open for the unit's width.
+    // As the interface asks of the ground: on the map, open for the unit's width and clear of
+    // every building and piece of scenery.
     static bool IsOpen(const Vector3& at, float radius) {
         return at.x >= radius && at.y >= radius && at.x <= kMapSize - radius &&
-               at.y <= kMapSize - radius && GetWorldGround().IsOpenFor(at, radius);
+               at.y <= kMapSize - radius && GetWorldGround().IsRoomToStand(at, radius);
     }
 };
 
