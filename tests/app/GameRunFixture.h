@@ -5,12 +5,15 @@
 #include "app/Application.h"
 #include "app/BackdropPacer.h"
 #include "app/MainLoop.h"
+#include "app/StringTable.h"
 #include "app/WinMain.h"
 #include "foundation/Debugger.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 #include "tests/app/GameDirectory.h"
 #include "tests/platform/TempDirectory.h"
+#include "ui/Spectre.h"
+#include "world/ObjectFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,17 @@ protected:
         platform::SetMessageBoxSink(nullptr);
         platform::SetInstanceLockDirectory(nullptr);
         gDebugger.Close();
+        ForgetWhatTheProgramSetUp();
+    }
+
+    // The program sets these up for its whole life and never undoes them, as it ends with the
+    // process; tests that run after it here expect them as a fresh process has them.
+    static void ForgetWhatTheProgramSetUp() {
+        gStringTable.Clear();
+        SetClassMaker("Spectre", nullptr);
+        Spectre::SetEnvironment(nullptr);
+        Spectre::SetCameraMode(0);
+        Spectre::SetInvertMouse(false);
     }
 
     // Runs the game; the hook is called after every frame. A run that has not quit by frame
