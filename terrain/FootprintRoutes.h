@@ -22,6 +22,7 @@ struct Footprint {
     // base would close the ways between its buildings.
     bool apart = false;
     float clearance = 0.0f; // the walkers' margin the radius holds over the obstacle's own
+    float ObstacleRadius() const { return radius - clearance; } // its body alone
     friend bool operator==(const Footprint& a, const Footprint& b) {
         return a.centre.x == b.centre.x && a.centre.y == b.centre.y && a.radius == b.radius &&
                a.apart == b.apart && a.clearance == b.clearance;

@@ -7,7 +7,7 @@ bool FootprintRoutes::RunsThroughWhatStands(const Vector2& from, const Polyline2
     for (int i = 0; i < route.GetPointCount(); ++i) {
         const Vector2& point = route.GetPoint(i);
         for (const Footprint& footprint : mFootprints) {
-            const float reach = footprint.radius - footprint.clearance + mNarrowestWalker;
+            const float reach = footprint.ObstacleRadius() + mNarrowestWalker;
             if (reach > 0.0f && !IsBeyondSegmentBox(footprint.centre, at, point, reach) &&
                 PointSegmentDistanceSquared(footprint.centre, at, point) < reach * reach)
                 return true;

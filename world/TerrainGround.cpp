@@ -143,7 +143,7 @@ bool TerrainGround::IsRoomToStand(const Vector3& point, float walkerRadius) cons
     // walkers' footprints hold every such object, each its own body plus their clearance.
     for (const Footprint& footprint : SyncFootprints(kClearanceCount - 1).GetFootprints()) {
         const float dx = point.x - footprint.centre.x, dy = point.y - footprint.centre.y;
-        const float reach = footprint.radius - footprint.clearance + walkerRadius;
+        const float reach = footprint.ObstacleRadius() + walkerRadius;
         if (dx * dx + dy * dy < reach * reach)
             return false;
     }

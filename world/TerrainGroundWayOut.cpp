@@ -27,7 +27,7 @@ public:
     PocketGround(const std::vector<Footprint>& footprints, const Vector2& from, float walkerRadius,
                  float reach) {
         for (const Footprint& footprint : footprints) {
-            const float body = footprint.radius - footprint.clearance + walkerRadius;
+            const float body = footprint.ObstacleRadius() + walkerRadius;
             const Vector2 offset = footprint.centre - from;
             const float apart = std::sqrt(offset.x * offset.x + offset.y * offset.y);
             if (apart > reach + body)
