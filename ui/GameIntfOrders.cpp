@@ -137,7 +137,7 @@ void GameIntf::PlaceFormation(const std::vector<int32_t>& ids, int32_t kind, con
         const bool onMap =
             worldSize <= 0.0f || (at.x >= radius && at.y >= radius && at.x <= worldSize - radius &&
                                   at.y <= worldSize - radius);
-        return onMap && world.IsOpenFor(at, radius);
+        return onMap && world.IsRoomToStand(at, radius);
     };
     const std::vector<Vector3> places =
         PlaceFormationOnGround(kind, radii, yaw, point, isOpen, standing);

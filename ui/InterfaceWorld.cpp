@@ -46,7 +46,7 @@ public:
         return GetWorldGround().LineOfSight(from, to, hit);
     }
     float GetGroundHeight(float x, float y) override { return GetWorldGround().GetHeight(x, y); }
-    bool IsOpenFor(const Vector3& point, float radius) override {
+    bool IsRoomToStand(const Vector3& point, float radius) override {
         return GetWorldGround().IsRoomToStand(point, radius);
     }
     float GetWaterLevel() override { return GetWorldGround().GetWaterLevel(); }

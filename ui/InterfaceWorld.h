@@ -63,7 +63,7 @@ public:
     // Whether a unit of the radius can stand at the point and walk there (the ground's
     // obstacles and the buildings, as its routes keep off them), its body clear of any
     // building or scenery.
-    virtual bool IsOpenFor(const Vector3& point, float radius) {
+    virtual bool IsRoomToStand(const Vector3& point, float radius) {
         return (void)point, (void)radius, true;
     }
     // Whether a fountain stands within the radius of the point.

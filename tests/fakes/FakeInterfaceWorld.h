@@ -56,7 +56,7 @@ public:
     bool IsHiddenByGround(const Vector3&, const Vector3& to) override {
         return mHidden && mHidden(to);
     }
-    bool IsOpenFor(const Vector3& point, float radius) override {
+    bool IsRoomToStand(const Vector3& point, float radius) override {
         return !mClosed || !mClosed(point, radius);
     }
     float GetGroundHeight(float, float) override { return mGroundHeight; }
