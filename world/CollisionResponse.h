@@ -115,7 +115,7 @@ inline bool ComputeCollisionResponse(const GameThing& a, const GameThing& b, con
     const Vector3 vA = VelocityOf(a), vB = VelocityOf(b);
     const float uA = vA.Dot(n), uB = vB.Dot(n);
     const Answer answer = AnswerOf(a, b, n, uA, uB);
-    // Asked before any figure is read; only a trade of speeds weighs the masses.
+    // Only a trade of speeds weighs the masses.
     const bool trades = answer == Answer::kTrade;
     const float mA = trades ? MassOf(a) : 0.0f, mB = trades ? MassOf(b) : 0.0f;
     const Vector3 pA = a.s.mPosition, pB = b.s.mPosition;
