@@ -429,7 +429,9 @@ void CollisionDetector::Update() {
     }
 }
 
-void CollisionDetector::GatherCandidates(GameThing& a, bool again, int32_t listedPlace) {
+// Again after each contact: worked out where the walk of the strips asks, without a call.
+[[gnu::always_inline]] inline void CollisionDetector::GatherCandidates(GameThing& a, bool again,
+                                                                       int32_t listedPlace) {
     const Vector3& centre = a.mWorldCollisionCenter;
     const float aRadius = a.GetCollisionRadius();
     if (again && !mGrid.LostSinceWatch() && a.s.mId == mRankedFor &&
@@ -664,7 +666,9 @@ bool CollisionDetector::IsCollidableNow(const GameThing& object) const {
     return object.IsCollidable();
 }
 
-bool CollisionDetector::TestPair(GameThing& a, GameThing& b, float aRadius) {
+// Asked for every partner the walk takes: worked out in the walk, without a call.
+[[gnu::always_inline]] inline bool CollisionDetector::TestPair(GameThing& a, GameThing& b,
+                                                               float aRadius) {
     // Every contact needs the two circles to overlap; most pairs near A fail on x.
     const float reach = aRadius + b.GetCollisionRadius();
     const float dx = a.mWorldCollisionCenter.x - b.mWorldCollisionCenter.x;
@@ -677,8 +681,10 @@ bool CollisionDetector::TestPair(GameThing& a, GameThing& b, float aRadius) {
     // out in the object, a wait for each pair.
     if (!b.s.mbActive || !IsCollidableNow(a) || ShotsPass(a, b))
         return false;
-    if (std::find(mContacted.begin(), mContacted.end(), b.s.mId) != mContacted.end())
-        return false;
+    // A handful at most: a plain walk, without the set-up of an unrolled search.
+    for (const int32_t contacted : mContacted)
+        if (contacted == b.s.mId)
+            return false;
     Vector3 normal;
     float depth = 0.0f;
     if (!TestShapes(b, a, normal, depth))

@@ -17,11 +17,15 @@ inline const Mover* AsMover(const GameThing& object) {
     return (object.ObjectTypeBits & type_bits::kMover) ? static_cast<const Mover*>(&object)
                                                        : nullptr;
 }
+// The call is handed a copy: a figure whose address a call takes must stand in memory, and the
+// answer of every contact would be written out and read back for the sake of these few.
 inline void SetVelocityOf(GameThing& object, const Vector3& velocity) {
-    if (object.ObjectTypeBits & type_bits::kMover)
+    if (object.ObjectTypeBits & type_bits::kMover) {
         static_cast<Mover&>(object).SetVelocity(velocity);
-    else
-        object.SetVelocity(velocity);
+    } else {
+        const Vector3 handed = velocity;
+        object.SetVelocity(handed);
+    }
 }
 
 // The same of the position: a visible object's is placed without a call.
