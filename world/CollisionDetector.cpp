@@ -89,13 +89,14 @@ bool Renew(std::vector<CollisionGrid::Member>& members, const CollisionGrid::Mem
 }
 
 // Whether the circles across the ground overlap: every shape test needs the squared distance
-// below the square of the sum of the radii, worked out as here (four lanes at a time the same
-// way). Which candidates fail follows no pattern: each is weighed whole, without a branch.
+// below the square of the sum of the radii, worked out as here. That alone decides: rounding
+// keeps the order of squares and of sums of non-negative terms, so a sum of squares below the
+// reach's square leaves |dx| and |dy| below |reach| too, and a figure that is not a number
+// fails either way.
 bool CirclesOverlap(const Vector3& centre, float aRadius, float x, float y, float radius) {
     const float reach = aRadius + radius;
     const float dx = centre.x - x, dy = centre.y - y;
-    return bool(int(std::fabs(dx) < std::fabs(reach)) & int(std::fabs(dy) < std::fabs(reach)) &
-                int(dx * dx + dy * dy < reach * reach));
+    return dx * dx + dy * dy < reach * reach;
 }
 
 // Whether a copy, as it stands, may be paired with the collider of id `aId` at all: it must be
@@ -439,22 +440,11 @@ void CollisionDetector::Update() {
         // Only what moved since can have come within reach; every mover is still filed (a
         // going one makes the watch lost), and its copy is up to date.
         // A candidate's place shows its copy as it stands.
+        // Nearly always the one mover is the partner just pushed, left at its listed place.
         for (GameThing* b : mGrid.GetMovers()) {
             const int32_t place = b->mFiling.place;
-            const auto places = mCandidatePlaces.begin();
-            const auto placesEnd = places + std::ptrdiff_t(mCandidateCount);
-            if (b == &a || place == listedPlace || std::find(places, placesEnd, place) != placesEnd)
-                continue;
-            const CollisionGrid::Member fresh = mGrid.GetMember(*b);
-            if (!Renew(mCandidates, fresh) && IsCandidate(fresh.x, fresh.y, fresh.radius)) {
-                // Each place is listed once, and the room holds every place.
-                if (mCandidateCount == mCandidatePlaces.size())
-                    mCandidatePlaces.push_back(place);
-                else
-                    mCandidatePlaces[mCandidateCount] = place;
-                ++mCandidateCount;
-                RankPlace(place);
-            }
+            if (b != &a && place != listedPlace)
+                WeighMover(*b, place);
         }
         mGrid.ForgetMoves();
         // One that grew past the search margin since is tried by every collider.
@@ -464,6 +454,24 @@ void CollisionDetector::Update() {
         PickCandidates(a, centre, aRadius);
         mGrid.Watch();
         RankCandidates(a.s.mId);
+    }
+}
+
+// Apart from the look round, which it seldom comes to: the look keeps its figures in registers.
+[[gnu::noinline]] void CollisionDetector::WeighMover(GameThing& mover, int32_t place) {
+    const auto places = mCandidatePlaces.begin();
+    const auto placesEnd = places + std::ptrdiff_t(mCandidateCount);
+    if (std::find(places, placesEnd, place) != placesEnd)
+        return;
+    const CollisionGrid::Member fresh = mGrid.GetMember(mover);
+    if (!Renew(mCandidates, fresh) && IsCandidate(fresh.x, fresh.y, fresh.radius)) {
+        // Each place is listed once, and the room holds every place.
+        if (mCandidateCount == mCandidatePlaces.size())
+            mCandidatePlaces.push_back(place);
+        else
+            mCandidatePlaces[mCandidateCount] = place;
+        ++mCandidateCount;
+        RankPlace(place);
     }
 }
 

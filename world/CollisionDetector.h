@@ -155,6 +155,9 @@ private:
     // before serve (with those that moved since) while A stays within a margin of where they
     // were picked and none left. `listedPlace` is known to be among the candidates' places.
     void GatherCandidates(GameThing& a, bool again, int32_t listedPlace = -1);
+    // A mover, at `place`, that is not among the candidates joins them where it lies within
+    // their margin; one of the members walked instead takes its fresh copy.
+    void WeighMover(GameThing& mover, int32_t place);
     // The candidates are the objects that lie within a margin of touching the collider as it
     // stands at the pick, gathered from the grid; the partners are picked from them.
     void PickCandidates(const GameThing& a, const Vector3& centre, float aRadius);

@@ -50,12 +50,13 @@ inline bool Unmoved(const GameThing& object) {
            (object.ObjectTypeBits & type_bits::kProjectile) != 0;
 }
 
-// Where an object's velocity lies; an object without one stands still.
-inline const Vector3& VelocityOf(const GameThing& object) {
-    static const Vector3 kStill = Vector3::Zero();
-    const Mover* mover = AsMover(object);
-    const Vector3* velocity = mover ? mover->GetVelocity() : object.GetVelocity();
-    return velocity ? *velocity : kStill;
+// An object's velocity; an object without one stands still. A mover's is read straight into
+// the figures of the answer, not copied through memory from wherever it lies.
+inline Vector3 VelocityOf(const GameThing& object) {
+    if (const Mover* mover = AsMover(object))
+        return *mover->GetVelocity();
+    const Vector3* velocity = object.GetVelocity();
+    return velocity ? *velocity : Vector3::Zero();
 }
 
 inline float MassOf(const GameThing& object) {
