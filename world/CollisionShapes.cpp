@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kNearlyCoincident = 0.01f;
+using collision_shapes::kNearlyCoincident;
 constexpr float kBoxTolerance = 0.01f; // on every |R| entry and on the separation
 constexpr float kRayReach = 32000.0f;
 constexpr float kParallelEdges = 1e-6f; // squared sine below which two edges count as parallel
@@ -73,20 +73,6 @@ bool FlatNormal(const GameThing& first, const GameThing& second, Vector3& normal
 bool SeparationContact(const GameThing& first, const GameThing& second, Vector3& normal,
                        float& depth) {
     depth = SeparationNormal(first, second, normal);
-    return true;
-}
-
-// The sphere test, and the separation when the spheres meet: worked out as the two apart, the
-// centres' difference and the radii asked once for both.
-bool SpheresMeet(const GameThing& first, const GameThing& second, Vector3& normal, float& depth) {
-    const float reach = first.GetCollisionRadius() + second.GetCollisionRadius();
-    const Vector3 n = first.mWorldCollisionCenter - second.mWorldCollisionCenter;
-    const float squared = n.LengthSquared();
-    if (!(squared < reach * reach))
-        return false;
-    const float d = std::sqrt(squared);
-    normal = d >= kNearlyCoincident ? n / d : Vector3::Zero();
-    depth = reach - d;
     return true;
 }
 
@@ -198,7 +184,7 @@ bool TestContact(const GameThing* first, const GameThing* second, Vector3& norma
     return TestShapes(*first, *second, normal, depth);
 }
 
-bool TestShapes(const GameThing& p, const GameThing& q, Vector3& normal, float& depth) {
+bool TestShapesOfAnyKind(const GameThing& p, const GameThing& q, Vector3& normal, float& depth) {
     const bool pBox = HasBits(p, collision_bits::kBox), qBox = HasBits(q, collision_bits::kBox);
     const bool pCyl = HasBits(p, collision_bits::kCylinder);
     const bool qCyl = HasBits(q, collision_bits::kCylinder);

@@ -7,8 +7,14 @@
 #include "common/math/Boundbox.h"
 #include "common/math/Quat.h"
 #include "common/math/Vector3.h"
+#include "world/GameThing.h"
+#include "world/ObjectTypeBits.h"
 
-class GameThing;
+#include <cmath>
+
+namespace collision_shapes {
+constexpr float kNearlyCoincident = 0.01f; // closer centres give no normal
+} // namespace collision_shapes
 
 // |c1 - c2|^2 < (r1 + r2)^2: touching spheres do not overlap.
 bool SpheresOverlap(const Vector3& centre1, float radius1, const Vector3& centre2, float radius2);
@@ -34,8 +40,37 @@ bool OrientedBoxesOverlap(const Boundbox& box1, const Vector3& position1, const 
 
 // The pair test by shape; false for null or non-collidable objects.
 bool TestContact(const GameThing* first, const GameThing* second, Vector3& normal, float& depth);
-// The same for two objects already known to be collidable.
-bool TestShapes(const GameThing& first, const GameThing& second, Vector3& normal, float& depth);
+// The same for two objects already known to be collidable, whatever their shapes.
+bool TestShapesOfAnyKind(const GameThing& first, const GameThing& second, Vector3& normal,
+                         float& depth);
+
+// The sphere test, and the separation when the spheres meet: worked out as the two apart, the
+// centres' difference and the radii asked once for both.
+inline bool SpheresMeet(const GameThing& first, const GameThing& second, Vector3& normal,
+                        float& depth) {
+    const float reach = first.GetCollisionRadius() + second.GetCollisionRadius();
+    const Vector3 n = first.mWorldCollisionCenter - second.mWorldCollisionCenter;
+    const float squared = n.LengthSquared();
+    if (!(squared < reach * reach))
+        return false;
+    const float d = std::sqrt(squared);
+    normal = d >= collision_shapes::kNearlyCoincident ? n / d : Vector3::Zero();
+    depth = reach - d;
+    return true;
+}
+
+// TestShapesOfAnyKind. Nearly every pair of the collision pass is a sphere (neither box nor
+// cylinder) against a sphere or a box, which meet as spheres: answered here, without a call.
+inline bool TestShapes(const GameThing& first, const GameThing& second, Vector3& normal,
+                       float& depth) {
+    using namespace collision_bits;
+    const int32_t firstShape = first.s.mCollisionType & (kSphere | kCylinder | kBox);
+    const int32_t secondShape = second.s.mCollisionType & (kSphere | kCylinder | kBox);
+    if (firstShape == kSphere &&
+        (secondShape == kSphere || secondShape == kBox || secondShape == (kSphere | kBox)))
+        return SpheresMeet(first, second, normal, depth);
+    return TestShapesOfAnyKind(first, second, normal, depth);
+}
 
 // Whether the line through origin along direction meets an active, collidable object's shape
 // (box first, then sphere, then cylinder).

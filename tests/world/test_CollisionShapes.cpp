@@ -105,6 +105,33 @@ TEST(CollisionShapes, EveryShapePairTouchesByItsOwnTest) {
     EXPECT_FALSE(TestContact(&body, nullptr, normal, depth));
 }
 
+TEST(CollisionShapes, EveryPairOfShapeBitsMeetsAsTheWholeDispatchSays) {
+    // The pair test answers spheres against spheres and boxes itself: for every mix of the three
+    // shape bits on either side, at placements that touch, miss, stand one above the other or on
+    // one centre, its answer and what it writes are the whole dispatch's, bit for bit.
+    using namespace collision_bits;
+    const Vector3 offsets[] = {{1.5f, 0.5f, 0.0f}, {4.0f, 0.0f, 0.0f},   {0.0f, 0.0f, 30.0f},
+                               {0.0f, 0.0f, 0.0f}, {0.004f, 0.0f, 0.0f}, {1.0f, 1.0f, -2.0f}};
+    int spheres = 0;
+    for (int32_t pShape = 0; pShape < 8; ++pShape)
+        for (int32_t qShape = 0; qShape < 8; ++qShape)
+            for (const Vector3& offset : offsets) {
+                SCOPED_TRACE(::testing::Message() << pShape << "/" << qShape << " at " << offset.x
+                                                  << "," << offset.y << "," << offset.z);
+                Body p, q;
+                p.Shape(pShape | kCollidable, Vector3(3, 4, 0) + offset, 1.0f, 10.0f).Cube(1.0f);
+                q.Shape(qShape | kCollidable, Vector3(3, 4, 0), 1.5f, 10.0f).Cube(1.0f);
+                Vector3 normal(9, 9, 9), wholeNormal(9, 9, 9);
+                float depth = 99.0f, wholeDepth = 99.0f;
+                const bool touch = TestShapes(p, q, normal, depth);
+                ASSERT_EQ(touch, TestShapesOfAnyKind(p, q, wholeNormal, wholeDepth));
+                EXPECT_EQ(std::memcmp(&normal, &wholeNormal, sizeof(Vector3)), 0);
+                EXPECT_EQ(std::memcmp(&depth, &wholeDepth, sizeof(float)), 0);
+                spheres += touch && pShape == kSphere;
+            }
+    EXPECT_GT(spheres, 10); // the spheres' own answer is exercised
+}
+
 TEST(CollisionShapes, ASphereContactIsTheSphereTestAndTheSeparationToTheBit) {
     // Spheres against spheres and boxes at distances all round the touching one, near-coincident
     // centres among them: touching exactly when the sphere test says so, with the separation's
