@@ -59,8 +59,9 @@ inline bool SpheresMeet(const GameThing& first, const GameThing& second, Vector3
     return true;
 }
 
-// TestShapesOfAnyKind. Nearly every pair of the collision pass is a sphere (neither box nor
-// cylinder) against a sphere or a box, which meet as spheres: answered here, without a call.
+// What TestShapesOfAnyKind answers, to the bit. Nearly every pair of the collision pass is a
+// sphere (neither box nor cylinder) against a sphere or a box, which meet as spheres: answered
+// here, without a call.
 inline bool TestShapes(const GameThing& first, const GameThing& second, Vector3& normal,
                        float& depth) {
     using namespace collision_bits;
