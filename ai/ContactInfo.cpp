@@ -15,13 +15,9 @@ namespace {
 
 constexpr float kFarAway = 1e26f; // squared distance
 
-bool HasBits(const GameThing& object, uint32_t bits) {
-    return (object.ObjectTypeBits & bits) != 0;
-}
-
-bool IsCloakedCreature(const GameThing& object) {
-    return HasBits(object, type_bits::kCreature) && HasBits(object, type_bits::kVObject) &&
-           static_cast<const VObject&>(object).mCloakTime >= 0.0f;
+// Of the class bits: a creature that is a visible object, which may wear a cloak.
+bool MayCloak(uint32_t classBits) {
+    return (classBits & type_bits::kCreature) && (classBits & type_bits::kVObject);
 }
 
 } // namespace
@@ -68,8 +64,8 @@ void ContactInfo::SetListed(List list, std::vector<int32_t> ids) {
 
 // Weighed in the scan's loop: a call for each of a few hundred hits costs more than the
 // weighing.
-[[gnu::always_inline]] inline uint32_t ContactInfo::ListsOf(const GameThing& hit, SideMemo& sides) {
-    const uint32_t bits = hit.ObjectTypeBits;
+[[gnu::always_inline]] inline uint32_t ContactInfo::ListsOf(const GameThing& hit, uint32_t bits,
+                                                            SideMemo& sides) {
     const SideMemo::Side& side = sides.Of(hit.s.mPlayerId);
     // A hit of several kinds goes in the first one's lists.
     const SideMemo::Kind kind = (bits & type_bits::kCreature)       ? SideMemo::kCreature
@@ -81,7 +77,7 @@ void ContactInfo::SetListed(List list, std::vector<int32_t> ids) {
     if (side.hostile) {
         // A cloak hides an enemy creature from the hostile lists; any other enemy is a target
         // when it may be attacked.
-        if (IsCloakedCreature(hit))
+        if (MayCloak(bits) && static_cast<const VObject&>(hit).mCloakTime >= 0.0f)
             lists &= ~(1u << kHostileCreatures);
         else if (hit.s.mbTargetable)
             lists |= 1u << kHostileTargets;
@@ -99,11 +95,9 @@ void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float rad
     objects->GetCollisionDetector().ListInRadius(centre, radius, visits, false);
     // The radius test read only the hits' positions: the creatures' cloaks are asked for all
     // together before the weighing waits on each in turn.
-    for (const CollisionDetector::Visit& visit : visits) {
-        const GameThing* hit = visit.object;
-        if (HasBits(*hit, type_bits::kCreature) && HasBits(*hit, type_bits::kVObject))
-            __builtin_prefetch(&static_cast<const VObject*>(hit)->mCloakTime);
-    }
+    for (const CollisionDetector::Visit& visit : visits)
+        if (MayCloak(visit.classBits))
+            __builtin_prefetch(&static_cast<const VObject*>(visit.object)->mCloakTime);
     // A crowd closing in brings a few more hits each scan: room to spare is not grown again at
     // each of its scans. The room is written over, not made anew, at each scan.
     if (mHits.size() < visits.size())
@@ -113,7 +107,7 @@ void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float rad
     uint32_t seen = 0;
     for (const CollisionDetector::Visit& visit : visits) {
         const GameThing& hit = *visit.object;
-        const uint32_t lists = ListsOf(hit, sides);
+        const uint32_t lists = ListsOf(hit, visit.classBits, sides);
         seen |= lists;
         *next = {visit.walk, hit.s.mId, lists};
         next += lists != 0;

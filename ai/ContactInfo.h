@@ -119,7 +119,8 @@ private:
     static constexpr uint32_t kInFriendsTurned = 1u << kListCount;
     // Not a list: the hit is a creature of nobody's.
     static constexpr uint32_t kNeutralCreature = kInFriendsTurned << 1;
-    static uint32_t ListsOf(const GameThing& hit, SideMemo& sides);
+    // Of a hit with its class bits.
+    static uint32_t ListsOf(const GameThing& hit, uint32_t classBits, SideMemo& sides);
     // Puts the hits in walk order and files them into the lists.
     [[gnu::noinline]] void MakeLists() const;
 

@@ -131,6 +131,12 @@ uint64_t WalkOrder(int32_t strip, int32_t order) {
     return uint64_t(uint32_t(strip)) << 32 | rankDown;
 }
 
+void SortByWalk(CollisionDetector::Visit* begin, CollisionDetector::Visit* end) {
+    std::sort(begin, end, [](const CollisionDetector::Visit& p, const CollisionDetector::Visit& q) {
+        return p.walk < q.walk;
+    });
+}
+
 // Asks for the object some places on in a list walked in turn.
 void FetchAhead(const std::vector<GameThing*>& objects, size_t i) {
     constexpr size_t kAhead = 8;
@@ -744,23 +750,12 @@ CollisionDetector::VisitStrips(int32_t first, int32_t last, Gather gather, Accep
         GameThing* object = mNear[i];
         const CollisionFiling& filing = object->mFiling;
         if (filing.topStrip >= first && filing.bottomStrip <= last && accept(*object))
-            mVisits.push_back(
-                {WalkOrder(std::max(filing.bottomStrip, first), filing.order), object});
+            mVisits.push_back({WalkOrder(std::max(filing.bottomStrip, first), filing.order), object,
+                               object->ObjectTypeBits});
     }
     if (inWalkOrder)
-        std::sort(mVisits.begin(), mVisits.end(),
-                  [](const Visit& p, const Visit& q) { return p.walk < q.walk; });
+        SortByWalk(mVisits.data(), mVisits.data() + mVisits.size());
     return mVisits;
-}
-
-template <typename Accept>
-const std::vector<CollisionDetector::Visit>&
-CollisionDetector::VisitStripsInDisk(int32_t first, int32_t last, const Vector3& point, float r,
-                                     Accept accept, bool inWalkOrder) {
-    const auto gather = [&](std::vector<GameThing*>& near) {
-        mGrid.GatherInDisk(point.x, point.y, std::fabs(r), near);
-    };
-    return VisitStrips(first, last, gather, accept, inWalkOrder);
 }
 
 bool CollisionDetector::GetRadiusStrips(const Vector3& point, float r, int32_t& first,
@@ -781,11 +776,28 @@ bool CollisionDetector::ListInRadius(const Vector3& point, float r, std::span<co
     int32_t first = 0, last = 0;
     if (!GetRadiusStrips(point, r, first, last))
         return false;
+    first = std::max(first, 0);
+    last = std::min(last, mStripCount - 1);
+    if (first > last)
+        return true;
+    // The grid hands on each filed object once, with its rank, strips and class: of an object
+    // only the line of its position is read. Written into room for every filed object, so
+    // that a visit is a few stores.
+    const size_t filed = mGrid.GetFiled().size();
+    if (mDiskVisits.size() < filed)
+        mDiskVisits.resize(filed + filed / 2);
+    Visit* const room = mDiskVisits.data();
+    size_t count = 0;
     const float rSquared = r * r;
-    visits = VisitStripsInDisk(
-        first, last, point, r,
-        [&](const GameThing& object) { return WithinRadius(object, point, rSquared); },
-        inWalkOrder);
+    mGrid.VisitInDisk(point.x, point.y, std::fabs(r), [&](const CollisionGrid::Member& member) {
+        if (member.topStrip >= first && member.bottomStrip <= last &&
+            WithinRadius(*member.object, point, rSquared))
+            room[count++] = {WalkOrder(std::max(member.bottomStrip, first), member.order),
+                             member.object, member.classBits};
+    });
+    if (inWalkOrder)
+        SortByWalk(room, room + count);
+    visits = {room, count};
     return true;
 }
 
@@ -908,16 +920,12 @@ bool CollisionDetector::IsSphereFreeOf(const Vector3& point, float r,
 void CollisionDetector::CollectSeenObjects(std::vector<int32_t>& others,
                                            std::vector<int32_t>& creatures, const Vector3& point,
                                            float r) {
-    int32_t first = 0, last = 0;
-    if (!GetRadiusStrips(point, r, first, last))
+    std::span<const Visit> visits;
+    if (!ListInRadius(point, r, visits))
         return;
-    const float rSquared = r * r;
     const int32_t local = GetServerFront().GetLocalPlayer();
     const WorldGame& game = GetWorldGame();
-    const auto within = [&](const GameThing& object) {
-        return WithinRadius(object, point, rSquared);
-    };
-    for (const Visit& visit : VisitStripsInDisk(first, last, point, r, within)) {
+    for (const Visit& visit : visits) {
         const SeenAs seen = HowSeen(*visit.object, local, game);
         if (seen == SeenAs::kCreature)
             creatures.push_back(visit.object->s.mId);

@@ -77,6 +77,7 @@ public:
         // The strip above, the rank below it turned round: a walk meets it in this order.
         uint64_t walk;
         GameThing* object;
+        uint32_t classBits; // the object's ObjectTypeBits
     };
     // The objects CollectInRadius puts in hits, in the order a walk meets them: the reverse of
     // the hits' order. A scan that reads each once need not chain and release them. The list
@@ -184,10 +185,6 @@ private:
     template <typename Gather, typename Accept>
     const std::vector<Visit>& VisitStrips(int32_t first, int32_t last, Gather gather, Accept accept,
                                           bool inWalkOrder = true);
-    // The same near the disk of radius r round the point.
-    template <typename Accept>
-    const std::vector<Visit>& VisitStripsInDisk(int32_t first, int32_t last, const Vector3& point,
-                                                float r, Accept accept, bool inWalkOrder = true);
     ObjectDatabase& mObjects;
     // Each strip's objects, highest rank first; made when asked for after the filing changed.
     mutable std::vector<std::vector<GameThing*>> mStrips;
@@ -237,6 +234,7 @@ private:
     float mCandidateRadius = 0.0f;
     std::vector<GameThing*> mNear; // a query's
     std::vector<Visit> mVisits;
+    std::vector<Visit> mDiskVisits; // ListInRadius's first ones, in room for every filed object
     // The id hash's bucket of the partner last taken, asked for when it was weighed.
     int32_t mPartnerBucket = 0;
     int64_t mContacts = 0;

@@ -6,15 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-int32_t CollisionGrid::CellRange(float low, float high, int32_t side, int32_t& first,
-                                 int32_t& last) {
-    // Clamped first, the cut of a number not below zero is its floor.
-    const float size = float(1 << kCellShift), most = float(side - 1);
-    first = int32_t(std::clamp(low / size, 0.0f, most));
-    last = int32_t(std::clamp(high / size, 0.0f, most));
-    return last - first + 1;
-}
-
 uint32_t CollisionGrid::ClassTraitsOf(const GameThing& object) {
     uint32_t traits = 0;
     if (object.ObjectTypeBits & type_bits::kVObject)
@@ -43,7 +34,8 @@ CollisionGrid::Member CollisionGrid::MemberOf(GameThing& object, float radius, b
             filing.topStrip,
             object.s.mId,
             traits,
-            filing.cell};
+            filing.cell,
+            object.ObjectTypeBits};
 }
 
 CollisionGrid::Member CollisionGrid::GetMember(const GameThing& object) const {
@@ -319,42 +311,14 @@ void CollisionGrid::Remove(GameThing& object) {
     LayOutIfScattered();
 }
 
-template <typename Narrow>
-void CollisionGrid::GatherNear(float x1, float y1, float x2, float y2, const Narrow& narrow,
-                               std::vector<GameThing*>& out, int32_t sizes) const {
-    const auto any = [](float, float, float) { return true; };
-    const auto take = [&](int32_t place, bool taken) {
-        if (taken)
-            out.push_back(mMembers[size_t(place)].object);
-    };
-    const auto takeWalked = [&](const Member& member) { out.push_back(member.object); };
-    GatherSizes(sizes, x1, y1, x2, y2, kDriftSlack, any, take, takeWalked, narrow);
-}
-
 void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
                            std::vector<GameThing*>& out) const {
-    GatherNear(x1, y1, x2, y2, AllColumns(), out);
+    const auto append = [&](const Member& member) { out.push_back(member.object); };
+    VisitNear(x1, y1, x2, y2, AllColumns(), append, 3);
 }
 
 void CollisionGrid::GatherInDisk(float x, float y, float reach, std::vector<GameThing*>& out,
                                  int32_t sizes) const {
-    // A position lies within the drift of its cell: a cell is searched when the disk comes
-    // that near it. Worked out in doubles and wider by a unit and a little of the radius, so
-    // the rounding of the queries' own tests never leaves one out.
-    const double size = double(1 << kCellShift), drift = kDriftSlack;
-    const double across = double(reach) * double(reach);
-    const auto diskColumns = [&](int32_t row, int32_t& first, int32_t& last) {
-        const double low = row * size - drift, high = (row + 1) * size + drift;
-        const double off = std::max({low - double(y), double(y) - high, 0.0});
-        if (off * off > across) {
-            first = 0, last = -1;
-            return;
-        }
-        const double half = std::sqrt(across - off * off) + drift + 1.0 + 1e-5 * double(reach);
-        int32_t from = 0, to = 0;
-        CellRange(float(double(x) - half), float(double(x) + half), mSide, from, to);
-        first = std::max(first, from);
-        last = std::min(last, to);
-    };
-    GatherNear(x - reach, y - reach, x + reach, y + reach, diskColumns, out, sizes);
+    VisitInDisk(
+        x, y, reach, [&](const Member& member) { out.push_back(member.object); }, sizes);
 }

@@ -37,15 +37,16 @@ public:
     // A filed object with its collision centre and radius as they were when it was filed or
     // last told of a move (both change only with such word), its rank and strips from its
     // filing, and its id and whether it is collidable and an active collider as they were when
-    // it was filed or last told of a change of those: a search can weigh, order and sort out its
-    // members without reading the objects.
+    // it was filed or last told of a change of those, and its class bits: a search can weigh,
+    // order and sort out its members without reading the objects.
     struct Member {
         GameThing* object; // null: the place of an object gone since the cells were laid out
         float x, y, radius;
         int32_t order, bottomStrip, topStrip;
         int32_t id;
-        uint32_t traits; // the bits below
-        int32_t cell;    // among the cells of its size, where it lies now
+        uint32_t traits;    // the bits below
+        int32_t cell;       // among the cells of its size, where it lies now
+        uint32_t classBits; // the object's ObjectTypeBits, fixed once it is made
     };
     static constexpr uint32_t kCollidable = 1;
     static constexpr uint32_t kActiveCollider = 2;
@@ -100,6 +101,14 @@ public:
     // Both sizes when `sizes` is 3, else the one of bit 1 << size.
     void GatherInDisk(float x, float y, float reach, std::vector<GameThing*>& out,
                       int32_t sizes = 3) const;
+    // The same, handing `visit` the member of each object gathered instead: its object, rank,
+    // strips, id, traits and class bits as they stand (its centre, radius and cell need not).
+    // A search that sorts out what it found by those reads no object it leaves out.
+    template <typename Visit>
+    void VisitInDisk(float x, float y, float reach, Visit&& visit, int32_t sizes = 3) const {
+        VisitNear(x - reach, y - reach, x + reach, y + reach, DiskColumns{x, y, reach, mSide},
+                  visit, sizes);
+    }
     // The same for the objects of one size only, with their centres and radii: each whose
     // centre and radius `near` (x, y, radius) takes is handed on. A copy's cell and centre are
     // written together, so the cells searched need cover only where the copies' positions lay
@@ -270,7 +279,14 @@ private:
     }
     // The cells from first to last along an axis that the span from low to high touches;
     // returns how many.
-    static int32_t CellRange(float low, float high, int32_t side, int32_t& first, int32_t& last);
+    [[gnu::always_inline]] static int32_t CellRange(float low, float high, int32_t side,
+                                                    int32_t& first, int32_t& last) {
+        // Clamped first, the cut of a number not below zero is its floor.
+        const float size = float(1 << kCellShift), most = float(side - 1);
+        first = int32_t(std::clamp(low / size, 0.0f, most));
+        last = int32_t(std::clamp(high / size, 0.0f, most));
+        return last - first + 1;
+    }
     // Positions written directly, without the object's word, drift this far from their cell
     // until the word comes (a mover's step, filed once it stands on the ground again); searches
     // of positions look this much farther. Searches of the copies need only absorb rounding.
@@ -308,10 +324,24 @@ private:
     template <typename Take>
     static void ScanRun(const Spot* spots, int32_t begin, int32_t end, int32_t firstSlot,
                         uint32_t slots, const NearSquare& near, Take& take);
-    // Gather's, with GatherSizes's `narrow`.
-    template <typename Narrow>
-    void GatherNear(float x1, float y1, float x2, float y2, const Narrow& narrow,
-                    std::vector<GameThing*>& out, int32_t sizes = 3) const;
+    // Gather's, with GatherSizes's `narrow`: each member gathered handed to `visit`.
+    template <typename Narrow, typename Visit>
+    void VisitNear(float x1, float y1, float x2, float y2, const Narrow& narrow, Visit& visit,
+                   int32_t sizes) const {
+        const auto any = [](float, float, float) { return true; };
+        const auto take = [&](int32_t place, bool taken) {
+            if (taken)
+                visit(mMembers[size_t(place)]);
+        };
+        GatherSizes(sizes, x1, y1, x2, y2, kDriftSlack, any, take, visit, narrow);
+    }
+    // GatherInDisk's `narrow`: of a row, the cells a position within the drift of may lie in
+    // the disk.
+    struct DiskColumns {
+        float x, y, reach;
+        int32_t side;
+        void operator()(int32_t row, int32_t& first, int32_t& last) const;
+    };
     // Every filed object of the sizes, its member made from the object.
     template <typename Near, typename Visit>
     void VisitFiled(int32_t sizes, Near& near, Visit& visit) const;
@@ -365,6 +395,26 @@ private:
     bool mLost = false;
     std::vector<GameThing*> mMovers;
 };
+
+[[gnu::always_inline]] inline void
+CollisionGrid::DiskColumns::operator()(int32_t row, int32_t& first, int32_t& last) const {
+    // A position lies within the drift of its cell: a cell is searched when the disk comes
+    // that near it. Worked out in doubles and wider by a unit and a little of the radius, so
+    // the rounding of the queries' own tests never leaves one out.
+    const double size = double(1 << kCellShift), drift = kDriftSlack;
+    const double across = double(reach) * double(reach);
+    const double low = row * size - drift, high = (row + 1) * size + drift;
+    const double off = std::max({low - double(y), double(y) - high, 0.0});
+    if (off * off > across) {
+        first = 0, last = -1;
+        return;
+    }
+    const double half = std::sqrt(across - off * off) + drift + 1.0 + 1e-5 * double(reach);
+    int32_t from = 0, to = 0;
+    CellRange(float(double(x) - half), float(double(x) + half), side, from, to);
+    first = std::max(first, from);
+    last = std::min(last, to);
+}
 
 template <typename Near, typename Visit>
 void CollisionGrid::VisitFiled(int32_t sizes, Near& near, Visit& visit) const {

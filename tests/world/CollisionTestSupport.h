@@ -93,9 +93,11 @@ protected:
         SetWorldGame(nullptr);
     }
 
+    // `classBits` join the body's own, as a class's would.
     Body* AddBody(int32_t id, int32_t type, const Vector3& position, float radius,
-                  float height = 0.0f) {
+                  float height = 0.0f, uint32_t classBits = 0) {
         auto* body = new Body;
+        body->ObjectTypeBits |= classBits;
         body->s.mId = id;
         body->Shape(type, position, radius, height);
         EXPECT_TRUE(mObjects.AddObject(body));

@@ -290,9 +290,13 @@ TEST_F(CollisionDetectorTest, ARadiusListIsTheStripWalksOrderAndItsHitsTheRevers
         const auto place = [&] {
             return Vector3(Random::Range(0.0f, c.spread), Random::Range(0.0f, c.spread), 0.0f);
         };
+        // Bodies of several classes: each visit tells its object's.
+        const uint32_t kinds[] = {0, type_bits::kCreature, type_bits::kBuilding,
+                                  type_bits::kFountain, type_bits::kAnimaCrystal};
         const auto add = [&] {
+            const uint32_t kind = kinds[size_t(nextId) % std::size(kinds)];
             Body* body = AddBody(nextId++, S, place(), Random::Range(0.0f, c.biggest),
-                                 Random::Range(-c.biggest, c.biggest));
+                                 Random::Range(-c.biggest, c.biggest), kind);
             // Some centres lie off the position across the ground too.
             if (Random::Range(0, 1)) {
                 body->s.mCollisionCenter.x = Random::Range(-c.biggest, c.biggest);
@@ -370,8 +374,10 @@ TEST_F(CollisionDetectorTest, ARadiusListIsTheStripWalksOrderAndItsHitsTheRevers
                 std::span<const CollisionDetector::Visit> visits;
                 ASSERT_EQ(Detector().ListInRadius(point, r, visits), inWorld);
                 std::vector<GameThing*> listed;
-                for (const CollisionDetector::Visit& visit : visits)
+                for (const CollisionDetector::Visit& visit : visits) {
                     listed.push_back(visit.object);
+                    ASSERT_EQ(visit.classBits, visit.object->ObjectTypeBits);
+                }
                 const std::vector<GameThing*> walked = walkOfStrips(point, r);
                 ASSERT_EQ(listed, walked) << "round " << round << " query " << q;
                 // Asked for no order, the same visits come: their keys put them in the walk's.
