@@ -170,8 +170,8 @@ void Creature::FetchAheadOfTick(int stage) const {
     switch (stage) {
     case 2:
         // A tick reads lines all over the creature: asked for together, they come in together
-        // rather than one miss after another.
-        FetchObjectBody<sizeof(Creature)>(this);
+        // rather than one miss after another. Those it never reads are left where they are.
+        FetchObjectBodyBut<sizeof(Creature), TickColdLines()>(this);
         break;
     case 1:
         FetchObjectHead(mAI.get());

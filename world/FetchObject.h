@@ -25,3 +25,24 @@ inline void FetchObjectBody(const void* object) {
         __builtin_prefetch(reinterpret_cast<const void*>(first + 64 * line));
     __builtin_prefetch(reinterpret_cast<const void*>((at + kSize - 1) & ~std::uintptr_t(63)));
 }
+
+// The lines of an object that starts on a line lying wholly within its bytes [begin, end):
+// bit n for line n.
+constexpr std::uint64_t LinesWithin(std::size_t begin, std::size_t end) {
+    std::uint64_t lines = 0;
+    for (std::size_t line = (begin + 63) / 64; 64 * (line + 1) <= end; ++line)
+        lines |= std::uint64_t(1) << line;
+    return lines;
+}
+
+// Asks for every line of an object of `kSize` bytes that starts on a line, but those whose bit is
+// set in `kSkip` (bit n: line n): lines a pass never reads would only crowd out those it does.
+template <std::size_t kSize, std::uint64_t kSkip>
+inline void FetchObjectBodyBut(const void* object) {
+    static_assert((kSize + 63) / 64 <= 64);
+    const auto at = reinterpret_cast<std::uintptr_t>(object);
+#pragma GCC unroll 64
+    for (std::size_t line = 0; line < (kSize + 63) / 64; ++line)
+        if (!(kSkip >> line & 1))
+            __builtin_prefetch(reinterpret_cast<const void*>(at + 64 * line));
+}

@@ -38,6 +38,14 @@ void ReadVector(Buffer& buffer, Vector3& value) {
 
 GameThing::GameThing() {
     ObjectTypeBits |= type_bits::kGameThing;
+    // The collision pass walks the colliders' list and reads where each collider's collisions go:
+    // one line for both (objects start on a line).
+    static_assert(ObjectListKind::Colliders == ObjectListKind{0});
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(GameThing, mCollisionShortcut) / 64 ==
+                  (offsetof(GameThing, mListLinks) + sizeof(ObjectListLink) - 1) / 64);
+#pragma GCC diagnostic pop
 }
 
 GameThing::GameThing(const GameThing& other)

@@ -7,6 +7,7 @@
 #include "common/math/Vector3.h"
 #include "foundation/String.h"
 #include "world/CollisionFiling.h"
+#include "world/FetchObject.h"
 #include "world/ObjectList.h"
 
 #include <cstddef>
@@ -106,6 +107,9 @@ public:
     }
     // Where the unit's collisions go, for a pass that asks for it ahead of its contacts.
     const CollisionShortcut& GetCollisionShortcut() const { return mCollisionShortcut; }
+    // The lines of an object of the class (bit n: line n, the object starting on a line) that its
+    // tick never reads: the names, and the links in the lists but the first (the colliders').
+    static constexpr std::uint64_t TickColdLines();
 
     // The flags word as stored: collision type in bits 0-12, then active, targetable, available.
     uint32_t GetFlagsWord() const;
@@ -160,6 +164,15 @@ private:
     int32_t mHashBucket = 0;
     std::size_t mOldestFirstSlot = 0; // the object's place in the id hash's array of all objects
 };
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr std::uint64_t GameThing::TickColdLines() {
+    return LinesWithin(offsetof(GameThing, mName), offsetof(GameThing, mTypeBits2)) |
+           LinesWithin(offsetof(GameThing, mListLinks) + sizeof(ObjectListLink),
+                       offsetof(GameThing, mHashNext));
+}
+#pragma GCC diagnostic pop
 
 // Reads a 32-byte sound name; an empty one succeeds and leaves `out` alone, another becomes
 // the name with ".wav". False on a short read.

@@ -11,14 +11,17 @@
 
 class GameThing;
 
+// The kind's number is the place of its link in the object. The colliders' link comes first: the
+// collision pass walks that list every frame, and the link then shares a line with what the pass
+// reads of each collider beside it (GameThing's collision shortcut).
 enum class ObjectListKind : uint8_t {
+    Colliders,   // active collider, not a Spectre
     All,         // every object, newest first (owned through the id hash)
     Visible,     // VObject class bit
     Fountains,   // Fountain class bit
     Creatures,   // Creature class bit
     Actors,      // Actor class bit
     Collidables, // collidable when added, not a Spectre
-    Colliders,   // active collider, not a Spectre
     Removal,     // marked for removal, in marking order
     SecondPass,  // hears the frame's second pass (GameThing::HearsSecondPass), newest first
 };

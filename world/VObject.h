@@ -81,6 +81,8 @@ public:
         UpdateCollisionCenter();
     }
     bool IsCollidable() const override;
+    // GameThing's, and the names of the icon, the motion set and the remains.
+    static constexpr std::uint64_t TickColdLines();
 
     virtual void OrientToUp(const Vector3& up);
     virtual void OrientToTerrain();
@@ -277,6 +279,14 @@ private:
     // memo), one line asked for together rather than two, one of them late.
     alignas(kContactLineBytes) OffsetMemo mOffsetMemo; // not copied: worked out again by the copy
 };
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr std::uint64_t VObject::TickColdLines() {
+    return GameThing::TickColdLines() |
+           LinesWithin(offsetof(VObject, mIconName), offsetof(VObject, mDisplayName));
+}
+#pragma GCC diagnostic pop
 
 inline bool IsEmptyName(const String& name) {
     return name.GetText()[0] == '\0';
