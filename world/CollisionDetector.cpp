@@ -765,8 +765,8 @@ bool CollisionDetector::GetRadiusStrips(const Vector3& point, float r, int32_t& 
     if (!IsValidStrip(centre))
         return false;
     const int32_t reach = StripReach(r, mStripCount);
-    first = centre - reach;
-    last = centre + reach;
+    first = std::max(centre - reach, 0);
+    last = std::min(centre + reach, mStripCount - 1);
     return true;
 }
 
@@ -776,10 +776,6 @@ bool CollisionDetector::ListInRadius(const Vector3& point, float r, std::span<co
     int32_t first = 0, last = 0;
     if (!GetRadiusStrips(point, r, first, last))
         return false;
-    first = std::max(first, 0);
-    last = std::min(last, mStripCount - 1);
-    if (first > last)
-        return true;
     // The grid hands on each filed object once, with its rank, strips and class: of an object
     // only the line of its position is read. Written into room for every filed object, so
     // that a visit is a few stores.
@@ -881,8 +877,6 @@ bool CollisionDetector::IsSphereFreeOf(const Vector3& point, float r,
     int32_t first = 0, last = 0;
     if (!GetRadiusStrips(point, kFreeSphereReach, first, last))
         return true;
-    first = std::max(first, 0);
-    last = std::min(last, mStripCount - 1);
     const float reachSquared = kFreeSphereReach * kFreeSphereReach;
     const auto near = [&](const GameThing& object) {
         return WithinRadius(object, point, reachSquared);

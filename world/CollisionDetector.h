@@ -147,8 +147,8 @@ private:
     bool GetStripSpan(const GameThing& object, int32_t& top, int32_t& bottom) const;
     // The same of a sphere whose centre lies at y = centre.
     bool GetStripSpan(float centre, float radius, int32_t& top, int32_t& bottom) const;
-    // The strips a radius query scans (rebuilding a stale table first); false when the point's
-    // strip lies outside the world.
+    // The strips a radius query scans, those of the world only (rebuilding a stale table
+    // first); false when the point's strip lies outside the world.
     bool GetRadiusStrips(const Vector3& point, float r, int32_t& first, int32_t& last);
     // The pair tests of A against what its strips from top down to bottom hold, in chain order.
     void TestStrips(GameThing& a, int32_t top, int32_t bottom);
