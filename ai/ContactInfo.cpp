@@ -45,7 +45,7 @@ const ContactInfo::SideMemo::Side& ContactInfo::SideMemo::Ask(int32_t other) {
     side.byKind[kCrystal] = in(kCrystals) | common;
     side.byKind[kOther] = friendsWalked | common;
     if (remembered)
-        mAsked |= 1u << other;
+        mKnown[other] = &side;
     return side;
 }
 

@@ -93,8 +93,10 @@ private:
         };
         explicit SideMemo(int32_t player) : mPlayer(player) {}
         const Side& Of(int32_t other) {
-            if (uint32_t(other) < uint32_t(kRemembered) && mAsked & (1u << other))
-                return mSides[other];
+            // Asked for every hit: one load answers a remembered player.
+            if (uint32_t(other) < uint32_t(kRemembered))
+                if (const Side* known = mKnown[other])
+                    return *known;
             return Ask(other);
         }
 
@@ -103,7 +105,7 @@ private:
 
         static constexpr int32_t kRemembered = 16;
         int32_t mPlayer;
-        uint32_t mAsked = 0; // a bit for each remembered player
+        const Side* mKnown[kRemembered] = {}; // a remembered player's side once asked
         Side mSides[kRemembered];
         Side mUnremembered; // the last player beyond the remembered ones
     };

@@ -114,7 +114,7 @@ int MoveToObject::Chase(GameThing* unit, const GameThing* target) {
         if (decision != kKeepRoute)
             RouteTo(goal, decision == kRouteWithPath);
     }
-    return mSubTask->Update();
+    return WalksUnit() ? mSubTask->UpdateOn(*unit) : mSubTask->Update();
 }
 
 int MoveToObject::HandleEvent(const EventMsg& event) {

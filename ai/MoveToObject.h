@@ -53,6 +53,9 @@ public:
 
 private:
     void RouteTo(const Vector3& target, bool withPath);
+    // Whether the walk's unit is this chase's (a record may give it another): the walk is then
+    // handed the unit the chase looked up.
+    bool WalksUnit() const { return mSubTask->GetUnitId() == mUnitId; }
     int Chase(GameThing* unit, const GameThing* target);
 
     int32_t mTargetId = 0;

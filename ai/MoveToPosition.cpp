@@ -26,8 +26,7 @@ MoveToPosition::MoveToPosition(int32_t unitId, const Vector3& destination, bool 
         mArrivalRadius = ArrivalRadiusFor(unit->s.mCollisionRadius);
 }
 
-Actor* MoveToPosition::GetActor() const {
-    GameThing* unit = GetUnit();
+Actor* MoveToPosition::ActorOf(GameThing* unit) {
     return unit && (unit->ObjectTypeBits & type_bits::kActor) ? static_cast<Actor*>(unit) : nullptr;
 }
 
@@ -111,24 +110,34 @@ int MoveToPosition::TakeNextWaypoint(Actor& actor) {
     return kRunning;
 }
 
+int MoveToPosition::UpdateStarted(Actor& actor) {
+    if (HasArrived(actor)) {
+        actor.StopDriving();
+        return kDone;
+    }
+    const int status = Walk(actor);
+    // A unit left driving when its walk gives up pushes on with no task: never still, never
+    // asked to make way. Mid-route its drive runs through a way point, and would keep its speed.
+    if (status == kFailed || status == kAborted) {
+        actor.StopDriving();
+        actor.SetCurSpeed(0.0f);
+    }
+    return status;
+}
+
 int MoveToPosition::Update() {
     if (!HasStarted())
         Start();
     Actor* actor = GetActor();
-    if (!actor)
-        return kAborted;
-    if (HasArrived(*actor)) {
-        actor->StopDriving();
-        return kDone;
-    }
-    const int status = Walk(*actor);
-    // A unit left driving when its walk gives up pushes on with no task: never still, never
-    // asked to make way. Mid-route its drive runs through a way point, and would keep its speed.
-    if (status == kFailed || status == kAborted) {
-        actor->StopDriving();
-        actor->SetCurSpeed(0.0f);
-    }
-    return status;
+    return actor ? UpdateStarted(*actor) : kAborted;
+}
+
+int MoveToPosition::UpdateOn(GameThing& unit) {
+    // A start drives the unit: what was looked up before it is looked up again after.
+    if (!HasStarted())
+        return Update();
+    Actor* actor = ActorOf(&unit);
+    return actor ? UpdateStarted(*actor) : kAborted;
 }
 
 static_assert(sizeof(MoveToPosition) <= UnitController::kWalkHintBytes,
@@ -274,7 +283,10 @@ void MoveToPosition::NoteContact(int32_t other) {
     // Both read the clock of this instant: it is asked once.
     const uint32_t now = GetTaskClock();
     mTouchedId = other, mTouchedAt = now;
-    RecordContact(other, now);
+    // Most contacts end here: a walker in a crowd hears several a frame, and the call costs
+    // more than the test.
+    if (!IsHeldAndTouched(now))
+        RecordContact(other, now);
 }
 
 void MoveToPosition::Abort() {

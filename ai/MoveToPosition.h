@@ -80,6 +80,8 @@ public:
     MoveToPosition(int32_t unitId, const Vector3& destination, bool usePath);
 
     int Update() override;
+    // Update, with the unit a chase has just looked up by this walk's unit id.
+    int UpdateOn(GameThing& unit);
     int HandleEvent(const EventMsg& event) override;
     // What a unit's shortcut calls for a walk that takes its collisions: what the collision
     // event does, without the event.
@@ -109,7 +111,9 @@ public:
                                 const Vector3& unit);
 
 private:
-    Actor* GetActor() const;
+    Actor* GetActor() const { return ActorOf(GetUnit()); }
+    static Actor* ActorOf(GameThing* unit);
+    int UpdateStarted(Actor& actor);
     void DriveToWaypoint(Actor& actor);
     int TakeNextWaypoint(Actor& actor);
     // The walk's steps short of its arrival; the status it ends with, or kRunning.
@@ -119,8 +123,14 @@ private:
     // round the blocker (or attacks a weak enemy blocker after repeated detours).
     // A contact with `other`, heard now: it is the unit last touched, and may hold the walk.
     void NoteContact(int32_t other);
-    // `now`: the task clock as the contact is heard.
+    // `now`: the task clock as the contact is heard. Not called when IsHeldAndTouched(now).
     void RecordContact(int32_t otherId, uint32_t now);
+    // Held already and touched at `now`: whoever a contact then is, nothing would change. In a
+    // crowd a walker hears several contacts a frame, and each look-up of the other is a wait.
+    // Held by a building, a unit it touches may be what holds it.
+    bool IsHeldAndTouched(uint32_t now) const {
+        return mBlockStartTime != 0 && mLastContactTime == now && !mBlockerIsFixed;
+    }
     // Whether the unit `other` lies more in the way the unit drives than the building or
     // scenery that holds it: pressed against a wall by a crowd, the crowd holds it.
     bool IsMoreInTheWay(const GameThing& unit, const GameThing& other) const;
@@ -167,21 +177,33 @@ private:
     // closed ground, back onto the leg short of its end; false when it need not or cannot.
     bool StepBackOntoLeg(Actor& actor);
     void PushDetours(const Actor& actor, const GameThing& blocker);
+    // A detour point as OpenDetourPoint leaves it (moved off the buildings when open), and
+    // whether it is open; -1 while it has not been sought.
+    struct SoughtPoint {
+        Vector3 point;
+        int8_t open = -1;
+    };
+    static SoughtPoint Seek(const Actor& actor, const GameThing& blocker, Vector3 point);
     // A side to go round the blocker by, and whether the unit has room beside itself that way,
     // which its first step there hangs on: asked once a round, however often the side is weighed.
+    // The way's first step and its point round the blocker, once weighed (KeepsOffMore), are
+    // the round's own: a search for open ground costs many times the weighing.
     struct DetourWay {
         Vector3 side;
         bool besideFree;
+        SoughtPoint step = {}, round = {};
     };
     static DetourWay WayBy(const Actor& actor, const GameThing& blocker, const Vector3& side);
     // The way the detours round the blocker take, and their first step.
     static DetourWay DetourSide(const Actor& actor, const GameThing& blocker, const Vector3& away);
     static Vector3 FirstDetourStep(const Actor& actor, const GameThing& blocker,
                                    const Vector3& away, const DetourWay& way);
+    // The point beside the blocker the round goes by.
+    static Vector3 RoundPoint(const Actor& actor, const GameThing& blocker, const DetourWay& way);
     // Whether more of the way round by `way` keeps off the buildings than of the way by
     // `other`: of its two points and the legs to them, those open for the walker (0 to 4).
     static bool KeepsOffMore(const Actor& actor, const GameThing& blocker, const Vector3& away,
-                             const DetourWay& way, const DetourWay& other);
+                             DetourWay& way, DetourWay& other);
     static bool IsBesideFree(const Actor& actor, const GameThing& blocker, const Vector3& side);
     // The points of a round of detours, in the order the unit walks them, each moved off the
     // buildings (or left out); none when the unit stands on all of them already.

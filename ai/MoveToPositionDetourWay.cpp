@@ -19,18 +19,20 @@ std::vector<Vector3> MoveToPosition::DetourPoints(const Actor& actor, const Game
                                                   const Vector3& away, const DetourWay& way) const {
     const float rb = blocker.GetCollisionRadius(), ru = actor.GetCollisionRadius();
     std::vector<Vector3> points;
-    auto add = [&](Vector3 point) {
-        if (OpenDetourPoint(actor, blocker, point))
-            points.push_back(point);
+    // The way's points were sought as the way was weighed, unless it was chosen without.
+    auto add = [&](const SoughtPoint& sought, const Vector3& point) {
+        const SoughtPoint found = sought.open >= 0 ? sought : Seek(actor, blocker, point);
+        if (found.open)
+            points.push_back(found.point);
     };
-    add(FirstDetourStep(actor, blocker, away, way));
+    add(way.step, FirstDetourStep(actor, blocker, away, way));
     // Round a walker that gets on, a step off its line will do: by the time the unit got
     // beside the spot the walker held, the walker is elsewhere, and the way round leads the
     // unit across the ways of the crowd behind it.
     if (!BlockerWalksOn()) {
         if (!way.besideFree)
-            add(actor.s.mPosition + away * (rb * 0.3f)); // back onto the line
-        add(blocker.s.mPosition + way.side * (rb + ru));
+            add({}, actor.s.mPosition + away * (rb * 0.3f)); // back onto the line
+        add(way.round, RoundPoint(actor, blocker, way));
     }
     // A round the unit has arrived at before it moves is over as it starts, and the walk held
     // as before pushes it again at once, tick after tick.

@@ -59,11 +59,6 @@ Vector3 MoveToPosition::Direction(const Vector3& v) {
 }
 
 void MoveToPosition::RecordContact(int32_t otherId, uint32_t now) {
-    // Held already and touched this instant: whoever this is, nothing would change. In a crowd
-    // a walker hears several contacts a frame, and each look-up of the other is a wait. Held
-    // by a building, a unit it touches may be what holds it.
-    if (mBlockStartTime != 0 && mLastContactTime == now && !mBlockerIsFixed)
-        return;
     const GameThing* other = FindGameObject(otherId);
     if (!other || (other->s.mCollisionType & collision_bits::kShotProof))
         return;
@@ -240,6 +235,18 @@ bool MoveToPosition::OpenDetourPoint(const Actor& actor, const GameThing& blocke
     return false;
 }
 
+Vector3 MoveToPosition::RoundPoint(const Actor& actor, const GameThing& blocker,
+                                   const DetourWay& way) {
+    return blocker.s.mPosition +
+           way.side * (blocker.GetCollisionRadius() + actor.GetCollisionRadius());
+}
+
+MoveToPosition::SoughtPoint MoveToPosition::Seek(const Actor& actor, const GameThing& blocker,
+                                                 Vector3 point) {
+    const bool open = OpenDetourPoint(actor, blocker, point);
+    return {point, int8_t(open ? 1 : 0)};
+}
+
 bool MoveToPosition::IsBesideFree(const Actor& actor, const GameThing& blocker,
                                   const Vector3& side) {
     ObjectDatabase* objects = GetWorldGame().GetObjects();
@@ -273,8 +280,8 @@ bool MoveToPosition::IsFirstStepClear(const Actor& actor, const GameThing& block
 MoveToPosition::DetourWay MoveToPosition::DetourSide(const Actor& actor, const GameThing& blocker,
                                                      const Vector3& away) {
     const Vector3 right(away.y, -away.x, 0.0f); // away × up
-    const DetourWay byRight = WayBy(actor, blocker, right);
-    const DetourWay byLeft = WayBy(actor, blocker, right * -1.0f);
+    DetourWay byRight = WayBy(actor, blocker, right);
+    DetourWay byLeft = WayBy(actor, blocker, right * -1.0f);
     // A detour's first step into a unit would hold the walker as long again: it goes round
     // the other way when only that way's first step is clear.
     const bool rightClear = IsFirstStepClear(actor, blocker, away, byRight);

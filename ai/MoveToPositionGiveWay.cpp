@@ -24,6 +24,7 @@
 #include "world/WorldGame.h"
 
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace {
@@ -112,13 +113,18 @@ void MoveToPosition::AskAsideAhead(const Actor& actor) {
     const float toNext = std::sqrt(GroundDistanceSquared(actor.s.mPosition, next));
     // A unit in the way stands within `reach` ahead and both radii across: round the middle.
     const float reach = ru + kWidestUnit + kLookAhead, across = ru + kWidestUnit;
-    std::vector<GameThing*> near;
-    objects->GetCollisionDetector().FindObjectsInRadius(
-        near, actor.s.mPosition + ahead * (0.5f * reach),
-        std::sqrt(0.25f * reach * reach + across * across), false);
+    std::span<const CollisionDetector::Visit> near;
+    objects->GetCollisionDetector().ListInRadius(actor.s.mPosition + ahead * (0.5f * reach),
+                                                 std::sqrt(0.25f * reach * reach + across * across),
+                                                 near);
     GameThing* first = nullptr;
     float firstAlong = 0.0f;
-    for (GameThing* unit : near) {
+    // Read as the detector's list of hits holds them, against the walk's order: of two units as
+    // far along, the one met first that way is asked.
+    for (auto visit = near.rbegin(); visit != near.rend(); ++visit) {
+        if (!(visit->classBits & type_bits::kCreature))
+            continue;
+        GameThing* unit = visit->object;
         const float rb = unit->GetCollisionRadius();
         const float dx = unit->s.mPosition.x - actor.s.mPosition.x;
         const float dy = unit->s.mPosition.y - actor.s.mPosition.y;

@@ -6,31 +6,20 @@
 
 #include "world/Actor.h"
 
-namespace {
-
-// The points of a way round as the detours would take them, moved off the buildings.
-struct WayRoundPoints {
-    Vector3 step, round;
-};
-
-} // namespace
-
 bool MoveToPosition::KeepsOffMore(const Actor& actor, const GameThing& blocker, const Vector3& away,
-                                  const DetourWay& way, const DetourWay& other) {
+                                  DetourWay& way, DetourWay& other) {
     const float ru = actor.GetCollisionRadius();
     std::array<int, 2> open = {0, 0};
-    std::array<WayRoundPoints, 2> ways;
+    std::array<DetourWay*, 2> ways = {&way, &other};
     for (int w = 0; w < 2; ++w) {
-        const DetourWay& by = w == 0 ? way : other;
-        WayRoundPoints& p = ways[w];
-        p.step = FirstDetourStep(actor, blocker, away, by);
-        p.round = blocker.s.mPosition + by.side * (blocker.GetCollisionRadius() + ru);
-        open[w] =
-            OpenDetourPoint(actor, blocker, p.step) + OpenDetourPoint(actor, blocker, p.round);
+        DetourWay& by = *ways[w];
+        by.step = Seek(actor, blocker, FirstDetourStep(actor, blocker, away, by));
+        by.round = Seek(actor, blocker, RoundPoint(actor, blocker, by));
+        open[w] = by.step.open + by.round.open;
     }
     return CountsMoreOpen(open, 2, [&](int w, int leg) {
-        const WayRoundPoints& p = ways[w];
-        return leg == 0 ? !LegLeavesOpenGround(actor.s.mPosition, p.step, ru)
-                        : !LegLeavesOpenGround(p.step, p.round, ru);
+        const DetourWay& by = *ways[w];
+        return leg == 0 ? !LegLeavesOpenGround(actor.s.mPosition, by.step.point, ru)
+                        : !LegLeavesOpenGround(by.step.point, by.round.point, ru);
     });
 }

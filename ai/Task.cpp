@@ -118,14 +118,12 @@ std::unique_ptr<Task> Task::Create(Buffer& buffer) {
     return task;
 }
 
-namespace {
-TaskClock gTaskClock = nullptr;
-} // namespace
+TaskClock task_clock::gInstalled = nullptr;
 
-void SetTaskClock(TaskClock clock) {
-    gTaskClock = clock;
+uint32_t task_clock::ProgramClock() {
+    return GetProgramMilliseconds();
 }
 
-uint32_t GetTaskClock() {
-    return gTaskClock ? gTaskClock() : GetProgramMilliseconds();
+void SetTaskClock(TaskClock clock) {
+    task_clock::gInstalled = clock;
 }

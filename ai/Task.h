@@ -143,4 +143,12 @@ GameThing* FindGameObject(int32_t id);
 // saved game loads; without one they count the program's milliseconds. Null puts that back.
 using TaskClock = uint32_t (*)();
 void SetTaskClock(TaskClock clock);
-uint32_t GetTaskClock();
+namespace task_clock {
+extern TaskClock gInstalled;
+uint32_t ProgramClock();
+} // namespace task_clock
+// Asked at every contact a walker hears and several times a tick: inline, not a call that
+// only calls on.
+inline uint32_t GetTaskClock() {
+    return task_clock::gInstalled ? task_clock::gInstalled() : task_clock::ProgramClock();
+}

@@ -108,12 +108,14 @@ void VObject::StepAnimation(float elapsedSeconds) {
     }
     mFrame = int32_t(std::floor(frameTime + 0.9f));
     const int32_t animation = mAnimation;
-    for (int i = 0; i < 2; ++i) {
-        if (mTriggerPending[i] && mFrame >= mTriggerFrame[i]) {
-            mTriggerPending[i] = false;
-            HandleMessage(MsgAnimationTrigger, animation, i + 1);
+    // Most motions have passed their triggers, or have none: asked of every object each frame.
+    if (mTriggerPending[0] || mTriggerPending[1])
+        for (int i = 0; i < 2; ++i) {
+            if (mTriggerPending[i] && mFrame >= mTriggerFrame[i]) {
+                mTriggerPending[i] = false;
+                HandleMessage(MsgAnimationTrigger, animation, i + 1);
+            }
         }
-    }
     if (mFrame < mLastFrame || !mAnimPlaying)
         return;
     FinishAnimation();
