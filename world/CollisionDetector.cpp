@@ -159,6 +159,18 @@ void FetchAhead(const std::vector<GameThing*>& objects, size_t i) {
         FetchObjectHead(objects[i + kAhead]);
 }
 
+// Asks ahead for what the filing weighs of the objects listed to be looked at again: their first
+// lines well ahead, and of a visible one, once those have come to say what it is, the line of its
+// time in the other world, far out in it, which its collidability reads.
+constexpr size_t kRecheckAhead = 8;
+void FetchRecheckAhead(const std::vector<GameThing*>& objects, size_t i) {
+    if (i + 2 * kRecheckAhead < objects.size())
+        FetchObjectHead(objects[i + 2 * kRecheckAhead]);
+    if (i + kRecheckAhead < objects.size())
+        if (const VObject* visible = AsVisible(*objects[i + kRecheckAhead]))
+            __builtin_prefetch(&visible->mSpookyTime);
+}
+
 } // namespace
 
 CollisionDetector::CollisionDetector(ObjectDatabase& objects, float extent)
@@ -322,8 +334,10 @@ bool CollisionDetector::FileChanges() {
     }
     mArrivals.clear();
     bool rankUnknown = false;
+    for (size_t i = 0; i < std::min(mRechecks.size(), 2 * kRecheckAhead); ++i)
+        FetchObjectHead(mRechecks[i]);
     for (size_t i = 0; i < mRechecks.size(); ++i) {
-        FetchAhead(mRechecks, i);
+        FetchRecheckAhead(mRechecks, i);
         GameThing* object = mRechecks[i];
         CollisionFiling& filing = object->mFiling;
         filing.recheck = -1;
