@@ -154,8 +154,8 @@ int Creature::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     // switch, and the bases add nothing of their own on the way down.
     if (id == MsgCollision) {
         if (mCollisionShortcut.take)
-            mCollisionShortcut.take(mCollisionShortcut.to, int32_t(arg1));
-        else if (mAI)
+            return AnswerCollisionByShortcut(arg1);
+        if (mAI)
             mAI->OnUnitMessage(id, arg1, arg2);
         return AnswerCollision(arg1);
     }

@@ -43,6 +43,12 @@ const VObject* AsVisible(const GameThing& object) {
                                                          : nullptr;
 }
 
+// Nearly every object filed is visible, whose answer is final: weighed without a call.
+bool IsCollidableOf(const GameThing& object) {
+    const VObject* visible = AsVisible(object);
+    return visible ? visible->IsCollidable() : object.IsCollidable();
+}
+
 float CloakTimeOf(const GameThing& object) {
     const VObject* visible = AsVisible(object);
     return visible ? visible->mCloakTime : -1.0f;
@@ -124,6 +130,15 @@ void FetchTaker(const GameThing& object) {
     FetchObjectHead(object.GetCollisionShortcut().to);
 }
 
+// Each contact tells both parties. A unit with a collision shortcut answers as its class would,
+// by the shortcut and its script's handler: without the message's call and its handler's set-up.
+void TellOfContact(GameThing& object, int32_t other) {
+    if (object.GetCollisionShortcut().take && (object.ObjectTypeBits & type_bits::kVObject))
+        static_cast<VObject&>(object).AnswerCollisionByShortcut(other);
+    else
+        object.HandleMessage(MsgCollision, other, 0);
+}
+
 // Where a walk of the strips meets an object, as one number: first in the lowest of its strips
 // it walks (never below 0), and within a strip in chain order, highest rank first.
 uint64_t WalkOrder(int32_t strip, int32_t order) {
@@ -142,6 +157,18 @@ void FetchAhead(const std::vector<GameThing*>& objects, size_t i) {
     constexpr size_t kAhead = 8;
     if (i + kAhead < objects.size())
         FetchObjectHead(objects[i + kAhead]);
+}
+
+// Asks ahead for what the filing weighs of the objects listed to be looked at again: their first
+// lines well ahead, and of a visible one, once those have come to say what it is, the line of its
+// time in the other world, far out in it, which its collidability reads.
+constexpr size_t kRecheckAhead = 8;
+void FetchRecheckAhead(const std::vector<GameThing*>& objects, size_t i) {
+    if (i + 2 * kRecheckAhead < objects.size())
+        FetchObjectHead(objects[i + 2 * kRecheckAhead]);
+    if (i + kRecheckAhead < objects.size())
+        if (const VObject* visible = AsVisible(*objects[i + kRecheckAhead]))
+            __builtin_prefetch(&visible->mSpookyTime);
 }
 
 } // namespace
@@ -203,7 +230,7 @@ bool CollisionDetector::IsFileable(const GameThing& object, int32_t& top, int32_
 
 bool CollisionDetector::IsFileable(const GameThing& object, int32_t& top, int32_t& bottom,
                                    float& radius) const {
-    if (!object.IsCollidable() || IsSpectre(object))
+    if (!IsCollidableOf(object) || IsSpectre(object))
         return false;
     radius = object.GetCollisionRadius();
     return GetStripSpan(object.mWorldCollisionCenter.y, radius, top, bottom);
@@ -307,8 +334,10 @@ bool CollisionDetector::FileChanges() {
     }
     mArrivals.clear();
     bool rankUnknown = false;
+    for (size_t i = 0; i < std::min(mRechecks.size(), 2 * kRecheckAhead); ++i)
+        FetchObjectHead(mRechecks[i]);
     for (size_t i = 0; i < mRechecks.size(); ++i) {
-        FetchAhead(mRechecks, i);
+        FetchRecheckAhead(mRechecks, i);
         GameThing* object = mRechecks[i];
         CollisionFiling& filing = object->mFiling;
         filing.recheck = -1;
@@ -351,11 +380,8 @@ void CollisionDetector::Forget(GameThing& object) {
     object.mFiling.tracker = nullptr;
 }
 
-void CollisionDetector::Recheck(GameThing& object) {
-    CollisionFiling& filing = object.mFiling;
-    if (filing.recheck >= 0)
-        return;
-    filing.recheck = int32_t(mRechecks.size());
+void CollisionDetector::ListGrowing(GameThing& object) {
+    object.mFiling.recheck = int32_t(mRechecks.size());
     mRechecks.push_back(&object);
 }
 
@@ -723,15 +749,15 @@ void CollisionDetector::ResolveContact(GameThing& a, GameThing& b, const Vector3
     if (&a == mHeld && a.mFiling.owner == this && (a.ObjectTypeBits & type_bits::kVObject)) {
         static_cast<VObject&>(a).PlaceHeld(result.positionA);
         mHeldMoved = true;
-        if (a.mFiling.tracker && a.mFiling.recheck < 0)
+        if (a.mFiling.tracker)
             a.mFiling.tracker->Recheck(a);
     } else {
         SetPositionOf(a, result.positionA);
     }
     SetVelocityOf(b, result.velocityB);
     SetPositionOf(b, result.positionB);
-    a.HandleMessage(MsgCollision, b.s.mId, 0);
-    b.HandleMessage(MsgCollision, a.s.mId, 0);
+    TellOfContact(a, b.s.mId);
+    TellOfContact(b, a.s.mId);
 }
 
 template <typename Gather, typename Accept>

@@ -126,8 +126,19 @@ private:
     // The object's id or collidability may have changed as well.
     void Reweigh(GameThing& object);
     void Unfile(GameThing& object);
-    // Lists the object to be looked at again when the table is next brought up to date.
-    void Recheck(GameThing& object);
+    // Lists the object to be looked at again when the table is next brought up to date. Asked
+    // at every move of an object of the world (once listed, the rest find it so): worked out
+    // where the object tells of its move, the list's growth apart.
+    void Recheck(GameThing& object) {
+        CollisionFiling& filing = object.mFiling;
+        if (filing.recheck >= 0)
+            return;
+        if (mRechecks.size() == mRechecks.capacity())
+            return ListGrowing(object);
+        filing.recheck = int32_t(mRechecks.size());
+        mRechecks.push_back(&object);
+    }
+    [[gnu::noinline]] void ListGrowing(GameThing& object);
     void Unlist(GameThing& object);
     // The object leaves the world or is destroyed.
     void Forget(GameThing& object);

@@ -68,8 +68,7 @@ GameThing::~GameThing() {
 void GameThing::RefileMoved() {
     if (mFiling.owner)
         mFiling.owner->Refile(*this);
-    // Listed already after an earlier move: most pushes of a pass find it so.
-    if (mFiling.tracker && mFiling.recheck < 0)
+    if (mFiling.tracker)
         mFiling.tracker->Recheck(*this);
 }
 

@@ -42,7 +42,9 @@ public:
     static constexpr int kTriggerSlots = 8;
     static constexpr int kCollisionTypeMask = 0x1FFF;
 
-    // Where a unit's collisions go when its controller has said (see mCollisionShortcut).
+    // Where a unit's collisions go when its controller has said (see mCollisionShortcut). A unit
+    // that has one answers a collision with it and its script's handler alone
+    // (VObject::AnswerCollisionByShortcut): a class may add nothing else to such a collision.
     struct CollisionShortcut {
         void (*take)(void* to, int32_t other) = nullptr; // null: through the controller
         void* to = nullptr;

@@ -107,10 +107,6 @@ void VObject::TurnCollisionOffset() {
     vs.mOrientation.Rotate(s.mCollisionCenter, memo.offset);
 }
 
-bool VObject::IsCollidable() const {
-    return (s.mCollisionType & collision_bits::kCollidable) != 0 && !(mSpookyTime > 0.0f);
-}
-
 int VObject::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     // Every contact of a frame sends two of these: they are answered without the set-up of the
     // switch.

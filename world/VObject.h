@@ -10,6 +10,7 @@
 #include "world/FetchObject.h"
 #include "world/GameThing.h"
 #include "world/ObjectAnimator.h"
+#include "world/ObjectTypeBits.h"
 
 #include <array>
 #include <cstring>
@@ -80,7 +81,17 @@ public:
         s.mPosition = position;
         UpdateCollisionCenter();
     }
-    bool IsCollidable() const override;
+    // Final: the collision detector's filing weighs a visible object's without a call.
+    bool IsCollidable() const final {
+        return (s.mCollisionType & collision_bits::kCollidable) != 0 && !(mSpookyTime > 0.0f);
+    }
+    // A collision of a unit whose controller has said where its collisions go: handed on there,
+    // then to the script's collision handler, which is all a class makes of it (see
+    // CollisionShortcut). The collision pass answers each contact's so, without the message.
+    int AnswerCollisionByShortcut(intptr_t other) {
+        mCollisionShortcut.take(mCollisionShortcut.to, int32_t(other));
+        return AnswerCollision(other);
+    }
     // GameThing's, and the names of the icon, the motion set and the remains.
     static constexpr std::uint64_t TickColdLines();
 

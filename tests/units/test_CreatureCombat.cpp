@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <set>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -317,6 +319,87 @@ TEST_F(CreatureCombatTest, AContactReachesTheControllerThenTheCollisionTrigger) 
             EXPECT_TRUE(made->mHeard.empty());
         }
     }
+    SetControllerMaker(before);
+}
+
+// Logs what a creature's controller hears of its contacts, by its shortcut (message -1) or as
+// messages, with how many script events were queued before.
+struct Logger : SpyController {
+    using Entry = std::tuple<int32_t, int, int32_t, size_t>; // unit, message, other, events
+    void OnUnitMessage(int id, intptr_t arg1, intptr_t) override {
+        sLog->push_back({mUnit, id, int32_t(arg1), sEvents->size()});
+    }
+    static void Take(void* to, int32_t other) {
+        sLog->push_back({static_cast<Logger*>(to)->mUnit, -1, other, sEvents->size()});
+    }
+    void LeaveShortcut() { *mCollisionShortcut = {&Take, this}; }
+    int32_t mUnit = 0;
+    static inline std::vector<Entry>* sLog = nullptr;
+    static inline const std::vector<int32_t>* sEvents = nullptr;
+    static inline Logger* sMade = nullptr;
+};
+
+// The collision pass tells each party of a contact what the collision message tells it: the
+// controller by its shortcut or by the message, then the collision trigger, the collider of the
+// smaller id first. Every answer goes to one log, with the script events queued before it.
+TEST_F(CreatureCombatTest, TheCollisionPassTellsTouchingCreaturesAsTheirMessagesDo) {
+    enum Hearer { kNoController, kByMessage, kByShortcut };
+    std::vector<Logger::Entry> log;
+    Logger::sLog = &log;
+    Logger::sEvents = &mGameOfUnits.mScriptEvents;
+    const ControllerMaker before = GetControllerMaker();
+    const ControllerMaker makeLogger = [](GameThing&) -> std::unique_ptr<UnitController> {
+        auto logger = std::make_unique<Logger>();
+        Logger::sMade = logger.get();
+        return logger;
+    };
+    const auto make = [&](int32_t id, Hearer hearer, const Vector3& at) {
+        SetControllerMaker(hearer == kNoController ? nullptr : makeLogger);
+        Logger::sMade = nullptr;
+        auto* unit = new Creature;
+        unit->mName = "Fighter";
+        ArmFighter(*unit, {});
+        unit->HandleMessage(MsgSetId, reinterpret_cast<intptr_t>(&id), 0);
+        if (Logger::sMade) {
+            Logger::sMade->mUnit = id;
+            if (hearer == kByShortcut)
+                Logger::sMade->LeaveShortcut();
+        }
+        unit->s.mCollisionType = collision_bits::kSphere | collision_bits::kCollidable |
+                                 collision_bits::kActiveCollider | collision_bits::kYields;
+        unit->ResetTriggerIds();
+        unit->SetTriggerId(4, 500 + id);
+        return Add(unit, id, id % 3, at);
+    };
+    const Hearer hearers[] = {kNoController, kByMessage, kByShortcut};
+    int32_t id = 10;
+    for (const Hearer first : hearers)
+        for (const Hearer second : hearers) {
+            const std::string what =
+                "hearers " + std::to_string(first) + " and " + std::to_string(second);
+            // 10 apart, 8 each: they touch, far from every other pair.
+            const Vector3 at(float(200 * id), 1000.0f, 0.0f);
+            Creature* a = make(id, first, at);
+            Creature* b = make(id + 1, second, at + Vector3(10.0f, 0.0f, 0.0f));
+            id += 2;
+            log.clear();
+            mGameOfUnits.mScriptEvents.clear();
+            CollisionDetector& detector = mObjects.GetCollisionDetector();
+            const int64_t contacts = detector.GetContactCount();
+            detector.Update();
+            ASSERT_EQ(detector.GetContactCount(), contacts + 1) << what;
+            const auto passLog = log;
+            const auto passEvents = mGameOfUnits.mScriptEvents;
+            log.clear();
+            mGameOfUnits.mScriptEvents.clear();
+            a->HandleMessage(MsgCollision, b->s.mId, 0);
+            b->HandleMessage(MsgCollision, a->s.mId, 0);
+            EXPECT_EQ(passLog, log) << what;
+            EXPECT_EQ(passEvents, mGameOfUnits.mScriptEvents) << what;
+            EXPECT_EQ(passEvents, (std::vector<int32_t>{500 + a->s.mId, 500 + b->s.mId})) << what;
+            EXPECT_EQ(passLog.size(), size_t(first != kNoController) + (second != kNoController))
+                << what;
+        }
     SetControllerMaker(before);
 }
 
