@@ -71,7 +71,17 @@ int Actor::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     // of the switch.
     if (id == MsgCollision)
         return AnswerCollision(arg1);
+    // Every actor ticks every frame: the tick of one steered here passes on without the set-up
+    // of the switch.
+    if (id == MsgTick && arg1 && mControlledLocally)
+        return TickLocally(*reinterpret_cast<const float*>(arg1));
     return HandleOwnMessage(id, arg1, arg2);
+}
+
+int Actor::TickLocally(float dt) {
+    mOrderTime += dt;
+    LocalTick(dt);
+    return 1;
 }
 
 int Actor::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
@@ -97,11 +107,9 @@ int Actor::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
         if (!arg1)
             break;
         float dt = *reinterpret_cast<const float*>(arg1);
+        if (mControlledLocally)
+            return TickLocally(dt);
         mOrderTime += dt;
-        if (mControlledLocally) {
-            LocalTick(dt);
-            return 1;
-        }
         RemoteTick(dt);
         break;
     }
@@ -295,7 +303,7 @@ void Actor::RemoteTick(float dt) {
     }
 }
 
-float Actor::TurnStep(float heading, float target, float dt) {
+inline float Actor::TurnStep(float heading, float target, float dt) {
     const float diff = target - heading;
     const bool grows = (target > heading && diff < kPi) || (target <= heading && -diff > kPi);
     const float turn = std::min(std::fabs(diff), mTurnRate * dt);

@@ -43,7 +43,10 @@ public:
     // on it. A pass near the point ends it. Refused as the drives.
     void StepTo(const Vector3& point);
     // An exact drive given a direction: a step.
-    bool IsStepping() const;
+    bool IsStepping() const {
+        return mDriveToActive && mDriveToExact &&
+               (mDriveToDirection.x != 0.0f || mDriveToDirection.y != 0.0f);
+    }
     // Turns on the spot until facing the point within the tolerance (radians).
     void DriveThrough(const Vector3& point, float tolerance);
     // Ends a drive order; a drive-through keeps its speed, anything else stops.
@@ -86,6 +89,8 @@ public:
     float mTurnSpeed = 0.0f; // radians per second of the last steering step
 
 protected:
+    // The order's clock and the tick of an actor steered here; 1, the message's answer.
+    int TickLocally(float dt);
     void LocalTick(float dt);
     void RemoteTick(float dt);
     void SteerToward(const Vector3& point, float dt);
@@ -94,7 +99,14 @@ protected:
     // A step's speed toward its point (dx, dy off; d2 the distance squared): braking in time,
     // and slow enough while it turns that the grip holds it on its way.
     float StepSpeed(float dx, float dy, float d2) const;
-    bool StepPassesPoint(float dx, float dy, float d2) const;
+    // Asked at every tick of a drive: inline.
+    bool StepPassesPoint(float dx, float dy, float d2) const {
+        return IsStepping() && mDriveToDirection.x * dx + mDriveToDirection.y * dy < 0.0f &&
+               d2 <= kStepPassTolerance * kStepPassTolerance;
+    }
+    // A step that passes its point this near has arrived: turning back for the last few units
+    // would take longer than the walk it was for.
+    static constexpr float kStepPassTolerance = 4.0f;
     void SendHeadingIfChanged();
 
 private:
@@ -102,7 +114,8 @@ private:
     // that what passes straight on does not pay for this switch's set-up.
     [[gnu::noinline]] int HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2);
     // One turn step toward the target heading; the new heading, with mTurnSpeed set.
-    float TurnStep(float heading, float target, float dt);
+    // Inside the steering of every tick that turns.
+    [[gnu::always_inline]] float TurnStep(float heading, float target, float dt);
     // Whether a walker that stops to turn walks on: the turned step leaves the point in the
     // same quadrant and it already moves at a fifth of its top speed.
     bool KeepsWalkingThroughTurn(const Vector3& point, float turned, float dt) const;

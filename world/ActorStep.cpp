@@ -13,9 +13,6 @@ constexpr float kTurnRoom = 0.5f;
 constexpr float kOnBearing = 0.99f;
 // A step brakes on its point with this share of the braking the drive has.
 constexpr float kBrakeShare = 0.5f;
-// A step that passes its point this near has arrived: turning back for the last few units
-// would take longer than the walk it was for.
-constexpr float kPassTolerance = 4.0f;
 
 } // namespace
 
@@ -29,11 +26,6 @@ void Actor::StepTo(const Vector3& point) {
     if (length > 0.0f)
         mDriveToDirection = way / length;
     SetCurSpeed(GetDriveSpeed());
-}
-
-bool Actor::IsStepping() const {
-    return mDriveToActive && mDriveToExact &&
-           (mDriveToDirection.x != 0.0f || mDriveToDirection.y != 0.0f);
 }
 
 float Actor::StepSpeed(float dx, float dy, float d2) const {
@@ -60,9 +52,4 @@ float Actor::StepSpeed(float dx, float dy, float d2) const {
     if (across > 0.0f)
         speed = std::min(speed, kTurnRoom * 2.0f * grip * d / across);
     return speed;
-}
-
-bool Actor::StepPassesPoint(float dx, float dy, float d2) const {
-    return IsStepping() && mDriveToDirection.x * dx + mDriveToDirection.y * dy < 0.0f &&
-           d2 <= kPassTolerance * kPassTolerance;
 }

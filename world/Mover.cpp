@@ -115,10 +115,6 @@ void Mover::OrientToUp(const Vector3& up) {
     UpdateCollisionCenter();
 }
 
-void Mover::SetCurSpeed(float speed) {
-    ms.mCurSpeed = std::clamp(speed, -std::fabs(ms.mMaxSpeed), std::fabs(ms.mMaxSpeed));
-}
-
 int Mover::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {
     // Every contact of a frame sends two of these: they pass straight on, without the set-up
     // of the switch.
@@ -252,7 +248,16 @@ void Mover::MoveTick(float dt) {
     // replaces it.
     s.mPosition += *GetVelocity() * dt;
     FollowTerrain(dt);
-    SnapToGround(CollisionOffset());
+    SnapToGround(CollisionOffset([this] { return KeptOrientationRows(); }));
+}
+
+const RotationRows* Mover::KeptOrientationRows() {
+    // A mover that leans steers by its orientation next tick: its turns, worked out now, serve
+    // both. One that does not steers by the ground's tilt, the identity on level ground.
+    if ((vs.mPlacement & kOrientToTerrain) ||
+        std::memcmp(&vs.mOrientation, &mFrameTurns.frame, sizeof(Quat)) == 0)
+        return &TurnsOf(vs.mOrientation).fromGround;
+    return nullptr;
 }
 
 bool Mover::IsTooSteepAhead(const Vector3& v, float dt) const {
@@ -385,14 +390,18 @@ Vector3 Mover::FootUpAt(const WorldGround& ground, float water, bool floats) {
     bool unchanged = mFootUp.known, dry = true;
     const Vector3* normals[kFootSamples];
     normals[0] = &FootNormal(ground, file, 0, s.mPosition.x, s.mPosition.y, unchanged);
-    // The frame the steering just turned in, when the mover leans with the ground.
-    const RotationRows& orientation = TurnsOf(vs.mOrientation).fromGround;
-    int side = 1;
-    for (const Vector3& offset : {Vector3(0.0f, r, 0.0f), Vector3(0.0f, -r, 0.0f),
-                                  Vector3(-r, 0.0f, 0.0f), Vector3(r, 0.0f, 0.0f)}) {
+    // The frame the steering just turned in, when the mover leans with the ground. The sides
+    // are turned before any normal is looked up: the rows are read once, not after each call.
+    const RotationRows orientation = TurnsOf(vs.mOrientation).fromGround;
+    const auto sideAt = [&](const Vector3& offset) {
         Vector3 turned;
         RotateWithRows(orientation, offset, turned);
-        const Vector3 sample = s.mPosition + turned;
+        return s.mPosition + turned;
+    };
+    const Vector3 samples[] = {sideAt(Vector3(0.0f, r, 0.0f)), sideAt(Vector3(0.0f, -r, 0.0f)),
+                               sideAt(Vector3(-r, 0.0f, 0.0f)), sideAt(Vector3(r, 0.0f, 0.0f))};
+    int side = 1;
+    for (const Vector3& sample : samples) {
         if (floats && water > sample.z) {
             normals[side] = &kUp;
             dry = false;

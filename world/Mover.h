@@ -10,6 +10,8 @@
 #include "terrain/KeptLeaf.h"
 #include "world/VObject.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iosfwd>
 
@@ -63,7 +65,9 @@ public:
     virtual float GetSlopeLimit() const { return ms.mSlopeLimit; }
     float GetCurSpeed() const { return ms.mCurSpeed; }
     // The target forward speed, clamped to ± the top speed.
-    void SetCurSpeed(float speed);
+    void SetCurSpeed(float speed) {
+        ms.mCurSpeed = std::clamp(speed, -std::fabs(ms.mMaxSpeed), std::fabs(ms.mMaxSpeed));
+    }
     bool IsFalling() const { return ms.mFalling != 0; }
 
     // Starts a free fall from the current position and velocity. A second start while falling
@@ -122,11 +126,11 @@ private:
     // A frame with its turns into it and out of it.
     struct FrameTurns {
         explicit FrameTurns(const Quat& q)
-            : frame(q), toGround(ComputeRotationRowsOrIdentity(q.Inverse())),
-              fromGround(ComputeRotationRowsOrIdentity(q)) {}
+            : frame(q), fromGround(ComputeRotationRowsOrIdentity(q)),
+              toGround(ComputeInverseRotationRows(q, fromGround)) {}
         Quat frame;
+        RotationRows fromGround; // first: the turns into the frame are worked out from it
         RotationRows toGround;
-        RotationRows fromGround;
         // The frame is the kept ground tilt times the kept heading turn: cleared when either
         // is worked out again, so a mover that does not lean skips the product.
         bool ofGroundAndHeading = false;
@@ -138,6 +142,10 @@ private:
     // The turns of the ground's tilt under the point times the heading's turn, the frame a
     // mover that does not lean steers in.
     const FrameTurns& GroundFrameTurns(float x, float y);
+    // The rows of the orientation (those ComputeRotationRowsOrIdentity gives) where the frame
+    // turns keep them or are to keep them, for the collision offset when it has turned; null
+    // where they are not.
+    const RotationRows* KeptOrientationRows();
     struct TiltMemo {
         KeptFileNormal normal;
         Quat tilt;

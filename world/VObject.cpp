@@ -101,10 +101,7 @@ VObject::VObject(const VObject& other)
 VObject::~VObject() = default;
 
 void VObject::TurnCollisionOffset() {
-    OffsetMemo& memo = mOffsetMemo;
-    memo.orientation = vs.mOrientation;
-    memo.centre = s.mCollisionCenter;
-    vs.mOrientation.Rotate(s.mCollisionCenter, memo.offset);
+    KeepCollisionOffset(ComputeRotationRowsOrIdentity(vs.mOrientation));
 }
 
 int VObject::HandleMessage(int id, intptr_t arg1, intptr_t arg2) {

@@ -235,10 +235,20 @@ protected:
     // again only when the orientation or the centre has changed since the last time (most
     // moves, a contact's push above all, leave both as they were).
     const Vector3& CollisionOffset() {
-        // Compared by bits: equal values of other bits may turn otherwise.
-        if (std::memcmp(&mOffsetMemo.orientation, &vs.mOrientation, sizeof(Quat)) != 0 ||
-            std::memcmp(&mOffsetMemo.centre, &s.mCollisionCenter, sizeof(Vector3)) != 0)
+        if (!OffsetMemoHolds())
             TurnCollisionOffset();
+        return mOffsetMemo.offset;
+    }
+    // The same offset, turned on a miss by the rows `keptRows()` points to when it points to
+    // any: those the orientation turns by (ComputeRotationRowsOrIdentity), kept by the caller.
+    template <typename KeptRows>
+    const Vector3& CollisionOffset(KeptRows&& keptRows) {
+        if (!OffsetMemoHolds()) {
+            if (const RotationRows* rows = keptRows())
+                KeepCollisionOffset(*rows);
+            else
+                TurnCollisionOffset();
+        }
         return mOffsetMemo.offset;
     }
     // Places the collision centre at the position moved by the offset.
@@ -252,8 +262,19 @@ private:
     // that what passes straight on does not pay for this switch's set-up.
     [[gnu::noinline]] int HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2);
     void QueueCollisionEvent(intptr_t other);
+    bool OffsetMemoHolds() const {
+        // Compared by bits: equal values of other bits may turn otherwise.
+        return std::memcmp(&mOffsetMemo.orientation, &vs.mOrientation, sizeof(Quat)) == 0 &&
+               std::memcmp(&mOffsetMemo.centre, &s.mCollisionCenter, sizeof(Vector3)) == 0;
+    }
     // Keeps the orientation and centre and turns the one by the other.
     [[gnu::noinline]] void TurnCollisionOffset();
+    // The same, by the orientation's rows.
+    void KeepCollisionOffset(const RotationRows& rows) {
+        mOffsetMemo.orientation = vs.mOrientation;
+        mOffsetMemo.centre = s.mCollisionCenter;
+        RotateWithRows(rows, s.mCollisionCenter, mOffsetMemo.offset);
+    }
     void PlayHitSound(int32_t dealt, const GameThing* attacker);
     void AdoptModelBounds();
     void LoadStaticModels(const String& name);

@@ -160,6 +160,17 @@ inline RotationRows ComputeRotationRowsOrIdentity(const Quat& q) {
     return ComputeRotationRows(ComputeRotationFactorsOrIdentity(q));
 }
 
+// The rows of q's inverse, given q's own rows: those of ComputeRotationRowsOrIdentity(q.Inverse()).
+// A quaternion of norm exactly 1 inverts to its conjugate, whose rows are q's transposed bit for
+// bit: each entry sums the same products, the signs flipped in pairs, and x - (-y) is x + y.
+inline RotationRows ComputeInverseRotationRows(const Quat& q, const RotationRows& rows) {
+    if (q.Dot(q) != 1.0f)
+        return ComputeRotationRowsOrIdentity(q.Inverse());
+    const auto& m = rows.m;
+    return {{{m[0][0], m[1][0], m[2][0]}, {m[0][1], m[1][1], m[2][1]}, {m[0][2], m[1][2], m[2][2]}},
+            rows.mInverseNorm};
+}
+
 inline void Quat::Rotate(const Vector3& v, Vector3& result) const {
     RotateWithFactors(ComputeRotationFactorsOrIdentity(*this), v, result);
 }

@@ -395,6 +395,32 @@ TEST_F(ActorNetwork, ShortMotionMessagesChangeNothing) {
     }
 }
 
+// A tick, of the server or of a client, advances the order's clock of an actor steered here or
+// from afar, and runs the tick of its kind: the steering here (which starts from no turn), the
+// copy's step by its velocity there. A tick without its time does neither.
+TEST_F(ActorTest, ATickAdvancesTheOrderClockAndRunsTheTickOfItsKind) {
+    for (bool local : {true, false}) {
+        for (int message : {MsgTick, MsgClientTick}) {
+            Actor* actor = MakeActor();
+            if (!local)
+                actor->HandleMessage(Actor::kMsgNetworkControl, 0, 0);
+            actor->ms.mVelocity = Vector3(8.0f, 0.0f, 0.0f);
+            actor->mOrderTime = 2.0f;
+            actor->mTurnSpeed = 3.0f;
+            float dt = 0.5f;
+            const int answer = actor->HandleMessage(message, reinterpret_cast<intptr_t>(&dt), 0);
+            EXPECT_EQ(actor->mOrderTime, 2.5f) << local << " " << message;
+            EXPECT_EQ(actor->mTurnSpeed, local ? 0.0f : 3.0f) << local << " " << message;
+            if (local)
+                EXPECT_EQ(answer, 1) << message;
+            else
+                EXPECT_EQ(actor->s.mPosition, Vector3(4.0f, 0.0f, 0.0f)) << message;
+            actor->HandleMessage(message, 0, 0);
+            EXPECT_EQ(actor->mOrderTime, 2.5f) << local << " " << message;
+        }
+    }
+}
+
 TEST_F(ActorTest, StateRecordsAreTheFieldsAheadOfTheMover) {
     Actor* actor = MakeActor({1.0f, 2.0f, 0.0f});
     actor->mCollisionBox = {3.0f, 4.0f, 5.0f};

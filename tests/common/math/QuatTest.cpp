@@ -172,6 +172,40 @@ TEST(QuatTest, RowsTurnAVectorAsTheFactorsSums) {
     }
 }
 
+// The inverse's rows worked out from the rows of the rotation: bit for bit those of the inverse
+// worked out afresh, for the rotations of norm exactly 1 that take the transpose and for every
+// other quaternion alike.
+TEST(QuatTest, InverseRowsAreThoseOfTheInverse) {
+    std::vector<Quat> quats = {
+        Quat(),           {0, 0, 1, 0},   {-0.0f, 0, 0, 1},    {0, 0, 0, -1},
+        {0, 0, 0, 2},     {0, 0, 0, 0},   {0, 0, 0, 1e-30f},   {0.6f, 0, 0, 0.8f},
+        {1e20f, 0, 0, 1}, {NAN, 0, 0, 1}, {0, -0.0f, 1, -0.0f}};
+    for (float angle : AwkwardFloats(500))
+        quats.push_back(Quat::AboutZ(angle));
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> plain(-1.0f, 1.0f);
+    for (int i = 0; i < 60000; ++i) {
+        Quat q(plain(random), plain(random), plain(random), plain(random));
+        if (i % 2 == 0)
+            q.Normalize();
+        // A frame tilted onto a ground normal and turned by a heading, as a mover steers in.
+        if (i % 3 == 0)
+            q = RotationBetween(UnitZ, Vector3(plain(random) * 0.4f, plain(random) * 0.4f, 1.0f)) *
+                Quat::AboutZ(plain(random) * 4.0f);
+        quats.push_back(q);
+    }
+    int transposed = 0;
+    for (const Quat& q : quats) {
+        const RotationRows rows = ComputeRotationRowsOrIdentity(q);
+        const RotationRows inverse = ComputeInverseRotationRows(q, rows);
+        const RotationRows expected = ComputeRotationRowsOrIdentity(q.Inverse());
+        ASSERT_EQ(std::memcmp(&inverse, &expected, sizeof(RotationRows)), 0) << q;
+        transposed += q.Dot(q) == 1.0f;
+    }
+    // Most rotations have a norm of exactly 1: the transpose is the path they take.
+    EXPECT_GT(transposed, 20000);
+}
+
 TEST(QuatTest, ZeroQuaternionFactorsAreReportedAndRotationLeavesVectorsAlone) {
     LogCapture log;
     RotationFactors factors;
