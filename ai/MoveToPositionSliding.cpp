@@ -30,10 +30,8 @@ bool HasRoomToSlide(const Actor& actor, const Vector3& along) {
     ObjectDatabase* objects = GetWorldGame().GetObjects();
     const float ru = actor.GetCollisionRadius();
     return !objects ||
-           objects->GetCollisionDetector().IsSphereFreeOf(
-               actor.s.mPosition + along * (ru * kSlideRoomReach), ru, [](const GameThing& o) {
-                   return !(o.ObjectTypeBits & type_bits::kCreature) && o.IsCollidable();
-               });
+           objects->GetCollisionDetector().IsSphereFreeOfAllBut(
+               actor.s.mPosition + along * (ru * kSlideRoomReach), ru, type_bits::kCreature);
 }
 
 } // namespace
