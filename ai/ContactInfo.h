@@ -92,6 +92,9 @@ private:
             bool hostile;
         };
         explicit SideMemo(int32_t player) : mPlayer(player) {}
+        // mKnown points into the memo itself: a copy would answer from the original.
+        SideMemo(const SideMemo&) = delete;
+        SideMemo& operator=(const SideMemo&) = delete;
         const Side& Of(int32_t other) {
             // Asked for every hit: one load answers a remembered player.
             if (uint32_t(other) < uint32_t(kRemembered))
