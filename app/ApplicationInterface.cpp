@@ -1,6 +1,7 @@
 #include "app/ApplicationInterface.h"
 
 #include "app/Application.h"
+#include "app/GameClock.h"
 #include "app/GameScenario.h"
 #include "app/StringTable.h"
 #include "app/console/Console.h"
@@ -143,6 +144,7 @@ public:
         return gApplication.mTerrain && gApplication.mTerrain->GetWorldSize(x, y) ? x : 0.0f;
     }
     uint32_t GetGameTime() const override { return gApplication.mGameTime; }
+    uint32_t GetPressTicks() const override { return GetFrameTicks(); }
     void PlayMinimapSound() override { PlayMenuSound(gSoundMinimap); }
     std::string GetMapPicture() const override {
         const GameScenario* scenario = gApplication.mScenario;

@@ -96,18 +96,19 @@ public:
             mLastDigest = realNow;
             WriteDigest(mDigest, mScreen);
         }
-        // An input event's steps go one a frame, as the desktop would send them; their pauses
-        // stay in real time, which is how the input layer tells a held press from a click.
+        // An input event's steps go one a frame, as the desktop would send them. Their pauses
+        // count as the delays do: under a stepped clock in steps, which the interface also
+        // times a held press by, so a box holds for the same frames on any machine.
         if (mNextStep < mSteps.size()) {
             InputStep& step = mSteps[mNextStep];
-            if (platform::TickDifference(realNow, mLastStepSent) < step.afterMs)
+            if (platform::TickDifference(now, mLastStepSent) < step.afterMs)
                 return;
             if (!gApplication.mActive)
                 platform::InjectFocus(true);
             step.send();
             ++mNextStep;
             mLastRun = now;
-            mLastStepSent = realNow;
+            mLastStepSent = now;
             return;
         }
         while (mNext < mEvents.size()) {
@@ -123,7 +124,7 @@ public:
                 return;
             }
             mLastRun = now;
-            mLastStepSent = realNow;
+            mLastStepSent = now;
             ++mNext;
             if (mNextStep < mSteps.size())
                 return;

@@ -16,8 +16,9 @@ struct ScriptKey {
 // "a", "f1", "grave", "ctrl+a", "shift+ctrl+f1", ...; false for a name no key has.
 bool ParseScriptKey(const std::string& name, ScriptKey& key);
 
-// One thing the desktop sends, run no sooner than `afterMs` real milliseconds after the step
-// before it and never in the same frame.
+// One thing the desktop sends, run no sooner than `afterMs` milliseconds of the run's clock
+// (real, or the frames' steps under a stepped clock) after the step before it and never in the
+// same frame.
 struct InputStep {
     uint32_t afterMs = 0;
     std::function<void()> send;

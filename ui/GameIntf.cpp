@@ -437,6 +437,10 @@ int32_t GameIntf::GetPanelLeft() const {
     return mHost.GetScreenWidth() * 308 / 640;
 }
 
+uint32_t GameIntfHost::GetPressTicks() const {
+    return platform::GetTickCount();
+}
+
 uint32_t GameIntfHost::GetInputMode() const {
     const InputHandler* input = const_cast<GameIntfHost*>(this)->GetInput();
     return input ? input->GetInputMode() : InputHandler::kPlaying;

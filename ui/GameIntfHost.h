@@ -66,6 +66,9 @@ public:
     virtual bool AreMinimapClicksOn() const { return false; }
     virtual float GetWorldSize() const { return 0.0f; }
     virtual uint32_t GetGameTime() const { return 0; }
+    // The milliseconds a held button is timed by (a press held long enough becomes a box or a
+    // drag): the desktop's clock, or the frames' own where a run steps them.
+    virtual uint32_t GetPressTicks() const;
     virtual void PlayMinimapSound() {}
     // The scenario's map picture for the big map, with its folder; empty when there is none.
     virtual std::string GetMapPicture() const { return {}; }

@@ -91,7 +91,7 @@ void GameIntf::RecordPress(ButtonPress& press, int32_t x, int32_t y) {
     if (mHost.IsPaused())
         return;
     press.held = 1;
-    press.time = platform::GetTickCount();
+    press.time = mHost.GetPressTicks();
     press.x = x;
     press.y = y;
     press.control = ControlHeld() ? 1 : 0;
@@ -177,7 +177,7 @@ void GameIntf::OnRButtonDblClk(int32_t x, int32_t y) {
 }
 
 void GameIntf::DragStep() {
-    const uint32_t now = platform::GetTickCount();
+    const uint32_t now = mHost.GetPressTicks();
     InputHandler* input = mHost.GetInput();
     const int32_t cursorX = input ? input->GetPointerX() : mLeft.x;
     const int32_t cursorY = input ? input->GetPointerY() : mLeft.y;

@@ -7,6 +7,7 @@
 #include "platform/window/EventInjection.h"
 #include "platform/window/KeyboardState.h"
 #include "tests/app/GameRunFixture.h"
+#include "ui/GameIntf.h"
 
 #include <chrono>
 #include <filesystem>
@@ -214,6 +215,36 @@ TEST_F(ScriptedRunPlay, TheSteppedClockCountsNoRealTimeFromTheFrameBefore) {
     ASSERT_GT(gameTimes.size(), 3u);
     for (size_t frame = 1; frame < gameTimes.size(); ++frame)
         EXPECT_EQ(gameTimes[frame] % 100, 0u) << "frame " << frame << " at " << gameTimes[frame];
+}
+
+// Under a stepped clock a box's held press counts the frames' steps, in the script and in the
+// interface alike: the box closes at the same game time however long the frames really take.
+TEST_F(ScriptedRunPlay, ASteppedRunsBoxClosesAtTheSameGameTimeHoweverSlowItsFrames) {
+    WriteDemoRun("0 clock 300\n"
+                 "0 await time 1\n"
+                 "0 drag 0 0 639 330\n"
+                 "0 key shift+2\n"
+                 "0 await digest group 2\n"
+                 "0 quit\n");
+    std::vector<uint32_t> boxClosedAt;
+    for (const int frameMs : {0, 60}) {
+        SCOPED_TRACE(frameMs);
+        uint32_t closedAt = 0;
+        const int exitCode = Run(
+            "window kav=first.kav netscript=events.txt digest=state.txt",
+            [&closedAt, frameMs](uint32_t) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(frameMs));
+                const GameIntf* intf = gApplication.mGameIntf;
+                if (!closedAt && intf && !intf->mSelection.empty())
+                    closedAt = gApplication.mGameTime;
+            },
+            3000);
+        EXPECT_EQ(exitCode, kExitNormal);
+        EXPECT_FALSE(mHitLimit) << "the box selected nothing";
+        EXPECT_NE(closedAt, 0u);
+        boxClosedAt.push_back(closedAt);
+    }
+    EXPECT_EQ(boxClosedAt[0], boxClosedAt[1]) << "the box held for real time, not for steps";
 }
 
 } // namespace
