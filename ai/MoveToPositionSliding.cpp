@@ -4,15 +4,37 @@
 // leg grazes holds it the same way: it creeps along and so never counts as held.
 // The slide leaves no state of its own: the walk slides while its unit drives elsewhere than
 // to its next point.
+// Round a unit, the slide keeps off scenery and buildings: pressed along a crowd's edge into a
+// gap between two trees, a wide walker wedges there, held by the crowd on one side and the
+// trees on the other. It goes round the unit's other side instead, or, walled in both ways,
+// presses on until its detours step round.
 
 #include "ai/MoveToPosition.h"
 
 #include "world/Actor.h"
+#include "world/CollisionDetector.h"
 #include "world/ObjectDatabase.h"
 #include "world/ObjectTypeBits.h"
 #include "world/WorldGame.h"
 
 #include <cmath>
+
+namespace {
+
+// How far along a slide it looks for scenery, of the walker's radius: two radii on, it has
+// left the unit's side, so a wall there is where the slide would wedge it.
+constexpr float kSlideRoomReach = 2.0f;
+
+// Whether the walker has room a slide's look on along `along`, clear of all but units.
+bool HasRoomToSlide(const Actor& actor, const Vector3& along) {
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    const float ru = actor.GetCollisionRadius();
+    return !objects ||
+           objects->GetCollisionDetector().IsSphereFreeOfAllBut(
+               actor.s.mPosition + along * (ru * kSlideRoomReach), ru, type_bits::kCreature);
+}
+
+} // namespace
 
 bool MoveToPosition::IsSliding(const Actor& actor) const {
     if (!actor.mDriveToActive || mWaypoint >= mRoute.size())
@@ -46,6 +68,14 @@ void MoveToPosition::SlideRoundTouched(Actor& actor) {
         const float length = std::sqrt(along.x * along.x + along.y * along.y);
         if (ahead > kSlideAhead && length > 0.05f) {
             along = along * (1.0f / length);
+            if ((other->ObjectTypeBits & type_bits::kCreature) && !HasRoomToSlide(actor, along)) {
+                along = along * -1.0f;
+                if (!HasRoomToSlide(actor, along)) {
+                    if (sliding)
+                        DriveToWaypoint(actor);
+                    return;
+                }
+            }
             actor.DriveToFacing(actor.s.mPosition + along * kSlideReach, Vector2(along.x, along.y));
             return;
         }

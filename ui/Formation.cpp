@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace {
 
 constexpr float kGap = 3.0f;
 constexpr float kBlockSpacing = 2.4f;
-constexpr int kMostPerRing = 64; // far out, open ground is looked for more coarsely
+constexpr int kMostPerRing = 64;    // far out, open ground is looked for more coarsely
+constexpr float kSightSteps = 2.0f; // rings a place may move farther to keep the group in sight
 
 // Counter-clockwise about the up axis, seen from above.
 Vector3 Turned(float x, float y, float angle) {
@@ -51,13 +53,14 @@ bool ClearOfOthers(const std::vector<Vector3>& places, const std::vector<float>&
     return true;
 }
 
-// The open point nearest the place on the rings round it, one unit size apart; with
-// `outOfPockets`, only one the unit can walk out of towards the target.
+// The open point nearest the place on the rings round it, one unit size apart, within `reach`,
+// that `fits`.
 bool FindOpenPlace(const std::vector<Vector3>& places, const std::vector<float>& radii,
                    const std::vector<bool>& settled, size_t i, const Vector3& target,
-                   const OpenGroundTest& isOpen, FormationPockets* outOfPockets, Vector3& found) {
+                   const OpenGroundTest& isOpen, const std::function<bool(const Vector3&)>& fits,
+                   Vector3& found, float reach = kOpenPlaceReach) {
     const float step = std::max(radii[i] + kGap, 16.0f);
-    for (float ring = step; ring <= kOpenPlaceReach; ring += step) {
+    for (float ring = step; ring <= reach; ring += step) {
         const int count = std::clamp(int(std::ceil(2.0f * std::numbers::pi_v<float> * ring / step)),
                                      8, kMostPerRing);
         float nearest = -1.0f;
@@ -67,14 +70,23 @@ bool FindOpenPlace(const std::vector<Vector3>& places, const std::vector<float>&
                 places[i] + Vector3(std::cos(angle) * ring, std::sin(angle) * ring, 0.0f);
             const float toTarget = GroundDistanceSquared(point, target);
             if ((nearest < 0.0f || toTarget < nearest) && isOpen(point, radii[i]) &&
-                ClearOfOthers(places, radii, settled, i, point) &&
-                !(outOfPockets && outOfPockets->InPocket(point, radii[i])))
+                ClearOfOthers(places, radii, settled, i, point) && (!fits || fits(point)))
                 found = point, nearest = toTarget;
         }
         if (nearest >= 0.0f)
             return true;
     }
     return false;
+}
+
+// Whether the straight way between the points keeps to open ground, looked at every unit width.
+bool InSight(const Vector3& from, const Vector3& to, float radius, const OpenGroundTest& isOpen) {
+    const float step = std::max(radius, 16.0f);
+    const float length = std::sqrt(GroundDistanceSquared(from, to));
+    for (float along = step; along < length; along += step)
+        if (!isOpen(from + (to - from) * (along / length), radius))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -104,15 +116,40 @@ std::vector<Vector3> PlaceFormationOnGround(int32_t kind, const std::vector<floa
         places[i] = target + places[i];
         settled[i] = isOpen(places[i], radii[i]) && !pockets.InPocket(places[i], radii[i]);
     }
+    // Where the target point itself is closed, the group gathers round the open point nearest
+    // it, for the widest unit.
+    const float widest = *std::max_element(radii.begin(), radii.end());
+    Vector3 gathering = target;
+    const bool gathers =
+        isOpen(target, widest) ||
+        FindOpenPlace({target}, {widest}, {false}, 0, target, isOpen, nullptr, gathering);
     for (size_t i = 0; i < places.size(); ++i) {
         if (settled[i])
             continue;
         // Where every open point within reach is in a pocket, one in a pocket still beats
         // closed ground, where the unit could not stand at all.
+        const auto outOfPockets = [&](const Vector3& point) {
+            return !pockets.InPocket(point, radii[i]);
+        };
         Vector3 open;
-        if (FindOpenPlace(places, radii, settled, i, target, isOpen, &pockets, open) ||
-            FindOpenPlace(places, radii, settled, i, target, isOpen, nullptr, open))
+        if (FindOpenPlace(places, radii, settled, i, target, isOpen, outOfPockets, open) ||
+            FindOpenPlace(places, radii, settled, i, target, isOpen, nullptr, open)) {
+            // Open ground on the far side of a building from the group's point would send the
+            // unit the long way round, to stand apart: a point a little farther out that the
+            // group's point is in sight of beats it.
+            const float step = std::max(radii[i] + kGap, 16.0f);
+            // Half a step more: the rings' radii are sums of steps.
+            const float reach =
+                std::sqrt(GroundDistanceSquared(open, places[i])) + (kSightSteps + 0.5f) * step;
+            const auto inSight = [&](const Vector3& point) {
+                return InSight(gathering, point, radii[i], isOpen) && outOfPockets(point);
+            };
+            Vector3 seen;
+            if (gathers && !InSight(gathering, open, radii[i], isOpen) &&
+                FindOpenPlace(places, radii, settled, i, target, isOpen, inSight, seen, reach))
+                open = seen;
             places[i] = open;
+        }
         settled[i] = true;
     }
     return places;

@@ -36,6 +36,9 @@ constexpr float kOpenPlaceReach = 1600.0f;
 // kOpenPlaceReach that keeps clear of the other places and out of such pockets, nearest the
 // target point of those equally near. With no such point within reach, the nearest open point
 // that keeps clear of the others, pocket or not; with none of those either, the place stays.
+// Where the straight way from the target point (or, on closed ground, from the open point
+// nearest it) to the point found crosses closed ground, a point up to two rings farther out
+// that it does not cross takes its place: the unit stands with its group, not behind a building.
 // Given where the units stand, first the units share out the laid-out places (SharePlaces) so
 // that they do not cross each other's way to them; without, each takes its own in order.
 std::vector<Vector3> PlaceFormationOnGround(int32_t kind, const std::vector<float>& radii,

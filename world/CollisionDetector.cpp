@@ -937,6 +937,50 @@ bool CollisionDetector::IsSphereFreeOf(const Vector3& point, float r,
     return true;
 }
 
+bool CollisionDetector::IsSphereFreeOfAllBut(const Vector3& point, float r, uint32_t passed) {
+    // IsSphereFreeOf's answer, weighed first by the copies in the cells, as the pick weighs
+    // them: only a copy whose sphere comes within a unit of the sphere, of a class not passed,
+    // is looked at in its object. In a crowd most copies near are units, and none is read.
+    int32_t first = 0, last = 0;
+    if (!GetRadiusStrips(point, kFreeSphereReach, first, last))
+        return true;
+    const float reachSquared = kFreeSphereReach * kFreeSphereReach;
+    const auto inTheWay = [&](const GameThing& object) {
+        const CollisionFiling& filing = object.mFiling;
+        return filing.topStrip >= first && filing.bottomStrip <= last &&
+               WithinRadius(object, point, reachSquared) &&
+               SpheresOverlap(object.mWorldCollisionCenter, object.GetCollisionRadius(), point,
+                              r) &&
+               object.IsCollidable();
+    };
+    if (mSpherePlaces.size() < size_t(mGrid.GetPlaceRoom()))
+        mSpherePlaces.resize(size_t(mGrid.GetPlaceRoom()));
+    const CollisionGrid::NearSquare near{point.x, point.y, r, 1.0f};
+    for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
+        const float wider = std::fabs(r) + mGrid.GetReach(size) + 1.0f;
+        if ((passed & type_bits::kCreature) &&
+            mGrid.HoldsOnlyCreaturesAround(size, point.x - wider, point.y - wider, point.x + wider,
+                                           point.y + wider))
+            continue;
+        size_t count = 0;
+        mSphereWalked.clear();
+        mGrid.GatherOfSize(size, point.x - wider, point.y - wider, point.x + wider, point.y + wider,
+                           near, mSpherePlaces.data(), count, mSphereWalked);
+        for (size_t i = 0; i < count; ++i) {
+            const CollisionGrid::Member& member = mGrid.RestAt(mSpherePlaces[i]);
+            if (!(member.classBits & passed) && inTheWay(*member.object))
+                return false;
+        }
+        for (const CollisionGrid::Member& member : mSphereWalked)
+            if (!(member.classBits & passed) && inTheWay(*member.object))
+                return false;
+    }
+    for (const GameThing* wide : mGrid.GetWide())
+        if (!(wide->ObjectTypeBits & passed) && inTheWay(*wide))
+            return false;
+    return true;
+}
+
 void CollisionDetector::CollectSeenObjects(std::vector<int32_t>& others,
                                            std::vector<int32_t>& creatures, const Vector3& point,
                                            float r) {

@@ -102,6 +102,9 @@ public:
     // The same, of the objects `counts` accepts only.
     bool IsSphereFreeOf(const Vector3& point, float r,
                         const std::function<bool(const GameThing&)>& counts);
+    // Whether no collidable object of none of the class bits `passed` overlaps the sphere:
+    // IsSphereFreeOf's answer for that filter, found without reading the objects it passes.
+    bool IsSphereFreeOfAllBut(const Vector3& point, float r, uint32_t passed);
     // The ids of what a unit of the local player at the point sees within r: creatures to
     // creatures, everything else that counts (not dormant fountains) to others.
     void CollectSeenObjects(std::vector<int32_t>& others, std::vector<int32_t>& creatures,
@@ -244,6 +247,10 @@ private:
     Vector3 mCandidateCentre = Vector3::Zero(); // the collider's centre and radius at the pick
     float mCandidateRadius = 0.0f;
     std::vector<GameThing*> mNear; // a query's
+    // IsSphereFreeOfAllBut's places of copies near, in room for every place, and members made
+    // where everything filed was walked instead.
+    std::vector<int32_t> mSpherePlaces;
+    std::vector<CollisionGrid::Member> mSphereWalked;
     std::vector<Visit> mVisits;
     std::vector<Visit> mDiskVisits; // ListInRadius's first ones, in room for every filed object
     // The id hash's bucket of the partner last taken, asked for when it was weighed.

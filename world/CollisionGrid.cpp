@@ -49,21 +49,24 @@ CollisionGrid::CollisionGrid(float extent)
       mBlockSide(std::max(((mSide - 1) >> kBlockShift) + 1, 1)),
       mBlockWords((size_t(mBlockSide) + 63) / 64),
       mBlockCopies(2 * size_t(mBlockSide) * size_t(mBlockSide)),
-      mBlockBits(2 * size_t(mBlockSide) * mBlockWords) {}
+      mBlockBits(2 * size_t(mBlockSide) * mBlockWords), mSettledCopies(mRanges.size()) {}
 
 int32_t CollisionGrid::RowOf(int32_t slot) const {
     const int32_t size = slot / (mOuter + 1), cell = slot - size * (mOuter + 1);
     return RowSlotOf(size, mSide > 0 ? cell / mSide : 0);
 }
 
-void CollisionGrid::CountMove(int32_t fromSlot, int32_t toSlot) {
+void CollisionGrid::CountMove(int32_t fromSlot, int32_t toSlot, uint32_t classBits) {
+    const int32_t settled = !(classBits & type_bits::kCreature);
     if (fromSlot >= 0) {
         --mRows[size_t(RowOf(fromSlot))].copies;
         CountInBlock(fromSlot, -1);
+        mSettledCopies[size_t(fromSlot)] -= settled;
     }
     if (toSlot >= 0) {
         ++mRows[size_t(RowOf(toSlot))].copies;
         CountInBlock(toSlot, 1);
+        mSettledCopies[size_t(toSlot)] += settled;
     }
 }
 
@@ -98,6 +101,7 @@ void CollisionGrid::Clear() {
     mArrivals.clear();
     std::fill(mRows.begin(), mRows.end(), RowCount{0, 0});
     std::fill(mBlockCopies.begin(), mBlockCopies.end(), 0);
+    std::fill(mSettledCopies.begin(), mSettledCopies.end(), 0);
     std::fill(mBlockBits.begin(), mBlockBits.end(), 0);
     mEmptyPlaces = 0;
     mWide.clear();
@@ -146,7 +150,7 @@ void CollisionGrid::PlaceSpot(GameThing& object, int32_t slot, float x, float y,
     CollisionFiling& filing = object.mFiling;
     const bool arrived = filing.cell != slot;
     if (arrived)
-        CountMove(filing.cell, slot);
+        CountMove(filing.cell, slot, mMembers[size_t(filing.place)].classBits);
     mSpots[size_t(filing.place)] = {x, y, radius, slot};
     filing.cell = slot;
     if (arrived) {
@@ -214,6 +218,22 @@ void CollisionGrid::LayOut() {
         row.arrivals = 0;
     mEmptyPlaces = 0;
     mLost = true; // the places a search gave before hold other copies now
+}
+
+bool CollisionGrid::HoldsOnlyCreaturesAround(Size size, float x1, float y1, float x2,
+                                             float y2) const {
+    // As HoldsNoneAround, of the copies that are not creatures', cell by cell.
+    if (mSide == 0 || mSettledCopies[size_t(SlotOf(size, mOuter))] != 0 ||
+        MayNotSearchCells(x1, y1, x2, y2))
+        return false;
+    int32_t column1 = 0, column2 = 0, row1 = 0, row2 = 0;
+    CellRange(x1 - kRoundingSlack, x2 + kRoundingSlack, mSide, column1, column2);
+    CellRange(y1 - kRoundingSlack, y2 + kRoundingSlack, mSide, row1, row2);
+    for (int32_t row = row1; row <= row2; ++row)
+        for (int32_t column = column1; column <= column2; ++column)
+            if (mSettledCopies[size_t(SlotOf(size, row * mSide + column))] != 0)
+                return false;
+    return true;
 }
 
 bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t order,
@@ -293,8 +313,8 @@ void CollisionGrid::Restrip(GameThing& object, int32_t bottomStrip, int32_t topS
 void CollisionGrid::Remove(GameThing& object) {
     mLost = true;
     CollisionFiling& filing = object.mFiling;
+    CountMove(mSpots[size_t(filing.place)].cell, -1, mMembers[size_t(filing.place)].classBits);
     mMembers[size_t(filing.place)] = Member{};
-    CountMove(mSpots[size_t(filing.place)].cell, -1);
     mSpots[size_t(filing.place)] = {0.0f, 0.0f, 0.0f, -1};
     ++mEmptyPlaces;
     GameThing* last = mFiled.back();

@@ -161,6 +161,10 @@ public:
         return member;
     }
     const std::vector<GameThing*>& GetWide() const { return mWide; }
+    // Whether every copy of the size that a search of the cells for the rectangle
+    // (GatherOfSize's) could find is a creature's, and the search would not walk everything
+    // filed instead. False when in doubt.
+    bool HoldsOnlyCreaturesAround(Size size, float x1, float y1, float x2, float y2) const;
     // Asks for the lines of a filed object's copy, which a filing writes.
     void FetchCopy(const GameThing& object) const {
         const size_t place = size_t(object.mFiling.place);
@@ -241,26 +245,31 @@ private:
     // of its own, the last.
     int32_t RowOf(int32_t slot) const;
     int32_t RowSlotOf(int32_t size, int32_t row) const { return size * (mSide + 1) + row; }
-    // A copy went from one cell to another (-1: from or to none).
-    void CountMove(int32_t fromSlot, int32_t toSlot);
+    // A copy of those class bits went from one cell to another (-1: from or to none).
+    void CountMove(int32_t fromSlot, int32_t toSlot, uint32_t classBits);
     // Blocks of cells, kBlockShift cells a side, with whether any copy of a size lies in them:
     // most of the big objects' searches cover cells that hold none of them, and a look at a few
     // bits spares the search. A block's bit is kept set while it holds a copy.
     static constexpr int32_t kBlockShift = 1;
     void CountInBlock(int32_t slot, int32_t change);
+    // GatherSizes' test of whether to walk everything instead of the cells of the rectangle,
+    // and of an empty rectangle or one not a number: each leaves the search to itself.
+    bool MayNotSearchCells(float x1, float y1, float x2, float y2) const {
+        const float side = float(1 << kCellShift);
+        const float wideX = (x2 + kDriftSlack) - (x1 - kDriftSlack);
+        const float wideY = (y2 + kDriftSlack) - (y1 - kDriftSlack);
+        return !((wideX / side + 3.0f) * (wideY / side + 3.0f) <=
+                 float(int64_t(mFiled.size()) + 16));
+    }
     // Whether a search of the cells for the size's copies in the rectangle (GatherOfSize's) can
     // find none: none lies outside the world or in a block the rectangle's cells touch, and the
     // search would not walk everything filed instead. False when in doubt.
     bool HoldsNoneAround(Size size, float x1, float y1, float x2, float y2) const {
         if (mRows[size_t(RowSlotOf(size, mSide))].copies != 0)
             return false;
-        // GatherSizes' test of whether to walk everything, and of an empty rectangle or one
-        // not a number: each leaves the search to itself.
-        const float side = float(1 << kCellShift);
-        const float wideX = (x2 + kDriftSlack) - (x1 - kDriftSlack);
-        const float wideY = (y2 + kDriftSlack) - (y1 - kDriftSlack);
-        if (!((wideX / side + 3.0f) * (wideY / side + 3.0f) <= float(int64_t(mFiled.size()) + 16)))
+        if (MayNotSearchCells(x1, y1, x2, y2))
             return false;
+        const float side = float(1 << kCellShift);
         const float cellsPerBlock = float(1 << kBlockShift);
         const float most = float(mBlockSide - 1);
         const float scale = 1.0f / (side * cellsPerBlock);
@@ -378,6 +387,9 @@ private:
     size_t mBlockWords = 0; // a row's
     std::vector<int32_t> mBlockCopies;
     std::vector<uint64_t> mBlockBits;
+    // For each cell of each size, how many copies lie in it that are not creatures': where
+    // units crowd, a search for scenery skips the cells that hold only them.
+    std::vector<int32_t> mSettledCopies;
     int32_t mEmptyPlaces = 0;
     std::vector<Member> mLaidOut;    // the layout's
     std::vector<Spot> mLaidOutSpots; // the layout's

@@ -1,11 +1,13 @@
 // A walker held to a crawl against a unit or a rock ahead of it drives along its side, the way
 // its own way leans, while it touches it; one dead ahead, one beside it, a building, a touch of
-// a walker at speed or one long over leave it driving to its point.
+// a walker at speed or one long over leave it driving to its point. Round a unit it keeps off
+// scenery: it goes round the unit's other side, or walled in both ways, on to its point.
 
 #include "tests/ai/ControllerTestSupport.h"
 
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,29 @@ protected:
         ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, end, true));
         ai.Update(0.01f);
         return {unit, &ai, end};
+    }
+    // A walker of row `row` at the given speed east, touched just now by a unit (kind 0) or a
+    // still object of those kind bits, placed at `other` from it.
+    Walker Touching(std::size_t row, const Vector3& other, uint32_t kind, float speed) {
+        const Walker walker = AddWalker(row);
+        const Vector3 at = walker.unit->s.mPosition;
+        const int32_t otherId = int32_t(2 * row + 2);
+        if (kind == 0)
+            AddCreature(otherId, 1, at + other);
+        else
+            AddThing(otherId, 0, at + other, kind, false);
+        walker.unit->SetVelocity(Vector3(speed, 0, 0));
+        walker.unit->HandleMessage(MsgCollision, otherId, 0);
+        return walker;
+    }
+    // Whether the walker is to drive on to its point (slides 0), checked that it does.
+    static bool DrivesOnAsItShould(const Walker& walker, int slides) {
+        EXPECT_TRUE(walker.unit->mDriveToActive);
+        if (slides != 0)
+            return false;
+        EXPECT_NEAR(walker.unit->mDriveToPosition.x, walker.end.x, 0.01f);
+        EXPECT_NEAR(walker.unit->mDriveToPosition.y, walker.end.y, 0.01f);
+        return true;
     }
 };
 
@@ -54,24 +79,13 @@ TEST_F(SlideTest, AWalkerHeldAgainstAUnitAheadSlidesAlongItsSide) {
     for (std::size_t row = 0; row < std::size(cases); ++row) {
         const auto& c = cases[row];
         SCOPED_TRACE(c.what);
-        const auto [unit, ai, end] = AddWalker(row);
-        const Vector3 at = unit->s.mPosition;
-        const int32_t otherId = int32_t(2 * row + 2);
-        if (c.kind == 0)
-            AddCreature(otherId, 1, at + c.other);
-        else
-            AddThing(otherId, 0, at + c.other, c.kind, false);
-        unit->SetVelocity(Vector3(c.speed, 0, 0));
-        unit->HandleMessage(MsgCollision, otherId, 0);
+        const Walker walker = Touching(row, c.other, c.kind, c.speed);
+        const Vector3 at = walker.unit->s.mPosition;
         sNow += c.touchedAgo;
-        ai->Update(0.01f);
-        const Vector3& driven = unit->mDriveToPosition;
-        ASSERT_TRUE(unit->mDriveToActive);
-        if (c.slides == 0) {
-            EXPECT_NEAR(driven.x, end.x, 0.01f);
-            EXPECT_NEAR(driven.y, end.y, 0.01f);
+        walker.ai->Update(0.01f);
+        if (DrivesOnAsItShould(walker, c.slides))
             continue;
-        }
+        const Vector3& driven = walker.unit->mDriveToPosition;
         // Along the side: ahead, and well off the way, on the side it leans to.
         EXPECT_GT(driven.x, at.x + 50.0f);
         EXPECT_GT((driven.y - at.y) * float(c.slides), 100.0f);
@@ -88,6 +102,36 @@ TEST_F(SlideTest, AWalkerNoLongerTouchingDrivesToItsPointAgain) {
     ai->Update(0.01f);
     EXPECT_NEAR(unit->mDriveToPosition.x, end.x, 0.01f);
     EXPECT_NEAR(unit->mDriveToPosition.y, end.y, 0.01f);
+}
+
+TEST_F(SlideTest, AWalkerSlidesRoundAUnitByASideClearOfScenery) {
+    // The unit ahead to the left: the walker's way leans right of it.
+    const Vector3 unitAhead(8, 6, 0);
+    const Vector3 rockRight(8, -16, 0), rockLeft(-8, 16, 0); // where either slide leads
+    const struct {
+        const char* what;
+        std::vector<Vector3> rocks; // from the walker
+        int slides;                 // -1 to the right of its way, 1 to the left, 0 on to its point
+    } cases[] = {
+        {"no rock", {}, -1},
+        {"a rock where it leans", {rockRight}, 1},
+        {"a rock on the other side", {rockLeft}, -1},
+        {"rocks both ways", {rockRight, rockLeft}, 0},
+    };
+    int32_t nextId = 100;
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        const auto& c = cases[row];
+        SCOPED_TRACE(c.what);
+        const Walker walker = Touching(row, unitAhead, 0, 0.0f);
+        const Vector3 at = walker.unit->s.mPosition;
+        for (const Vector3& rock : c.rocks)
+            AddThing(nextId++, 0, at + rock, type_bits::kScenery, false);
+        walker.ai->Update(0.01f);
+        if (DrivesOnAsItShould(walker, c.slides))
+            continue;
+        const Vector3& driven = walker.unit->mDriveToPosition;
+        EXPECT_GT((driven.y - at.y) * float(c.slides), 100.0f);
+    }
 }
 
 } // namespace

@@ -137,6 +137,30 @@ TEST(Formation, NoPlaceInAYardWalledRoundAwayFromTheTarget) {
     }
 }
 
+TEST(Formation, APlaceOnABuildingMovesToTheSideTheGroupStandsOn) {
+    // Five units of radius 2 in a column from the target along -x, 7 apart; a long building
+    // (x 60 to 90, y 40 to 160) stands across the column. The nearest open ground to the last
+    // places is behind it, a long walk round from the group: they move out on the target's
+    // side, in sight of the target, or of the open point nearest it when it is closed itself.
+    const auto isOpen = [](const Vector3& p, float radius) {
+        return p.x < 60.0f - radius || p.x > 90.0f + radius || p.y < 40.0f - radius ||
+               p.y > 160.0f + radius;
+    };
+    const std::vector<float> radii(5, 2.0f);
+    for (const Vector3 target : {Vector3(100, 100, 0), Vector3(91, 100, 0)}) {
+        const std::vector<Vector3> places =
+            PlaceFormationOnGround(kFormationColumn, radii, 0.0f, target, isOpen);
+        ASSERT_EQ(places.size(), 5u);
+        for (size_t i = 0; i < places.size(); ++i) {
+            EXPECT_TRUE(isOpen(places[i], 2.0f)) << "target x " << target.x << " unit " << i;
+            EXPECT_GT(places[i].x, 90.0f) << "target x " << target.x << " unit " << i;
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_GE(Distance(places[i], places[j]), 7.0f - 1e-3f)
+                    << "target x " << target.x << ": units " << j << " and " << i << " apart";
+        }
+    }
+}
+
 TEST(Formation, APlaceOnClosedGroundTakesAPocketWhenNoOtherOpenGroundIsNear) {
     // Everything is closed but a yard of radius 15 west of the target, which stands on closed
     // ground: the yard is a pocket, yet the unit can stand there, and not where it was put.

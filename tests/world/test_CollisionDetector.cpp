@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <span>
+#include <string>
 #include <utility>
 
 namespace {
@@ -398,15 +399,26 @@ TEST_F(CollisionDetectorTest, ARadiusListIsTheStripWalksOrderAndItsHitsTheRevers
                 const auto counted = [](const GameThing& object) { return object.s.mId % 3 != 0; };
                 const auto expectSphereAnswers = [&](const Vector3& at, float sphere) {
                     bool free = true, freeOfCounted = true;
+                    // Of all but creatures, and of all but buildings and fountains.
+                    const uint32_t passes[] = {type_bits::kCreature,
+                                               type_bits::kBuilding | type_bits::kFountain};
+                    bool freeOfAllBut[std::size(passes)] = {true, true};
                     for (const GameThing* object :
                          walkOfStrips(at, CollisionDetector::kFreeSphereReach))
                         if (SpheresOverlap(object->mWorldCollisionCenter,
                                            object->GetCollisionRadius(), at, sphere)) {
                             free = false;
                             freeOfCounted &= !counted(*object);
+                            for (size_t p = 0; p < std::size(passes); ++p)
+                                freeOfAllBut[p] &=
+                                    (object->ObjectTypeBits & passes[p]) || !object->IsCollidable();
                         }
                     EXPECT_EQ(Detector().IsSphereFree(at, sphere), free);
                     EXPECT_EQ(Detector().IsSphereFreeOf(at, sphere, counted), freeOfCounted);
+                    for (size_t p = 0; p < std::size(passes); ++p)
+                        EXPECT_EQ(Detector().IsSphereFreeOfAllBut(at, sphere, passes[p]),
+                                  freeOfAllBut[p])
+                            << "passing " << passes[p];
                 };
                 expectSphereAnswers(point, Random::Range(0.0f, c.biggest));
                 // A sphere just touching, or just overlapping, a body's sphere off its position.
@@ -476,6 +488,73 @@ TEST_F(CollisionDetectorTest, AFreeSphereOverlapsNoObjectsSphere) {
     EXPECT_TRUE(Detector().IsSphereFree({115, 100, 0}, 5)); // touching is free
     EXPECT_TRUE(Detector().IsSphereFree({100, 100, 30}, 5));
     EXPECT_TRUE(Detector().IsSphereFree({900, 100, 0}, 50));
+}
+
+// Of all but the classes passed: each class counts at the edge of its sphere (touching is free),
+// however big or wide it is, and after it moved from cells away; passed ones never do, however
+// far they reach into the sphere.
+TEST_F(CollisionDetectorTest, AFreeSphereOfAllButSomeClassesCountsEveryOtherClass) {
+    const struct {
+        const char* what;
+        uint32_t kind;
+        float radius; // of the body, whose sphere's edge lies 20 east of the sphere's centre
+        float off;    // the sphere's centre moved west by this: below 0 the spheres overlap
+        bool freeOfAllButCreatures;
+    } cases[] = {
+        {"scenery overlapping", type_bits::kScenery, 10, -0.01f, false},
+        {"scenery touching", type_bits::kScenery, 10, 0.0f, true},
+        {"a building overlapping", type_bits::kBuilding, 10, -0.01f, false},
+        {"a plain object overlapping", 0, 10, -0.01f, false},
+        {"a big rock overlapping", type_bits::kScenery, 120, -0.01f, false},
+        {"a big rock touching", type_bits::kScenery, 120, 0.0f, true},
+        {"a wide building overlapping", type_bits::kBuilding, 200, -0.01f, false},
+        {"a wide building touching", type_bits::kBuilding, 200, 0.0f, true},
+        // As every free sphere's search: its position beyond the reach, none is looked at.
+        {"a wider building standing beyond the reach", type_bits::kBuilding, 250, -0.01f, true},
+        {"a creature deep in it", type_bits::kCreature, 10, -15.0f, true},
+        {"a wide creature deep in it", type_bits::kCreature, 200, -15.0f, true},
+    };
+    constexpr float kSphere = 20.0f;
+    for (size_t at = 0; at < 2 * std::size(cases); ++at) {
+        const size_t row = at / 2;
+        const auto& c = cases[row];
+        // The body filed where it stands, or filed cells away in its strip and then moved there.
+        const bool movedIn = at % 2 != 0;
+        SCOPED_TRACE(c.what + std::string(movedIn ? ", moved in" : ""));
+        // Each case a world of its own, one big body among a crowd of creatures all round.
+        const float x = 1000.0f + 1500.0f * float(at);
+        const Vector3 sphere(x, 3000.0f, 0.0f);
+        const Vector3 body = sphere + Vector3(kSphere + c.radius + c.off, 0.0f, 0.0f);
+        const Vector3 from = movedIn ? body + Vector3(600.0f, 0.0f, 0.0f) : body;
+        Body* added = AddBody(1000 + int32_t(at), S, from, c.radius, 0.0f, c.kind);
+        std::vector<Body*> crowd;
+        for (int32_t i = 0; i < 24; ++i) {
+            const float turn = 0.2618f * float(i);
+            crowd.push_back(AddBody(2000 + 100 * int32_t(at) + i, S,
+                                    sphere + Vector3(std::cos(turn), std::sin(turn), 0.0f) * 12.0f,
+                                    6.0f, 0.0f, type_bits::kCreature));
+        }
+        if (movedIn) {
+            Detector().BringUpToDate();
+            added->SetPosition(body);
+        }
+        EXPECT_EQ(Detector().IsSphereFreeOfAllBut(sphere, kSphere, type_bits::kCreature),
+                  c.freeOfAllButCreatures);
+        // Passing its class too, nothing in the way is left.
+        if (c.kind != 0) {
+            EXPECT_TRUE(
+                Detector().IsSphereFreeOfAllBut(sphere, kSphere, type_bits::kCreature | c.kind));
+        }
+        mObjects.MarkForRemoval(added);
+        for (Body* creature : crowd)
+            mObjects.MarkForRemoval(creature);
+        mObjects.Update(0.0f);
+    }
+    // Outside the world nothing is in the way, whatever stands at its edge.
+    AddBody(1, S, {100, 5, 0}, 50, 0.0f, type_bits::kScenery);
+    EXPECT_FALSE(Detector().IsSphereFreeOfAllBut({100, 1, 0}, 20, type_bits::kCreature));
+    EXPECT_TRUE(Detector().IsSphereFreeOfAllBut({100, -1, 0}, 20, type_bits::kCreature));
+    EXPECT_TRUE(Detector().IsSphereFreeOfAllBut({100, 70000, 0}, 20, type_bits::kCreature));
 }
 
 TEST_F(CollisionDetectorTest, SeenObjectsAreSortedAndHiddenOnesLeftOut) {
