@@ -49,7 +49,8 @@ CollisionGrid::CollisionGrid(float extent)
       mBlockSide(std::max(((mSide - 1) >> kBlockShift) + 1, 1)),
       mBlockWords((size_t(mBlockSide) + 63) / 64),
       mBlockCopies(2 * size_t(mBlockSide) * size_t(mBlockSide)),
-      mBlockBits(2 * size_t(mBlockSide) * mBlockWords), mSettledCopies(mRanges.size()) {}
+      mBlockBits(2 * size_t(mBlockSide) * mBlockWords), mSettledCopies(mRanges.size()),
+      mSquaresHeld(mBlockCopies.size()) {}
 
 int32_t CollisionGrid::RowOf(int32_t slot) const {
     const int32_t size = slot / (mOuter + 1), cell = slot - size * (mOuter + 1);
@@ -85,6 +86,11 @@ void CollisionGrid::CountInBlock(int32_t slot, int32_t change) {
     uint64_t& word = mBlockBits[(size_t(size) * size_t(mBlockSide) + size_t(row)) * mBlockWords +
                                 size_t(column >> 6)];
     word ^= uint64_t(1) << (column & 63);
+    const int32_t step = copies != 0 ? 1 : -1;
+    int32_t* squares = mSquaresHeld.data() + size_t(size) * size_t(mBlockSide) * size_t(mBlockSide);
+    for (int32_t top = std::max(row - 1, 0); top <= row; ++top)
+        for (int32_t left = std::max(column - 1, 0); left <= column; ++left)
+            squares[size_t(top) * size_t(mBlockSide) + size_t(left)] += step;
 }
 
 CollisionGrid::~CollisionGrid() {
@@ -103,6 +109,7 @@ void CollisionGrid::Clear() {
     std::fill(mBlockCopies.begin(), mBlockCopies.end(), 0);
     std::fill(mSettledCopies.begin(), mSettledCopies.end(), 0);
     std::fill(mBlockBits.begin(), mBlockBits.end(), 0);
+    std::fill(mSquaresHeld.begin(), mSquaresHeld.end(), 0);
     mEmptyPlaces = 0;
     mWide.clear();
     mReach[kSmall] = mReach[kBig] = 0.0f;

@@ -279,6 +279,17 @@ private:
         const int32_t column2 = int32_t(std::clamp((x2 + kRoundingSlack) * scale, 0.0f, most));
         const int32_t row1 = int32_t(std::clamp((y1 - kRoundingSlack) * scale, 0.0f, most));
         const int32_t row2 = int32_t(std::clamp((y2 + kRoundingSlack) * scale, 0.0f, most));
+        // Up to four blocks along each axis: the squares of two blocks at either end cover them,
+        // overlapping where there are fewer. A span of one is looked at with the next block.
+        if (column2 - column1 < 4 && row2 - row1 < 4) {
+            const size_t blockSide = size_t(mBlockSide);
+            const int32_t* squares = mSquaresHeld.data() + size_t(size) * blockSide * blockSide;
+            const size_t top = size_t(row1) * blockSide;
+            const size_t bottom = size_t(std::max(row2 - 1, row1)) * blockSide;
+            const size_t left = size_t(column1), right = size_t(std::max(column2 - 1, column1));
+            return (squares[top + left] | squares[top + right] | squares[bottom + left] |
+                    squares[bottom + right]) == 0;
+        }
         const uint64_t* rows = mBlockBits.data() + size_t(size) * size_t(mBlockSide) * mBlockWords;
         for (int32_t row = row1; row <= row2; ++row)
             for (int32_t column = column1; column <= column2; ++column)
@@ -390,6 +401,9 @@ private:
     // For each cell of each size, how many copies lie in it that are not creatures': where
     // units crowd, a search for scenery skips the cells that hold only them.
     std::vector<int32_t> mSettledCopies;
+    // For each block of each size, how many of the two by two blocks from it on (itself, the
+    // next along and the two below them) hold any copy: a search's blocks are a few lookups.
+    std::vector<int32_t> mSquaresHeld;
     int32_t mEmptyPlaces = 0;
     std::vector<Member> mLaidOut;    // the layout's
     std::vector<Spot> mLaidOutSpots; // the layout's

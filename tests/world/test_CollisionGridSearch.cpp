@@ -249,6 +249,72 @@ TEST_F(CollisionGridSearchTest, APickTakesEveryCopyTheSquareTakesWhereverItsBody
     }
 }
 
+// A search of the big cells looks first at whether the blocks of cells it covers hold any of
+// their copies. A lone big body, in turn in every cell, among small ones off the map, is taken
+// by rectangles of every span of cells, beyond the map's edges as well, exactly when its cell
+// is one they cover.
+TEST_F(CollisionGridSearchTest, ABigBodyIsTakenByEveryRectangleCoveringItsCellAndNoOther) {
+    struct Span {
+        int first, last; // cells along an axis, beyond the map as well
+    };
+    for (const float extent : {2048.0f, 640.0f}) {
+        SCOPED_TRACE(extent);
+        const int side = int(extent) / 128;
+        for (int i = 0; i < 300; ++i) // room for the rectangles' cells before a walk of all
+            NewBody(-500.0f, -500.0f, 5.0f);
+        Body& big = NewBody(0.0f, 0.0f, 90.0f);
+        auto grid = std::make_unique<CollisionGrid>(extent);
+        for (auto& body : mBodies)
+            File(*grid, *body);
+        ASSERT_TRUE(big.mFiling.big);
+        std::vector<Span> acrosses;
+        for (int first = -2; first < side; ++first)
+            for (int last = std::max(first, 0); last < std::min(first + 10, side + 2); ++last)
+                acrosses.push_back({first, last});
+        const Span downs[] = {{0, 0},
+                              {-1, 1},
+                              {1, 2},
+                              {2, 5},
+                              {3, 5},
+                              {3, 6},
+                              {1, 4},
+                              {side - 2, side - 1},
+                              {-2, 0},
+                              {1, 1},
+                              {side - 1, side + 1}};
+        const auto covers = [&](const Span& span, int cell) {
+            return std::clamp(span.first, 0, side - 1) <= cell &&
+                   cell <= std::clamp(span.last, 0, side - 1);
+        };
+        const CollisionGrid::NearSquare everything{0.0f, 0.0f, kInf, 0.0f};
+        std::vector<int32_t> places(size_t(grid->GetPlaceRoom()));
+        int64_t taken = 0;
+        for (int row = 0; row < side; ++row)
+            for (int column = 0; column < side; ++column) {
+                Place(big, float(column * 128) + 64.0f, float(row * 128) + 64.0f);
+                grid->Move(big);
+                for (const Span& across : acrosses)
+                    for (const Span& down : downs) {
+                        size_t count = 0;
+                        std::vector<CollisionGrid::Member> walked;
+                        grid->GatherOfSize(CollisionGrid::kBig, float(across.first * 128) + 20.0f,
+                                           float(down.first * 128) + 20.0f,
+                                           float(across.last * 128) + 100.0f,
+                                           float(down.last * 128) + 100.0f, everything,
+                                           places.data(), count, walked);
+                        ASSERT_TRUE(walked.empty());
+                        ASSERT_EQ(count, size_t(covers(across, column) && covers(down, row)))
+                            << "cell " << column << "," << row << " columns " << across.first
+                            << ".." << across.last << " rows " << down.first << ".." << down.last;
+                        taken += int64_t(count);
+                    }
+            }
+        EXPECT_GT(taken, 1000);
+        grid.reset();
+        mBodies.clear();
+    }
+}
+
 void CollisionGridSearchTest::SearchWorld(uint32_t seed, float extent, float across, int bodies,
                                           int bigOneIn, int edges, bool aimAtBodies) {
     Random::Seed(seed);
