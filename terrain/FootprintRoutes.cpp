@@ -240,6 +240,11 @@ void FootprintRoutes::Merge(const QuadrantFile& file) {
             laid.push_back(footprint);
     }
     mMerged = MergeFootprints(laid, clearOfTheGround, &mShapes);
+    std::vector<BoxGrid::Box> boxes;
+    for (const Polyline2& polygon : mMerged)
+        boxes.push_back(
+            {Vector2(polygon.mMinX, polygon.mMinY), Vector2(polygon.mMaxX, polygon.mMaxY)});
+    mMergedBoxes.Build(boxes, kNearMargin);
     mMergedFor = &file;
     mShapes.ForgetUnused();
 }

@@ -6,6 +6,7 @@
 // overlay is rebuilt lazily, on the first route over it after the footprints changed.
 
 #include "common/math/Vector2.h"
+#include "terrain/BoxGrid.h"
 #include "terrain/FootprintRegionGraph.h"
 #include "terrain/ObstacleSet.h"
 #include "terrain/PolygonMemo.h"
@@ -93,6 +94,10 @@ private:
     int mFirstFootprint[2] = {0, 0}; // polygons from this index on are footprints
     std::vector<FootprintRegionGraph> mRegionGraphs[2];
     std::vector<Polyline2> mMerged;
+    // Closes finds the polygons near a point at once for a margin no wider: the narrowest
+    // walkers keep at most 10 beyond their footprints, the wider ones none.
+    static constexpr float kNearMargin = 16.0f;
+    BoxGrid mMergedBoxes;                                  // of mMerged
     PolygonMemo mShapes;                                   // the rings and hulls of the last merge
     const QuadrantFile* mMergedFor = nullptr;              // null: merge again
     const QuadrantFile* mBuiltFor[2] = {nullptr, nullptr}; // null: lay that set again

@@ -95,6 +95,10 @@ bool ObstacleSet::IsClear(int region, float radius, const Vector2& point) const 
     const float limit = radius * radius;
     const float reach = std::abs(radius) + SegmentDistanceSlack(point);
     auto clear = [&](const Polyline2& polygon) {
+        // A hole wholly off to one side has every edge so: walkers ask far from most holes.
+        if (AreBoxesApart(point, point, Vector2(polygon.mMinX, polygon.mMinY),
+                          Vector2(polygon.mMaxX, polygon.mMaxY), reach))
+            return true;
         for (int i = 0; i + 1 < polygon.GetPointCount(); ++i) {
             const Vector2& a = polygon.GetPoint(i);
             const Vector2& b = polygon.GetPoint(i + 1);

@@ -246,9 +246,12 @@ bool TerrainEngine::IsSquareVisible(const Vector3& centre, float r) const {
     const auto acrossX = [&](float x) { return int(x >= near.left) & int(x < near.right); };
     const auto acrossY = [&](float y) { return int(y >= near.bottom) & int(y < near.top); };
     const float x = centre.x, y = centre.y;
+    // Most objects off the box lie beyond its rows: they are turned away on those alone.
+    const int rows = acrossY(y + r) | acrossY(y - r);
+    if (!(rows | acrossY(y)))
+        return false;
     // The corners take every pairing of the two outer columns with the two outer rows.
-    const bool nearView = (acrossX(x) & acrossY(y)) |
-                          ((acrossX(x + r) | acrossX(x - r)) & (acrossY(y + r) | acrossY(y - r)));
+    const bool nearView = (acrossX(x) & acrossY(y)) | ((acrossX(x + r) | acrossX(x - r)) & rows);
     if (!nearView)
         return false;
     const std::array<Vector3, 5> points = SquarePoints(centre, r);
