@@ -85,6 +85,10 @@ VObject::VObject() {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     static_assert(offsetof(VObject, mOffsetMemo) + sizeof(OffsetMemo) ==
                   sizeof(VObject) - kContactLineRest);
+    // A contact compares the orientation with the memo's: the pass asks for it as one line.
+    static_assert((offsetof(VObject, vs) + offsetof(State, mOrientation)) % kContactLineBytes +
+                      sizeof(Quat) <=
+                  kContactLineBytes);
 #pragma GCC diagnostic pop
 }
 

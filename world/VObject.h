@@ -51,12 +51,14 @@ public:
     static constexpr uint32_t kSelectable = 0x8;
 
     struct State {
+        // First, where it lies on one line of the object: a contact reads it with the offset
+        // memo's, and the collision pass asks for it ahead as one line.
+        Quat mOrientation;
         float mHeading = 0.0f;
         Vector3 mScale{1.0f, 1.0f, 1.0f};
         Vector3 mBBoxScale{1.0f, 1.0f, 1.0f};
         int32_t mTotalHitPoints = 0;
         int32_t mNumRsrc = 0;
-        Quat mOrientation;
         int32_t mCurHitPoints = kNoHitPoints;
         int32_t mSpare = 0; // the subclasses' word
         float mHeightOffset = 0.0f;

@@ -1,5 +1,6 @@
 #include "world/FetchObject.h"
 
+#include "world/Mover.h"
 #include "world/VObject.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,27 @@ TEST(FetchObjectTest, ATicksColdLinesHoldNoneOfWhatATickReads) {
           static_cast<const void*>(&object.mCloakTime), static_cast<const void*>(&object.mVisible),
           static_cast<const void*>(&object.mAnimClock)})
         EXPECT_FALSE(cold >> line(field) & 1) << "line " << line(field);
+}
+
+// A contact reads a mover's orientation, and its velocity and mass, each part from one line: the
+// collision pass asks for each part by its address, one line a part.
+TEST(FetchObjectTest, WhatAContactReadsOfAMoverLiesOnOneLineAPart) {
+    const Mover mover;
+    struct Part {
+        const char* name;
+        const void* at;
+        std::size_t size;
+    };
+    const Part parts[] = {
+        {"orientation", &mover.vs.mOrientation, sizeof(mover.vs.mOrientation)},
+        {"velocity and mass", &mover.ms.mVelocity,
+         sizeof(mover.ms.mVelocity) + sizeof(mover.ms.mMass)},
+    };
+    for (const Part& part : parts) {
+        const auto offset = std::size_t(reinterpret_cast<const std::byte*>(part.at) -
+                                        reinterpret_cast<const std::byte*>(&mover));
+        EXPECT_LE(offset % 64 + part.size, 64u) << part.name << " at " << offset;
+    }
 }
 
 } // namespace
