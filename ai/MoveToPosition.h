@@ -71,6 +71,12 @@ public:
     // long hands back to the walk it serves, whose own checks then plan again or fail it.
     // Longer than the stands a crowd or a passer-by makes.
     static constexpr uint32_t kHeldStillMs = 30000;
+    // Rounds of detours pressed on a building or scenery where they began hand back to their
+    // walk after a few rounds (as long as the walk's own stall): a wall does not move aside as a
+    // crowd does, and round after round pressed on it only stands the unit there. The walk
+    // counts the time they stood as its own stall: it plans again from where the unit stands,
+    // and fails if that gets it nowhere.
+    static constexpr uint32_t kPressedRoundsMs = kStallMs;
     // A detour that leads the unit about for this long without getting nearer its point, the
     // crowd it meets carrying it round and round, serves its walk no longer and gives up; one
     // held still is left to its blocking and its stall.
@@ -236,6 +242,9 @@ private:
     // Whether a detour still serves its walk: it got nearer its point within kDetourNoNearerMs,
     // or the unit has stood still since it last did.
     bool DetourGetsNearer(const Actor& actor, uint32_t now);
+    // Whether a detour's rounds have stood pressed on a building or scenery where they began for
+    // kPressedRoundsMs; if so, the walk they serve has stood as long.
+    bool HandsBackPressedRounds(const Actor& actor, uint32_t now);
     float WayLeft(const Actor& actor) const;
     // A detour point moved off the buildings as the walker's routes keep off them, outward
     // from the blocker; false when no such point lies near.

@@ -44,6 +44,7 @@ public:
     // the list far off it, and there is a current task whenever the list holds one (it is
     // cleared only on the way to leaving or emptying the list).
     bool HasTasks() const override { return mCurrentTask || !mTasks.empty(); }
+    bool HasOrderWaiting() const override { return !mOrders.empty(); }
     void PushMoveFront(const Vector3& point) override;
     void Save(Buffer& buffer) const override;
     bool Load(Buffer& buffer) override;

@@ -564,9 +564,11 @@ void Creature::AdvanceAnimation(float seconds) {
 
 void Creature::CheckStuck(float seconds) {
     // The controller is asked last: its answer is a wait on its memory, the rest the
-    // creature's own lines, fetched ahead of the tick.
+    // creature's own lines, fetched ahead of the tick. A unit whose order waits for this tick's
+    // think is not idle: a step pushed now would go before the order and hold it back.
     if (IsMoving() || !mAI || sv.mStuckChecks >= kMaxStuckChecks ||
-        DistanceSquared(s.mPosition, mStuckCheckPos) <= 1.0f || mAI->HasTasks())
+        DistanceSquared(s.mPosition, mStuckCheckPos) <= 1.0f || mAI->HasTasks() ||
+        mAI->HasOrderWaiting())
         return;
     if (mStuckTimer >= 0.0f) {
         mStuckTimer -= seconds;

@@ -21,6 +21,8 @@ public:
     // Once per host tick of the unit.
     virtual void Update(float seconds) = 0;
     virtual bool HasTasks() const = 0;
+    // An accepted order waits for the controller's think, which comes later in the same tick.
+    virtual bool HasOrderWaiting() const { return false; }
     // Puts a walk to the point in front of the current task.
     virtual void PushMoveFront(const Vector3& point) = 0;
     virtual void Save(Buffer& buffer) const = 0;

@@ -382,24 +382,39 @@ TEST_F(ControllerTest, StuckCheckWalksAWedgedIdleUnitOutAtMostFiveTimes) {
     SetWorldGround(&ground);
     Creature* unit = AddCreature(21, 1, Vector3(0.0f, 0.0f, 0.0f));
     UnitAI& ai = ControllerOf(*unit);
+    const Vector3 ordered(-400.0f, 300.0f, 0.0f);
     const struct {
         const char* what;
         bool passable;
+        bool orderWaiting; // an order given just before the tick
         bool freed;
-    } cases[] = {{"standing free", true, false}, {"wedged", false, true}};
+    } cases[] = {{"standing free", true, false, false},
+                 {"wedged", false, false, true},
+                 {"wedged, an order waiting for the tick's think", false, true, false}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         ground.mPassable = c.passable;
         ai.ClearTasks();
         unit->sv.mStuckChecks = 0;
         unit->mStuckTimer = -1.0f;
         unit->mStuckCheckPos = Vector3(-100.0f, 0.0f, 0.0f);
+        if (c.orderWaiting)
+            ai.SetOrder(MakeOrder(order_kind::kMove, ordered));
         Tick(*unit, 0.01f, MsgTick);
-        ASSERT_EQ(ai.HasTasks(), c.freed) << c.what;
-        if (!c.freed) {
-            EXPECT_EQ(unit->mStuckCheckPos, unit->s.mPosition) << c.what;
+        Vector3 target;
+        if (c.orderWaiting) {
+            // The order is the walk under way, with no step put before it.
+            ASSERT_EQ(ai.GetTasks().size(), 1u);
+            ASSERT_TRUE(ai.GetCurrentTask()->GetTargetPosition(target));
+            EXPECT_LT(FlatDistance(target, ordered), 1e-3f);
+            EXPECT_EQ(unit->sv.mStuckChecks, 0);
             continue;
         }
-        Vector3 target;
+        ASSERT_EQ(ai.HasTasks(), c.freed);
+        if (!c.freed) {
+            EXPECT_EQ(unit->mStuckCheckPos, unit->s.mPosition);
+            continue;
+        }
         ASSERT_TRUE(ai.GetCurrentTask()->GetTargetPosition(target));
         // 30 ahead along the facing, out by radius + distance + 2.
         EXPECT_NEAR(target.x, 37.0f, 0.01f);

@@ -943,4 +943,60 @@ TEST_F(HeldStillTest, ADetourHeldWhereTheCrowdCarriedItDoesNotStandThereForEver)
     }
 }
 
+class PressedWalkTest : public HeldStillTest {
+protected:
+    PressedWalkTest() { SetWorldGround(&mCounting); }
+    CountingPlane mCounting;
+};
+
+TEST_F(PressedWalkTest, AWalkPressedOnAWallPlansAgainFromWhereItStandsThenFails) {
+    // A unit pressed on scenery ahead, every round of detours round it pressed on it too where
+    // it began: the walk plans again from where the unit stands within a few seconds and, that
+    // getting it nowhere either, fails. A busy friend may yet move on: its rounds go on.
+    constexpr uint32_t kTick = 50, kWatch = 20000;
+    // Each of its routes is tried for a blocking time and a few rounds of detours.
+    constexpr uint32_t kFewSeconds =
+        MoveToPosition::kBlockedMs +
+        (MoveToPosition::kStallPlans + 1) *
+            (MoveToPosition::kBlockedMs + MoveToPosition::kPressedRoundsMs);
+    const struct {
+        const char* what;
+        bool scenery; // else a busy friend
+        bool ends;    // within kFewSeconds
+        bool plansAgain;
+    } cases[] = {
+        {"pressed on scenery", true, true, true},
+        {"held by a busy friend", false, false, false},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        GameThing* blocker = nullptr;
+        if (c.scenery) {
+            blocker = AddThing(id++, 0, at + Vector3(40, 0, 0), type_bits::kScenery, false);
+            blocker->s.mCollisionRadius = 35.0f;
+        } else {
+            blocker = AddBusyFriendAhead(id, at);
+        }
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, at + Vector3(600, 0, 0), true));
+        mCounting.mSearches = 0;
+        uint32_t endedAt = 0;
+        for (uint32_t t = kTick; t <= kWatch && !endedAt; t += kTick) {
+            sNow += kTick;
+            unit->HandleMessage(MsgCollision, blocker->s.mId, 0);
+            ai.Update(0.05f);
+            unit->SetPosition(at); // pressed: it gets nowhere
+            if (Describe(ai).find("walk") == std::string::npos)
+                endedAt = t;
+        }
+        EXPECT_EQ(endedAt != 0 && endedAt <= kFewSeconds, c.ends) << "ended at " << endedAt;
+        // Pressed on a wall, it planned again from where it stands before it failed; held by a
+        // friend, its rounds go on and it plans nothing.
+        EXPECT_EQ(mCounting.mSearches > 1, c.plansAgain) << mCounting.mSearches << " searches";
+    }
+}
+
 } // namespace
