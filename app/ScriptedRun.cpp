@@ -101,14 +101,13 @@ public:
         // times a held press by, so a box holds for the same frames on any machine.
         if (mNextStep < mSteps.size()) {
             InputStep& step = mSteps[mNextStep];
-            if (platform::TickDifference(now, mLastStepSent) < step.afterMs)
+            if (platform::TickDifference(now, mLastRun) < step.afterMs)
                 return;
             if (!gApplication.mActive)
                 platform::InjectFocus(true);
             step.send();
             ++mNextStep;
             mLastRun = now;
-            mLastStepSent = now;
             return;
         }
         while (mNext < mEvents.size()) {
@@ -124,7 +123,6 @@ public:
                 return;
             }
             mLastRun = now;
-            mLastStepSent = now;
             ++mNext;
             if (mNextStep < mSteps.size())
                 return;
@@ -328,8 +326,8 @@ private:
     uint32_t mWaitStartTime = 0;
     std::vector<InputStep> mSteps;
     size_t mNextStep = 0;
+    // When the last event or input step ran, on the run's clock: delays and pauses count from it.
     uint32_t mLastRun = platform::GetTickCount();
-    uint32_t mLastStepSent = platform::GetTickCount();
     uint32_t mSteppedNow = 0;
 
 public:
