@@ -25,13 +25,17 @@ namespace {
 // left the unit's side, so a wall there is where the slide would wedge it.
 constexpr float kSlideRoomReach = 2.0f;
 
-// Whether the walker has room a slide's look on along `along`, clear of all but units.
-bool HasRoomToSlide(const Actor& actor, const Vector3& along) {
-    ObjectDatabase* objects = GetWorldGame().GetObjects();
+// Whether the walker has room a slide's look on along `along`: on open ground, and round a
+// unit also clear of all but units. The map's closed ground is a cliff or deep water: a walker
+// slid up a cliff falls off it, into water it drowns.
+bool HasRoomToSlide(const Actor& actor, const Vector3& along, bool roundUnit) {
     const float ru = actor.GetCollisionRadius();
-    return !objects ||
-           objects->GetCollisionDetector().IsSphereFreeOfAllBut(
-               actor.s.mPosition + along * (ru * kSlideRoomReach), ru, type_bits::kCreature);
+    const Vector3 look = actor.s.mPosition + along * (ru * kSlideRoomReach);
+    if (!GetWorldGround().IsPassable(look, 0.0f))
+        return false;
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    return !roundUnit || !objects ||
+           objects->GetCollisionDetector().IsSphereFreeOfAllBut(look, ru, type_bits::kCreature);
 }
 
 } // namespace
@@ -68,9 +72,11 @@ void MoveToPosition::SlideRoundTouched(Actor& actor) {
         const float length = std::sqrt(along.x * along.x + along.y * along.y);
         if (ahead > kSlideAhead && length > 0.05f) {
             along = along * (1.0f / length);
-            if ((other->ObjectTypeBits & type_bits::kCreature) && !HasRoomToSlide(actor, along)) {
+            const bool roundUnit = other->ObjectTypeBits & type_bits::kCreature;
+            if (!HasRoomToSlide(actor, along, roundUnit)) {
                 along = along * -1.0f;
-                if (!HasRoomToSlide(actor, along)) {
+                // Past scenery the other side leads back against the walker's way.
+                if (!roundUnit || !HasRoomToSlide(actor, along, roundUnit)) {
                     if (sliding)
                         DriveToWaypoint(actor);
                     return;

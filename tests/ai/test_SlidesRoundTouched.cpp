@@ -1,12 +1,14 @@
 // A walker held to a crawl against a unit or a rock ahead of it drives along its side, the way
 // its own way leans, while it touches it; one dead ahead, one beside it, a building, a touch of
 // a walker at speed or one long over leave it driving to its point. Round a unit it keeps off
-// scenery: it goes round the unit's other side, or walled in both ways, on to its point.
+// scenery: it goes round the unit's other side, or walled in both ways, on to its point. No
+// slide leads onto the map's closed ground.
 
 #include "tests/ai/ControllerTestSupport.h"
 
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -126,6 +128,53 @@ TEST_F(SlideTest, AWalkerSlidesRoundAUnitByASideClearOfScenery) {
         const Vector3 at = walker.unit->s.mPosition;
         for (const Vector3& rock : c.rocks)
             AddThing(nextId++, 0, at + rock, type_bits::kScenery, false);
+        walker.ai->Update(0.01f);
+        if (DrivesOnAsItShould(walker, c.slides))
+            continue;
+        const Vector3& driven = walker.unit->mDriveToPosition;
+        EXPECT_GT((driven.y - at.y) * float(c.slides), 100.0f);
+    }
+}
+
+// Flat ground closed in bands of y: the map's cliffs and deep water, where routes never lead.
+class BandedGround : public PlaneGround {
+public:
+    bool IsPassable(const Vector3& point, float) const override {
+        for (const auto& [from, to] : mClosed)
+            if (point.y >= from && point.y <= to)
+                return false;
+        return true;
+    }
+    std::vector<std::pair<float, float>> mClosed;
+};
+
+TEST_F(SlideTest, AWalkerNeverSlidesOntoClosedGround) {
+    BandedGround ground;
+    SetWorldGround(&ground);
+    const Vector3 ahead(8, 6, 0); // to the left: the way leans right of it
+    const struct {
+        const char* what;
+        uint32_t kind;                // 0: a creature, else the kind bits of a still object
+        bool closedRight, closedLeft; // a band from 5 to 40 off the walker's line
+        int slides; // -1 to the right of its way, 1 to the left, 0 on to its point
+    } cases[] = {
+        {"a unit, open ground", 0, false, false, -1},
+        {"a unit, closed where it leans", 0, true, false, 1},
+        {"a unit, closed both ways", 0, true, true, 0},
+        {"a rock, open ground", type_bits::kScenery, false, false, -1},
+        {"a rock, closed where it leans", type_bits::kScenery, true, false, 0},
+    };
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        const auto& c = cases[row];
+        SCOPED_TRACE(c.what);
+        const float line = 500.0f + 300.0f * float(row);
+        ground.mClosed.clear();
+        if (c.closedRight)
+            ground.mClosed.emplace_back(line - 40.0f, line - 5.0f);
+        if (c.closedLeft)
+            ground.mClosed.emplace_back(line + 5.0f, line + 40.0f);
+        const Walker walker = Touching(row, ahead, c.kind, 0.0f);
+        const Vector3 at = walker.unit->s.mPosition;
         walker.ai->Update(0.01f);
         if (DrivesOnAsItShould(walker, c.slides))
             continue;
