@@ -93,6 +93,10 @@ bool ObstacleSet::FindHole(const Vector2& point, int region, int& hole) const {
 
 bool ObstacleSet::IsClear(int region, float radius, const Vector2& point) const {
     const float limit = radius * radius;
+    // No edge lies nearer than no distance: a bare point, or a radius too small to square, is
+    // clear wherever it lies, and walkers ask of bare points often.
+    if (!(limit > 0.0f))
+        return true;
     const float reach = std::abs(radius) + SegmentDistanceSlack(point);
     auto clear = [&](const Polyline2& polygon) {
         // A hole wholly off to one side has every edge so: walkers ask far from most holes.

@@ -173,7 +173,8 @@ TEST(PathSearch, PassabilityHoldsAtExactlyTheRadius) {
 // Edges far off are passed over without their distance worked out; the answer must be the one
 // every edge measured gives, however near the radius the nearest edge lies. Ragged holes of
 // slanting, long and zero-length edges, in a region far from the origin, with points placed at
-// the radius from an edge and a hair either side of it.
+// the radius from an edge and a hair either side of it, and on the edge itself; bare points and
+// radii of no size or not a number among them.
 TEST(PathSearch, ClearnessAgreesWithEveryEdgeMeasured) {
     std::mt19937 random(71);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -235,6 +236,11 @@ TEST(PathSearch, ClearnessAgreesWithEveryEdgeMeasured) {
                     << point << " radius " << asked << " edge " << a << " " << b;
                 (expected ? clear : blocked) += 1;
             }
+            // Bare points, radii too small to square, a hair and not a number, on the edge too.
+            for (const Vector2& at : {point, along})
+                for (const float asked : {0.0f, 1e-30f, 0.75f, std::nanf("")})
+                    ASSERT_EQ(set.IsClear(0, asked, at), measured(at, asked))
+                        << at << " radius " << asked << " edge " << a << " " << b;
         }
         EXPECT_GT(blocked, 5000);
         EXPECT_GT(clear, 5000);
