@@ -958,14 +958,19 @@ bool CollisionDetector::IsSphereFreeOfAllBut(const Vector3& point, float r, uint
     const CollisionGrid::NearSquare near{point.x, point.y, r, 1.0f};
     for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
         const float wider = std::fabs(r) + mGrid.GetReach(size) + 1.0f;
-        if ((passed & type_bits::kCreature) &&
-            mGrid.HoldsOnlyCreaturesAround(size, point.x - wider, point.y - wider, point.x + wider,
-                                           point.y + wider))
+        const float x1 = point.x - wider, y1 = point.y - wider;
+        const float x2 = point.x + wider, y2 = point.y + wider;
+        const bool creaturesPass = passed & type_bits::kCreature;
+        if (creaturesPass && mGrid.HoldsOnlyCreaturesAround(size, x1, y1, x2, y2))
             continue;
         size_t count = 0;
         mSphereWalked.clear();
-        mGrid.GatherOfSize(size, point.x - wider, point.y - wider, point.x + wider, point.y + wider,
-                           near, mSpherePlaces.data(), count, mSphereWalked);
+        if (creaturesPass) // the cells that hold only creatures' copies passed over
+            mGrid.GatherSettledOfSize(size, x1, y1, x2, y2, near, mSpherePlaces.data(), count,
+                                      mSphereWalked);
+        else
+            mGrid.GatherOfSize(size, x1, y1, x2, y2, near, mSpherePlaces.data(), count,
+                               mSphereWalked);
         for (size_t i = 0; i < count; ++i) {
             const CollisionGrid::Member& member = mGrid.RestAt(mSpherePlaces[i]);
             if (!(member.classBits & passed) && inTheWay(*member.object))

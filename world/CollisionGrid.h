@@ -128,6 +128,18 @@ public:
         const auto takeWalked = [&](const Member& member) { walked.push_back(member); };
         GatherSizes(1 << size, x1, y1, x2, y2, kRoundingSlack, near, take, takeWalked);
     }
+    // The same, of the copies that are not creatures' only: of each row, only the cells from
+    // the first to the last that holds one are searched, and no row where none does. Where
+    // units crowd, such cells are few. Copies of creatures in those cells (and off the map, or
+    // in a walk of everything filed) come as well.
+    template <typename Near>
+    void GatherSettledOfSize(Size size, float x1, float y1, float x2, float y2, Near&& near,
+                             int32_t* places, size_t& count, std::vector<Member>& walked) const {
+        PlaceWriter take{places, count};
+        const auto takeWalked = [&](const Member& member) { walked.push_back(member); };
+        const SettledColumns narrow{mSettledCopies.data() + SlotOf(size, 0), mSide};
+        GatherSizes(1 << size, x1, y1, x2, y2, kRoundingSlack, near, take, takeWalked, narrow);
+    }
     // A `near` a search of the cells weighs four copies at a time: the copies whose centres lie
     // less than the sum of the radii and the margin from its centre along both axes (and those
     // whose distances are not numbers).
@@ -355,6 +367,19 @@ private:
         };
         GatherSizes(sizes, x1, y1, x2, y2, kDriftSlack, any, take, visit, narrow);
     }
+    // GatherSettledOfSize's `narrow`: of a row, the cells from the first to the last that holds
+    // a copy not a creature's.
+    struct SettledColumns {
+        const int32_t* settled; // the counts of the size's cells
+        int32_t side;
+        void operator()(int32_t row, int32_t& first, int32_t& last) const {
+            const int32_t* cells = settled + size_t(row) * size_t(side);
+            while (first <= last && cells[first] == 0)
+                ++first;
+            while (last > first && cells[last] == 0)
+                --last;
+        }
+    };
     // GatherInDisk's `narrow`: of a row, the cells a position within the drift of may lie in
     // the disk.
     struct DiskColumns {

@@ -230,8 +230,9 @@ TEST_F(CollisionGridSearchTest, EveryFiledBodyInARectangleIsGatheredAndNoBodyLet
 // off their positions, moved near and across cell edges, off the map, silently moved and then
 // given new strips, grown from small to big, pushed a little (followed or moved), let go, filed
 // again and refiled, sometimes a whole row left empty. After every step each search of each size
-// takes exactly the copies the square test takes among all filed bodies, each once. In a crowd
-// with big bodies among it, and in a wide world with a few big bodies far apart, where most
+// takes exactly the copies the square test takes among all filed bodies, each once, and a
+// search for what is not a creature takes the same of those (and none the whole does not). In a
+// crowd with big bodies among it, and in a wide world with a few big bodies far apart, where most
 // searches of the big cells cover blocks of cells that hold none.
 TEST_F(CollisionGridSearchTest, APickTakesEveryCopyTheSquareTakesWhereverItsBodyLies) {
     struct World {
@@ -343,12 +344,15 @@ void CollisionGridSearchTest::SearchWorld(uint32_t seed, float extent, float acr
         Body& body =
             NewBody(0.0f, 0.0f, Random::Range(0, bigOneIn) ? Random::Range(1.0f, 20.0f) : 90.0f);
         shift(body, mostOffset(body));
+        if (i % 3 != 0) // the rest stand for scenery
+            body.ObjectTypeBits |= type_bits::kCreature;
     }
     auto grid = std::make_unique<CollisionGrid>(extent);
     std::vector<bool> filed(mBodies.size(), true);
     for (auto& body : mBodies)
         File(*grid, *body);
     std::vector<int32_t> places(size_t(grid->GetPlaceRoom()) * 2);
+    int64_t settledTaken = 0, creaturesLeft = 0; // by the search for what is not a creature
     for (int step = 0; step < 2500; ++step) {
         const size_t i = size_t(Random::Range(0, int(mBodies.size()) - 1));
         Body& body = *mBodies[i];
@@ -422,8 +426,30 @@ void CollisionGridSearchTest::SearchWorld(uint32_t seed, float extent, float acr
                     expected.push_back(copy.id);
             }
             ASSERT_EQ(taken, expected) << "step " << step << " size " << size;
+            // A search for what is not a creature takes the same of those, and no other copy
+            // the whole search does not.
+            count = 0;
+            grid->GatherSettledOfSize(size, square.x - wider, square.y - wider, square.x + wider,
+                                      square.y + wider, square, places.data(), count, walked);
+            ASSERT_TRUE(walked.empty());
+            std::vector<int32_t> settled;
+            for (size_t k = 0; k < count; ++k)
+                settled.push_back(grid->RestAt(places[k]).object->s.mId);
+            std::sort(settled.begin(), settled.end());
+            ASSERT_TRUE(std::includes(taken.begin(), taken.end(), settled.begin(), settled.end()))
+                << "step " << step << " size " << size;
+            const auto isCreature = [&](int32_t id) {
+                return (mBodies[size_t(id - 1)]->ObjectTypeBits & type_bits::kCreature) != 0;
+            };
+            std::erase_if(settled, isCreature);
+            std::erase_if(expected, isCreature);
+            ASSERT_EQ(settled, expected) << "step " << step << " size " << size;
+            settledTaken += int64_t(settled.size());
+            creaturesLeft += int64_t(taken.size()) - int64_t(count);
         }
     }
+    EXPECT_GT(settledTaken, 200);
+    EXPECT_GT(creaturesLeft, 200); // cells holding creatures only were passed over
     grid.reset();
 }
 
