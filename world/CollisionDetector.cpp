@@ -809,14 +809,20 @@ bool CollisionDetector::ListInRadius(const Vector3& point, float r, std::span<co
     if (mDiskVisits.size() < filed)
         mDiskVisits.resize(filed + filed / 2);
     Visit* const room = mDiskVisits.data();
-    size_t count = 0;
+    Visit* next = room;
+    // The strips and the point go by value: held in registers, not read again after each store
+    // (the strips were handed out by address above).
+    const int32_t low = first, high = last;
+    const Vector3 at = point;
     const float rSquared = r * r;
-    mGrid.VisitInDisk(point.x, point.y, std::fabs(r), [&](const CollisionGrid::Member& member) {
-        if (member.topStrip >= first && member.bottomStrip <= last &&
-            WithinRadius(*member.object, point, rSquared))
-            room[count++] = {WalkOrder(std::max(member.bottomStrip, first), member.order),
-                             member.object, member.classBits};
-    });
+    mGrid.VisitInDisk(at.x, at.y, std::fabs(r),
+                      [&next, low, high, at, rSquared](const CollisionGrid::Member& member) {
+                          if (member.topStrip >= low && member.bottomStrip <= high &&
+                              WithinRadius(*member.object, at, rSquared))
+                              *next++ = {WalkOrder(std::max(member.bottomStrip, low), member.order),
+                                         member.object, member.classBits};
+                      });
+    const size_t count = size_t(next - room);
     if (inWalkOrder)
         SortByWalk(room, room + count);
     visits = {room, count};
