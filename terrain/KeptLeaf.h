@@ -5,6 +5,7 @@
 // that mesh needs no search through the meshes before it.
 
 #include "terrain/DrawnLeaf.h"
+#include "terrain/KeptFileHeight.h"
 
 #include <cstdint>
 
@@ -20,5 +21,6 @@ struct KeptLeaf {
     std::uint64_t generation = 0;
     int slot = 0, cell = 0;
     DrawnLeaf leaf;
-    LeafSquare square; // the leaf's, read from the grid once
+    LeafSquare square;   // the leaf's, read from the grid once
+    KeptFileHeight file; // off the loaded block
 };

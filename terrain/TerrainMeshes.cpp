@@ -386,7 +386,8 @@ bool TerrainEngine::GetRememberedHeight(const Vector3& point, float& height, Kep
                  slot,
                  cell,
                  leaf,
-                 square};
+                 square,
+                 kept->file};
     return true;
 }
 
