@@ -221,11 +221,12 @@ int Atlas::WorldToQuadrant(float coordinate) const {
     return IndexIn(coordinate * (1.0f / kQuadrantSize), 1 << 20) % mQuadrantsPerSide;
 }
 
-float Atlas::GetHeight(const Vector3& point) const {
+float Atlas::GetHeight(const Vector3& point, KeptFileHeight* kept) const {
     if (!mFile || !mFile->IsLoaded())
         return 0.0f;
     const float limit = float(mWorldSize);
-    return mFile->GetHeight(std::clamp(point.x, 0.0f, limit), std::clamp(point.y, 0.0f, limit));
+    const float x = std::clamp(point.x, 0.0f, limit), y = std::clamp(point.y, 0.0f, limit);
+    return kept ? mFile->GetKeptHeight(x, y, *kept) : mFile->GetHeight(x, y);
 }
 
 int Atlas::GetTextureIndex(const Vector3& point) const {

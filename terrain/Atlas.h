@@ -38,7 +38,8 @@ public:
     void GetSlotQuadrant(int slot, int& column, int& row) const;
     void GetViewQuadrant(int& column, int& row) const;
     int WorldToQuadrant(float coordinate) const;
-    float GetHeight(const Vector3& point) const;
+    // The file's height at the point clamped onto the map; with `kept`, the file's kept height.
+    float GetHeight(const Vector3& point, KeptFileHeight* kept = nullptr) const;
     int GetTextureIndex(const Vector3& point) const;
 
     const QuadrantFile* GetFile() const { return mFile.get(); }

@@ -1,11 +1,19 @@
 #pragma once
 // The drawn piece of ground a height was last found on, kept by the one who asks: a later point
 // well inside the same cell of the same mesh is on that piece too, for as long as the drawn
-// levels and the meshes stand, and needs no search for it.
+// levels and the meshes stand, and needs no search for it; one well inside another cell of
+// that mesh needs no search through the meshes before it.
 
 #include "terrain/DrawnLeaf.h"
+#include "terrain/KeptFileHeight.h"
 
 #include <cstdint>
+
+// A leaf's square in world units and the heights at its corners, in a node's corner order.
+struct LeafSquare {
+    float x0 = 0.0f, y0 = 0.0f, side = 0.0f;
+    float heights[4] = {};
+};
 
 struct KeptLeaf {
     std::uint32_t leaves = 0;     // the remembered leaves it was found in; 0: nothing kept
@@ -13,4 +21,6 @@ struct KeptLeaf {
     std::uint64_t generation = 0;
     int slot = 0, cell = 0;
     DrawnLeaf leaf;
+    LeafSquare square;   // the leaf's, read from the grid once
+    KeptFileHeight file; // off the loaded block
 };

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 using namespace terrain_format;
 
@@ -234,18 +235,46 @@ QuadrantFile::CellSpot QuadrantFile::LocateOffMap(float x, float y) const {
 
 // The cell splits along its (0,0)-(16,16) diagonal; points on it take the high-y triangle.
 // Each triangle's plane is interpolated along its edges, which stays exact however steep it is.
+float QuadrantFile::HeightInCell(const float (&h)[4], float fx, float fy) {
+    const float u = fx * (1.0f / kCellSize), v = fy * (1.0f / kCellSize);
+    if (fx > fy)
+        return h[0] + (h[1] - h[0]) * u + (h[2] - h[1]) * v;
+    return h[0] + (h[3] - h[0]) * v + (h[2] - h[3]) * u;
+}
+
+void QuadrantFile::CornerHeights(const CellSpot& s, float (&heights)[4]) {
+    heights[0] = HeightAt(s.record, s.cx, s.cy);
+    heights[1] = HeightAt(s.record, s.cx + 1, s.cy);
+    heights[2] = HeightAt(s.record, s.cx + 1, s.cy + 1);
+    heights[3] = HeightAt(s.record, s.cx, s.cy + 1);
+}
+
 float QuadrantFile::GetHeight(float x, float y) const {
     if (!mLoaded)
         return 0.0f;
     const CellSpot s = Locate(x, y);
-    const float h00 = HeightAt(s.record, s.cx, s.cy);
-    const float h10 = HeightAt(s.record, s.cx + 1, s.cy);
-    const float h11 = HeightAt(s.record, s.cx + 1, s.cy + 1);
-    const float h01 = HeightAt(s.record, s.cx, s.cy + 1);
-    const float u = s.fx * (1.0f / kCellSize), v = s.fy * (1.0f / kCellSize);
-    if (s.fx > s.fy)
-        return h00 + (h10 - h00) * u + (h11 - h10) * v;
-    return h00 + (h01 - h00) * v + (h11 - h01) * u;
+    float heights[4];
+    CornerHeights(s, heights);
+    return HeightInCell(heights, s.fx, s.fy);
+}
+
+float QuadrantFile::GetKeptHeight(float x, float y, KeptFileHeight& kept) const {
+    // The offsets in the cell as the look-up takes them: the cell's corner off the point.
+    if (kept.Holds(GetSerial(), x, y))
+        return HeightInCell(kept.heights, x - kept.x0, y - kept.y0);
+    kept.file = 0;
+    if (!mLoaded)
+        return 0.0f;
+    const CellSpot s = Locate(x, y);
+    float heights[4];
+    CornerHeights(s, heights);
+    if (IsOnMap(x, y)) {
+        kept.file = mSerial;
+        kept.x0 = float(int(x * (1.0f / kCellSize))) * kCellSize;
+        kept.y0 = float(int(y * (1.0f / kCellSize))) * kCellSize;
+        std::copy(std::begin(heights), std::end(heights), std::begin(kept.heights));
+    }
+    return HeightInCell(heights, s.fx, s.fy);
 }
 
 Vector3 QuadrantFile::GetNormal(float x, float y) const {

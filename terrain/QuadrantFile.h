@@ -6,6 +6,7 @@
 #include "common/math/Vector3.h"
 #include "foundation/DynamicArray.h"
 #include "platform/MappedFile.h"
+#include "terrain/KeptFileHeight.h"
 #include "terrain/KeptFileNormal.h"
 #include "terrain/ObstacleSet.h"
 #include "terrain/TerrainFormat.h"
@@ -37,6 +38,9 @@ public:
     Vector3 GetVertex(int column, int row, int quadrant) const;
     float GetHeight(float x, float y) const;
     float GetHeight(const Vector3& point) const { return GetHeight(point.x, point.y); }
+    // The same height, kept with its cell when the point lies on the map (as KeepNormal keeps
+    // the normal); a point of the kept cell is answered from it.
+    float GetKeptHeight(float x, float y, KeptFileHeight& kept) const;
     Vector3 GetNormal(float x, float y) const;
     Vector3 GetNormal(const Vector3& point) const { return GetNormal(point.x, point.y); }
     // The triangle of a cell the point falls on, with the file it belongs to: every point of
@@ -92,6 +96,9 @@ private:
                y < float(mHeader.rows) * terrain_format::kQuadrantSize;
     }
     static Vector3 NormalOf(const CellSpot& spot);
+    static void CornerHeights(const CellSpot& spot, float (&heights)[4]);
+    // The cell's triangle's plane at offsets fx, fy, from the heights at its corners.
+    static float HeightInCell(const float (&heights)[4], float fx, float fy);
 
     TerrainFileHeader mHeader;
     const std::uint8_t* mRecords = nullptr;

@@ -278,14 +278,22 @@ private:
     // descent from its root finds it; false for a point near a cell's edges or outside the
     // meshes.
     bool RememberedLeaf(const Vector3& point, int& slot, int& cell, DrawnLeaves::Leaf& leaf) const;
+    // The node drawn whole over the cell of the built mesh, remembered or found by the descent
+    // to the cell's middle (and then remembered); false where the descent finds none. `near`,
+    // a leaf of the mesh remembered now, shortens the descent to a cell near it.
+    bool LeafOfCell(int slot, int column, int row, DrawnLeaves::Leaf& leaf,
+                    const DrawnLeaves::Leaf* near = nullptr) const;
     // The height by the remembered leaf; it is kept, when asked to be, as it was found.
     bool GetRememberedHeight(const Vector3& point, float& height, KeptLeaf* kept) const;
     float HeightAt(float x, float y, KeptLeaf* kept) const;
-    bool HeightOnLeaf(int slot, const DrawnLeaves::Leaf& leaf, const Vector3& point,
-                      float& height) const;
-    // The height on the kept leaf, when the point lies well inside its cell and no mesh ahead
-    // of its own in the search could hold the point; false otherwise.
-    bool HeightOnKept(const Vector3& point, const KeptLeaf& kept, float& height) const;
+    // The height on the kept leaf, or on the leaf of another cell of the kept mesh (then kept),
+    // when the point lies well inside a cell of that mesh and no mesh ahead of it in the search
+    // could hold the point; false otherwise.
+    bool HeightOnKept(const Vector3& point, KeptLeaf& kept, float& height) const;
+    // A walker steps into the next cell every few steps: apart, so that the question on the
+    // kept cell stays short.
+    [[gnu::noinline]] bool HeightInNextCell(const Vector3& point, int column, int row,
+                                            KeptLeaf& kept, float& height) const;
     // The built meshes (a bit each) whose squares lie a whole square's side, along x or y, off
     // every built mesh's before them: a point well inside a cell of one is in no earlier one.
     // Asked at every kept height: worked out again only when the drawn levels have changed.

@@ -145,18 +145,23 @@ struct NodeSpot {
     bool lowY; // in the triangle of corners 0, 1, 2
 };
 
-// Where a point falls in the square of `side` grid steps from grid point (column, row), or
-// false when it is outside.
-bool LocateInSquare(const QuadrantGrid& grid, int column, int row, int side, const Vector3& point,
-                    NodeSpot& spot) {
-    spot.x0 = grid.originX + 16.0f * float(column);
-    spot.y0 = grid.originY + 16.0f * float(row);
-    spot.side = 16.0f * float(side);
+// Where a point falls in the square from (x0, y0) of `side` units, or false when it is outside.
+bool LocateOnSquare(float x0, float y0, float side, const Vector3& point, NodeSpot& spot) {
+    spot.x0 = x0;
+    spot.y0 = y0;
+    spot.side = side;
     const float dx = point.x - spot.x0, dy = point.y - spot.y0;
     if (!(dx >= 0.0f && dy >= 0.0f && dx <= spot.side && dy <= spot.side))
         return false;
     spot.lowY = dy <= dx;
     return true;
+}
+
+// The same of the square of `side` grid steps from grid point (column, row).
+bool LocateInSquare(const QuadrantGrid& grid, int column, int row, int side, const Vector3& point,
+                    NodeSpot& spot) {
+    return LocateOnSquare(grid.originX + 16.0f * float(column), grid.originY + 16.0f * float(row),
+                          16.0f * float(side), point, spot);
 }
 
 // A node is drawn whole when it carries this frame's stamp and is drawn at its own level;
@@ -201,14 +206,40 @@ Vector3 NormalOnNode(const TerrainNode* node, const NodeSpot& spot) {
     return NormalTable(spot.lowY ? node->mNormalB : node->mNormalA);
 }
 
-// Corner k of the square as a node's corner k.
+// The heights at the corners, corner k as a node's corner k.
+float HeightAtSpot(const float (&h)[4], const NodeSpot& spot, const Vector3& point) {
+    const float u = (point.x - spot.x0) / spot.side;
+    const float v = (point.y - spot.y0) / spot.side;
+    return spot.lowY ? h[0] + (h[1] - h[0]) * u + (h[2] - h[1]) * v
+                     : h[0] + (h[3] - h[0]) * v + (h[2] - h[3]) * u;
+}
+
 float HeightOnSquare(const QuadrantGrid& grid, const std::uint8_t (&corners)[4][2],
                      const NodeSpot& spot, const Vector3& point) {
     const auto h = [&](int k) { return grid.Height(corners[k][0], corners[k][1]); };
-    const float u = (point.x - spot.x0) / spot.side;
-    const float v = (point.y - spot.y0) / spot.side;
-    return spot.lowY ? h(0) + (h(1) - h(0)) * u + (h(2) - h(1)) * v
-                     : h(0) + (h(3) - h(0)) * v + (h(2) - h(3)) * u;
+    return HeightAtSpot({h(0), h(1), h(2), h(3)}, spot, point);
+}
+
+// The leaf's square and corner heights, as the height on the leaf reads them from the grid.
+LeafSquare SquareOfLeaf(const QuadrantGrid& grid, const DrawnLeaf& leaf) {
+    const int side = leaf.Side();
+    const auto low = std::uint8_t(leaf.column), high = std::uint8_t(leaf.column + side);
+    const auto bottom = std::uint8_t(leaf.row), top = std::uint8_t(leaf.row + side);
+    return {grid.originX + 16.0f * float(leaf.column),
+            grid.originY + 16.0f * float(leaf.row),
+            16.0f * float(side),
+            {grid.Height(low, bottom), grid.Height(high, bottom), grid.Height(high, top),
+             grid.Height(low, top)}};
+}
+
+// Inside the question on the kept cell, asked at every step of every walker.
+[[gnu::always_inline]] inline bool HeightOnLeafSquare(const LeafSquare& square,
+                                                      const Vector3& point, float& height) {
+    NodeSpot spot;
+    if (!LocateOnSquare(square.x0, square.y0, square.side, point, spot))
+        return false;
+    height = HeightAtSpot(square.heights, spot, point);
+    return true;
 }
 
 // A point this far inside its cell (a share of the cell's side) is inside or outside every
@@ -299,46 +330,93 @@ bool TerrainEngine::RememberedLeaf(const Vector3& point, int& slot, int& cell,
         if (place == CellPlace::kNearEdge)
             return false;
         cell = row * terrain_format::kQuadrantCells + column;
-        if (mDrawnLeaves.Find(slot, cell, leaf))
-            return true;
-        const Vector3 centre(grid.originX + terrain_format::kCellSize * (float(column) + 0.5f),
-                             grid.originY + terrain_format::kCellSize * (float(row) + 0.5f), 0.0f);
-        const TerrainNode* found = nullptr;
-        if (!DescendNode(mesh.GetRoot(), grid, centre, 0, mFrameStamp,
-                         [&](const TerrainNode* n, const NodeSpot&) { found = n; }))
-            return false;
-        leaf.node = int(found - mesh.GetRoot());
-        leaf.column = found->mCorners[0][0];
-        leaf.row = found->mCorners[0][1];
-        leaf.level = found->mLevel;
-        if (leaf.Side() != found->Side())
-            return false;
-        mDrawnLeaves.Keep(slot, cell, leaf);
-        return true;
+        return LeafOfCell(slot, column, row, leaf);
     }
     return false;
+}
+
+bool TerrainEngine::LeafOfCell(int slot, int column, int row, DrawnLeaves::Leaf& leaf,
+                               const DrawnLeaves::Leaf* near) const {
+    const int cell = row * terrain_format::kQuadrantCells + column;
+    if (mDrawnLeaves.Find(slot, cell, leaf))
+        return true;
+    const TerrainMesh& mesh = *mMeshes[slot];
+    const QuadrantGrid& grid = mesh.GetGrid();
+    const Vector3 centre(grid.originX + terrain_format::kCellSize * (float(column) + 0.5f),
+                         grid.originY + terrain_format::kCellSize * (float(row) + 0.5f), 0.0f);
+    // The descent from the root passes the near leaf's forebears, each cut into its children,
+    // as far as the last of them over the cell: it may as well start there.
+    const TerrainNode* start = mesh.GetRoot();
+    int startLevel = 0;
+    for (int level = near ? near->level : -1; level >= 0; --level) {
+        const int mask = ~((terrain_format::kQuadrantCells >> level) - 1);
+        if ((column & mask) != (near->column & mask) || (row & mask) != (near->row & mask))
+            continue;
+        const int index = near->node - terrain_format::kLevelStart[near->level];
+        start += terrain_format::kLevelStart[level] + (index >> 2 * (near->level - level));
+        startLevel = level;
+        break;
+    }
+    const TerrainNode* found = nullptr;
+    if (!DescendNode(start, grid, centre, startLevel, mFrameStamp,
+                     [&](const TerrainNode* n, const NodeSpot&) { found = n; }))
+        return false;
+    leaf.node = int(found - mesh.GetRoot());
+    leaf.column = found->mCorners[0][0];
+    leaf.row = found->mCorners[0][1];
+    leaf.level = found->mLevel;
+    if (leaf.Side() != found->Side())
+        return false;
+    mDrawnLeaves.Keep(slot, cell, leaf);
+    return true;
 }
 
 bool TerrainEngine::GetRememberedHeight(const Vector3& point, float& height, KeptLeaf* kept) const {
     int slot = 0, cell = 0;
     DrawnLeaves::Leaf leaf;
-    if (!RememberedLeaf(point, slot, cell, leaf) || !HeightOnLeaf(slot, leaf, point, height))
+    if (!RememberedLeaf(point, slot, cell, leaf))
+        return false;
+    const LeafSquare square = SquareOfLeaf(mMeshes[slot]->GetGrid(), leaf);
+    if (!HeightOnLeafSquare(square, point, height))
         return false;
     if (kept)
-        *kept = {mDrawnLeaves.GetSerial(), false, mDrawnLeaves.GetGeneration(), slot, cell, leaf};
+        *kept = {mDrawnLeaves.GetSerial(),
+                 false,
+                 mDrawnLeaves.GetGeneration(),
+                 slot,
+                 cell,
+                 leaf,
+                 square,
+                 kept->file};
     return true;
 }
 
-bool TerrainEngine::HeightOnKept(const Vector3& point, const KeptLeaf& kept, float& height) const {
+bool TerrainEngine::HeightOnKept(const Vector3& point, KeptLeaf& kept, float& height) const {
     if (kept.leaves != mDrawnLeaves.GetSerial() ||
         kept.generation != mDrawnLeaves.GetGeneration() || !(SeparatedSlots() >> kept.slot & 1u) ||
         !IsRemembered(point))
         return false;
     int column = 0, row = 0;
-    if (PlaceInSquare(mMeshes[kept.slot]->GetGrid(), point, column, row) != CellPlace::kInside ||
-        row * terrain_format::kQuadrantCells + column != kept.cell)
+    if (PlaceInSquare(mMeshes[kept.slot]->GetGrid(), point, column, row) != CellPlace::kInside)
         return false;
-    return HeightOnLeaf(kept.slot, kept.leaf, point, height);
+    if (row * terrain_format::kQuadrantCells + column == kept.cell)
+        return HeightOnLeafSquare(kept.square, point, height);
+    return HeightInNextCell(point, column, row, kept, height);
+}
+
+bool TerrainEngine::HeightInNextCell(const Vector3& point, int column, int row, KeptLeaf& kept,
+                                     float& height) const {
+    // No earlier mesh holds the point: the search would take this mesh's leaf of the cell.
+    DrawnLeaves::Leaf leaf;
+    if (!LeafOfCell(kept.slot, column, row, leaf, &kept.leaf))
+        return false;
+    const LeafSquare square = SquareOfLeaf(mMeshes[kept.slot]->GetGrid(), leaf);
+    if (!HeightOnLeafSquare(square, point, height))
+        return false;
+    kept.cell = row * terrain_format::kQuadrantCells + column;
+    kept.leaf = leaf;
+    kept.square = square;
+    return true;
 }
 
 std::uint32_t TerrainEngine::WorkOutSeparatedSlots() const {
@@ -391,20 +469,6 @@ bool TerrainEngine::IsBeyondTheMeshes(const Vector3& point) const {
     }
     const double x = point.x, y = point.y;
     return x < mMeshBox.left || x > mMeshBox.right || y < mMeshBox.bottom || y > mMeshBox.top;
-}
-
-bool TerrainEngine::HeightOnLeaf(int slot, const DrawnLeaves::Leaf& leaf, const Vector3& point,
-                                 float& height) const {
-    NodeSpot spot;
-    const QuadrantGrid& grid = mMeshes[slot]->GetGrid();
-    const int side = leaf.Side();
-    if (!LocateInSquare(grid, leaf.column, leaf.row, side, point, spot))
-        return false;
-    const auto low = std::uint8_t(leaf.column), high = std::uint8_t(leaf.column + side);
-    const auto bottom = std::uint8_t(leaf.row), top = std::uint8_t(leaf.row + side);
-    const std::uint8_t corners[4][2] = {{low, bottom}, {high, bottom}, {high, top}, {low, top}};
-    height = HeightOnSquare(grid, corners, spot, point);
-    return true;
 }
 
 bool TerrainEngine::GetRememberedNormal(const Vector3& point, Vector3& normal) const {

@@ -18,7 +18,7 @@ float TerrainEngine::GetHeight(float x, float y, KeptLeaf& kept) const {
     // Off the loaded block a walker stays off it for most steps, where its kept leaf is no help.
     if (kept.beyondTheMeshes) {
         if (IsBeyondTheMeshes(point))
-            return GetFileHeight(x, y);
+            return mAtlas ? mAtlas->GetHeight(point, &kept.file) : 0.0f;
         kept.beyondTheMeshes = false;
     }
     float height = 0.0f;

@@ -225,3 +225,62 @@ TEST_F(DrawnLeavesTest, PointsAtTheSidesOfTheLoadedBlockAnswerAsTheDescent) {
     }
     EXPECT_GT(compared, 1000);
 }
+
+// Walkers that step by whole cells, by leaves' and squares' sides and by a little, into cells
+// not asked of before, across a loaded square's side and off the map: every answer the bits of
+// the descent, the leaf kept after it the one a walker without a kept leaf is given there, and
+// the leaf remembered for the cell the descent's.
+TEST_F(DrawnLeavesTest, AWalkerIntoAnotherCellKeepsTheLeafTheSearchGives) {
+    struct Step {
+        float dx, dy;
+    };
+    static constexpr Step kSteps[] = {{16.0f, 0.0f},    {0.0f, -16.0f},  {16.0f, 16.0f},
+                                      {-3.0f, 2.0f},    {64.0f, 0.0f},   {0.0f, 256.0f},
+                                      {-1024.0f, 0.0f}, {0.05f, -0.05f}, {8.0f, -24.0f}};
+    const Vector3 eyes[] = {{2500, 2500, 400}, {300, 300, 400}};
+    std::mt19937 random(82);
+    std::uniform_real_distribution<float> start(-1400.0f, 1400.0f); // round the eye
+    std::uniform_int_distribution<int> pick(0, int(std::size(kSteps)) - 1);
+    int movedCell = 0, asked = 0;
+    for (const Vector3& eye : eyes) {
+        engine->SetViewpointMatrix(eye, LookAtView(eye, eye + Vector3(200.0f, 200.0f, -350.0f)));
+        engine->AdvanceFrameStamp();
+        engine->SelectAllLevels();
+        for (int walk = 0; walk < 60; ++walk) {
+            Vector3 p(eye.x + start(random), eye.y + start(random), 0.0f);
+            KeptLeaf kept;
+            for (int i = 0; i < 80; ++i) {
+                const Step& step = kSteps[pick(random)];
+                p.x += step.dx, p.y += step.dy;
+                const int cellBefore = kept.cell;
+                const float height = engine->GetHeight(p.x, p.y, kept);
+                ASSERT_TRUE(SameBits(height, HeightByDescent(*engine, p)))
+                    << "eye " << eye.x << " at " << p.x << "," << p.y;
+                // The leaf remembered for the cell, node and all, as the descent finds it.
+                Vector3 normal;
+                engine->GetNormal(p.x, p.y, normal);
+                const Vector3 expected = NormalByDescent(*engine, p);
+                ASSERT_TRUE(SameBits(normal.x, expected.x) && SameBits(normal.y, expected.y) &&
+                            SameBits(normal.z, expected.z))
+                    << "eye " << eye.x << " at " << p.x << "," << p.y;
+                KeptLeaf fresh;
+                engine->GetHeight(p.x, p.y, fresh);
+                if (fresh.leaves != 0) {
+                    EXPECT_TRUE(kept.leaves == fresh.leaves &&
+                                kept.generation == fresh.generation && kept.slot == fresh.slot &&
+                                kept.cell == fresh.cell && kept.leaf.node == fresh.leaf.node &&
+                                kept.leaf.column == fresh.leaf.column &&
+                                kept.leaf.row == fresh.leaf.row &&
+                                kept.leaf.level == fresh.leaf.level &&
+                                std::memcmp(&kept.square, &fresh.square, sizeof kept.square) == 0)
+                        << "eye " << eye.x << " at " << p.x << "," << p.y;
+                    movedCell += kept.cell != cellBefore ? 1 : 0;
+                }
+                EXPECT_EQ(kept.beyondTheMeshes, fresh.beyondTheMeshes)
+                    << "eye " << eye.x << " at " << p.x << "," << p.y;
+                ++asked;
+            }
+        }
+    }
+    EXPECT_GT(movedCell, asked / 16);
+}

@@ -74,6 +74,24 @@ float CellY(float fy) {
     return 1024.0f + 20 * 16.0f + fy;
 }
 
+// Points on the 4 x 3 uneven map and off it: each cell, quadrant and map edge, the float just
+// below it and the float just above it, points inside cells, and NaN.
+std::vector<Vector3> PointsAtTheEdges() {
+    std::vector<float> along = {-40.0f,  -0.0f,   5.0f,    21.0f,
+                                1029.0f, 1030.5f, 5000.0f, std::nanf("")};
+    for (float edge : {16.0f, 32.0f, 1024.0f, 2048.0f, 3072.0f, 4096.0f})
+        along.insert(along.end(), {std::nextafter(edge, 0.0f), edge, std::nextafter(edge, 9e3f)});
+    std::vector<Vector3> points;
+    for (float x : along)
+        for (float y : along)
+            points.emplace_back(x, y, 0.0f);
+    return points;
+}
+
+bool OnTheUnevenMap(const Vector3& p) {
+    return p.x >= 0.0f && p.y >= 0.0f && p.x < 4096.0f && p.y < 3072.0f;
+}
+
 } // namespace
 
 TEST(QuadrantFileHeader, ReportsEveryMismatchAndRefusesTheFile) {
@@ -213,18 +231,7 @@ TEST(QuadrantFile, AKeptNormalHoldsExactlyWhereTheFacetIsTheKeptOnes) {
     const std::vector<std::uint8_t> bytes = UnevenMap(4, 3).Build();
     OpenedCopy map(bytes, bytes.size());
     ASSERT_TRUE(map.ok);
-    // Each edge, the float just below it and, for a cell's, the float just above it.
-    std::vector<float> along = {-40.0f, -0.0f, 5.0f, 21.0f, 1029.0f, 5000.0f, std::nanf("")};
-    for (float edge : {16.0f, 1024.0f, 2048.0f, 3072.0f, 4096.0f})
-        along.insert(along.end(), {std::nextafter(edge, 0.0f), edge});
-    along.push_back(std::nextafter(16.0f, 99.0f));
-    std::vector<Vector3> points;
-    for (float x : along)
-        for (float y : along)
-            points.emplace_back(x, y, 0.0f);
-    const auto onMap = [](const Vector3& p) {
-        return p.x >= 0.0f && p.y >= 0.0f && p.x < 4096.0f && p.y < 3072.0f;
-    };
+    const std::vector<Vector3> points = PointsAtTheEdges();
     const std::uint32_t serial = map.file.GetSerial();
     ASSERT_NE(serial, 0u);
     for (const Vector3& p : points) {
@@ -232,10 +239,11 @@ TEST(QuadrantFile, AKeptNormalHoldsExactlyWhereTheFacetIsTheKeptOnes) {
         map.file.KeepNormal(p.x, p.y, kept);
         const Vector3 normal = map.file.GetNormal(p.x, p.y);
         ASSERT_EQ(std::memcmp(&kept.normal, &normal, sizeof normal), 0) << p;
-        ASSERT_EQ(kept.file, onMap(p) ? serial : 0u) << p;
+        ASSERT_EQ(kept.file, OnTheUnevenMap(p) ? serial : 0u) << p;
         for (const Vector3& q : points) {
             const bool sameFacet = map.file.GetFacet(q.x, q.y) == map.file.GetFacet(p.x, p.y);
-            ASSERT_EQ(kept.Holds(serial, q.x, q.y), onMap(p) && onMap(q) && sameFacet)
+            ASSERT_EQ(kept.Holds(serial, q.x, q.y),
+                      OnTheUnevenMap(p) && OnTheUnevenMap(q) && sameFacet)
                 << "kept at " << p << ", asked at " << q;
             ASSERT_FALSE(kept.Holds(serial + 1, q.x, q.y));
         }
@@ -247,6 +255,35 @@ TEST(QuadrantFile, AKeptNormalHoldsExactlyWhereTheFacetIsTheKeptOnes) {
     EXPECT_FALSE(kept.Holds(serial, 1100.0f, 1100.0f)); // on the diagonal: the other triangle
     map.file.Close(true);
     EXPECT_EQ(map.file.GetSerial(), 0u);
+}
+
+// A height kept at one point answers every other point as the file's own look-up does, the
+// bits the same, whether the kept cell holds it or not; the cell is kept for points on the map
+// alone. Points on and either side of cell, diagonal, quadrant and map edges, and NaN.
+TEST(QuadrantFile, AKeptHeightAnswersAsTheLookUp) {
+    const std::vector<std::uint8_t> bytes = UnevenMap(4, 3).Build();
+    OpenedCopy map(bytes, bytes.size());
+    ASSERT_TRUE(map.ok);
+    const std::vector<Vector3> points = PointsAtTheEdges();
+    const auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Vector3& p : points) {
+        KeptFileHeight kept;
+        ASSERT_TRUE(sameBits(map.file.GetKeptHeight(p.x, p.y, kept), map.file.GetHeight(p.x, p.y)))
+            << p;
+        ASSERT_EQ(kept.file != 0, OnTheUnevenMap(p)) << p;
+        for (const Vector3& q : points) {
+            KeptFileHeight carried = kept;
+            ASSERT_TRUE(
+                sameBits(map.file.GetKeptHeight(q.x, q.y, carried), map.file.GetHeight(q.x, q.y)))
+                << "kept at " << p << ", asked at " << q;
+        }
+    }
+    KeptFileHeight kept;
+    map.file.GetKeptHeight(1100.0f, 1090.0f, kept);
+    EXPECT_TRUE(kept.Holds(map.file.GetSerial(), 1103.9f, 1100.0f));
+    map.file.Close(true);
+    EXPECT_EQ(map.file.GetKeptHeight(1100.0f, 1090.0f, kept), 0.0f); // nothing loaded
+    EXPECT_EQ(kept.file, 0u);
 }
 
 // Every point of the map falls in the cell below it and in the triangle its place in the cell
