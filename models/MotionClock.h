@@ -11,6 +11,8 @@ class MotionData;
 
 struct MotionClock {
     static constexpr float kLongestPause = 600.0f; // seconds of clock counted at most at once
+    // Whole numbers up to 2^24 are exact in a float.
+    static constexpr float kExactCount = 16777216.0f;
 
     const MotionData* motion = nullptr; // the motion it runs
     float frame = 0.0f;                 // the root's motion time, in frames
@@ -23,6 +25,15 @@ struct MotionClock {
     // own, so that the same clocks give the same frames; returns the frame reached.
     float Advance(float time) {
         const float dt = std::min(time - lastTime, kLongestPause) * fps;
+        lastTime = time;
+        // Nearly every update stays within the motion: the loop's first pass, without the
+        // truncation (a whole frame from 0 to the last is a frame above -1 and below the count,
+        // while the count is a whole number a float holds exactly).
+        const float next = frame + dt;
+        if (next > -1.0f && next < frames && frames > 0.0f && frames <= kExactCount) {
+            frame = next;
+            return frame;
+        }
         const int passes = 2 + int(std::min(std::fabs(dt), 1e6f)) + 2 * int(kLongestPause);
         for (int pass = 0; pass < passes; ++pass) {
             const float last = frames - 1.0f;
@@ -39,7 +50,6 @@ struct MotionClock {
             frame = std::max(last, 0.0f);
             break;
         }
-        lastTime = time;
         return frame;
     }
 };

@@ -246,9 +246,15 @@ bool TerrainEngine::IsSquareVisible(const Vector3& centre, float r) const {
     const auto acrossX = [&](float x) { return int(x >= near.left) & int(x < near.right); };
     const auto acrossY = [&](float y) { return int(y >= near.bottom) & int(y < near.top); };
     const float x = centre.x, y = centre.y;
-    // Most objects off the box lie beyond its rows: they are turned away on those alone.
+    // Most objects off the box lie beyond its rows: they are turned away on those alone, first
+    // by the square's far sides (its three rows lie between them), as those beyond its
+    // columns are by the other two.
+    if (r >= 0.0f && (y + r < near.bottom || y - r >= near.top))
+        return false;
     const int rows = acrossY(y + r) | acrossY(y - r);
     if (!(rows | acrossY(y)))
+        return false;
+    if (r >= 0.0f && (x + r < near.left || x - r >= near.right))
         return false;
     // The corners take every pairing of the two outer columns with the two outer rows.
     const bool nearView = (acrossX(x) & acrossY(y)) | ((acrossX(x + r) | acrossX(x - r)) & rows);

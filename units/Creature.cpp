@@ -278,11 +278,13 @@ int Creature::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
         if (mAI)
             mAI->OnUnitMessage(id, arg1, arg2);
         break;
+    // An animation's end and its triggers come every few frames from every creature: no base
+    // answers them, and they end here rather than walking down every base's switch.
     case MsgAnimationFinished:
         if (mAI)
             mAI->OnUnitMessage(id, mAnimation, 0);
         UpdateAnimation();
-        break;
+        return 0;
     case MsgDamageDone:
         if (mAI)
             mAI->OnUnitMessage(id, arg1, arg2);
@@ -314,7 +316,7 @@ int Creature::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
         if (mAI)
             mAI->OnUnitMessage(id, arg1, arg2);
         LandAttack(int32_t(arg1), int32_t(arg2));
-        break;
+        return 0;
     case MsgDamage:
         if (vs.mCurHitPoints >= 0)
             ReactToDamage(int32_t(arg1), int32_t(arg2));
@@ -548,14 +550,14 @@ void Creature::UpdateAnimation() {
 void Creature::AdvanceAnimation(float seconds) {
     if (!HasAnimator() || mImmobileTime > 0.0f || IsFalling())
         return;
+    // The speed is asked only for the walk and the run, which go at the creature's pace.
     const float top = GetMaxSpeed();
-    const float speed = GetSpeed();
     float step = seconds;
     if (top > 0.0f && mAnimation == kAnimWalk) {
-        const float ratio = speed / (0.5f * top);
+        const float ratio = GetSpeed() / (0.5f * top);
         step = ratio < 0.5f ? seconds * 0.5f : ratio * seconds;
     } else if (top > 0.0f && mAnimation == kAnimRun) {
-        step = speed * p.mRunAnimFactor * seconds / top;
+        step = GetSpeed() * p.mRunAnimFactor * seconds / top;
     } else if (mAnimation == kAnimAttack1 || mAnimation == kAnimAttack2) {
         step = mAttackAnimRate * seconds;
     }

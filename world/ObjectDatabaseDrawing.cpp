@@ -29,6 +29,26 @@ VObject* DrawableAt(const ObjectDatabase& objects, const ObjectCellGrid& grid,
     return visible->vs.mVisualsReady ? visible : nullptr;
 }
 
+// The view test of a Spectre, a cloaked object or a beam: out of line, as the test is asked of
+// every object each frame and this part of almost none.
+[[gnu::noinline]] bool IsUnusualObjectInView(const GameThing& object, bool spectre, bool cloaked) {
+    // Whose side the object is on matters only to a Spectre and to a cloaked object.
+    if (spectre || cloaked) {
+        WorldServerFront& server = GetServerFront();
+        const int32_t local = server.GetLocalPlayer();
+        const bool ours =
+            object.s.mPlayerId == local || GetWorldGame().AreAllied(local, object.s.mPlayerId, 8);
+        // Our own Spectre is the eye itself; only another machine's copy is drawn.
+        if (ours ? spectre && !server.IsNetworked() : cloaked)
+            return false;
+    }
+    const WorldGround& ground = GetWorldGround();
+    const Vector3& p = object.s.mPosition;
+    if (object.mTypeBits2 & kBeamBits)
+        return ground.IsSegmentVisible(p, p); // the beam's own ends come with its class
+    return ground.IsSquareVisible(p, object.GetCollisionRadius());
+}
+
 } // namespace
 
 void ObjectDatabase::Draw() {
@@ -68,25 +88,12 @@ void ObjectDatabase::DrawShadows(CellIterator& start) {
 }
 
 bool ObjectDatabase::IsObjectInView(const GameThing& object) const {
-    // Whose side the object is on matters only to a Spectre and to a cloaked object: every
-    // object asks each frame, and most are neither.
     const bool spectre = (object.ObjectTypeBits & type_bits::kSpectre) != 0;
     const bool cloaked = (object.ObjectTypeBits & type_bits::kVObject) &&
                          static_cast<const VObject&>(object).mCloakTime >= 0.0f;
-    if (spectre || cloaked) {
-        WorldServerFront& server = GetServerFront();
-        const int32_t local = server.GetLocalPlayer();
-        const bool ours =
-            object.s.mPlayerId == local || GetWorldGame().AreAllied(local, object.s.mPlayerId, 8);
-        // Our own Spectre is the eye itself; only another machine's copy is drawn.
-        if (ours ? spectre && !server.IsNetworked() : cloaked)
-            return false;
-    }
-    const WorldGround& ground = GetWorldGround();
-    const Vector3& p = object.s.mPosition;
-    if (object.mTypeBits2 & kBeamBits)
-        return ground.IsSegmentVisible(p, p); // the beam's own ends come with its class
-    return ground.IsSquareVisible(p, object.GetCollisionRadius());
+    if (spectre || cloaked || (object.mTypeBits2 & kBeamBits))
+        return IsUnusualObjectInView(object, spectre, cloaked);
+    return GetWorldGround().IsSquareVisible(object.s.mPosition, object.GetCollisionRadius());
 }
 
 bool ObjectDatabase::GetObserverPoint(int32_t player, Vector3& position, float& heading) const {

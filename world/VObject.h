@@ -284,6 +284,10 @@ private:
     void LoadSprites(const String& name, bool heightless);
     void RelightLevel(int level, HighlightState state, Model* model);
     void UpkeepDecal();
+    // StepAnimation's rarer parts, out of line: most objects' steps advance a lent clock alone.
+    [[gnu::noinline]] void PoseStillAnimation(bool mayPose);
+    [[gnu::noinline]] float AnimateModel(bool mayPose);
+    [[gnu::noinline]] void PassAnimationFrame();
     // Whether a tick would read the animator, by the object's state before it.
     bool TickUsesAnimator() const {
         return mAnimator && (mVisible || (mAnimPlaying && !mClockLent));

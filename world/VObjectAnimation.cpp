@@ -1,6 +1,7 @@
 // The animation control of visible objects: motions by number from the object's motion set, at
 // 35 frames a second, with two trigger frames and a message at the end.
 
+#include "common/math/FloorToInt.h"
 #include "foundation/Random.h"
 #include "models/Model.h"
 #include "world/ObjectMessages.h"
@@ -83,39 +84,47 @@ void VObject::StepAnimation(float elapsedSeconds) {
     const bool mayPose =
         mVisible && !(GetWorldShell().IsReducedDetail() && (ObjectTypeBits & type_bits::kCreature));
     if (!mAnimPlaying) {
-        if (!mVisible)
-            return;
-        ObjectAnimator& animator = *Animator();
-        if (const int level = SelectLevel(); level != animator.GetLevel()) {
-            animator.SetLevel(level);
-            animator.SetUpdate(mayPose);
-            animator.Animate(mAnimClock);
-        }
+        if (mVisible)
+            PoseStillAnimation(mayPose);
         return;
     }
     AdvanceAnimation(elapsedSeconds);
-    float frameTime = 0.0f;
-    if (!mayPose && mClockLent) {
-        frameTime = mLentClock.Advance(mAnimClock);
-    } else {
-        ObjectAnimator& animator = *Animator();
-        if (mayPose)
-            animator.SetLevel(SelectLevel());
+    const float frameTime =
+        !mayPose && mClockLent ? mLentClock.Advance(mAnimClock) : AnimateModel(mayPose);
+    mFrame = FloorToInt(frameTime + 0.9f);
+    // Most motions have passed their triggers, or have none, and are short of their end.
+    if (mTriggerPending[0] || mTriggerPending[1] || mFrame >= mLastFrame)
+        PassAnimationFrame();
+}
+
+void VObject::PoseStillAnimation(bool mayPose) {
+    ObjectAnimator& animator = *Animator();
+    if (const int level = SelectLevel(); level != animator.GetLevel()) {
+        animator.SetLevel(level);
         animator.SetUpdate(mayPose);
-        frameTime = animator.Animate(mAnimClock);
-        if (!mayPose)
-            mClockLent = animator.LendClock(mLentClock);
+        animator.Animate(mAnimClock);
     }
-    mFrame = int32_t(std::floor(frameTime + 0.9f));
+}
+
+float VObject::AnimateModel(bool mayPose) {
+    ObjectAnimator& animator = *Animator();
+    if (mayPose)
+        animator.SetLevel(SelectLevel());
+    animator.SetUpdate(mayPose);
+    const float frameTime = animator.Animate(mAnimClock);
+    if (!mayPose)
+        mClockLent = animator.LendClock(mLentClock);
+    return frameTime;
+}
+
+void VObject::PassAnimationFrame() {
     const int32_t animation = mAnimation;
-    // Most motions have passed their triggers, or have none: asked of every object each frame.
-    if (mTriggerPending[0] || mTriggerPending[1])
-        for (int i = 0; i < 2; ++i) {
-            if (mTriggerPending[i] && mFrame >= mTriggerFrame[i]) {
-                mTriggerPending[i] = false;
-                HandleMessage(MsgAnimationTrigger, animation, i + 1);
-            }
+    for (int i = 0; i < 2; ++i) {
+        if (mTriggerPending[i] && mFrame >= mTriggerFrame[i]) {
+            mTriggerPending[i] = false;
+            HandleMessage(MsgAnimationTrigger, animation, i + 1);
         }
+    }
     if (mFrame < mLastFrame || !mAnimPlaying)
         return;
     FinishAnimation();

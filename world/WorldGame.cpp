@@ -64,6 +64,10 @@ void SetWorldGround(const WorldGround* ground) {
     world_links::gGround = ground ? ground : &gFlatGround;
 }
 
+bool WorldGround::IsSquareVisible(const Vector3& centre, float r) const {
+    return IsAnyPointVisible(SquarePoints(centre, r));
+}
+
 bool WorldGround::IsLegOpenFor(const Vector3& from, const Vector3& to, float walkerRadius) const {
     constexpr float kStep = 4.0f; // well under the narrowest margin a building keeps
     return KeepsToOpenGround(from, IsOpenFor(from, walkerRadius), to, walkerRadius, kStep,

@@ -59,10 +59,9 @@ public:
     virtual bool IsSegmentVisible(const Vector3& a, const Vector3& b) const {
         return (void)a, (void)b, true;
     }
-    // Whether one of the square's SquarePoints is visible.
-    virtual bool IsSquareVisible(const Vector3& centre, float r) const {
-        return IsAnyPointVisible(SquarePoints(centre, r));
-    }
+    // Whether one of the square's SquarePoints is visible. Out of line: every object asks each
+    // frame, and a guess at this default inlined would set up its points' room for all.
+    virtual bool IsSquareVisible(const Vector3& centre, float r) const;
     // Whether the ground or the water blocks the segment; hit gets the first blocking point.
     virtual bool LineOfSight(const Vector3& from, const Vector3& to, Vector3& hit) const {
         return (void)from, (void)to, (void)hit, false;

@@ -346,4 +346,36 @@ TEST_F(CreatureTest, TheFramesSecondPassLeavesACreatureAndEachOfItsBasesAsItWas)
     }
 }
 
+// A creature answers an animation's end and its triggers itself and stops there: no base below
+// may do anything with them. An actor and a mover, moving, come out of each as they went in.
+TEST_F(CreatureTest, AnAnimationsEndAndTriggersLeaveEachBaseOfACreatureAsItWas) {
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<Mover>()> make;
+    } bases[] = {
+        {"actor", [this] { return std::unique_ptr<Mover>(MakeGrounded<Actor>()); }},
+        {"mover", [this] { return std::unique_ptr<Mover>(MakeGrounded<Mover>()); }},
+    };
+    const struct {
+        const char* what;
+        int id;
+        intptr_t arg1, arg2;
+    } messages[] = {
+        {"end", MsgAnimationFinished, 0, 0},
+        {"first trigger", MsgAnimationTrigger, 2, 1},
+        {"second trigger", MsgAnimationTrigger, 3, 2},
+    };
+    for (const auto& base : bases)
+        for (const auto& message : messages) {
+            SCOPED_TRACE(std::string(base.what) + ", " + message.what);
+            std::unique_ptr<Mover> thing = base.make();
+            thing->ms.mMaxSpeed = 100.0f;
+            thing->SetCurSpeed(60.0f);
+            thing->SetVelocity(Vector3(30.0f, 40.0f, 0.0f));
+            const std::string before = WrittenBy(*thing, MsgWriteState);
+            EXPECT_EQ(thing->HandleMessage(message.id, message.arg1, message.arg2), 0);
+            EXPECT_EQ(WrittenBy(*thing, MsgWriteState), before);
+        }
+}
+
 } // namespace

@@ -37,10 +37,16 @@ public:
         ++mPointTests;
         return mVisiblePoints.empty() || mVisiblePoints.count({point.x, point.y}) != 0;
     }
+    // A segment shows where its first end does.
+    bool IsSegmentVisible(const Vector3& a, const Vector3&) const override {
+        ++mSegmentTests;
+        return mVisiblePoints.empty() || mVisiblePoints.count({a.x, a.y}) != 0;
+    }
     float mHeight = 0.0f;
     float mWater = -1e30f;
     std::set<std::pair<float, float>> mVisiblePoints; // empty: everything is in view
     mutable int mPointTests = 0;
+    mutable int mSegmentTests = 0;
 };
 
 class FakeGame : public WorldGame {

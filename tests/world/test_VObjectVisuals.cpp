@@ -281,6 +281,43 @@ TEST_F(DrawPasses, OwnSpectresAndForeignCloakedObjectsAreOutOfView) {
     EXPECT_TRUE(mObjects.IsObjectInView(*own));
 }
 
+// Those the side does not hide, and beams, are in view where the ground shows them: a beam by
+// its segment, the others by their square.
+TEST_F(DrawPasses, ObjectsOfEveryKindAreInViewWhereTheGroundShowsThem) {
+    mGame.mAlliances.insert({0, 5, 8});
+    const struct {
+        const char* what;
+        int32_t player;
+        bool spectre;
+        float cloak;
+        bool beam;
+    } kinds[] = {
+        {"plain", 4, false, -1.0f, false},
+        {"a foreign Spectre", 4, true, -1.0f, false},
+        {"an allied cloaked object", 5, false, 3.0f, false},
+        {"a beam", 4, false, -1.0f, true},
+        {"a cloaked beam of ours", 0, false, 3.0f, true},
+    };
+    int32_t id = 10;
+    for (const auto& kind : kinds)
+        for (const bool shown : {true, false}) {
+            SCOPED_TRACE(std::string(kind.what) + (shown ? ", shown" : ", hidden"));
+            auto* object = Add(new VObject, id++, kind.player, Vector3(100.0f, 100.0f, 0.0f));
+            if (kind.spectre)
+                object->ObjectTypeBits |= type_bits::kSpectre;
+            if (kind.beam)
+                object->mTypeBits2 |= type_bits::kSuckRay;
+            object->SetCloakTime(kind.cloak);
+            mGround.mVisiblePoints = {{-5000.0f, -5000.0f}}; // only far away
+            if (shown)
+                mGround.mVisiblePoints.clear(); // everywhere
+            mGround.mPointTests = mGround.mSegmentTests = 0;
+            EXPECT_EQ(mObjects.IsObjectInView(*object), shown);
+            EXPECT_EQ(mGround.mSegmentTests, kind.beam ? 1 : 0);
+            EXPECT_EQ(mGround.mPointTests > 0, !kind.beam);
+        }
+}
+
 TEST_F(DrawPasses, OnlySpectresAndCloakedObjectsAreHiddenBySide) {
     mGame.mAlliances.insert({0, 5, 8});
     int32_t id = 10;
