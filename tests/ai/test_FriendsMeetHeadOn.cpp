@@ -1,7 +1,9 @@
 // Two wide walkers of one side on each other's line, walking the two ways of it: they meet,
 // stop against each other and step round, each arriving about when its route's length at its
 // top speed says. Thrown back at each other's speed instead, they met again and again, stood
-// pressed and went the long way round.
+// pressed and went the long way round. Nearly dead ahead of each other, the one that steps
+// round only steps off the other's line: a way round the spot the other held led it back onto
+// that line, into the other walking on, and round again.
 
 #include "tests/ai/ControllerTestSupport.h"
 
@@ -26,7 +28,8 @@ TEST_F(FriendsMeetHeadOn, EachArrivesNearItsRoutesTime) {
     constexpr float kRoute = 800.0f;  // 8 s at the top speed of 100
     constexpr float kLimit = 16.0f;   // twice that
     constexpr float kStep = 0.05f;
-    const float offsets[] = {0.0f, 20.0f, 30.0f, 40.0f}; // of the second's line from the first's
+    // Of the second's line from the first's: 10 leaves the two nearly dead ahead of each other.
+    const float offsets[] = {0.0f, 10.0f, 20.0f, 30.0f, 40.0f};
     constexpr size_t kPairs = std::size(offsets);
     const int32_t bits = collision_bits::kActiveCollider | collision_bits::kYields;
     Creature* walkers[kPairs][2];
