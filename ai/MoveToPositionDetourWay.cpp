@@ -11,6 +11,7 @@
 #include "world/WorldGame.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -68,7 +69,10 @@ std::vector<Vector3> MoveToPosition::DetourPoints(const Actor& actor, const Game
 
 bool MoveToPosition::CutsIntoBlocker(const Vector3& from, const Vector3& to,
                                      const GameThing& blocker, float reach) {
-    const float clear = reach - kCutSlack;
+    // A unit already pushed into the body measures from where it stands: otherwise every leg
+    // would cut in, even one straight away, and it would keep no way round the body.
+    const float stands = std::sqrt(GroundDistanceSquared(from, blocker.s.mPosition));
+    const float clear = std::max(0.0f, std::min(reach, stands) - kCutSlack);
     return GroundDistanceSquared(NearestOnLeg(from, to, blocker.s.mPosition), blocker.s.mPosition) <
            clear * clear;
 }
