@@ -256,9 +256,10 @@ bool MoveToPosition::BlockerGoesNowhere() const {
 }
 
 bool MoveToPosition::BlockerWalksOn() const {
-    // Such a walker will not stand where it held the unit.
+    // Such a walker will not stand where it held the unit; nor will one that this unit holds in
+    // turn, two walkers met head on, once the unit steps off its way.
     const MoveToPosition* move = BlockersMove();
-    return move && !move->GoesNowhere();
+    return move && (!move->GoesNowhere() || move->GetBlockerId() == mUnitId);
 }
 
 bool MoveToPosition::IsHeldByWalker() const {

@@ -218,6 +218,14 @@ private:
     // Whether a leg goes from ground open for the unit's width onto closed ground anywhere
     // along it, or out of closed ground where the unit's body does not fit.
     static bool LegLeavesOpenGround(const Vector3& from, const Vector3& to, float radius);
+    // A round whose leg runs through the blocker's body (its first step left out, its far point
+    // behind the blocker) holds the unit against the very thing it goes round, round after
+    // round until the walk is handed back: each such leg bends round the body by a point on
+    // open ground beside it. False when no bend keeps clear of the body.
+    static bool BendRoundBlocker(const Actor& actor, const GameThing& blocker, const DetourWay& way,
+                                 std::vector<Vector3>& points);
+    static bool CutsIntoBlocker(const Vector3& from, const Vector3& to, const GameThing& blocker,
+                                float reach);
     // Whether nothing stands on the detour's first step that way, nor half way there.
     static bool IsFirstStepClear(const Actor& actor, const GameThing& blocker, const Vector3& away,
                                  const DetourWay& way);

@@ -84,18 +84,31 @@ inline bool IsEitherSweptOffItsWay(const GameThing& a, const GameThing& b, const
            (!(radiusA < kMuchWider * radiusB) && DrivesAgainst(a, -1.0f * n));
 }
 
+// Two units of one side, each driving into the other: a trade would throw each back at the
+// other's speed, and, driving on, they would meet, bounce and meet again until both gave up the
+// way. They stop against each other instead, as two soft bodies do, and each can step round.
+inline bool AreFriendsDrivingIntoEachOther(const GameThing& a, const GameThing& b,
+                                           const Vector3& n) {
+    return (a.ObjectTypeBits & type_bits::kActor) && (b.ObjectTypeBits & type_bits::kActor) &&
+           a.s.mPlayerId == b.s.mPlayerId && DrivesAgainst(b, n) && DrivesAgainst(a, -1.0f * n);
+}
+
 // How a pair answers a contact, decided before any figure of the answer is worked out: the
 // figures are then read once, and none has to outlive a call.
-enum class Answer { kStay, kApart, kTrade, kAYields, kBYields };
+enum class Answer { kStay, kApart, kTrade, kStop, kAYields, kBYields };
 
 inline Answer AnswerOf(const GameThing& a, const GameThing& b, const Vector3& n, float uA,
                        float uB) {
     if (Unmoved(a) || Unmoved(b))
         return Answer::kStay;
     const bool aYields = Yields(a), bYields = Yields(b);
-    if (aYields && bYields)
-        return uA > uB && IsEitherSweptOffItsWay(a, b, n) ? Answer::kApart // neither speed changes
-                                                          : Answer::kTrade;
+    if (aYields && bYields) {
+        if (!(uA > uB))
+            return Answer::kTrade;
+        if (IsEitherSweptOffItsWay(a, b, n))
+            return Answer::kApart; // neither speed changes
+        return AreFriendsDrivingIntoEachOther(a, b, n) ? Answer::kStop : Answer::kTrade;
+    }
     if (aYields)
         return Answer::kAYields;
     return bYields ? Answer::kBYields : Answer::kApart;
@@ -108,7 +121,8 @@ inline Answer AnswerOf(const GameThing& a, const GameThing& b, const Vector3& n,
 // are, and the contact still counts. Both yielding: the one-dimensional elastic collision
 // along the normal, also for a pair already moving apart; but a unit under a drive that a much
 // narrower unit of its own side runs into, against the way it drives, is only pushed apart, its
-// speed and the narrow one's kept.
+// speed and the narrow one's kept, and two units of one side driving into each other stop
+// against each other.
 // Worked out where the collision pass calls it, for every contact of a frame: the answer then
 // goes to the objects without passing through memory.
 inline bool ComputeCollisionResponse(const GameThing& a, const GameThing& b, const Vector3& n,
@@ -120,8 +134,8 @@ inline bool ComputeCollisionResponse(const GameThing& a, const GameThing& b, con
     const Vector3 vA = VelocityOf(a), vB = VelocityOf(b);
     const float uA = vA.Dot(n), uB = vB.Dot(n);
     const Answer answer = AnswerOf(a, b, n, uA, uB);
-    // Only a trade of speeds weighs the masses.
-    const bool trades = answer == Answer::kTrade;
+    // Only a trade or a stop weighs the masses.
+    const bool trades = answer == Answer::kTrade || answer == Answer::kStop;
     const float mA = trades ? MassOf(a) : 0.0f, mB = trades ? MassOf(b) : 0.0f;
     const Vector3 pA = a.s.mPosition, pB = b.s.mPosition;
     const float s = kShare * depth;
@@ -136,6 +150,12 @@ inline bool ComputeCollisionResponse(const GameThing& a, const GameThing& b, con
         const float uA2 = (mA * uA + mB * (2.0f * uB - uA)) / (mA + mB);
         const float uB2 = (mB * uB + mA * (uA - uA2)) / mB;
         result = {pA - s * n, vA + (uA2 - uA) * n, pB + s * n, vB + (uB2 - uB) * n};
+        break;
+    }
+    case Answer::kStop: {
+        // Both go on at the pair's shared speed along the normal: none of it is given back.
+        const float u = (mA * uA + mB * uB) / (mA + mB);
+        result = {pA - s * n, vA + (u - uA) * n, pB + s * n, vB + (u - uB) * n};
         break;
     }
     case Answer::kAYields:

@@ -541,6 +541,64 @@ TEST_F(DetoursKeepOffTheBuildingsTest, ARoundTheUnitStandsOnAlreadyIsNotPushedTh
     EXPECT_EQ(Describe(ai), "walk");
 }
 
+TEST_F(DetoursKeepOffTheBuildingsTest, ARoundWhoseLegRunsThroughTheBuildingBendsRoundIt) {
+    // Held by a wide building to its east, the unit goes round it by the north: margins close
+    // the first step beside the unit, however far out it moves, and the whole way by the south.
+    // Its way round is left the far point, and the leg straight there runs through the
+    // building: pressed against it, each round would push the same again. The leg bends round
+    // the building by a point beside it, or with that closed too the walk plans again. A unit
+    // pushed into the building, deeper than units in contact overlap, bends round it the same.
+    const Vector3 steps[] = {{0, 40, 0}, {-22.5f, 60, 0}, {-45, 80, 0}};
+    const Vector3 south[] = {{0, -40, 0},  {-22.5f, -60, 0}, {-45, -80, 0},
+                             {45, -45, 0}, {45, -67.5f, 0},  {45, -90, 0}};
+    const Vector3 bends[] = {{13.2f, 31.8f, 0}, {-2.7f, 47.7f, 0}, {-18.6f, 63.6f, 0}};
+    const struct {
+        const char* what;
+        float pushedIn;
+        bool bendClosed;
+        const char* list;
+    } cases[] = {
+        {"a bend beside the building", 0.0f, false, "detour,detour,walk"},
+        {"no bend open", 0.0f, true, "walk"},
+        {"pushed 5 into the building", 5.0f, false, "detour,detour,walk"},
+    };
+    int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 at;
+        Creature* unit = AddUnitInRow(id, at);
+        VObject* building =
+            AddThing(id++, 3, at + Vector3(45 - c.pushedIn, 0, 0), type_bits::kBuilding);
+        building->s.mCollisionRadius = 40.0f;
+        for (const Vector3& closed : steps)
+            mGround.mDiscs.push_back({at + closed, 8.0f});
+        for (const Vector3& closed : south)
+            mGround.mDiscs.push_back({at + closed, 8.0f});
+        if (c.bendClosed)
+            for (const Vector3& closed : bends)
+                mGround.mDiscs.push_back({at + closed, 8.0f});
+        WalkHeld(*unit, *building, at + Vector3(600, 0, 0), MoveToPosition::kBlockedMs + 1);
+        const SlaveCreatureAI& ai = ControllerOf(*unit);
+        ASSERT_EQ(Describe(ai), c.list);
+        // The last detour goes round the building, north of it; no leg from the unit on runs
+        // into the building's body deeper than units in contact overlap, from where it stands
+        // when pushed in.
+        Vector3 from = unit->s.mPosition;
+        for (std::size_t i = 0; i + 1 < ai.GetTasks().size(); ++i) {
+            const Vector3 to = TargetOf(*ai.GetTasks()[i]);
+            const float deepest = std::min(45.0f, FlatDistance(from, building->s.mPosition)) - 4.0f;
+            const Vector3 leg = to - from, off = building->s.mPosition - from;
+            const float along = std::clamp(
+                (off.x * leg.x + off.y * leg.y) / (leg.x * leg.x + leg.y * leg.y), 0.0f, 1.0f);
+            EXPECT_GE(FlatDistance(from + leg * along, building->s.mPosition), deepest) << i;
+            from = to;
+        }
+        if (ai.GetTasks().size() > 1) {
+            EXPECT_GT(from.y - at.y, 40.0f);
+        }
+    }
+}
+
 TEST_F(DetourTest, AUnitPressedAgainstABuildingStepsRoundTheUnitInItsWay) {
     // The walk heads east; the unit touches a building and a busy friend, in either order.
     // Whichever lies more in its way holds it, and the detours go round that one.

@@ -1,7 +1,8 @@
 // A move held by another walker: a walker that gets on will clear the way, so the move waits
 // its usual time; one that has got nowhere for a while will not, and the move steps round it
 // well before that, though later than it would ask an idle friend to step aside. Round a walker
-// that gets on the move only steps off its line: the walker will not stand where it was.
+// that gets on the move only steps off its line: the walker will not stand where it was; nor
+// will one the unit holds in turn, once the unit is off its way.
 
 #include "tests/ai/ControllerTestSupport.h"
 
@@ -102,11 +103,13 @@ TEST_F(HeldByWalkerTest, AMoveHeldByAWalkerThatGetsOnOnlyStepsOffItsLine) {
         const char* what;
         bool blockerWalks; // on a walk of its own, into the unit (else busy standing)
         bool blockerGetsOn;
-        int detours; // the steps of the way round in the unit's list
+        bool heldInTurn; // the walker is held by the unit: the two met head on
+        int detours;     // the steps of the way round in the unit's list
     } cases[] = {
-        {"a walker that gets on", true, true, 1},
-        {"a walker that gets nowhere", true, false, 3},
-        {"a busy unit standing still", false, false, 3},
+        {"a walker that gets on", true, true, false, 1},
+        {"a walker that gets nowhere", true, false, false, 3},
+        {"a walker that gets nowhere, held by the unit in turn", true, false, true, 1},
+        {"a busy unit standing still", false, false, false, 3},
     };
     for (std::size_t row = 0; row < std::size(cases); ++row) {
         const auto& c = cases[row];
@@ -119,6 +122,9 @@ TEST_F(HeldByWalkerTest, AMoveHeldByAWalkerThatGetsOnOnlyStepsOffItsLine) {
         unit->HandleMessage(MsgCollision, blocker->s.mId, 0);
         // Pressed against the unit, the walker gets on round it just before the unit's time.
         sNow += kHeld - 200;
+        // Held in turn only now: held as long as the unit, it would step round first.
+        if (c.heldInTurn)
+            blocker->HandleMessage(MsgCollision, unit->s.mId, 0);
         if (c.blockerGetsOn)
             blocker->SetPosition(blocker->s.mPosition + Vector3(0, 10, 0));
         theirs.Update(0.01f);
