@@ -471,8 +471,8 @@ void CollisionDetector::Update() {
         CandidatesStillCover(centre, aRadius)) {
         // Only what moved since can have come within reach; every mover is still filed (a
         // going one makes the watch lost), and its copy is up to date.
-        // A candidate's place shows its copy as it stands.
-        // Nearly always the one mover is the partner just pushed, left at its listed place.
+        // A candidate's place shows its copy as it stands. The partner just pushed is not
+        // among the movers: nearly always none moved.
         for (GameThing* b : mGrid.GetMovers()) {
             const int32_t place = b->mFiling.place;
             if (b != &a && place != listedPlace)
@@ -755,7 +755,11 @@ void CollisionDetector::ResolveContact(GameThing& a, GameThing& b, const Vector3
         SetPositionOf(a, result.positionA);
     }
     SetVelocityOf(b, result.velocityB);
+    // The rest of A's turn never pairs the partner again (it is among the contacted): the look
+    // round A that follows need not weigh it, wherever the push leaves it.
+    const bool watching = mGrid.PauseWatch();
     SetPositionOf(b, result.positionB);
+    mGrid.ResumeWatch(watching);
     TellOfContact(a, b.s.mId);
     TellOfContact(b, a.s.mId);
 }

@@ -189,6 +189,13 @@ public:
     // laid out again (lost).
     void Watch();
     void StopWatching() { mWatching = false; }
+    // Moves between the two are not told to the watch; Resume is handed what Pause answered.
+    bool PauseWatch() {
+        const bool watching = mWatching;
+        mWatching = false;
+        return watching;
+    }
+    void ResumeWatch(bool watching) { mWatching = watching; }
     const std::vector<GameThing*>& GetMovers() const { return mMovers; }
     void ForgetMoves() { mMovers.clear(); }
     bool LostSinceWatch() const { return mLost; }
