@@ -269,9 +269,7 @@ float QuadrantFile::GetKeptHeight(float x, float y, KeptFileHeight& kept) const 
     float heights[4];
     CornerHeights(s, heights);
     if (IsOnMap(x, y)) {
-        kept.file = mSerial;
-        kept.x0 = float(int(x * (1.0f / kCellSize))) * kCellSize;
-        kept.y0 = float(int(y * (1.0f / kCellSize))) * kCellSize;
+        kept.KeepCell(mSerial, x, y);
         std::copy(std::begin(heights), std::end(heights), std::begin(kept.heights));
     }
     return HeightInCell(heights, s.fx, s.fy);
@@ -292,10 +290,8 @@ void QuadrantFile::KeepNormal(float x, float y, KeptFileNormal& kept) const {
     if (!IsOnMap(x, y))
         return;
     // The cell's corner as the look-up found it: its offsets in the cell are taken off it.
-    kept.file = mSerial;
+    kept.KeepCell(mSerial, x, y);
     kept.lowY = s.fx > s.fy;
-    kept.x0 = float(int(x * (1.0f / kCellSize))) * kCellSize;
-    kept.y0 = float(int(y * (1.0f / kCellSize))) * kCellSize;
 }
 
 Vector3 QuadrantFile::NormalOf(const CellSpot& s) {
