@@ -1,6 +1,7 @@
 #include "world/Mover.h"
 
 #include "common/math/Scalar.h"
+#include "common/math/TurnedSides.h"
 #include "foundation/Debugger.h"
 #include "world/BufferFields.h"
 #include "world/ObjectMessages.h"
@@ -65,7 +66,7 @@ const Quat& Mover::GroundTiltAt(float x, float y) {
 const Mover::FrameTurns& Mover::TurnsOf(const Quat& frame) {
     // Compared by bits, as the heading is.
     if (std::memcmp(&frame, &mFrameTurns.frame, sizeof(Quat)) != 0)
-        mFrameTurns = FrameTurns(frame);
+        mFrameTurns.TurnTo(frame);
     return mFrameTurns;
 }
 
@@ -391,24 +392,30 @@ Vector3 Mover::FootUpAt(const WorldGround& ground, float water, bool floats) {
     const Vector3* normals[kFootSamples];
     normals[0] = &FootNormal(ground, file, 0, s.mPosition.x, s.mPosition.y, unchanged);
     // The frame the steering just turned in, when the mover leans with the ground. The sides
-    // are turned before any normal is looked up: the rows are read once, not after each call.
-    const RotationRows orientation = TurnsOf(vs.mOrientation).fromGround;
-    const auto sideAt = [&](const Vector3& offset) {
-        Vector3 turned;
-        RotateWithRows(orientation, offset, turned);
-        return s.mPosition + turned;
-    };
-    const Vector3 samples[] = {sideAt(Vector3(0.0f, r, 0.0f)), sideAt(Vector3(0.0f, -r, 0.0f)),
-                               sideAt(Vector3(-r, 0.0f, 0.0f)), sideAt(Vector3(r, 0.0f, 0.0f))};
-    int side = 1;
-    for (const Vector3& sample : samples) {
-        if (floats && water > sample.z) {
+    // are found before any normal is looked up, which may call out. Only on water do their
+    // heights matter.
+    const RotationRows& orientation = TurnsOf(vs.mOrientation).fromGround;
+    Vector2 spots[4];
+    float heights[4] = {};
+    if (floats || !TurnedSidesInPlane(orientation, s.mPosition, r, spots)) {
+        const Vector3 offsets[] = {Vector3(0.0f, r, 0.0f), Vector3(0.0f, -r, 0.0f),
+                                   Vector3(-r, 0.0f, 0.0f), Vector3(r, 0.0f, 0.0f)};
+        for (int i = 0; i < 4; ++i) {
+            Vector3 turned;
+            RotateWithRows(orientation, offsets[i], turned);
+            const Vector3 sample = s.mPosition + turned;
+            spots[i] = Vector2(sample.x, sample.y);
+            heights[i] = sample.z;
+        }
+    }
+    for (int side = 1; side < kFootSamples; ++side) {
+        const Vector2& spot = spots[side - 1];
+        if (floats && water > heights[side - 1]) {
             normals[side] = &kUp;
             dry = false;
         } else {
-            normals[side] = &FootNormal(ground, file, side, sample.x, sample.y, unchanged);
+            normals[side] = &FootNormal(ground, file, side, spot.x, spot.y, unchanged);
         }
-        ++side;
     }
     if (unchanged && dry)
         return mFootUp.up;

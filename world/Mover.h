@@ -125,9 +125,16 @@ private:
     };
     // A frame with its turns into it and out of it.
     struct FrameTurns {
-        explicit FrameTurns(const Quat& q)
-            : frame(q), fromGround(ComputeRotationRowsOrIdentity(q)),
-              toGround(ComputeInverseRotationRows(q, fromGround)) {}
+        explicit FrameTurns(const Quat& q) { TurnTo(q); }
+        // In place: a copy of the whole would go through the stack. By value: the frame is
+        // read once, not again after each row is written.
+        [[gnu::always_inline]] void TurnTo(const Quat q) {
+            const RotationRows rows = ComputeRotationRowsOrIdentity(q);
+            frame = q;
+            fromGround = rows;
+            toGround = ComputeInverseRotationRows(q, rows);
+            ofGroundAndHeading = false;
+        }
         Quat frame;
         RotationRows fromGround; // first: the turns into the frame are worked out from it
         RotationRows toGround;

@@ -1,5 +1,7 @@
 #include "common/math/Quat.h"
 
+#include "common/math/FloatSinCos.h"
+
 #include "common/math/MathCheck.h"
 #include "common/math/MathStream.h"
 #include "common/math/Matrix33.h"
@@ -64,9 +66,9 @@ void Quat::FromAxisAngle(const Vector3& axis, float angle) {
 
 Quat Quat::AboutZ(float angle) {
     // As FromAxisAngle with a unit axis: s·0 keeps the sign of s on the zero terms, and a NaN.
-    const double half = static_cast<double>(angle) / 2.0;
-    const float s = static_cast<float>(std::sin(half));
-    return {s * 0.0f, s * 0.0f, s, static_cast<float>(std::cos(half))};
+    float s, c;
+    FloatSinCos(static_cast<double>(angle) / 2.0, s, c);
+    return {s * 0.0f, s * 0.0f, s, c};
 }
 
 Quat RotationBetween(const Vector3& from, const Vector3& to) {
