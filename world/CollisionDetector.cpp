@@ -516,21 +516,13 @@ void CollisionDetector::RankCandidates(int32_t aId) {
         mRanked.resize(found + walked + wide.size());
     Ranked* ranked = mRanked.data();
     int32_t* places = mCandidatePlaces.data();
-    // The rests lie apart from the spots: asked for together, not in turn.
+    // The walk of the partners reads the rests, which lie apart from the spots: asked for
+    // together, not in turn. The ranks lie apart from them as well.
     for (size_t i = 0; i < found; ++i)
         __builtin_prefetch(&mGrid.RestAt(places[i]));
-    // A copy that, as it stands, is never A's partner (not collidable, or a collider whose own
-    // turn pairs them) leaves the candidates: about half a crowd. Should its copy change, it
-    // moves, and the next look around A weighs it again as one that moved.
-    size_t inCells = 0;
-    for (size_t i = 0; i < found; ++i) {
-        const int32_t place = places[i];
-        const CollisionGrid::Member& rest = mGrid.RestAt(place);
-        places[inCells] = place;
-        ranked[inCells] = Ranked::Of(rest.order, Kind::kInCells, place);
-        inCells += size_t(IsEverPartner(rest, aId));
-    }
-    mCandidateCount = inCells;
+    const size_t inCells = found;
+    for (size_t i = 0; i < found; ++i)
+        ranked[i] = Ranked::Of(mGrid.PairingAt(places[i]).order, Kind::kInCells, places[i]);
     mRankedFor = aId;
     mRankedCount = inCells + walked + wide.size();
     for (size_t i = 0; i < walked; ++i)
@@ -636,15 +628,18 @@ void CollisionDetector::PickCandidates(const GameThing& a, const Vector3& centre
         mCandidatePlaces.resize(size_t(mGrid.GetPlaceRoom()));
     mCandidateCount = 0;
     const CollisionGrid::NearSquare near = CandidateSquare();
+    // Copies that are never A's partner as they stand (not collidable, or a collider whose own
+    // turn pairs them) are left out: about half a crowd. Should such a copy change, it moves,
+    // and the next look round A weighs it as one that moved.
     for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
         const float wider = std::fabs(aRadius) + mGrid.GetReach(size) + kCandidateMargin;
-        mGrid.GatherOfSize(size, centre.x - wider, centre.y - wider, centre.x + wider,
-                           centre.y + wider, near, mCandidatePlaces.data(), mCandidateCount,
-                           mCandidates);
+        mGrid.GatherPartnersOfSize(size, centre.x - wider, centre.y - wider, centre.x + wider,
+                                   centre.y + wider, near, a.s.mId, mCandidatePlaces.data(),
+                                   mCandidateCount, mCandidates);
     }
-    // A is never its own partner: its copy is left out, the last place taking its own (the
-    // places' order is not their rank's).
-    if (a.mFiling.owner == this) {
+    // A is never its own partner: its copy, where the pick may have taken it, is left out, the
+    // last place taking its own (the places' order is not their rank's).
+    if (a.mFiling.owner == this && mGrid.MayPairAt(a.mFiling.place, a.s.mId)) {
         int32_t* const places = mCandidatePlaces.data();
         int32_t* const end = places + mCandidateCount;
         int32_t* const own = std::find(places, end, a.mFiling.place);

@@ -103,6 +103,8 @@ void CollisionGrid::Clear() {
     mFiled.clear();
     mMembers.clear();
     mSpots.clear();
+    mPairsBelow.clear();
+    mOrders.clear();
     std::fill(mRanges.begin(), mRanges.end(), Range{0, -1});
     mArrivals.clear();
     std::fill(mRows.begin(), mRows.end(), RowCount{0, 0});
@@ -148,6 +150,7 @@ void CollisionGrid::Watch() {
 [[gnu::always_inline]] inline void CollisionGrid::Place(GameThing& object, int32_t slot,
                                                         const Member& copy) {
     mMembers[size_t(object.mFiling.place)] = copy;
+    SetPairing(object.mFiling.place, PairingOf(copy));
     PlaceSpot(object, slot, copy.x, copy.y, copy.radius);
 }
 
@@ -207,6 +210,8 @@ void CollisionGrid::LayOut() {
     std::fill(filled, mRanges.end(), Range{first, -1});
     mLaidOut.resize(size_t(first));
     mLaidOutSpots.resize(size_t(first));
+    mLaidOutPairsBelow.resize(size_t(first));
+    mLaidOutOrders.resize(size_t(first));
     for (size_t from = 0; from < mSpots.size(); ++from) {
         const Spot& spot = mSpots[from];
         if (spot.cell < 0)
@@ -214,12 +219,16 @@ void CollisionGrid::LayOut() {
         const int32_t place = mNextPlace[size_t(spot.cell)]++;
         mLaidOut[size_t(place)] = mMembers[from];
         mLaidOutSpots[size_t(place)] = spot;
+        mLaidOutPairsBelow[size_t(place)] = mPairsBelow[from];
+        mLaidOutOrders[size_t(place)] = mOrders[from];
         mMembers[from].object->mFiling.place = place;
     }
     for (const int32_t slot : mOccupied)
         mNextPlace[size_t(slot)] = 0;
     mMembers.swap(mLaidOut);
     mSpots.swap(mLaidOutSpots);
+    mPairsBelow.swap(mLaidOutPairsBelow);
+    mOrders.swap(mLaidOutOrders);
     mArrivals.clear();
     for (RowCount& row : mRows)
         row.arrivals = 0;
@@ -271,6 +280,8 @@ bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t or
         filing.place = int32_t(mMembers.size());
         mMembers.push_back(Member{});
         mSpots.push_back({0.0f, 0.0f, 0.0f, -1});
+        mPairsBelow.push_back(0);
+        mOrders.push_back(0);
     }
     Place(object, slot, MemberOf(object, radius, collidable));
     return true;
@@ -323,6 +334,7 @@ void CollisionGrid::Remove(GameThing& object) {
     CountMove(mSpots[size_t(filing.place)].cell, -1, mMembers[size_t(filing.place)].classBits);
     mMembers[size_t(filing.place)] = Member{};
     mSpots[size_t(filing.place)] = {0.0f, 0.0f, 0.0f, -1};
+    SetPairing(filing.place, PairingOf(Member{}));
     ++mEmptyPlaces;
     GameThing* last = mFiled.back();
     mFiled[size_t(filing.index)] = last;

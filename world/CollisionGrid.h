@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <vector>
 #if defined(__SSE2__)
@@ -150,6 +151,37 @@ public:
             return int(!(std::fabs(x - spotX) >= reach)) & int(!(std::fabs(y - spotY) >= reach));
         }
     };
+    // A copy's rank, and the colliders it may be paired with as it stands: those whose ids lie
+    // below `pairsBelow`. A copy not collidable pairs with none, an active collider only with
+    // those of smaller ids (a pair of colliders is left to the turn of the one with the smaller),
+    // any other with every one. Kept apart from the rest of the copies, as the spots are: a pick
+    // weighs the first half with the spots, and what it took is ranked by the second without a
+    // read of the rests.
+    struct Pairing {
+        int32_t pairsBelow;
+        int32_t order;
+    };
+    static Pairing PairingOf(const Member& copy) {
+        if (!(copy.traits & kCollidable))
+            return {std::numeric_limits<int32_t>::min(), copy.order};
+        if (copy.traits & kActiveCollider)
+            return {copy.id, copy.order};
+        return {std::numeric_limits<int32_t>::max(), copy.order};
+    }
+    // GatherOfSize's, of the copies that may be paired with the collider of id `colliderId`
+    // only (as Pairing says; with the largest id, those of that id too). A walk of everything
+    // filed takes every copy `near` takes, as GatherOfSize's.
+    void GatherPartnersOfSize(Size size, float x1, float y1, float x2, float y2,
+                              const NearSquare& near, int32_t colliderId, int32_t* places,
+                              size_t& count, std::vector<Member>& walked) const {
+        const PartnerSquare partners{near, mPairsBelow.data(), PairingBar(colliderId)};
+        GatherOfSize(size, x1, y1, x2, y2, partners, places, count, walked);
+    }
+    // Whether a pick of partners for the collider of id `colliderId` may take the copy at the
+    // place.
+    bool MayPairAt(int32_t place, int32_t colliderId) const {
+        return mPairsBelow[size_t(place)] > PairingBar(colliderId);
+    }
     // The room a search of the cells may write places into: every place, and the spill of a
     // group of four written whole.
     int32_t GetPlaceRoom() const { return int32_t(mSpots.size()) + 3; }
@@ -163,6 +195,9 @@ public:
     // strips, id, traits; its centre, radius and cell are the spot's), and the whole.
     const Spot& SpotAt(int32_t place) const { return mSpots[size_t(place)]; }
     const Member& RestAt(int32_t place) const { return mMembers[size_t(place)]; }
+    Pairing PairingAt(int32_t place) const {
+        return {mPairsBelow[size_t(place)], mOrders[size_t(place)]};
+    }
     Member MemberAt(int32_t place) const {
         Member member = mMembers[size_t(place)];
         const Spot& spot = mSpots[size_t(place)];
@@ -355,14 +390,43 @@ private:
     template <typename Near, typename Take, typename TakeWalked, typename Narrow = AllColumns>
     void GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, float slack, Near& near,
                      Take& take, TakeWalked& takeWalked, const Narrow& narrow = {}) const;
+    // The pairings that take the collider of the id take ids above this.
+    static int32_t PairingBar(int32_t colliderId) {
+        return std::min(colliderId, std::numeric_limits<int32_t>::max() - 1);
+    }
+    // GatherPartnersOfSize's `near`: the square's, of the copies whose pairings take ids above
+    // `below`.
+    struct PartnerSquare : NearSquare {
+        const int32_t* pairsBelow;
+        int32_t below;
+        bool Takes(const Spot& spot, int32_t place) const {
+            return int((*this)(spot.x, spot.y, spot.radius)) & int(pairsBelow[place] > below);
+        }
+    };
+    // Whether `near` takes the copy at the place.
+    template <typename Near>
+    [[gnu::always_inline]] static bool Takes(Near& near, const Spot& spot, int32_t place) {
+        if constexpr (requires { near.Takes(spot, place); })
+            return near.Takes(spot, place);
+        else
+            return near(spot.x, spot.y, spot.radius);
+    }
     // Hands `take` each place from begin to end with whether its copy lies in a cell from
-    // firstSlot to firstSlot + slots and `near` takes it.
+    // firstSlot to firstSlot + slots and `near` takes it: one at a time, or weighing several at
+    // once where `near` is a square.
     template <typename Near, typename Take>
+    static void ScanEach(const Spot* spots, int32_t begin, int32_t end, int32_t firstSlot,
+                         uint32_t slots, Near& near, Take& take);
+    template <typename Near, typename Take>
+    [[gnu::always_inline]] static void ScanRun(const Spot* spots, int32_t begin, int32_t end,
+                                               int32_t firstSlot, uint32_t slots, Near& near,
+                                               Take& take) {
+        ScanEach(spots, begin, end, firstSlot, slots, near, take);
+    }
+    template <typename Square, typename Take>
+    requires std::is_base_of_v<NearSquare, Square>
     static void ScanRun(const Spot* spots, int32_t begin, int32_t end, int32_t firstSlot,
-                        uint32_t slots, Near& near, Take& take);
-    template <typename Take>
-    static void ScanRun(const Spot* spots, int32_t begin, int32_t end, int32_t firstSlot,
-                        uint32_t slots, const NearSquare& near, Take& take);
+                        uint32_t slots, const Square& near, Take& take);
     // Gather's, with GatherSizes's `narrow`: each member gathered handed to `visit`.
     template <typename Narrow, typename Visit>
     void VisitNear(float x1, float y1, float x2, float y2, const Narrow& narrow, Visit& visit,
@@ -410,6 +474,12 @@ private:
     // only them.
     std::vector<Spot> mSpots;
     std::vector<Member> mMembers; // their centres, radii and cells are the spots'
+    // The copies' pairings, one a place, by halves.
+    std::vector<int32_t> mPairsBelow, mOrders;
+    void SetPairing(int32_t place, const Pairing& pairing) {
+        mPairsBelow[size_t(place)] = pairing.pairsBelow;
+        mOrders[size_t(place)] = pairing.order;
+    }
     struct Range {
         int32_t first;   // of the cell's laid-out copies; the next cell's first ends them
         int32_t arrived; // the newest arrival, -1 for none
@@ -437,8 +507,9 @@ private:
     // next along and the two below them) hold any copy: a search's blocks are a few lookups.
     std::vector<int32_t> mSquaresHeld;
     int32_t mEmptyPlaces = 0;
-    std::vector<Member> mLaidOut;    // the layout's
-    std::vector<Spot> mLaidOutSpots; // the layout's
+    std::vector<Member> mLaidOut;                            // the layout's
+    std::vector<Spot> mLaidOutSpots;                         // the layout's
+    std::vector<int32_t> mLaidOutPairsBelow, mLaidOutOrders; // the layout's
     std::vector<int32_t> mNextPlace; // the layout's, one a cell; all zero between layouts
     std::vector<int32_t> mOccupied;  // the layout's: the cells holding copies
 
@@ -486,13 +557,12 @@ void CollisionGrid::VisitFiled(int32_t sizes, Near& near, Visit& visit) const {
 }
 
 template <typename Near, typename Take>
-[[gnu::always_inline]] inline void CollisionGrid::ScanRun(const Spot* spots, int32_t begin,
-                                                          int32_t end, int32_t firstSlot,
-                                                          uint32_t slots, Near& near, Take& take) {
+[[gnu::always_inline]] inline void CollisionGrid::ScanEach(const Spot* spots, int32_t begin,
+                                                           int32_t end, int32_t firstSlot,
+                                                           uint32_t slots, Near& near, Take& take) {
     for (int32_t place = begin; place < end; ++place) {
         const Spot& spot = spots[place];
-        take(place, int(uint32_t(spot.cell - firstSlot) <= slots) &
-                        int(near(spot.x, spot.y, spot.radius)));
+        take(place, int(uint32_t(spot.cell - firstSlot) <= slots) & int(Takes(near, spot, place)));
     }
 }
 
@@ -512,10 +582,12 @@ template <typename Near, typename Take>
 }
 #endif
 
-template <typename Take>
-[[gnu::always_inline]] inline void
-CollisionGrid::ScanRun(const Spot* spots, int32_t begin, int32_t end, int32_t firstSlot,
-                       uint32_t slots, const NearSquare& near, Take& take) {
+template <typename Square, typename Take>
+requires std::is_base_of_v<CollisionGrid::NearSquare, Square>
+[[gnu::always_inline]] inline void CollisionGrid::ScanRun(const Spot* spots, int32_t begin,
+                                                          int32_t end, int32_t firstSlot,
+                                                          uint32_t slots, const Square& near,
+                                                          Take& take) {
 #if defined(__SSE2__)
     // A copy is one register: four transposed are four lanes of each field.
     static_assert(sizeof(Spot) == 16 && offsetof(Spot, cell) == 12);
@@ -540,7 +612,15 @@ CollisionGrid::ScanRun(const Spot* spots, int32_t begin, int32_t end, int32_t fi
         // Unsigned: a cell before the first wraps round past the last.
         const __m128i past = _mm_cmpgt_epi32(
             _mm_xor_si128(_mm_sub_epi32(_mm_castps_si128(cell), first), sign), most);
-        return _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(past), close));
+        if constexpr (std::is_same_v<Square, PartnerSquare>) {
+            const __m128i pairsBelow =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(&near.pairsBelow[at]));
+            const __m128i pairs = _mm_cmpgt_epi32(pairsBelow, _mm_set1_epi32(near.below));
+            return _mm_movemask_ps(
+                _mm_andnot_ps(_mm_castsi128_ps(past), _mm_and_ps(close, _mm_castsi128_ps(pairs))));
+        } else {
+            return _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(past), close));
+        }
     };
     if constexpr (requires { take.TakeFour(begin, 0); }) {
         if (end - begin > 0 && end >= 4) {
@@ -561,7 +641,7 @@ CollisionGrid::ScanRun(const Spot* spots, int32_t begin, int32_t end, int32_t fi
         }
     }
 #endif
-    ScanRun<const NearSquare, Take>(spots, begin, end, firstSlot, slots, near, take);
+    ScanEach(spots, begin, end, firstSlot, slots, near, take);
 }
 
 template <typename Near, typename Take, typename TakeWalked, typename Narrow>
@@ -597,10 +677,8 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
         for (int32_t slot = firstSlot; slot <= lastSlot; ++slot)
             for (int32_t at = ranges[slot].arrived; at >= 0; at = mArrivals[size_t(at)].next) {
                 const int32_t place = mArrivals[size_t(at)].place;
-                if ((place < begin || place >= end) && spots[place].cell == slot) {
-                    const Spot& spot = spots[place];
-                    take(place, near(spot.x, spot.y, spot.radius));
-                }
+                if ((place < begin || place >= end) && spots[place].cell == slot)
+                    take(place, Takes(near, spots[place], place));
             }
     };
     const auto visitOuter = [&](int32_t size) __attribute__((always_inline)) {

@@ -453,4 +453,122 @@ void CollisionGridSearchTest::SearchWorld(uint32_t seed, float extent, float acr
     grid.reset();
 }
 
+// Bodies of every pairing (not collidable, active colliders with ids on either side of the
+// collider's, others), reshaped, moved, let go and ranked again since they were filed, and the
+// copies laid out again: a pick of partners takes the places the square takes, in the same order,
+// less exactly those whose bodies can never be paired with the collider as they now stand, and
+// each place's rank is its body's.
+TEST_F(CollisionGridSearchTest, APickOfPartnersTakesWhatTheSquareTakesLessWhatNeverPairs) {
+    constexpr int32_t kLeast = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+    const int32_t colliders[] = {kLeast, kLeast + 1, -7, 0, 1, 40, 41, 99, kMost - 1, kMost};
+    const int32_t types[] = {S, S | kMover, S & ~collision_bits::kCollidable,
+                             (S | kMover) & ~collision_bits::kCollidable};
+    Random::Seed(83);
+    const auto reshape = [&](Body& body) {
+        body.s.mId =
+            Random::Range(0, 2) == 0 ? colliders[Random::Range(0, 9)] : Random::Range(-20, 120);
+        body.s.mCollisionType = types[Random::Range(0, 3)];
+    };
+    const auto scatter = [](Body& body) {
+        // Mostly small, some big; in nine cells and off the map.
+        Place(body, Random::Range(0, 30) == 0 ? -40.0f : Random::Range(0.0f, 383.0f),
+              Random::Range(0.0f, 383.0f));
+    };
+    for (int i = 0; i < 300; ++i) {
+        Body& body =
+            NewBody(0.0f, 0.0f, Random::Range(0, 6) == 0 ? 60.0f : Random::Range(1.0f, 40.0f));
+        scatter(body);
+        reshape(body);
+    }
+    auto grid = std::make_unique<CollisionGrid>(4096.0f);
+    std::vector<int32_t> orders(mBodies.size());
+    std::vector<bool> filed(mBodies.size(), true);
+    for (size_t i = 0; i < mBodies.size(); ++i) {
+        orders[i] = int32_t(i) * 3;
+        grid->File(*mBodies[i], &Detector(), orders[i], 0, 0);
+    }
+    const auto indexOf = [&](const GameThing* object) {
+        for (size_t i = 0; i < mBodies.size(); ++i)
+            if (mBodies[i].get() == object)
+                return i;
+        ADD_FAILURE() << "a place of no body";
+        return size_t(0);
+    };
+    int64_t takenInAll = 0, leftOutInAll = 0;
+    for (int round = 0; round < 5; ++round) {
+        if (round == 1) { // reshaped: id, collidability and collider told
+            for (size_t i = 0; i < mBodies.size(); i += 3) {
+                reshape(*mBodies[i]);
+                grid->Move(*mBodies[i], true);
+            }
+        } else if (round == 2) { // a few moved (arrivals) and let go (empty places)
+            for (size_t i = 1; i < mBodies.size(); i += 9) {
+                scatter(*mBodies[i]);
+                grid->Move(*mBodies[i]);
+            }
+            for (size_t i = 2; i < mBodies.size(); i += 25) {
+                grid->Remove(*mBodies[i]);
+                filed[i] = false;
+            }
+        } else if (round == 3) { // ranked again, reshaped as it is filed again
+            grid->BeginRefiling();
+            for (size_t i = 0; i < mBodies.size(); ++i)
+                if (filed[i]) {
+                    orders[i] = 1000 - int32_t(i);
+                    if (i % 4 == 0)
+                        reshape(*mBodies[i]);
+                    grid->File(*mBodies[i], &Detector(), orders[i], 0, 0);
+                }
+            grid->EndRefiling();
+        } else if (round == 4) { // enough moved that the copies are laid out again
+            for (size_t i = 0; i < mBodies.size(); i += 2)
+                if (filed[i]) {
+                    scatter(*mBodies[i]);
+                    grid->Move(*mBodies[i]);
+                }
+        }
+        for (const int32_t collider : colliders)
+            for (int q = 0; q < 20; ++q) {
+                const CollisionGrid::NearSquare square{Random::Range(0.0f, 383.0f),
+                                                       Random::Range(0.0f, 383.0f),
+                                                       Random::Range(0.0f, 40.0f), 8.0f};
+                const float wider = square.radius + 150.0f;
+                std::vector<int32_t> all(size_t(grid->GetPlaceRoom())), partners(all.size());
+                size_t allCount = 0, partnerCount = 0;
+                std::vector<CollisionGrid::Member> walked;
+                for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
+                    grid->GatherOfSize(size, square.x - wider, square.y - wider, square.x + wider,
+                                       square.y + wider, square, all.data(), allCount, walked);
+                    grid->GatherPartnersOfSize(size, square.x - wider, square.y - wider,
+                                               square.x + wider, square.y + wider, square, collider,
+                                               partners.data(), partnerCount, walked);
+                }
+                ASSERT_TRUE(walked.empty());
+                all.resize(allCount);
+                partners.resize(partnerCount);
+                std::vector<int32_t> expected;
+                for (const int32_t place : all) {
+                    const Body& body = *mBodies[indexOf(grid->RestAt(place).object)];
+                    const bool active = body.s.mCollisionType & collision_bits::kActiveCollider;
+                    // The largest id pairs with copies of its own id as well.
+                    if (body.IsCollidable() &&
+                        !(active && body.s.mId <= std::min(collider, kMost - 1)))
+                        expected.push_back(place);
+                }
+                ASSERT_EQ(partners, expected) << "round " << round << " collider " << collider;
+                for (const int32_t place : partners)
+                    ASSERT_EQ(grid->PairingAt(place).order,
+                              orders[indexOf(grid->RestAt(place).object)])
+                        << "round " << round;
+                takenInAll += int64_t(partners.size());
+                leftOutInAll += int64_t(all.size() - partners.size());
+            }
+    }
+    // The squares met bodies of both kinds.
+    EXPECT_GT(takenInAll, 5000);
+    EXPECT_GT(leftOutInAll, 5000);
+    grid.reset();
+}
+
 } // namespace
