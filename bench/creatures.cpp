@@ -153,10 +153,10 @@ double Milliseconds(Clock::duration d) {
 
 // Times a frame on each pass of the benchmark's loop; after each, untimed, `watch` looks at what
 // it did, and every 30 frames `between` sends the walkers on. Returns the frame times in
-// milliseconds.
+// milliseconds. Never inlined: profiles collect inside it (callgrind --toggle-collect).
 template <typename Between, typename Watch>
-std::vector<double> TimeFrames(benchmark::State& state, DemoWorld& world, Between between,
-                               Watch watch) {
+[[gnu::noinline]] std::vector<double> TimeFrames(benchmark::State& state, DemoWorld& world,
+                                                 Between between, Watch watch) {
     std::vector<double> frames;
     for (auto _ : state) {
         const auto start = Clock::now();

@@ -112,10 +112,17 @@ private:
     static int StepOrOne(int step) { return step < 1 ? 1 : step; }
 
     static int CheckedCapacity(int64_t capacity) {
+        if (capacity < 1)
+            throw std::length_error("DynamicArray: capacity below one");
         if (capacity > std::numeric_limits<int>::max())
             throw std::length_error("DynamicArray: capacity too large");
         return int(capacity);
     }
+
+    // Value-initialised storage for a capacity. The count goes to the allocation unsigned: at
+    // link-time optimisation the compiler does not always carry the checks above this far, and
+    // a signed int could be negative, its size then past any object's.
+    static T* Allocate(int64_t capacity) { return new T[unsigned(CheckedCapacity(capacity))](); }
 
     static void CopyElements(const T* from, T* to, int count) {
         for (int i = 0; i < count; ++i)
@@ -141,7 +148,7 @@ private:
             storage = CheckedCapacity(
                 std::max<int64_t>(capacity, std::min<int64_t>(int64_t(mStorage) * 3 / 2,
                                                               std::numeric_limits<int>::max())));
-        T* fresh = new T[storage]();
+        T* fresh = Allocate(storage);
         CopyElements(mData, fresh, keep);
         ReplaceStorage(fresh, capacity, storage, keepOldAlive);
     }

@@ -78,10 +78,10 @@ String& String::operator+=(const char* text) {
 }
 
 bool String::operator==(const char* text) const {
-    if (mData == text)
-        return true;
+    // No test of the pointers alone: after one the optimiser may take our buffer for the text it
+    // equals, such as a literal, and then finds the destructor deleting that.
     if (mData == nullptr || text == nullptr)
-        return false;
+        return mData == text;
     return std::strcmp(mData, text) == 0;
 }
 

@@ -99,8 +99,9 @@ public:
     const std::vector<int32_t>& GetScreensShown() const { return mEnvironment.mScreens; }
     const std::string& GetResultText() const { return mEnvironment.mResultText; }
 
-    // One host frame.
-    void Frame(float seconds = kFrameSeconds) {
+    // One host frame. Kept a call of its own, so that profiles of a build optimised at link
+    // time, where the server's update is inlined, still find the frame.
+    [[gnu::noinline]] void Frame(float seconds = kFrameSeconds) {
         mEnvironment.mClock += int32_t(seconds * 1000.0f);
         sGameMs += uint32_t(std::lround(seconds * 1000.0f));
         UpdateServer(seconds);

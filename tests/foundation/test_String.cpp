@@ -86,6 +86,8 @@ TEST(String, EqualityTellsAMissingBufferFromAnEmptyOne) {
     EXPECT_TRUE(cleared == "");
     EXPECT_TRUE(cleared != String());
     EXPECT_TRUE(String("Abc") != "abc"); // case counts
+    const String own("abc");
+    EXPECT_TRUE(own == own.GetBuffer());
 }
 
 TEST(String, AssigningOwnTextOrAPartOfItIsSafe) {
