@@ -179,8 +179,9 @@ private:
     bool TimeToLook();
     // Asks the nearest still, idle friend the walker would run into next aside in time.
     void AskAsideAhead(const Actor& actor);
-    // Leads a unit off the line of its first leg, whose straight way to the leg's end crosses
-    // closed ground, back onto the leg short of its end; false when it need not or cannot.
+    // Leads a unit off the line of the leg it is on (past the first, a unit wider than the
+    // narrowest route class), whose straight way to the leg's end crosses closed ground, back
+    // onto the leg short of its end; false when it need not or cannot.
     bool StepBackOntoLeg(Actor& actor);
     void PushDetours(const Actor& actor, const GameThing& blocker);
     // A detour point as OpenDetourPoint leaves it (moved off the buildings when open), and
