@@ -146,6 +146,11 @@ private:
     void SlideRoundTouched(Actor& actor);
     // Whether the unit drives elsewhere than to its next point: it slides.
     bool IsSliding(const Actor& actor) const;
+    // Whether the unit just touched stands still on the next way point (not the last), so near
+    // that the walker's body cannot reach it: slid round that unit, the walker has passed the
+    // point. Driven back to it, it swings to and fro round the unit, never held long enough in
+    // one place to step round it.
+    bool StandsOnNextWaypoint(const Actor& actor) const;
     void HandleBlockedPath(const Actor& actor);
     // The move the blocker is on now; null when it is on none, or there is no blocker.
     const MoveToPosition* BlockersMove() const;

@@ -1,12 +1,14 @@
 // A walker set off facing away from its first point swings wide of its leg before it heads
 // there, and a crowd may carry it off a later leg; where the straight way from there to the
 // point crosses a building's ground beside the leg, it is led back onto the leg short of the
-// point and keeps to open ground. Where the way on is open it drives on as planned.
+// point and keeps to open ground. Where the way on is open it drives on as planned. A unit
+// standing on its corner it slides round, and walks on.
 
 #include "tests/ai/ControllerTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -153,6 +155,66 @@ TEST_F(StepsBackOntoLegTest, AWideWalkerCarriedOffALaterLegKeepsOffTheBuildingBe
         // The narrow walker's straight way on crosses the building's ground.
         EXPECT_EQ(closedFor == 0.0f, c.radius > 5.0f) << closedFor << " s on the building's ground";
         EXPECT_EQ(ledBack, c.ledBack);
+        SetWorldGround(nullptr);
+    }
+}
+
+TEST_F(StepsBackOntoLegTest, AWalkerSlidRoundAUnitOnItsCornerWalksOn) {
+    // Its first leg runs east to a corner, the next north, and a busy unit stands on the corner:
+    // the walker cannot reach the corner. Slid round the unit it walks on to the next point;
+    // driven back to the corner each time a slide ends, it would swing to and fro round the
+    // unit, moving too much to count as held and step round it.
+    const struct {
+        const char* what;
+        bool stands;  // the busy unit
+        float across; // its centre off the leg, + to the north
+    } cases[] = {
+        {"no unit", false, 0.0f},
+        {"a unit on the corner, south of the leg", true, -12.0f},
+        {"a unit on the corner, north of the leg", true, 12.0f},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        PlaneWithACorner ground;
+        ground.mStands = false;
+        ground.mCorner = Vector3(1100, 500 + 2000 * float(i), 0);
+        SetWorldGround(&ground);
+        const Vector3 end = ground.mCorner + Vector3(0, 400, 0);
+        Creature* unit = AddCreature(int32_t(2 * i + 1), 1, ground.mCorner - Vector3(600, 0, 0));
+        unit->SetHeading(0.0f);
+        Creature* busy = nullptr;
+        if (c.stands) {
+            busy = AddCreature(int32_t(2 * i + 2), 1, ground.mCorner + Vector3(0, c.across, 0));
+            busy->s.mCollisionRadius = 40.0f;
+            ControllerOf(*busy).QueueTask(std::make_unique<StandBusy>(busy->s.mId));
+        }
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, end, true));
+        ai.Update(0.01f);
+        float took = 0.0f;
+        for (; took < 60.0f && ai.HasTasks(); took += 0.05f) {
+            Step();
+            if (!busy)
+                continue;
+            // The fixture's collisions: the walker kept off the busy unit's body, its speed into
+            // the body lost, and told of the contact.
+            const Vector3 from = busy->s.mPosition, at = unit->s.mPosition;
+            const float apart = FlatDistance(at, from), touching = 45.0f;
+            if (apart >= touching)
+                continue;
+            const Vector3 out = (at - from) * (1.0f / apart);
+            unit->SetPosition(from + out * touching);
+            const Vector3 v = *unit->GetVelocity();
+            const float into = v.x * out.x + v.y * out.y;
+            if (into < 0.0f)
+                unit->SetVelocity(v - out * into);
+            unit->HandleMessage(MsgCollision, busy->s.mId, 0);
+        }
+        EXPECT_FALSE(ai.HasTasks()) << "arrived";
+        // The route is 1000 long at the walker's top speed of 100: 10 s, and a little more
+        // round the unit.
+        EXPECT_LT(took, 15.0f);
         SetWorldGround(nullptr);
     }
 }
