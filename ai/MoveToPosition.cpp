@@ -160,8 +160,11 @@ int MoveToPosition::Walk(Actor& actor) {
         StepBackOntoLeg(actor);
         AskAsideAhead(actor);
     }
-    if (mUsePath)
+    if (mUsePath) {
+        if (StandsOnNextWaypoint(actor))
+            mWaypointReached = 1;
         SlideRoundTouched(actor);
+    }
     if (mBlockerId) {
         CheckBlocking(actor);
         if (!HasStarted()) // it stepped aside: the detours run first

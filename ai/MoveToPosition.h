@@ -146,6 +146,11 @@ private:
     void SlideRoundTouched(Actor& actor);
     // Whether the unit drives elsewhere than to its next point: it slides.
     bool IsSliding(const Actor& actor) const;
+    // Whether the unit just touched stands still on the next way point (not the last), so near
+    // that the walker's body cannot reach it: slid round that unit, the walker has passed the
+    // point. Driven back to it, it swings to and fro round the unit, never held long enough in
+    // one place to step round it.
+    bool StandsOnNextWaypoint(const Actor& actor) const;
     void HandleBlockedPath(const Actor& actor);
     // The move the blocker is on now; null when it is on none, or there is no blocker.
     const MoveToPosition* BlockersMove() const;
@@ -179,8 +184,9 @@ private:
     bool TimeToLook();
     // Asks the nearest still, idle friend the walker would run into next aside in time.
     void AskAsideAhead(const Actor& actor);
-    // Leads a unit off the line of its first leg, whose straight way to the leg's end crosses
-    // closed ground, back onto the leg short of its end; false when it need not or cannot.
+    // Leads a unit off the line of the leg it is on (past the first, a unit wider than the
+    // narrowest route class), whose straight way to the leg's end crosses closed ground, back
+    // onto the leg short of its end; false when it need not or cannot.
     bool StepBackOntoLeg(Actor& actor);
     void PushDetours(const Actor& actor, const GameThing& blocker);
     // A detour point as OpenDetourPoint leaves it (moved off the buildings when open), and

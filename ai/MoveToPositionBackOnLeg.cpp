@@ -1,13 +1,16 @@
 // A unit set off facing away from its first point swings wide of the leg before it heads there
-// (a wide unit by a hundred and more), and a crowd can push it aside on its way. Its drive then
-// runs straight at the point, and where a building stands beside the leg that straight way
-// crosses the building's ground: the unit presses against the wall and stands. The leg itself
-// keeps to open ground, so the walk leads the unit back onto it short of the point, by the
-// longest way back that keeps to open ground. Later legs start where the unit came onto them.
+// (a wide unit by a hundred and more), and a crowd can push it aside on its way, on any leg: a
+// wide unit walking beside another is carried off its leg by hundreds. Its drive then runs
+// straight at the point, and where a building or scenery stands beside the leg that straight way
+// crosses its ground: the unit presses against the wall, or into a notch between two trees too
+// narrow for it, and stands. The leg itself keeps to open ground, so the walk leads the unit back
+// onto it short of the point, by the longest way back that keeps to open ground. The first leg
+// runs the way the unit's drive was given as it set off; a later one from the point before.
 
 #include "ai/MoveToPosition.h"
 
 #include "world/Actor.h"
+#include "world/TerrainGround.h"
 
 #include <cmath>
 
@@ -19,6 +22,10 @@ constexpr float kOffLegShare = 0.5f; // of the unit's collision radius
 // way back keeps to open ground. Far, the unit turns little; near, its way back is short
 // enough to pass a building that stands close beside the leg.
 constexpr float kRejoinShares[] = {0.5f, 0.25f, 0.125f};
+// Off a later leg a walker of the narrowest route class walks on: its routes keep close by what
+// stands, it slides round what it meets, and it passes between trees. A wider one, carried off
+// the leg, soon stands where its body does not fit, wedged in a notch between two trees.
+constexpr float kNarrowestClassWidest = TerrainGround::kWidestWalkers[0];
 // A way back steeper than this (across the leg for each unit along) would turn the unit about
 // once more; it is left to the detours.
 constexpr float kSteepestRejoin = 1.0f;
@@ -26,12 +33,14 @@ constexpr float kSteepestRejoin = 1.0f;
 } // namespace
 
 bool MoveToPosition::StepBackOntoLeg(Actor& actor) {
-    // The first leg's bearing is the one its drive was given as the unit set off.
-    if (mWaypoint != 0 || mRoute.empty() || !actor.mDriveToActive || actor.mDriveToExact ||
+    if (mWaypoint >= mRoute.size() || !actor.mDriveToActive || actor.mDriveToExact ||
         IsSliding(actor))
         return false;
-    const Vector3& next = mRoute.front();
-    const Vector3& bearing = actor.mDriveToDirection;
+    if (mWaypoint != 0 && actor.GetCollisionRadius() <= kNarrowestClassWidest)
+        return false;
+    const Vector3& next = mRoute[mWaypoint];
+    const Vector3 bearing =
+        mWaypoint == 0 ? actor.mDriveToDirection : GroundDirection(mRoute[mWaypoint - 1], next);
     const Vector3& at = actor.s.mPosition;
     const float dx = next.x - at.x, dy = next.y - at.y;
     const float left = dx * bearing.x + dy * bearing.y;
@@ -47,7 +56,7 @@ bool MoveToPosition::StepBackOntoLeg(Actor& actor) {
         rejoin.z = 0.0f;
         if (LegLeavesOpenGround(at, rejoin, ru))
             continue;
-        mRoute.insert(mRoute.begin(), rejoin);
+        mRoute.insert(mRoute.begin() + mWaypoint, rejoin);
         mWaypointReached = 0;
         DriveToWaypoint(actor);
         return true;

@@ -11,6 +11,7 @@
 
 #include "ai/MoveToPosition.h"
 
+#include "units/Creature.h"
 #include "world/Actor.h"
 #include "world/CollisionDetector.h"
 #include "world/ObjectDatabase.h"
@@ -45,6 +46,18 @@ bool MoveToPosition::IsSliding(const Actor& actor) const {
         return false;
     const Vector3& point = mRoute[mWaypoint];
     return actor.mDriveToPosition.x != point.x || actor.mDriveToPosition.y != point.y;
+}
+
+bool MoveToPosition::StandsOnNextWaypoint(const Actor& actor) const {
+    if (mWaypoint + 1 >= mRoute.size() || !mTouchedId ||
+        GetTaskClock() - mTouchedAt > kSlideTouchMs)
+        return false;
+    const GameThing* other = FindGameObject(mTouchedId);
+    if (!other || !(other->ObjectTypeBits & type_bits::kCreature) ||
+        static_cast<const Creature&>(*other).IsMoving())
+        return false;
+    const float reach = other->GetCollisionRadius() + actor.GetCollisionRadius();
+    return GroundDistanceSquared(other->s.mPosition, mRoute[mWaypoint]) < reach * reach;
 }
 
 void MoveToPosition::SlideRoundTouched(Actor& actor) {
