@@ -171,7 +171,7 @@ private:
     // Asks for every line of a bone. The walks go from bone to bone through their links, each
     // apart in memory: asked for while the one before is posed, the next is there when its turn
     // comes rather than one wait after another down the tree.
-    static void Fetch(const Bone* bone) {
+    [[gnu::always_inline]] static void Fetch(const Bone* bone) {
         if (!bone)
             return;
         const auto at = reinterpret_cast<std::uintptr_t>(bone);

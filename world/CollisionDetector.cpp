@@ -114,7 +114,7 @@ bool IsEverPartner(const CollisionGrid::Member& b, int32_t aId) {
 
 // Asks for what a contact reads of a body beyond its first lines: its turn (which places its
 // collision centre when it is pushed) and its velocity and mass.
-void FetchContactLines(const GameThing* object, uint32_t traits) {
+[[gnu::always_inline]] inline void FetchContactLines(const GameThing* object, uint32_t traits) {
     if (traits & CollisionGrid::kVisible)
         __builtin_prefetch(&static_cast<const VObject*>(object)->vs.mOrientation);
     if (traits & CollisionGrid::kMoving)
@@ -123,10 +123,10 @@ void FetchContactLines(const GameThing* object, uint32_t traits) {
 
 // Asks for the line of what takes a unit's collisions, and for its taker: each contact's message
 // goes there. The taker is read from the line, so the line is asked for a step ahead.
-void FetchTakerLine(const GameThing* object) {
+[[gnu::always_inline]] inline void FetchTakerLine(const GameThing* object) {
     __builtin_prefetch(&object->GetCollisionShortcut());
 }
-void FetchTaker(const GameThing& object) {
+[[gnu::always_inline]] inline void FetchTaker(const GameThing& object) {
     FetchObjectHead(object.GetCollisionShortcut().to);
 }
 
@@ -153,7 +153,7 @@ void SortByWalk(CollisionDetector::Visit* begin, CollisionDetector::Visit* end) 
 }
 
 // Asks for the object some places on in a list walked in turn.
-void FetchAhead(const std::vector<GameThing*>& objects, size_t i) {
+[[gnu::always_inline]] inline void FetchAhead(const std::vector<GameThing*>& objects, size_t i) {
     constexpr size_t kAhead = 8;
     if (i + kAhead < objects.size())
         FetchObjectHead(objects[i + kAhead]);
@@ -163,7 +163,8 @@ void FetchAhead(const std::vector<GameThing*>& objects, size_t i) {
 // lines well ahead, and of a visible one, once those have come to say what it is, the line of its
 // time in the other world, far out in it, which its collidability reads.
 constexpr size_t kRecheckAhead = 8;
-void FetchRecheckAhead(const std::vector<GameThing*>& objects, size_t i) {
+[[gnu::always_inline]] inline void FetchRecheckAhead(const std::vector<GameThing*>& objects,
+                                                     size_t i) {
     if (i + 2 * kRecheckAhead < objects.size())
         FetchObjectHead(objects[i + 2 * kRecheckAhead]);
     if (i + kRecheckAhead < objects.size())

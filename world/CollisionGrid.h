@@ -213,7 +213,7 @@ public:
     // filed instead. False when in doubt.
     bool HoldsOnlyCreaturesAround(Size size, float x1, float y1, float x2, float y2) const;
     // Asks for the lines of a filed object's copy, which a filing writes.
-    void FetchCopy(const GameThing& object) const {
+    [[gnu::always_inline]] void FetchCopy(const GameThing& object) const {
         const size_t place = size_t(object.mFiling.place);
         __builtin_prefetch(&mSpots[place], 1);
         __builtin_prefetch(&mMembers[place], 1);

@@ -56,8 +56,10 @@ public:
     GameThing* Find(int32_t id) const { return mIdHash.Find(id); }
     // Asks ahead for what Find(id) reads: first its bucket, then (once that has come) the
     // objects it compares.
-    ObjectIdHash::BucketAhead FetchFind(int32_t id) const { return mIdHash.FetchBucket(id); }
-    void FetchFindObjects(ObjectIdHash::BucketAhead ahead) const {
+    [[gnu::always_inline]] ObjectIdHash::BucketAhead FetchFind(int32_t id) const {
+        return mIdHash.FetchBucket(id);
+    }
+    [[gnu::always_inline]] void FetchFindObjects(ObjectIdHash::BucketAhead ahead) const {
         mIdHash.FetchBucketObjects(ahead);
     }
     // HandleMessage on every object, newest first. Objects added meanwhile are not visited.

@@ -45,12 +45,12 @@ public:
     struct BucketAhead {
         int32_t bucket;
     };
-    BucketAhead FetchBucket(int32_t id) const {
+    [[gnu::always_inline]] BucketAhead FetchBucket(int32_t id) const {
         const BucketAhead ahead{GetBucket(id)};
         __builtin_prefetch(&mBuckets[uint32_t(ahead.bucket)]);
         return ahead;
     }
-    void FetchBucketObjects(BucketAhead ahead) const {
+    [[gnu::always_inline]] void FetchBucketObjects(BucketAhead ahead) const {
         const Bucket& bucket = mBuckets[uint32_t(ahead.bucket)];
         __builtin_prefetch(bucket.first); // a fetch of null is harmless
         __builtin_prefetch(bucket.second);

@@ -137,12 +137,12 @@ public:
     // Asks for the animator's first lines ahead of a tick that reads them: one that poses an
     // object in view (as it was the last tick), or runs a motion whose clock the model keeps.
     // Out of view, with the clock lent, the tick leaves the animator alone.
-    void FetchAnimatorAhead() const {
+    [[gnu::always_inline]] void FetchAnimatorAhead() const {
         if (TickUsesAnimator())
             FetchObjectHead(mAnimator.get());
     }
     // The same tick's model, asked for once the animator's lines have come.
-    void FetchAnimatedModelAhead() const {
+    [[gnu::always_inline]] void FetchAnimatedModelAhead() const {
         if (TickUsesAnimator())
             mAnimator->FetchModelAhead();
     }
