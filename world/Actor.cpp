@@ -55,12 +55,11 @@ Actor::Actor() {
 }
 
 Actor::Actor(const Actor& other)
-    : Mover(other), mCollisionBox(other.mCollisionBox), mTurnRate(other.mTurnRate),
-      mSightRange(other.mSightRange), mNightFactor(other.mNightFactor),
-      mDriveToExact(other.mDriveToExact), mDriveToPosition(other.mDriveToPosition),
-      mDriveToDirection(other.mDriveToDirection), mTurnToPosition(other.mTurnToPosition),
-      mTurnToTolerance(other.mTurnToTolerance), mSentHeading(other.mSentHeading),
-      mRemoteHeading(other.mRemoteHeading) {
+    : Mover(other), mDriveToExact(other.mDriveToExact), mDriveToPosition(other.mDriveToPosition),
+      mDriveToDirection(other.mDriveToDirection), mCollisionBox(other.mCollisionBox),
+      mTurnRate(other.mTurnRate), mSightRange(other.mSightRange), mNightFactor(other.mNightFactor),
+      mTurnToPosition(other.mTurnToPosition), mTurnToTolerance(other.mTurnToTolerance),
+      mSentHeading(other.mSentHeading), mRemoteHeading(other.mRemoteHeading) {
     ObjectTypeBits |= type_bits::kActor;
 }
 

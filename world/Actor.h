@@ -65,15 +65,17 @@ public:
 
     bool Read(std::istream& file);
 
-    // Fields in record order.
-    Vector3 mCollisionBox = Vector3::Zero();
-    float mTurnRate = 0.0f; // radians per second
-    float mSightRange = 0.0f;
-    float mNightFactor = 0.0f;
+    // The record's fields (VisitRecord gives their order), the drive first: a contact between
+    // units of one side asks whether each drives and to where, and these two then lie on one
+    // line with the mover's last fields, not across the next.
     uint8_t mDriveToActive = 0;
     uint8_t mDriveToExact = 0;
     Vector3 mDriveToPosition = Vector3::Zero();
     Vector3 mDriveToDirection = Vector3::Zero();
+    Vector3 mCollisionBox = Vector3::Zero();
+    float mTurnRate = 0.0f; // radians per second
+    float mSightRange = 0.0f;
+    float mNightFactor = 0.0f;
     float mOrderTime = kNoOrderTime;
     uint8_t mTurnToActive = 0;
     Vector3 mTurnToPosition = Vector3::Zero();

@@ -1,5 +1,6 @@
 #include "world/FetchObject.h"
 
+#include "world/Actor.h"
 #include "world/Mover.h"
 #include "world/VObject.h"
 
@@ -66,6 +67,19 @@ TEST(FetchObjectTest, WhatAContactReadsOfAMoverLiesOnOneLineAPart) {
                                         reinterpret_cast<const std::byte*>(&mover));
         EXPECT_LE(offset % 64 + part.size, 64u) << part.name << " at " << offset;
     }
+}
+
+// A contact of two units of one side asks whether each drives and to where: both lie on one
+// line, which the collision pass asks for by the first's address.
+TEST(FetchObjectTest, WhatAContactReadsOfAnActorsDriveLiesOnOneLine) {
+    const Actor actor;
+    const auto offset = [&](const void* field) {
+        return std::size_t(reinterpret_cast<const std::byte*>(field) -
+                           reinterpret_cast<const std::byte*>(&actor));
+    };
+    const std::size_t first = offset(&actor.mDriveToActive);
+    const std::size_t last = offset(&actor.mDriveToPosition.y) + sizeof(float) - 1;
+    EXPECT_EQ(first / 64, last / 64) << "drive from " << first << " to " << last;
 }
 
 } // namespace
