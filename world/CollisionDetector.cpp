@@ -2,6 +2,7 @@
 
 #include "common/math/Scalar.h"
 #include "foundation/Debugger.h"
+#include "world/Actor.h"
 #include "world/CollisionResponse.h"
 #include "world/CollisionShapes.h"
 #include "world/FetchObject.h"
@@ -107,7 +108,7 @@ bool CirclesOverlap(const Vector3& centre, float aRadius, float x, float y, floa
 
 // Whether a copy, as it stands, may be paired with the collider of id `aId` at all: it must be
 // collidable, and a pair of colliders is left to the turn of the one with the smaller id.
-bool IsEverPartner(const CollisionGrid::Member& b, int32_t aId) {
+bool IsEverPartner(const auto& b, int32_t aId) {
     return (b.traits & CollisionGrid::kCollidable) &&
            !(b.id <= aId && (b.traits & CollisionGrid::kActiveCollider));
 }
@@ -119,6 +120,12 @@ bool IsEverPartner(const CollisionGrid::Member& b, int32_t aId) {
         __builtin_prefetch(&static_cast<const VObject*>(object)->vs.mOrientation);
     if (traits & CollisionGrid::kMoving)
         __builtin_prefetch(&static_cast<const Mover*>(object)->ms.mVelocity);
+}
+
+// Asks for the line of a unit's drive, which a contact of two units of one side reads.
+[[gnu::always_inline]] inline void FetchDriveLine(const GameThing* object, uint32_t classBits) {
+    if (classBits & type_bits::kActor)
+        __builtin_prefetch(&static_cast<const Actor*>(object)->mDriveToActive);
 }
 
 // Asks for the line of what takes a unit's collisions, and for its taker: each contact's message
@@ -443,6 +450,10 @@ void CollisionDetector::Update() {
             // Most turns end in a contact, which reads and writes the collider's turn, velocity
             // and mass: the next one's, whose head came a turn ago.
             FetchContactLines(next, CollisionGrid::ClassTraitsOf(*next));
+            FetchDriveLine(next, next->ObjectTypeBits);
+            // Each pair weighs its collidability on its copy.
+            if (next->mFiling.owner == this)
+                __builtin_prefetch(&mGrid.RestAt(next->mFiling.place).traits);
             // Its partners' handlers look it up by id.
             nextFind = mObjects.FetchFind(next->s.mId);
         }
@@ -566,15 +577,17 @@ void CollisionDetector::RankPlace(int32_t place) {
     // contact moves the collider, and those after its partner are weighed again from there.
     const Vector3& centre = a.mWorldCollisionCenter;
     const int32_t aId = a.s.mId;
-    const auto takes = [&](const CollisionGrid::Member& b) {
+    const uint32_t aClass = a.ObjectTypeBits;
+    const auto takes = [&](const auto& b) {
         return b.object != &a && IsEverPartner(b, aId) && b.bottomStrip <= strip &&
                strip <= b.topStrip;
     };
     // The shape test reads the partner's first lines, and the contact, nearly certain now,
     // reads a few more: asked for together, not in turn.
-    const auto take = [&](const CollisionGrid::Member& b) {
+    const auto take = [&](const auto& b) {
         FetchObjectHead(b.object);
         FetchContactLines(b.object, b.traits);
+        FetchDriveLine(b.object, b.classBits & aClass);
         FetchTakerLine(b.object);
         mPartnerBucket = mObjects.FetchFind(b.id).bucket;
         partner = b.object;
@@ -588,7 +601,7 @@ void CollisionDetector::RankPlace(int32_t place) {
         if (kind == Ranked::Kind::kInCells) {
             const CollisionGrid::Spot& spot = mGrid.SpotAt(index);
             if (CirclesOverlap(centre, aRadius, spot.x, spot.y, spot.radius)) {
-                const CollisionGrid::Member& rest = mGrid.RestAt(index);
+                const CollisionGrid::Rest& rest = mGrid.RestAt(index);
                 if (takes(rest))
                     return take(rest);
             }
@@ -816,7 +829,7 @@ bool CollisionDetector::ListInRadius(const Vector3& point, float r, std::span<co
     const Vector3 at = point;
     const float rSquared = r * r;
     mGrid.VisitInDisk(at.x, at.y, std::fabs(r),
-                      [&next, low, high, at, rSquared](const CollisionGrid::Member& member) {
+                      [&next, low, high, at, rSquared](const CollisionGrid::Rest& member) {
                           if (member.topStrip >= low && member.bottomStrip <= high &&
                               WithinRadius(*member.object, at, rSquared))
                               *next++ = {WalkOrder(std::max(member.bottomStrip, low), member.order),
@@ -978,7 +991,7 @@ bool CollisionDetector::IsSphereFreeOfAllBut(const Vector3& point, float r, uint
             mGrid.GatherOfSize(size, x1, y1, x2, y2, near, mSpherePlaces.data(), count,
                                mSphereWalked);
         for (size_t i = 0; i < count; ++i) {
-            const CollisionGrid::Member& member = mGrid.RestAt(mSpherePlaces[i]);
+            const CollisionGrid::Rest& member = mGrid.RestAt(mSpherePlaces[i]);
             if (!(member.classBits & passed) && inTheWay(*member.object))
                 return false;
         }

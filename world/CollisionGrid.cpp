@@ -101,7 +101,7 @@ void CollisionGrid::Clear() {
     for (GameThing* object : mFiled)
         object->mFiling = CollisionFiling();
     mFiled.clear();
-    mMembers.clear();
+    mRests.clear();
     mSpots.clear();
     mPairsBelow.clear();
     mOrders.clear();
@@ -149,7 +149,7 @@ void CollisionGrid::Watch() {
 
 [[gnu::always_inline]] inline void CollisionGrid::Place(GameThing& object, int32_t slot,
                                                         const Member& copy) {
-    mMembers[size_t(object.mFiling.place)] = copy;
+    mRests[size_t(object.mFiling.place)] = RestOf(copy);
     SetPairing(object.mFiling.place, PairingOf(copy));
     PlaceSpot(object, slot, copy.x, copy.y, copy.radius);
 }
@@ -160,7 +160,7 @@ void CollisionGrid::PlaceSpot(GameThing& object, int32_t slot, float x, float y,
     CollisionFiling& filing = object.mFiling;
     const bool arrived = filing.cell != slot;
     if (arrived)
-        CountMove(filing.cell, slot, mMembers[size_t(filing.place)].classBits);
+        CountMove(filing.cell, slot, mRests[size_t(filing.place)].classBits);
     mSpots[size_t(filing.place)] = {x, y, radius, slot};
     filing.cell = slot;
     if (arrived) {
@@ -184,7 +184,7 @@ void CollisionGrid::NoteArrival(int32_t slot, int32_t place) {
 void CollisionGrid::LayOutIfScattered() {
     // A layout costs a write to every filed object; the chains and empty places it clears cost
     // the searches little while they are few.
-    if (mArrivals.size() + size_t(mEmptyPlaces) > mMembers.size() / 16 + 64)
+    if (mArrivals.size() + size_t(mEmptyPlaces) > mRests.size() / 16 + 64)
         LayOut();
 }
 
@@ -217,15 +217,15 @@ void CollisionGrid::LayOut() {
         if (spot.cell < 0)
             continue;
         const int32_t place = mNextPlace[size_t(spot.cell)]++;
-        mLaidOut[size_t(place)] = mMembers[from];
+        mLaidOut[size_t(place)] = mRests[from];
         mLaidOutSpots[size_t(place)] = spot;
         mLaidOutPairsBelow[size_t(place)] = mPairsBelow[from];
         mLaidOutOrders[size_t(place)] = mOrders[from];
-        mMembers[from].object->mFiling.place = place;
+        mRests[from].object->mFiling.place = place;
     }
     for (const int32_t slot : mOccupied)
         mNextPlace[size_t(slot)] = 0;
-    mMembers.swap(mLaidOut);
+    mRests.swap(mLaidOut);
     mSpots.swap(mLaidOutSpots);
     mPairsBelow.swap(mLaidOutPairsBelow);
     mOrders.swap(mLaidOutOrders);
@@ -277,8 +277,8 @@ bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t or
     if (!filed) {
         filing.index = int32_t(mFiled.size());
         mFiled.push_back(&object);
-        filing.place = int32_t(mMembers.size());
-        mMembers.push_back(Member{});
+        filing.place = int32_t(mRests.size());
+        mRests.push_back(Rest{});
         mSpots.push_back({0.0f, 0.0f, 0.0f, -1});
         mPairsBelow.push_back(0);
         mOrders.push_back(0);
@@ -331,8 +331,8 @@ void CollisionGrid::Restrip(GameThing& object, int32_t bottomStrip, int32_t topS
 void CollisionGrid::Remove(GameThing& object) {
     mLost = true;
     CollisionFiling& filing = object.mFiling;
-    CountMove(mSpots[size_t(filing.place)].cell, -1, mMembers[size_t(filing.place)].classBits);
-    mMembers[size_t(filing.place)] = Member{};
+    CountMove(mSpots[size_t(filing.place)].cell, -1, mRests[size_t(filing.place)].classBits);
+    mRests[size_t(filing.place)] = Rest{};
     mSpots[size_t(filing.place)] = {0.0f, 0.0f, 0.0f, -1};
     SetPairing(filing.place, PairingOf(Member{}));
     ++mEmptyPlaces;
@@ -352,12 +352,12 @@ void CollisionGrid::Remove(GameThing& object) {
 
 void CollisionGrid::Gather(float x1, float y1, float x2, float y2,
                            std::vector<GameThing*>& out) const {
-    const auto append = [&](const Member& member) { out.push_back(member.object); };
+    const auto append = [&](const Rest& rest) { out.push_back(rest.object); };
     VisitNear(x1, y1, x2, y2, AllColumns(), append, 3);
 }
 
 void CollisionGrid::GatherInDisk(float x, float y, float reach, std::vector<GameThing*>& out,
                                  int32_t sizes) const {
     VisitInDisk(
-        x, y, reach, [&](const Member& member) { out.push_back(member.object); }, sizes);
+        x, y, reach, [&](const Rest& rest) { out.push_back(rest.object); }, sizes);
 }

@@ -49,6 +49,20 @@ public:
         int32_t cell;       // among the cells of its size, where it lies now
         uint32_t classBits; // the object's ObjectTypeBits, fixed once it is made
     };
+    // What the cells keep of a copy besides its spot: half a line, never across two, so that
+    // a pass reading the rests of the copies it found touches one line for each.
+    struct alignas(32) Rest {
+        GameThing* object;
+        int32_t order, bottomStrip, topStrip;
+        int32_t id;
+        uint32_t traits;
+        uint32_t classBits;
+    };
+    static_assert(sizeof(Rest) == 32);
+    static Rest RestOf(const Member& copy) {
+        return {copy.object, copy.order,  copy.bottomStrip, copy.topStrip,
+                copy.id,     copy.traits, copy.classBits};
+    }
     static constexpr uint32_t kCollidable = 1;
     static constexpr uint32_t kActiveCollider = 2;
     // Its class: a visible object, a mover (fixed once it is made).
@@ -102,8 +116,8 @@ public:
     // Both sizes when `sizes` is 3, else the one of bit 1 << size.
     void GatherInDisk(float x, float y, float reach, std::vector<GameThing*>& out,
                       int32_t sizes = 3) const;
-    // The same, handing `visit` the member of each object gathered instead: its object, rank,
-    // strips, id, traits and class bits as they stand (its centre, radius and cell need not).
+    // The same, handing `visit` the rest of each object's copy gathered instead: its object,
+    // rank, strips, id, traits and class bits as they stand.
     // A search that sorts out what it found by those reads no object it leaves out.
     template <typename Visit>
     void VisitInDisk(float x, float y, float reach, Visit&& visit, int32_t sizes = 3) const {
@@ -194,18 +208,15 @@ public:
     // again since (a watch sees either as lost): its spot as it stands, the rest (object, rank,
     // strips, id, traits; its centre, radius and cell are the spot's), and the whole.
     const Spot& SpotAt(int32_t place) const { return mSpots[size_t(place)]; }
-    const Member& RestAt(int32_t place) const { return mMembers[size_t(place)]; }
+    const Rest& RestAt(int32_t place) const { return mRests[size_t(place)]; }
     Pairing PairingAt(int32_t place) const {
         return {mPairsBelow[size_t(place)], mOrders[size_t(place)]};
     }
     Member MemberAt(int32_t place) const {
-        Member member = mMembers[size_t(place)];
+        const Rest& rest = mRests[size_t(place)];
         const Spot& spot = mSpots[size_t(place)];
-        member.x = spot.x;
-        member.y = spot.y;
-        member.radius = spot.radius;
-        member.cell = spot.cell;
-        return member;
+        return {rest.object,   spot.x,  spot.y,      spot.radius, rest.order,    rest.bottomStrip,
+                rest.topStrip, rest.id, rest.traits, spot.cell,   rest.classBits};
     }
     const std::vector<GameThing*>& GetWide() const { return mWide; }
     // Whether every copy of the size that a search of the cells for the rectangle
@@ -216,7 +227,7 @@ public:
     [[gnu::always_inline]] void FetchCopy(const GameThing& object) const {
         const size_t place = size_t(object.mFiling.place);
         __builtin_prefetch(&mSpots[place], 1);
-        __builtin_prefetch(&mMembers[place], 1);
+        __builtin_prefetch(&mRests[place], 1);
     }
 
     // A watch tells what changed since it began: every object that moved or changed size at
@@ -434,9 +445,10 @@ private:
         const auto any = [](float, float, float) { return true; };
         const auto take = [&](int32_t place, bool taken) {
             if (taken)
-                visit(mMembers[size_t(place)]);
+                visit(mRests[size_t(place)]);
         };
-        GatherSizes(sizes, x1, y1, x2, y2, kDriftSlack, any, take, visit, narrow);
+        const auto walked = [&](const Member& member) { visit(RestOf(member)); };
+        GatherSizes(sizes, x1, y1, x2, y2, kDriftSlack, any, take, walked, narrow);
     }
     // GatherSettledOfSize's `narrow`: of a row, the cells from the first to the last that holds
     // a copy not a creature's.
@@ -473,7 +485,7 @@ private:
     // search weighs a copy by them and reads the rest only of those it takes, and a move writes
     // only them.
     std::vector<Spot> mSpots;
-    std::vector<Member> mMembers; // their centres, radii and cells are the spots'
+    std::vector<Rest> mRests; // what the spots do not hold
     // The copies' pairings, one a place, by halves.
     std::vector<int32_t> mPairsBelow, mOrders;
     void SetPairing(int32_t place, const Pairing& pairing) {
@@ -507,7 +519,7 @@ private:
     // next along and the two below them) hold any copy: a search's blocks are a few lookups.
     std::vector<int32_t> mSquaresHeld;
     int32_t mEmptyPlaces = 0;
-    std::vector<Member> mLaidOut;                            // the layout's
+    std::vector<Rest> mLaidOut;                              // the layout's
     std::vector<Spot> mLaidOutSpots;                         // the layout's
     std::vector<int32_t> mLaidOutPairsBelow, mLaidOutOrders; // the layout's
     std::vector<int32_t> mNextPlace; // the layout's, one a cell; all zero between layouts
