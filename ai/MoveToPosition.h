@@ -9,6 +9,9 @@
 
 class Actor;
 
+// A creature standing still: it has taken its spot, and a friend may ask it to stand aside.
+bool IsStillCreature(const GameThing& thing);
+
 class MoveToPosition : public Task {
 public:
     static constexpr float kArrivalFactor = 1.15f; // of the unit's collision radius

@@ -31,8 +31,7 @@ bool IsArmed(const GameThing& unit) {
 // A unit standing on the walk's end point, or next to it (a group sent to one point crowds
 // round it), has taken the spot.
 bool IsSpotTakenBy(const GameThing& blocker, float unitRadius, float blockerToGoalSquared) {
-    if (!(blocker.ObjectTypeBits & type_bits::kCreature) ||
-        static_cast<const Creature&>(blocker).IsMoving())
+    if (!IsStillCreature(blocker))
         return false;
     const float reach = blocker.GetCollisionRadius() + 2.0f * unitRadius;
     return blockerToGoalSquared <= reach * reach;
@@ -52,6 +51,11 @@ bool StandsAsNearAsScenery(const GameThing& blocker, const Vector3& unit, float 
 }
 
 } // namespace
+
+bool IsStillCreature(const GameThing& thing) {
+    return (thing.ObjectTypeBits & type_bits::kCreature) &&
+           !static_cast<const Creature&>(thing).IsMoving();
+}
 
 Vector3 MoveToPosition::Direction(const Vector3& v) {
     const float length = v.Length();

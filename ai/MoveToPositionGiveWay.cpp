@@ -77,8 +77,7 @@ bool MoveToPosition::ServesAWalk() const {
 
 bool MoveToPosition::MayAskToGiveWay(const Actor& actor, const GameThing& blocker) const {
     if (!ServesAWalk() || (blocker.s.mId == mAskedToGiveWay && mAskedOnLeg == uint8_t(mWaypoint)) ||
-        !(blocker.ObjectTypeBits & type_bits::kCreature) ||
-        static_cast<const Creature&>(blocker).IsMoving())
+        !IsStillCreature(blocker))
         return false;
     const int32_t player = actor.s.mPlayerId, other = blocker.s.mPlayerId;
     return other == player || GetWorldGame().AreAllied(player, other, UnitAI::kHostileAlliance);

@@ -11,7 +11,6 @@
 
 #include "ai/MoveToPosition.h"
 
-#include "units/Creature.h"
 #include "world/Actor.h"
 #include "world/CollisionDetector.h"
 #include "world/ObjectDatabase.h"
@@ -53,8 +52,7 @@ bool MoveToPosition::StandsOnNextWaypoint(const Actor& actor) const {
         GetTaskClock() - mTouchedAt > kSlideTouchMs)
         return false;
     const GameThing* other = FindGameObject(mTouchedId);
-    if (!other || !(other->ObjectTypeBits & type_bits::kCreature) ||
-        static_cast<const Creature&>(*other).IsMoving())
+    if (!other || !IsStillCreature(*other))
         return false;
     const float reach = other->GetCollisionRadius() + actor.GetCollisionRadius();
     return GroundDistanceSquared(other->s.mPosition, mRoute[mWaypoint]) < reach * reach;

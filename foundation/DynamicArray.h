@@ -30,7 +30,7 @@ public:
           mStorage(mCapacity), mGrowthStep(StepOrOne(growthStep)) {}
 
     DynamicArray(const DynamicArray& other)
-        : mData(new T[other.mCapacity]()), mCapacity(other.mCapacity), mStorage(mCapacity),
+        : mData(Allocate(other.mCapacity)), mCapacity(other.mCapacity), mStorage(mCapacity),
           mCount(other.mCount), mGrowthStep(other.mGrowthStep) {
         CopyElements(other.mData, mData, mCount);
     }
@@ -44,7 +44,7 @@ public:
     DynamicArray& operator=(const DynamicArray& other) {
         if (this == &other)
             return *this;
-        T* fresh = new T[other.mCapacity]();
+        T* fresh = Allocate(other.mCapacity);
         CopyElements(other.mData, fresh, other.mCount);
         ReplaceStorage(fresh, other.mCapacity, other.mCapacity, false);
         mCount = other.mCount;

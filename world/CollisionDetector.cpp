@@ -107,7 +107,10 @@ bool CirclesOverlap(const Vector3& centre, float aRadius, float x, float y, floa
 }
 
 // Whether a copy, as it stands, may be paired with the collider of id `aId` at all: it must be
-// collidable, and a pair of colliders is left to the turn of the one with the smaller id.
+// collidable, and a pair of colliders is left to the turn of the one with the smaller id. The
+// grid's pick weighs the same rule by CollisionGrid::PairingOf, which for a collider of the
+// largest id takes the colliders of that id too: this test is the exact one, and the two change
+// together.
 bool IsEverPartner(const auto& b, int32_t aId) {
     return (b.traits & CollisionGrid::kCollidable) &&
            !(b.id <= aId && (b.traits & CollisionGrid::kActiveCollider));

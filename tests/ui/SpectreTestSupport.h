@@ -42,9 +42,9 @@ public:
 };
 
 // A visible object of a given radius, optionally moving.
-class Target : public ProbeThing {
+class VisibleProbe : public ProbeThing {
 public:
-    explicit Target(uint32_t typeBits) { ObjectTypeBits |= typeBits | type_bits::kVObject; }
+    explicit VisibleProbe(uint32_t typeBits) { ObjectTypeBits |= typeBits | type_bits::kVObject; }
     const Vector3* GetVelocity() const override { return &mVelocity; }
     Vector3 mVelocity = Vector3::Zero();
 };
@@ -67,9 +67,9 @@ protected:
         Spectre::SetInvertMouse(false);
     }
     // An object of player `owner` at `position`, newest in the owner's list.
-    Target* Add(int32_t id, int32_t owner, uint32_t typeBits = type_bits::kCreature,
-                const Vector3& position = Vector3(1000, 1000, 0), float radius = 10.0f) {
-        auto* object = new Target(typeBits);
+    VisibleProbe* Add(int32_t id, int32_t owner, uint32_t typeBits = type_bits::kCreature,
+                      const Vector3& position = Vector3(1000, 1000, 0), float radius = 10.0f) {
+        auto* object = new VisibleProbe(typeBits);
         object->s.mId = id;
         object->s.mPlayerId = owner;
         object->s.mPosition = position;

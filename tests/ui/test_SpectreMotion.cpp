@@ -166,7 +166,7 @@ TEST_F(SpectreTest, FollowDistanceComesFromTheRadius) {
 }
 
 TEST_F(SpectreTest, FollowingLooksAtTheObjectAndOrbitsIt) {
-    Target* target = Add(9, 1, type_bits::kCreature, Vector3(1000, 1000, 0), 50);
+    VisibleProbe* target = Add(9, 1, type_bits::kCreature, Vector3(1000, 1000, 0), 50);
     auto spectre = MakeCamera(Vector3(800, 800, 200));
     spectre->FollowObject(9);
     spectre->mViewDistance = Distance(spectre->s.mPosition, target->s.mPosition);
@@ -230,7 +230,8 @@ TEST_F(SpectreTest, LookAtMovingObjectLooksDownAlongItsHeading) {
         auto server = std::make_unique<RealServer>(&mObjects, &mEnvironment);
         mServer = server.get();
         InstallServer(std::move(server));
-        Target* mover = Add(9, 1, type_bits::kCreature | type_bits::kMover, Vector3(2000, 2000, 0));
+        VisibleProbe* mover =
+            Add(9, 1, type_bits::kCreature | type_bits::kMover, Vector3(2000, 2000, 0));
         mover->mVelocity = velocity;
         auto spectre = MakeCamera(Vector3(800, 800, 300));
         spectre->mViewDistance = 150.0f;
@@ -324,9 +325,9 @@ TEST_F(SpectreTest, LevellingWhileFacingBackwardsKeepsTheHeading) {
 namespace {
 
 TEST_F(SpectreTest, TheFollowingCameraRisesAboveAModelItWouldEnter) {
-    Target* unit = Add(9, 1, type_bits::kCreature, Vector3(1000, 1000, 0), 10);
+    VisibleProbe* unit = Add(9, 1, type_bits::kCreature, Vector3(1000, 1000, 0), 10);
     // A hall beside the unit, standing where the camera orbits.
-    auto* hall = new Target(type_bits::kBuilding);
+    auto* hall = new VisibleProbe(type_bits::kBuilding);
     hall->s.mId = 5;
     hall->s.mPlayerId = 1;
     hall->s.mPosition = Vector3(880, 1000, 0);
