@@ -27,13 +27,20 @@ MotionTable::MotionTable(const char* listFile)
     Read(mListFile.c_str());
 }
 
+std::atomic<std::uint32_t> MotionTable::sChangeCount{0};
+
+void MotionTable::NextGeneration() {
+    ++mGeneration;
+    sChangeCount.fetch_add(1, std::memory_order_relaxed);
+}
+
 MotionTable::~MotionTable() {
     mPrototypes.clear();
     DeleteMotions();
 }
 
 bool MotionTable::Read(const char* path) {
-    ++mGeneration;
+    NextGeneration();
     const bool opened = mRecords.Read(path);
     if (!mMotions)
         mMotions =
@@ -44,7 +51,7 @@ bool MotionTable::Read(const char* path) {
 void MotionTable::DeleteMotions() {
     if (!mMotions)
         return;
-    ++mGeneration;
+    NextGeneration();
     for (int slot = 0; slot < mMotions->GetSlotCount(); ++slot) {
         if (mMotions->IsOccupied(slot))
             delete mMotions->GetValue(slot);

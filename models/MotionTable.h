@@ -8,6 +8,7 @@
 #include "foundation/String.h"
 #include "models/MotionList.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -51,8 +52,12 @@ public:
     // Moves on whenever the list is read or the motions are dropped: an answer kept from an
     // earlier generation may be stale.
     std::uint32_t GetGeneration() const { return mGeneration; }
+    // Moves on whenever any table's generation does: one number an object can keep and check
+    // without a visit to its table.
+    static std::uint32_t GetChangeCount() { return sChangeCount.load(std::memory_order_relaxed); }
 
 private:
+    void NextGeneration();
     void DeleteMotions();
     AnimatedModel* ReadModel(const String& directory, const String* files,
                              const std::string& object, int count);
@@ -64,6 +69,7 @@ private:
     std::set<std::string> mLoadedObjects;
     bool mReducedDetail = false;
     std::uint32_t mGeneration = 0;
+    static std::atomic<std::uint32_t> sChangeCount;
     // The first model made of each set of files, never handed out; it shares the manager's
     // geometry, so it goes before the manager.
     std::map<std::string, std::unique_ptr<AnimatedModel>> mPrototypes;

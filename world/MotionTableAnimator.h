@@ -18,6 +18,7 @@ public:
     ~MotionTableAnimator() override;
 
     const MotionInfo* LookUpMotion(int32_t n) const override;
+    bool KeepsLookUps() const override { return true; }
     void StartMotion(const MotionInfo& motion, bool restart) override;
     float PlayNamedMotion(const String& name) override;
     float Animate(float clock) override;

@@ -25,6 +25,10 @@ public:
     // Motion n of the object's set, as the animator keeps it until its next look-up; null when
     // the set has none.
     virtual const MotionInfo* LookUpMotion(int32_t n) const = 0;
+    // Whether a motion found stays the one found for its number, its frames and triggers too,
+    // until a motion table changes (MotionTable::GetChangeCount): an object may then keep what
+    // it found rather than ask again.
+    virtual bool KeepsLookUps() const { return false; }
     // The same, copied; false when the set has none.
     bool FindMotion(int32_t n, MotionInfo& motion) const {
         const MotionInfo* found = LookUpMotion(n);

@@ -288,6 +288,8 @@ private:
     [[gnu::noinline]] void PoseStillAnimation(bool mayPose);
     [[gnu::noinline]] float AnimateModel(bool mayPose);
     [[gnu::noinline]] void PassAnimationFrame();
+    // Starts the motion SetAnimation set (mAnimation, mLastFrame) over, with its triggers.
+    void StartSetAnimation(bool interruptible, bool loop, const int32_t (&triggers)[2]);
     // Whether a tick would read the animator, by the object's state before it.
     bool TickUsesAnimator() const {
         return mAnimator && (mVisible || (mAnimPlaying && !mClockLent));
@@ -305,12 +307,19 @@ private:
     std::unique_ptr<ObjectAnimator> mAnimator;
     // Out of view the running motion's clock is advanced here, without a visit to the model.
     mutable MotionClock mLentClock;
-    mutable bool mClockLent = false;
+    // The motion the last animation set was found to be, while the animator keeps its look-ups
+    // and no table has changed since (mKeptChanges): a lent clock's motion that carries on is
+    // set again without a visit to the animator.
+    const MotionData* mKeptMotion = nullptr;
     std::unique_ptr<WorldSprite[]> mSprites;
     int32_t mSpriteCount = 0;
+    // In a hole, as mKeptChanges is in the padding before the memo: the object keeps its size
+    // and its subclasses their lines.
+    mutable bool mClockLent = false;
     std::unique_ptr<ShadowSprite> mShadowSprite;
     std::unique_ptr<TerrainDecal> mShadowDecal;
     std::array<HighlightState, kModelSlots> mLevelLight{};
+    std::uint32_t mKeptChanges = 0;
 
     // On a line of its own, whatever the fields before it: a contact reads it with the mover's
     // velocity and mass, which a subclass places in the line's rest (the padding after the

@@ -4,6 +4,7 @@
 #include "common/math/FloorToInt.h"
 #include "foundation/Random.h"
 #include "models/Model.h"
+#include "models/MotionTable.h"
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
 #include "world/VObject.h"
@@ -22,6 +23,7 @@ constexpr int32_t kResized = 10; // the model's size changes with this motion
 
 void VObject::SetAnimator(std::unique_ptr<ObjectAnimator> animator) {
     mClockLent = false;
+    mKeptMotion = nullptr;
     mAnimator = std::move(animator);
     mAnimClock = 0.0f;
     mAnimInterruptible = true;
@@ -36,6 +38,14 @@ void VObject::SetAnimator(std::unique_ptr<ObjectAnimator> animator) {
 bool VObject::SetAnimation(int32_t n, bool interruptible, bool loop) {
     if (!mAnimInterruptible || !mAnimator)
         return false;
+    // Out of view a looping motion that ends is mostly set again as it was, its clock lent: the
+    // animator would find what it found the last time, the frames and triggers set now.
+    if (mClockLent && n == mAnimation && mKeptMotion && mKeptMotion == mLentClock.motion &&
+        mKeptChanges == MotionTable::GetChangeCount()) {
+        StartSetAnimation(interruptible, loop, mTriggerFrame);
+        return true;
+    }
+    const uint32_t changes = MotionTable::GetChangeCount(); // that of the look-up
     const MotionInfo* found = mAnimator->LookUpMotion(n);
     if (!found)
         return false;
@@ -46,19 +56,26 @@ bool VObject::SetAnimation(int32_t n, bool interruptible, bool loop) {
         mClockLent && n == mAnimation && motion.data && motion.data == mLentClock.motion;
     if (!carriesOn)
         Animator()->StartMotion(motion, n != mAnimation);
-    mAnimInterruptible = interruptible;
+    mKeptMotion = mAnimator->KeepsLookUps() ? motion.data : nullptr;
+    mKeptChanges = changes;
     mLastFrame = motion.lastFrame;
     mAnimation = n;
+    const int32_t triggers[2] = {motion.triggerFrames[0], motion.triggerFrames[1]};
+    StartSetAnimation(interruptible, loop, triggers);
+    return true;
+}
+
+void VObject::StartSetAnimation(bool interruptible, bool loop, const int32_t (&triggers)[2]) {
+    mAnimInterruptible = interruptible;
     mAnimStart = mAnimClock;
     mFrame = 0;
     mAnimLength = float(mLastFrame) * kFrameSeconds;
     mAnimLoop = loop;
     mAnimPlaying = true;
     for (int i = 0; i < 2; ++i) {
-        mTriggerFrame[i] = motion.triggerFrames[i];
-        mTriggerPending[i] = motion.triggerFrames[i] >= 0;
+        mTriggerFrame[i] = triggers[i];
+        mTriggerPending[i] = triggers[i] >= 0;
     }
-    return true;
 }
 
 int32_t VObject::GetAnimationLastFrame(int32_t n) const {

@@ -1,5 +1,6 @@
 // Visible objects: their scenario record, damage, drowning, heading and facing, animation.
 
+#include "models/MotionTable.h"
 #include "tests/world/VisibleTestSupport.h"
 
 #include <cmath>
@@ -425,6 +426,93 @@ TEST_F(Animation, TheModelIsFetchedAheadOfExactlyTheTicksThatUseTheAnimator) {
         animator.mReads = 0;
         Tick(*object, VObject::kFrameSeconds);
         EXPECT_EQ(animator.mReads > 0, c.fetched);
+    }
+}
+
+// Lends its clock running the motion last started, and counts its motion look-ups.
+class LendingAnimator : public ScriptedAnimator {
+public:
+    explicit LendingAnimator(bool keeps) : mKeeps(keeps) {}
+    const MotionInfo* LookUpMotion(int32_t n) const override {
+        ++mLookUps;
+        return ScriptedAnimator::LookUpMotion(n);
+    }
+    bool KeepsLookUps() const override { return mKeeps; }
+    void StartMotion(const MotionInfo& motion, bool restart) override {
+        mRunning = motion.data;
+        ScriptedAnimator::StartMotion(motion, restart);
+    }
+    bool LendClock(MotionClock& clock) override {
+        clock.motion = mRunning;
+        clock.frames = 1000.0f;
+        clock.fps = 35.0f;
+        return true;
+    }
+    // Motion n, with its own loaded motion.
+    void SetMotion(int32_t n, int32_t lastFrame, int32_t first, int32_t second) {
+        AddMotion(n, lastFrame, first, second);
+        mMotions[n].data = reinterpret_cast<const MotionData*>(&mLoaded[n]);
+    }
+    bool mKeeps;
+    const MotionData* mRunning = nullptr;
+    char mLoaded[16] = {};
+    mutable int mLookUps = 0;
+};
+
+// Out of view, a motion set again on the clock lent to the object is set as the animator's
+// answer would set it: without asking an animator that keeps its look-ups, until a motion table
+// changes; an animator that does not keep them is asked each time. Each step is checked against
+// an object whose animator is always asked.
+TEST_F(Animation, AMotionSetAgainOnALentClockIsSetAsTheAnimatorWouldSetIt) {
+    mGround.mVisiblePoints.insert({1e6f, 1e6f}); // nothing in view
+    const struct {
+        const char* step;
+        int32_t n;
+        bool changeTable; // the motion's frames change, and a table with them
+        int asked;        // of an animator that keeps its look-ups
+    } steps[] = {
+        {"first set", 1, false, 1},    {"set again", 1, false, 0},       {"and again", 1, false, 0},
+        {"table changed", 1, true, 1}, {"set again after", 1, false, 0}, {"another", 2, false, 1},
+        {"back", 1, false, 1},         {"back again", 1, false, 0},
+    };
+    for (const bool keeps : {true, false}) {
+        auto* object = Add(new VObject, keeps ? 1 : 2, 0);
+        auto* reference = Add(new VObject, keeps ? 3 : 4, 0);
+        LendingAnimator* animators[2] = {};
+        VObject* objects[2] = {object, reference};
+        for (int i = 0; i < 2; ++i) {
+            auto owned = std::make_unique<LendingAnimator>(i == 0 && keeps);
+            owned->SetMotion(1, 40, 5, 30);
+            owned->SetMotion(2, 20, -1, 12);
+            animators[i] = owned.get();
+            objects[i]->SetAnimator(std::move(owned));
+        }
+        for (const auto& step : steps) {
+            SCOPED_TRACE(testing::Message() << step.step << (keeps ? ", keeps" : ", asks"));
+            if (step.changeTable) {
+                for (LendingAnimator* animator : animators)
+                    animator->SetMotion(1, 60, 25, -1);
+                MotionTable table("no such list");
+            }
+            animators[0]->mLookUps = 0;
+            for (VObject* each : objects) {
+                Tick(*each, VObject::kFrameSeconds); // the clock is lent
+                ASSERT_TRUE(each->SetAnimation(step.n, true, true));
+            }
+            EXPECT_EQ(animators[0]->mLookUps, keeps ? step.asked : 1);
+            EXPECT_EQ(animators[0]->mStarted, animators[1]->mStarted);
+            EXPECT_EQ(object->mAnimation, reference->mAnimation);
+            EXPECT_EQ(object->mLastFrame, reference->mLastFrame);
+            EXPECT_EQ(object->mAnimLength, reference->mAnimLength);
+            EXPECT_EQ(object->mAnimStart, reference->mAnimStart);
+            EXPECT_EQ(object->mFrame, reference->mFrame);
+            EXPECT_EQ(object->mAnimPlaying, reference->mAnimPlaying);
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(object->mTriggerFrame[i], reference->mTriggerFrame[i]);
+                EXPECT_EQ(object->mTriggerPending[i], reference->mTriggerPending[i]);
+            }
+        }
+        EXPECT_EQ(object->mLastFrame, 60); // the changed motion's
     }
 }
 
