@@ -144,6 +144,12 @@ private:
     // scenery that holds it: pressed against a wall by a crowd, the crowd holds it.
     bool IsMoreInTheWay(const GameThing& unit, const GameThing& other) const;
     void CheckBlocking(const Actor& actor);
+    // Whether the unit, moved off where its blocking began, crawls against the walker that
+    // holds it, coming the other way: touching it still, it has got on along its way by less
+    // than a crawl (kSlideCrawlShare of its top speed) for the time `held`. Contact after
+    // contact such a walker creeps on a few points, never stands kBlockSlack in one place, and
+    // would never step round.
+    bool CrawlsAgainstWalker(const Actor& actor, uint32_t held) const;
     // Slides round the unit or scenery last touched while it holds the walker to a crawl, and back
     // onto the way to the next point once it no longer does.
     void SlideRoundTouched(Actor& actor);

@@ -50,6 +50,14 @@ bool StandsAsNearAsScenery(const GameThing& blocker, const Vector3& unit, float 
     return GroundDistanceSquared(unit, end) <= reach * reach;
 }
 
+// Of two walkers met head-on only one steps round, or both would leave their ways at once:
+// the narrower, whose way round is the shorter; of two as wide, the later.
+bool GivesWayTo(const GameThing& unit, const GameThing& other) {
+    const float mine = unit.GetCollisionRadius();
+    const float theirs = other.GetCollisionRadius();
+    return mine != theirs ? mine < theirs : unit.s.mId > other.s.mId;
+}
+
 } // namespace
 
 bool IsStillCreature(const GameThing& thing) {
@@ -101,12 +109,13 @@ bool MoveToPosition::IsMoreInTheWay(const GameThing& unit, const GameThing& othe
 }
 
 void MoveToPosition::CheckBlocking(const Actor& actor) {
+    const uint32_t held = GetTaskClock() - mBlockStartTime;
     if (mBlockStartTime != 0 &&
-        DistanceSquared(actor.s.mPosition, mBlockPosition) > kBlockSlack * kBlockSlack) {
+        DistanceSquared(actor.s.mPosition, mBlockPosition) > kBlockSlack * kBlockSlack &&
+        !CrawlsAgainstWalker(actor, held)) {
         ForgetBlocking();
         return;
     }
-    const uint32_t held = GetTaskClock() - mBlockStartTime;
     uint32_t blockedMs = mUsePath ? kBlockedMs : kDetourBlockedMs;
     // A walker that gets nowhere will not clear the way by walking on: the unit steps round
     // it well before its usual time.
@@ -123,6 +132,22 @@ void MoveToPosition::CheckBlocking(const Actor& actor) {
     }
     if (held > blockedMs)
         HandleBlockedPath(actor);
+}
+
+bool MoveToPosition::CrawlsAgainstWalker(const Actor& actor, uint32_t held) const {
+    if (mBlockerIsFixed || mTouchedId != mBlockerId || GetTaskClock() - mTouchedAt > kSlideTouchMs)
+        return false;
+    const Vector3 way = GroundDirection(mBlockPosition, NextPoint());
+    const float along = (actor.s.mPosition.x - mBlockPosition.x) * way.x +
+                        (actor.s.mPosition.y - mBlockPosition.y) * way.y;
+    if (along >= kSlideCrawlShare * actor.GetMaxSpeed() * float(held) * 0.001f)
+        return false;
+    const MoveToPosition* move = BlockersMove();
+    const GameThing* blocker = move ? move->GetUnit() : nullptr;
+    if (!blocker)
+        return false;
+    const Vector3 theirs = GroundDirection(blocker->s.mPosition, move->NextPoint());
+    return way.x * theirs.x + way.y * theirs.y < 0.0f && GivesWayTo(actor, *blocker);
 }
 
 void MoveToPosition::HandleBlockedPath(const Actor& actor) {

@@ -3,6 +3,9 @@
 // well before that, though later than it would ask an idle friend to step aside. Round a walker
 // that gets on the move only steps off its line: the walker will not stand where it was; nor
 // will one the unit holds in turn, once the unit is off its way.
+// A unit that crawls against a walker coming the other way, touching it, is held, though it
+// never stands still; one that gets on, or follows a walker going its way, is not. Of two met
+// head-on only one is held: the narrower, or of two as wide the later; the other keeps its way.
 
 #include "tests/ai/ControllerTestSupport.h"
 
@@ -30,10 +33,14 @@ protected:
         SlaveCreatureAI* ai;
         SlaveCreatureAI* theirs;
     };
-    HeldPair AddHeldPair(std::size_t row, bool onDetour, bool blockerWalks) {
+    // `blockerHeading`: +1 when the walking blocker goes the unit's way, -1 against it. The
+    // blocker is the later of the two unless `unitIsLater`.
+    HeldPair AddHeldPair(std::size_t row, bool onDetour, bool blockerWalks,
+                         float blockerHeading = -1.0f, bool unitIsLater = false) {
         const Vector3 at(500.0f, 500.0f + 300.0f * float(row), 0.0f);
-        Creature* unit = AddCreature(int32_t(2 * row + 1), 1, at);
-        Creature* blocker = AddCreature(int32_t(2 * row + 2), 1, at + Vector3(12, 0, 0));
+        const int32_t first = int32_t(2 * row + 1);
+        Creature* unit = AddCreature(unitIsLater ? first + 1 : first, 1, at);
+        Creature* blocker = AddCreature(unitIsLater ? first : first + 1, 1, at + Vector3(12, 0, 0));
         SlaveCreatureAI& ai = ControllerOf(*unit);
         ai.Update(0.01f);
         // The unit's walk waits in its list: an idle unit would be asked aside by the walker.
@@ -43,8 +50,8 @@ protected:
             ai.PushTaskFront(std::make_unique<MoveToPosition>(unit->s.mId, end, false));
         SlaveCreatureAI& theirs = ControllerOf(*blocker);
         if (blockerWalks)
-            theirs.QueueTask(
-                std::make_unique<MoveToPosition>(blocker->s.mId, at - Vector3(600, 0, 0), true));
+            theirs.QueueTask(std::make_unique<MoveToPosition>(
+                blocker->s.mId, at + Vector3(600.0f * blockerHeading, 0, 0), true));
         else
             theirs.QueueTask(std::make_unique<StandBusy>(blocker->s.mId));
         theirs.Update(0.01f);
@@ -136,6 +143,64 @@ TEST_F(HeldByWalkerTest, AMoveHeldByAWalkerThatGetsOnOnlyStepsOffItsLine) {
         Vector3 step;
         ASSERT_TRUE(ai.GetTasks().front()->GetTargetPosition(step));
         EXPECT_LT(step.x - unit->s.mPosition.x, 1.0f);
+    }
+}
+
+TEST_F(HeldByWalkerTest, OfTwoWalkersCrawlingHeadOnOnlyOneStepsRound) {
+    // The unit's top speed is 100: a crawl is under a third of that. Its radius is 5.
+    constexpr uint32_t kTickMs = 100;
+    const struct {
+        const char* what;
+        float perTick;        // how far the unit gets along its way each tick (back below 0)
+        float sideways;       // and off it
+        float blockerHeading; // +1: the blocker walks the unit's way, -1: against it
+        float blockerRadius;
+        bool unitIsLater;
+        bool touching; // contacts go on
+        bool stepsRound;
+    } cases[] = {
+        {"crawling at 20 a second against a wider walker", 2.0f, 0.0f, -1.0f, 8.0f, false, true,
+         true},
+        {"carried back at 20 a second by a wider walker", -2.0f, 0.0f, -1.0f, 8.0f, false, true,
+         true},
+        {"crawling, pushed aside at 30 a second by a wider walker", 1.0f, 3.0f, -1.0f, 8.0f, false,
+         true, true},
+        {"crawling against a walker as wide, the later", 2.0f, 0.0f, -1.0f, 5.0f, true, true, true},
+        {"crawling against a walker as wide, the earlier", 2.0f, 0.0f, -1.0f, 5.0f, false, true,
+         false},
+        {"carried back by a narrower walker, the later", -2.0f, 0.0f, -1.0f, 3.0f, true, true,
+         false},
+        {"getting on at 60 a second against a wider walker", 6.0f, 0.0f, -1.0f, 8.0f, false, true,
+         false},
+        {"crawling behind a wider walker going its way", 2.0f, 0.0f, 1.0f, 8.0f, false, true,
+         false},
+        {"crawling on, no longer touching the wider walker", 2.0f, 0.0f, -1.0f, 8.0f, false, false,
+         false},
+    };
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        const auto& c = cases[row];
+        SCOPED_TRACE(c.what);
+        const auto [unit, blocker, held, walker] =
+            AddHeldPair(row, false, true, c.blockerHeading, c.unitIsLater);
+        blocker->s.mCollisionRadius = c.blockerRadius;
+        SlaveCreatureAI& ai = *held;
+        SlaveCreatureAI& theirs = *walker;
+        ai.Update(0.01f);
+        unit->HandleMessage(MsgCollision, blocker->s.mId, 0);
+        bool steppedRound = false;
+        for (uint32_t t = 0; t <= MoveToPosition::kBlockedMs + 5 * kTickMs; t += kTickMs) {
+            sNow += kTickMs;
+            // The two keep touching: the blocker moves on with the unit.
+            const Vector3 step(c.perTick, c.sideways, 0.0f);
+            unit->SetPosition(unit->s.mPosition + step);
+            blocker->SetPosition(blocker->s.mPosition + step);
+            if (c.touching)
+                unit->HandleMessage(MsgCollision, blocker->s.mId, 0);
+            theirs.Update(0.01f);
+            ai.Update(0.01f);
+            steppedRound = steppedRound || Detours(ai) > 0;
+        }
+        EXPECT_EQ(steppedRound, c.stepsRound);
     }
 }
 
