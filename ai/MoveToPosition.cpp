@@ -156,7 +156,9 @@ int MoveToPosition::Walk(Actor& actor) {
     // walk resumes, and its walk must still see that it gets nowhere.
     if (!CheckProgress(actor))
         return kFailed;
-    if (mUsePath && !mBlockerId && TimeToLook()) {
+    // Held crawling against a walker, the unit is on the move for seconds: it still leads back
+    // onto its leg and asks aside ahead, or it drifts off its way.
+    if (mUsePath && (!mBlockerId || MovedSinceHeld(actor)) && TimeToLook()) {
         StepBackOntoLeg(actor);
         AskAsideAhead(actor);
     }

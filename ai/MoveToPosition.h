@@ -259,6 +259,9 @@ private:
         return mWaypoint < mRoute.size() ? mRoute[mWaypoint] : mDestination;
     }
     void ForgetBlocking() { mBlockStartTime = 0, mBlockerId = 0; }
+    // Whether the unit is held and has moved more than kBlockSlack off where the blocking began:
+    // only a crawl against a walker stays held so.
+    bool MovedSinceHeld(const Actor& actor) const;
     // Plans again, or fails the walk, when the unit has made no progress for a while.
     bool CheckProgress(const Actor& actor);
     bool CheckWayLeft(const Actor& actor, uint32_t now);

@@ -110,9 +110,7 @@ bool MoveToPosition::IsMoreInTheWay(const GameThing& unit, const GameThing& othe
 
 void MoveToPosition::CheckBlocking(const Actor& actor) {
     const uint32_t held = GetTaskClock() - mBlockStartTime;
-    if (mBlockStartTime != 0 &&
-        DistanceSquared(actor.s.mPosition, mBlockPosition) > kBlockSlack * kBlockSlack &&
-        !CrawlsAgainstWalker(actor, held)) {
+    if (MovedSinceHeld(actor) && !CrawlsAgainstWalker(actor, held)) {
         ForgetBlocking();
         return;
     }
@@ -132,6 +130,11 @@ void MoveToPosition::CheckBlocking(const Actor& actor) {
     }
     if (held > blockedMs)
         HandleBlockedPath(actor);
+}
+
+bool MoveToPosition::MovedSinceHeld(const Actor& actor) const {
+    return mBlockStartTime != 0 &&
+           DistanceSquared(actor.s.mPosition, mBlockPosition) > kBlockSlack * kBlockSlack;
 }
 
 bool MoveToPosition::CrawlsAgainstWalker(const Actor& actor, uint32_t held) const {

@@ -6,6 +6,7 @@
 // A unit that crawls against a walker coming the other way, touching it, is held, though it
 // never stands still; one that gets on, or follows a walker going its way, is not. Of two met
 // head-on only one is held: the narrower, or of two as wide the later; the other keeps its way.
+// Held so, it still asks an idle friend in its way ahead aside.
 
 #include "tests/ai/ControllerTestSupport.h"
 
@@ -201,6 +202,42 @@ TEST_F(HeldByWalkerTest, OfTwoWalkersCrawlingHeadOnOnlyOneStepsRound) {
             steppedRound = steppedRound || Detours(ai) > 0;
         }
         EXPECT_EQ(steppedRound, c.stepsRound);
+    }
+}
+
+TEST_F(HeldByWalkerTest, AWalkerHeldCrawlingStillAsksAFriendAheadAside) {
+    constexpr uint32_t kTickMs = 100;
+    const struct {
+        const char* what;
+        Vector3 friendAt; // from the unit; its way runs east
+        bool asked;
+    } cases[] = {
+        {"a friend in its way ahead", Vector3(60, 0, 0), true},
+        {"a friend beside its way", Vector3(60, 40, 0), false},
+    };
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        const auto& c = cases[row];
+        SCOPED_TRACE(c.what);
+        // Crawling at 20 a second against a wider walker coming the other way: held.
+        const auto [unit, blocker, held, walker] = AddHeldPair(row, false, true);
+        blocker->s.mCollisionRadius = 8.0f;
+        held->Update(0.01f);
+        unit->HandleMessage(MsgCollision, blocker->s.mId, 0);
+        // Set there once the unit is held: its first look ahead, before that, would ask it.
+        Creature* idle = AddCreature(int32_t(100 + row), 1, unit->s.mPosition + c.friendAt);
+        SlaveCreatureAI& theirs = ControllerOf(*idle);
+        theirs.Update(0.01f);
+        for (uint32_t t = 0; t < MoveToPosition::kBlockedMs - kTickMs; t += kTickMs) {
+            sNow += kTickMs;
+            const Vector3 step(2.0f, 0.0f, 0.0f);
+            unit->SetPosition(unit->s.mPosition + step);
+            blocker->SetPosition(blocker->s.mPosition + step);
+            unit->HandleMessage(MsgCollision, blocker->s.mId, 0);
+            walker->Update(0.01f);
+            held->Update(0.01f);
+        }
+        EXPECT_EQ(Detours(*held), 0) << "still held, not yet stepped round";
+        EXPECT_EQ(theirs.HasTasks(), c.asked);
     }
 }
 
