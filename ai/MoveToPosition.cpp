@@ -32,9 +32,30 @@ Actor* MoveToPosition::ActorOf(GameThing* unit) {
 
 bool MoveToPosition::Start() {
     Task::Start();
+    const bool setsOff = !mMarked; // not walked yet: not a walk resumed after its detours
     RequestRoute(mDestination, mUsePath != 0);
     mResumedRoute = 1;
+    Actor* actor = GetActor();
+    if (setsOff && mOrdered && mUsePath && actor && !IsAborted())
+        TurnToSetOff(*actor);
     return !IsAborted();
+}
+
+void MoveToPosition::TurnToSetOff(Actor& actor) {
+    if (mRoute.empty() || !actor.mDriveToActive)
+        return;
+    const Vector3& velocity = *actor.GetVelocity();
+    const float carried = velocity.x * velocity.x + velocity.y * velocity.y;
+    const float least = kSetOffSpeedShare * actor.GetMaxSpeed();
+    const Vector3 point(mRoute[0].x, mRoute[0].y, 0.0f);
+    if (carried < least * least || velocity.x * (point.x - actor.s.mPosition.x) +
+                                           velocity.y * (point.y - actor.s.mPosition.y) >=
+                                       0.0f)
+        return;
+    actor.StopDriving();
+    actor.SetCurSpeed(0.0f);
+    actor.DriveThrough(point, kSetOffFacing);
+    mTurningToSetOff = 1;
 }
 
 void MoveToPosition::RequestRoute(const Vector3& destination, bool withPath) {
@@ -156,6 +177,13 @@ int MoveToPosition::Walk(Actor& actor) {
     // walk resumes, and its walk must still see that it gets nowhere.
     if (!CheckProgress(actor))
         return kFailed;
+    if (mTurningToSetOff) {
+        if (actor.mTurnToActive && !actor.mDriveToActive)
+            return kRunning;
+        mTurningToSetOff = 0;
+        if (!actor.mDriveToActive)
+            DriveToWaypoint(actor);
+    }
     // Held crawling against a walker, the unit is on the move for seconds: it still leads back
     // onto its leg and asks aside ahead, or it drifts off its way.
     if (mUsePath && (!mBlockerId || MovedSinceHeld(actor)) && TimeToLook()) {
@@ -306,6 +334,10 @@ void MoveToPosition::Drop() {
     // A drive outliving its walk carries the unit on with no task: never still, never asked
     // to make way.
     Actor* actor = GetActor();
+    if (actor && mTurningToSetOff && actor->mTurnToActive && !actor->IsMoving()) {
+        actor->mTurnToActive = 0; // nor a turn toward a way it will not take
+        actor->SetCurSpeed(0.0f);
+    }
     if (!HasStarted() || !actor || !actor->IsMoving())
         return;
     actor->StopDriving();

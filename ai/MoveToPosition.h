@@ -84,6 +84,14 @@ public:
     // crowd it meets carrying it round and round, serves its walk no longer and gives up; one
     // held still is left to its blocking and its stall.
     static constexpr uint32_t kDetourNoNearerMs = 2000;
+    // A unit ordered off one walk onto another still carries the speed of the first; when that
+    // carries it away from its new route's first point, a drive through the point would swing
+    // it round at that speed, wide of its way (onto what stands beside it, or a hostile mine).
+    // On a move order's walk it turns toward the point where it stands, braking as it turns,
+    // and sets off once it faces it within kSetOffFacing (radians). Carrying less than
+    // kSetOffSpeedShare of its top speed, it gathers speed as it turns, and sets off turning.
+    static constexpr float kSetOffFacing = 0.5f;
+    static constexpr float kSetOffSpeedShare = 0.2f;
 
     MoveToPosition();
     MoveToPosition(int32_t unitId, const Vector3& destination, bool usePath);
@@ -108,6 +116,10 @@ public:
     void RequestRoute(const Vector3& destination, bool withPath);
     void SetArrivalRadius(float radius) { mArrivalRadius = radius; }
     bool UsesPath() const { return mUsePath != 0; }
+    // A walk a move order gave: started against the speed the unit carries, it turns the unit
+    // where it stands first (kSetOffFacing). A walk no order gave (a chase's, an attack's, a
+    // guard's, a walk home) keeps the unit's pace and swings round.
+    void SetOrdered() { mOrdered = 1; }
     int32_t GetBlockerId() const { return mBlockerId; }
     uint32_t GetLastContactTime() const { return mLastContactTime; }
     const std::vector<Vector3>& GetRoute() const { return mRoute; }
@@ -124,6 +136,9 @@ private:
     static Actor* ActorOf(GameThing* unit);
     int UpdateStarted(Actor& actor);
     void DriveToWaypoint(Actor& actor);
+    // A new walk's start: turns the unit toward its first point before it drives when the speed
+    // it carries runs away from it (kSetOffFacing).
+    void TurnToSetOff(Actor& actor);
     int TakeNextWaypoint(Actor& actor);
     // The walk's steps short of its arrival; the status it ends with, or kRunning.
     int Walk(Actor& actor);
@@ -309,7 +324,9 @@ private:
     float mLeastWayLeft = -1.0f; // below 0: not measured since the last plan
     uint32_t mLeastWayLeftTime = 0;
     uint32_t mLongStallPlans = 0;
-    uint8_t mResumedRoute = 0; // the route was planned as the walk (re)started
+    uint8_t mResumedRoute = 0;    // the route was planned as the walk (re)started
+    uint8_t mTurningToSetOff = 0; // not saved: a walk read from a save sets off anew
+    uint8_t mOrdered = 0;         // not saved: a walk read from a save does not stop to turn
     // Where and when the unit stood as the first of the rounds of detours it still stands in
     // began (for a held detour carried off that spot, its own first round); carried from round to
     // round, and back to the walk they served (0: none).

@@ -8,6 +8,8 @@
 #include "world/GameThing.h"
 #include "world/ObjectTypeBits.h"
 
+#include <memory>
+
 namespace {
 
 using Placement = SlaveCreatureAI::Placement;
@@ -85,7 +87,9 @@ void RegisterCreatureOrderTasks() {
             return UnitAI::MakeAttack(ai.GetUnitId(), o.mTargetId, 1);
         });
     SlaveCreatureAI::RegisterOrderTask(order_kind::kMove, [](SlaveCreatureAI& ai, const Order& o) {
-        return std::unique_ptr<Task>(new MoveToPosition(ai.GetUnitId(), o.mPoint, true));
+        auto walk = std::make_unique<MoveToPosition>(ai.GetUnitId(), o.mPoint, true);
+        walk->SetOrdered();
+        return std::unique_ptr<Task>(std::move(walk));
     });
     RegisterFollowTasks();
 }
