@@ -186,7 +186,7 @@ int MoveToPosition::Walk(Actor& actor) {
     }
     // Held crawling against a walker, the unit is on the move for seconds: it still leads back
     // onto its leg and asks aside ahead, or it drifts off its way.
-    if (mUsePath && (!mBlockerId || MovedSinceHeld(actor)) && TimeToLook()) {
+    if (mUsePath && (!mBlockerId || HeldCrawling(actor)) && TimeToLook()) {
         StepBackOntoLeg(actor);
         AskAsideAhead(actor);
     }

@@ -277,6 +277,9 @@ private:
     // Whether the unit is held and has moved more than kBlockSlack off where the blocking began:
     // only a crawl against a walker stays held so.
     bool MovedSinceHeld(const Actor& actor) const;
+    // Whether the unit is held crawling against a walker (CrawlsAgainstWalker) off where its
+    // blocking began; a unit held any other way is let go once it moves that far.
+    bool HeldCrawling(const Actor& actor) const;
     // Plans again, or fails the walk, when the unit has made no progress for a while.
     bool CheckProgress(const Actor& actor);
     bool CheckWayLeft(const Actor& actor, uint32_t now);

@@ -137,6 +137,10 @@ bool MoveToPosition::MovedSinceHeld(const Actor& actor) const {
            DistanceSquared(actor.s.mPosition, mBlockPosition) > kBlockSlack * kBlockSlack;
 }
 
+bool MoveToPosition::HeldCrawling(const Actor& actor) const {
+    return MovedSinceHeld(actor) && CrawlsAgainstWalker(actor, GetTaskClock() - mBlockStartTime);
+}
+
 bool MoveToPosition::CrawlsAgainstWalker(const Actor& actor, uint32_t held) const {
     if (mBlockerIsFixed || mTouchedId != mBlockerId || GetTaskClock() - mTouchedAt > kSlideTouchMs)
         return false;
