@@ -334,10 +334,8 @@ void MoveToPosition::Drop() {
     // A drive outliving its walk carries the unit on with no task: never still, never asked
     // to make way.
     Actor* actor = GetActor();
-    if (actor && mTurningToSetOff && actor->mTurnToActive && !actor->IsMoving()) {
-        actor->mTurnToActive = 0; // nor a turn toward a way it will not take
-        actor->SetCurSpeed(0.0f);
-    }
+    if (actor && mTurningToSetOff && actor->mTurnToActive && !actor->IsMoving())
+        actor->StopTurning(); // nor a turn toward a way it will not take
     if (!HasStarted() || !actor || !actor->IsMoving())
         return;
     actor->StopDriving();

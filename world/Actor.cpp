@@ -202,6 +202,11 @@ void Actor::StopDriving() {
     mDriveToActive = 0;
 }
 
+void Actor::StopTurning() {
+    mTurnToActive = 0;
+    SetCurSpeed(0.0f);
+}
+
 bool Actor::IsMoving() const {
     if (GetServerFront().IsServer())
         return mDriveToActive != 0;

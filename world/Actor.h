@@ -51,6 +51,8 @@ public:
     void DriveThrough(const Vector3& point, float tolerance);
     // Ends a drive order; a drive-through keeps its speed, anything else stops.
     void StopDriving();
+    // Ends a turn on the spot, and the actor stands.
+    void StopTurning();
 
     bool IsMoving() const;
     float GetNightFactor() const;
