@@ -185,12 +185,16 @@ int MoveToPosition::Walk(Actor& actor) {
             DriveToWaypoint(actor);
     }
     // Held crawling against a walker, the unit is on the move for seconds: it still leads back
-    // onto its leg and asks aside ahead, or it drifts off its way.
-    if (mUsePath && (!mBlockerId || HeldCrawling(actor)) && TimeToLook()) {
-        StepBackOntoLeg(actor);
-        AskAsideAhead(actor);
-    }
+    // onto its leg and asks aside ahead, or it drifts off its way. Pushing on against an idle
+    // friend, it is held afresh at each contact and never long in one place: it asks aside
+    // ahead, or it pushes the friend on before it. Held any other way, it looks once let go.
     if (mUsePath) {
+        const bool free = !mBlockerId || HeldCrawling(actor);
+        if ((free || PushesOnAgainstIdleFriend(actor)) && TimeToLook()) {
+            if (free)
+                StepBackOntoLeg(actor);
+            AskAsideAhead(actor);
+        }
         if (StandsOnNextWaypoint(actor))
             mWaypointReached = 1;
         SlideRoundTouched(actor);

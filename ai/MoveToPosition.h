@@ -206,6 +206,11 @@ private:
     // Whether the walk looks ahead now: once every kLookAheadMs, and a walk read from a save
     // first a look's time after its load.
     bool TimeToLook();
+    // Whether TimeToLook would look now (or, for a walk read from a save, start its wait).
+    bool IsLookDue() const;
+    // Whether the unit, held afresh at each contact as it pushes on, has just touched a still,
+    // idle friend it may ask aside, and a look is due: it asks aside ahead then, though held.
+    bool PushesOnAgainstIdleFriend(const Actor& actor) const;
     // Asks the nearest still, idle friend the walker would run into next aside in time.
     void AskAsideAhead(const Actor& actor);
     // Leads a unit off the line of the leg it is on (past the first, a unit wider than the

@@ -52,6 +52,12 @@ const std::vector<GiveWayBearing>& GiveWayBearings() {
     return bearings;
 }
 
+// The controller of a unit with no order and no task of its own: one that may be sent aside.
+SlaveCreatureAI* IdleControllerOf(GameThing& unit) {
+    auto* them = dynamic_cast<SlaveCreatureAI*>(UnitAI::ControllerOf(unit));
+    return them && them->GetOrderCount() == 0 && !them->HasTasks() ? them : nullptr;
+}
+
 } // namespace
 
 bool MoveToPosition::IsRoomFor(const Vector3& point, float radius, const GameThing* ignored) {
@@ -91,15 +97,29 @@ bool MoveToPosition::AskToGiveWay(const Actor& actor, GameThing& blocker) {
     return true;
 }
 
+bool MoveToPosition::IsLookDue() const {
+    return mLookedAheadAt == 0 || mLookedAheadAt == kLookAfterLoad ||
+           GetTaskClock() - mLookedAheadAt >= kLookAheadMs;
+}
+
 bool MoveToPosition::TimeToLook() {
-    const uint32_t now = GetTaskClock();
-    const bool loaded = mLookedAheadAt == kLookAfterLoad;
-    if (!loaded && mLookedAheadAt != 0 && now - mLookedAheadAt < kLookAheadMs)
+    if (!IsLookDue())
         return false;
+    const bool loaded = mLookedAheadAt == kLookAfterLoad;
+    const uint32_t now = GetTaskClock();
     mLookedAheadAt = now ? now : 1;
     // A walk read from a save had looked within its last look's time: it waits a look's time,
     // so that a loaded game goes on as the saved one would have.
     return !loaded;
+}
+
+bool MoveToPosition::PushesOnAgainstIdleFriend(const Actor& actor) const {
+    // Asked only as a look falls due: the look-up is not for every tick of a crowd's walkers.
+    if (!IsLookDue() || !MovedSinceHeld(actor) || !mTouchedId ||
+        GetTaskClock() - mTouchedAt > kSlideTouchMs)
+        return false;
+    GameThing* touched = FindGameObject(mTouchedId);
+    return touched && MayAskToGiveWay(actor, *touched) && IdleControllerOf(*touched);
 }
 
 void MoveToPosition::AskAsideAhead(const Actor& actor) {
@@ -143,8 +163,8 @@ void MoveToPosition::AskAsideAhead(const Actor& actor) {
 bool MoveToPosition::SendAside(const Actor& actor, GameThing& blocker) {
     if (!MayAskToGiveWay(actor, blocker))
         return false;
-    auto* them = dynamic_cast<SlaveCreatureAI*>(UnitAI::ControllerOf(blocker));
-    if (!them || them->GetOrderCount() > 0 || them->HasTasks())
+    SlaveCreatureAI* them = IdleControllerOf(blocker);
+    if (!them)
         return false;
     // Off the line the walker takes to its next point, on the side the blocker leans to first.
     const Vector3 ahead = GroundDirection(actor.s.mPosition, NextPoint());

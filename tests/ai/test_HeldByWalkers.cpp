@@ -6,7 +6,8 @@
 // A unit that crawls against a walker coming the other way, touching it, is held, though it
 // never stands still; one that gets on, or follows a walker going its way, is not. Of two met
 // head-on only one is held: the narrower, or of two as wide the later; the other keeps its way.
-// Held so, it still asks an idle friend in its way ahead aside.
+// Held so, it still asks an idle friend in its way ahead aside; and so does a unit that pushes
+// on against an idle friend, held afresh at each contact though never held long in one place.
 
 #include "tests/ai/ControllerTestSupport.h"
 
@@ -238,6 +239,50 @@ TEST_F(HeldByWalkerTest, AWalkerHeldCrawlingStillAsksAFriendAheadAside) {
         }
         EXPECT_EQ(Detours(*held), 0) << "still held, not yet stepped round";
         EXPECT_EQ(theirs.HasTasks(), c.asked);
+    }
+}
+
+TEST_F(HeldByWalkerTest, AWalkerPushingAgainstAnIdleFriendAsksItAside) {
+    constexpr uint32_t kTickMs = 100;
+    const struct {
+        const char* what;
+        Vector3 friendAt; // from the unit; its way runs east
+        bool busy;        // standing on a task of its own
+        bool asked;
+    } cases[] = {
+        {"an idle friend in its way", Vector3(10, 0, 0), false, true},
+        {"a busy friend in its way", Vector3(10, 0, 0), true, false},
+        {"an idle friend beside it", Vector3(0, 10, 0), false, false},
+    };
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        const auto& c = cases[row];
+        SCOPED_TRACE(c.what);
+        const Vector3 at(500.0f, 500.0f + 300.0f * float(row), 0.0f);
+        Creature* unit = AddCreature(int32_t(2 * row + 1), 1, at);
+        SlaveCreatureAI& ai = ControllerOf(*unit);
+        ai.QueueTask(std::make_unique<MoveToPosition>(unit->s.mId, at + Vector3(600, 0, 0), true));
+        ai.Update(0.01f);
+        // Set there after the unit's first look ahead, which would ask it.
+        Creature* other = AddCreature(int32_t(2 * row + 2), 1, at + c.friendAt);
+        SlaveCreatureAI& theirs = ControllerOf(*other);
+        if (c.busy)
+            theirs.QueueTask(std::make_unique<StandBusy>(other->s.mId));
+        theirs.Update(0.01f);
+        unit->HandleMessage(MsgCollision, other->s.mId, 0);
+        bool asked = false;
+        for (uint32_t t = 0; t < MoveToPosition::kBlockedMs; t += kTickMs) {
+            sNow += kTickMs;
+            // The unit gets on at 60 a second, pushing the friend before it or brushing it
+            // beside it: held afresh at each contact, never held long where it was.
+            const Vector3 step(6.0f, 0.0f, 0.0f);
+            unit->SetPosition(unit->s.mPosition + step);
+            other->SetPosition(other->s.mPosition + step);
+            ai.Update(0.01f);
+            unit->HandleMessage(MsgCollision, other->s.mId, 0);
+            for (const auto& task : theirs.GetTasks())
+                asked = asked || task->GetType() == Task::kMoveToPosition;
+        }
+        EXPECT_EQ(asked, c.asked);
     }
 }
 
