@@ -43,7 +43,11 @@ void LayOutRuns(BoneModelLink& link, std::vector<Direct3DLitVertex*>& block) {
         return;
     }
     const std::size_t count = std::min(link.offsets.size(), link.vertexIndices.size());
-    SkinRuns runs;
+    // Laid out again for every copy of a model and mostly found the same as the copy kept: the
+    // lists are kept from one lay-out to the next, and copied only when the runs are new.
+    thread_local SkinRuns runs;
+    runs.blocks.clear();
+    runs.copies.clear();
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t v = std::size_t(link.vertexIndices[k]);
         if (v >= link.copies->size()) {
@@ -55,7 +59,7 @@ void LayOutRuns(BoneModelLink& link, std::vector<Direct3DLitVertex*>& block) {
         runs.Append(link.offsets[k], std::uint32_t(copies.size()));
     }
     if (!link.runs || !link.runs->SameAs(runs))
-        link.runs = std::make_shared<const SkinRuns>(std::move(runs));
+        link.runs = std::make_shared<const SkinRuns>(runs);
 }
 
 // The bone, its descendants, then its following siblings: the order in which posing visits them.
@@ -251,17 +255,21 @@ void Bone::AttachModel(ModelData* data, const VertexCopyMap* copies, int model) 
 void Bone::LayOutSkin(int model) {
     if (model < 0)
         return;
-    auto block = std::make_shared<std::vector<Direct3DLitVertex*>>();
-    std::vector<std::pair<BoneModelLink*, std::size_t>> starts;
+    // Gathered in lists kept from one lay-out to the next, the block then made at its size.
+    thread_local std::vector<Direct3DLitVertex*> gathered;
+    thread_local std::vector<std::pair<BoneModelLink*, std::size_t>> starts;
+    gathered.clear();
+    starts.clear();
     auto layOut = [&](Bone& bone) {
         if (model >= int(bone.mLinks.size()))
             return;
         BoneModelLink& link = bone.mLinks[std::size_t(model)];
-        starts.emplace_back(&link, block->size());
-        LayOutRuns(link, *block);
+        starts.emplace_back(&link, gathered.size());
+        LayOutRuns(link, gathered);
     };
     WalkAsPosed(this, layOut);
-    for (auto& [link, start] : starts) { // the block has its final size now
+    const auto block = std::make_shared<const std::vector<Direct3DLitVertex*>>(gathered);
+    for (auto& [link, start] : starts) {
         link->targets = link->copies ? block->data() + start : nullptr;
         link->targetBlock = block;
     }

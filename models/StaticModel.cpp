@@ -28,8 +28,6 @@ uint64_t PairKey(int32_t vertex, int32_t attribute) {
 // pair; a pair whose attribute lies outside the model's still gets its number.
 class PairNumbers {
 public:
-    explicit PairNumbers(int attributes) : mHeads(size_t(std::max(attributes, 0)), -1) {}
-
     int32_t NumberOf(int32_t vertex, int32_t attribute, std::vector<VertexMapping>& mappings) {
         const auto number = int32_t(mappings.size());
         if (attribute < 0 || size_t(attribute) >= mHeads.size()) {
@@ -48,6 +46,13 @@ public:
         return number;
     }
 
+    // Ready for a model of so many attributes, with no pairs.
+    void Reset(int attributes) {
+        mHeads.assign(size_t(std::max(attributes, 0)), -1);
+        mNext.clear();
+        mOutside.clear();
+    }
+
     // Forgets the mesh's pairs, before the next mesh.
     void Clear(const std::vector<VertexMapping>& mappings) {
         for (const VertexMapping& mapping : mappings)
@@ -64,6 +69,28 @@ private:
 };
 
 } // namespace
+
+struct StaticModel::BuildScratch {
+    std::vector<uint8_t> consumed;
+    std::vector<Material*> faceMaterials;
+    // The meshes made, the first partCount of parts; the rest keep their room for later builds.
+    std::vector<MeshParts> parts;
+    size_t partCount = 0;
+    PairNumbers pairs;
+    std::vector<VertexMapping> mappings;
+    std::vector<int> meshFaces;        // the faces a mesh takes, in order
+    std::vector<int32_t> cornerLookup; // their corners' mapping numbers
+
+    MeshParts& NextPart() {
+        if (partCount == parts.size())
+            parts.emplace_back();
+        MeshParts& part = parts[partCount++];
+        part.vertices.clear();
+        part.triangles.clear();
+        part.mappings.clear();
+        return part;
+    }
+};
 
 StaticModel::~StaticModel() {
     StaticModel::ReleaseMeshes();
@@ -99,13 +126,15 @@ bool StaticModel::BuildWithCopies(ModelData* model, FaceFilter filter,
     if (!model)
         return false;
     const int faceCount = model->mFaces.GetCount();
-    std::vector<uint8_t> consumed(size_t(faceCount), 0);
-    std::vector<MeshParts> parts;
-    std::vector<Material*> faceMaterials(static_cast<size_t>(faceCount));
+    thread_local BuildScratch scratch;
+    scratch.consumed.assign(size_t(faceCount), 0);
+    scratch.partCount = 0;
+    std::vector<Material*>& faceMaterials = scratch.faceMaterials;
+    faceMaterials.resize(size_t(faceCount));
     for (int f = 0; f < faceCount; ++f)
         faceMaterials[size_t(f)] = model->mFaces.GetData()[f].GetMaterial();
     for (int f = 0; f < faceCount; ++f) {
-        if (consumed[size_t(f)])
+        if (scratch.consumed[size_t(f)])
             continue;
         const Face& face = model->mFaces.GetData()[f];
         if (filter && !filter(model, face.group))
@@ -117,17 +146,16 @@ bool StaticModel::BuildWithCopies(ModelData* model, FaceFilter filter,
             if (IsTranslucent(material))
                 mTranslucent = 1;
         }
-        BuildMeshes(model, material, f, filter, faceMaterials, consumed, parts);
+        BuildMeshes(model, material, f, filter, scratch);
     }
-    PlaceMeshes(parts, vertexCopies, attributeCopies);
+    PlaceMeshes({scratch.parts.data(), scratch.partCount}, vertexCopies, attributeCopies);
     mBuilt = 1;
     mName = model->mFileName;
     return true;
 }
 
 void StaticModel::BuildMeshes(ModelData* model, Material* material, int start, FaceFilter filter,
-                              const std::vector<Material*>& faceMaterials,
-                              std::vector<uint8_t>& consumed, std::vector<MeshParts>& parts) {
+                              BuildScratch& scratch) {
     const bool translucent = IsTranslucent(material);
     const bool doubled = material && material->mTwoSided && !DeviceIsHardware();
     const uint32_t limit = DeviceVertexLimit();
@@ -136,10 +164,14 @@ void StaticModel::BuildMeshes(ModelData* model, Material* material, int start, F
     VertexAttributes* attributes = model->mAttributes.GetData();
     const Vector3* positions = model->mPositions.GetData();
 
-    std::vector<VertexMapping> mappings;
-    PairNumbers mappingOf(model->mAttributes.GetCount());
-    std::vector<int> meshFaces;        // the faces this mesh takes, in order
-    std::vector<int32_t> cornerLookup; // their corners' mapping numbers
+    const std::vector<Material*>& faceMaterials = scratch.faceMaterials;
+    std::vector<uint8_t>& consumed = scratch.consumed;
+    std::vector<VertexMapping>& mappings = scratch.mappings;
+    PairNumbers& mappingOf = scratch.pairs;
+    std::vector<int>& meshFaces = scratch.meshFaces;
+    std::vector<int32_t>& cornerLookup = scratch.cornerLookup;
+    mappings.clear();
+    mappingOf.Reset(model->mAttributes.GetCount());
     for (;;) {
         mappingOf.Clear(mappings);
         mappings.clear();
@@ -169,7 +201,7 @@ void StaticModel::BuildMeshes(ModelData* model, Material* material, int start, F
         }
         const int end = std::min(f + 1, faceCount);
 
-        MeshParts& mesh = parts.emplace_back();
+        MeshParts& mesh = scratch.NextPart();
         mesh.vertices.resize(mappings.size());
         mesh.triangleCount = triangles;
         mesh.triangles.reserve(size_t(triangles) * 3);
@@ -201,16 +233,24 @@ void StaticModel::BuildMeshes(ModelData* model, Material* material, int start, F
     }
 }
 
-void StaticModel::PlaceMeshes(const std::vector<MeshParts>& parts,
+void StaticModel::PlaceMeshes(std::span<const MeshParts> parts,
                               VertexCopyMap::Builder* vertexCopies,
                               VertexCopyMap::Builder* attributeCopies) {
-    size_t vertices = 0, triangles = 0;
+    size_t vertices = 0, triangles = 0, mappings = 0, translucent = 0;
     for (const MeshParts& made : parts) {
         vertices += made.vertices.size();
         triangles += made.triangles.size();
+        mappings += made.mappings.size();
+        translucent += made.translucent ? 1 : 0;
     }
     mVertexBlock.resize(vertices);
     mTriangleBlock.resize(triangles);
+    mOpaqueMeshes.reserve(parts.size() - translucent);
+    mTranslucentMeshes.reserve(translucent);
+    if (vertexCopies && attributeCopies) {
+        vertexCopies->Reserve(mappings);
+        attributeCopies->Reserve(mappings);
+    }
     vertices = triangles = 0;
     for (const MeshParts& made : parts) {
         auto mesh = std::make_unique<Direct3DMesh>();

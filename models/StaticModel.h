@@ -72,11 +72,13 @@ protected:
     };
     // Places the meshes in the model's blocks, in their order, entering each vertex made from
     // a source position and attribute in the copy maps (when given).
-    void PlaceMeshes(const std::vector<MeshParts>& parts, VertexCopyMap::Builder* vertexCopies,
+    void PlaceMeshes(std::span<const MeshParts> parts, VertexCopyMap::Builder* vertexCopies,
                      VertexCopyMap::Builder* attributeCopies);
+    // What a build works in, kept from one build to the next on each thread: models are built
+    // whenever an object with one appears in play, and its lists would grow anew every time.
+    struct BuildScratch;
     void BuildMeshes(ModelData* model, Material* material, int firstFace, FaceFilter filter,
-                     const std::vector<Material*>& faceMaterials, std::vector<uint8_t>& consumed,
-                     std::vector<MeshParts>& parts);
+                     BuildScratch& scratch);
     bool ReadMeshes(std::istream& stream, std::vector<MeshParts>& parts);
 
     std::vector<std::unique_ptr<Direct3DMesh>> mOpaqueMeshes;

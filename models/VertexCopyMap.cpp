@@ -13,7 +13,9 @@ VertexCopyMap VertexCopyMap::Builder::Finish() const {
     for (std::size_t e = 0; e < mEntries; ++e)
         map.mStarts[e + 1] += map.mStarts[e];
     map.mCopies.resize(mAdded.size());
-    std::vector<std::uint32_t> next(map.mStarts.begin(), map.mStarts.end() - 1);
+    // Where each entry's next copy goes: a list kept from one map to the next.
+    thread_local std::vector<std::uint32_t> next;
+    next.assign(map.mStarts.begin(), map.mStarts.end() - 1);
     for (const auto& [entry, copy] : mAdded)
         map.mCopies[next[entry]++] = copy;
     return map;

@@ -20,6 +20,7 @@ public:
     public:
         explicit Builder(std::size_t entries = 0) : mEntries(entries) {}
         void Add(std::size_t entry, Direct3DLitVertex* copy);
+        void Reserve(std::size_t copies) { mAdded.reserve(copies); }
         VertexCopyMap Finish() const;
 
     private:

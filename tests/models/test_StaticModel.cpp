@@ -7,6 +7,10 @@
 #include "common/renderer/Texture.h"
 #include "models/StaticModel.h"
 
+#include <bit>
+#include <tuple>
+#include <vector>
+
 using namespace models_test;
 using namespace platform;
 
@@ -143,6 +147,43 @@ TEST_F(StaticModelTest, SharedPositionsWithOtherAttributesMakeTwoVertices) {
     model.mFaces[1].SetAttributeIndices(1, 4, 2);
     built.Build(&model, nullptr);
     EXPECT_EQ(built.OpaqueMeshes()[0]->mVertexCount, 4u);
+}
+
+// Builds share their working lists: a model built after a larger one of more meshes and
+// materials, under another limit, comes out as it did before it.
+TEST_F(StaticModelTest, AModelBuiltAfterALargerOneComesOutAsBefore) {
+    const auto meshesOf = [](const StaticModel& built) {
+        std::vector<std::tuple<Material*, std::vector<uint16_t>, std::vector<uint32_t>>> meshes;
+        for (const auto* list : {&built.OpaqueMeshes(), &built.TranslucentMeshes()})
+            for (const auto& mesh : *list) {
+                std::vector<uint32_t> words;
+                for (const Direct3DLitVertex& v : mesh->mVertices)
+                    for (float value : {v.x, v.y, v.z, v.tu, v.tv})
+                        words.push_back(std::bit_cast<uint32_t>(value));
+                for (const Direct3DLitVertex& v : mesh->mVertices)
+                    words.insert(words.end(), {v.color, v.specular, v.reserved});
+                meshes.emplace_back(mesh->mMaterial, Triangles(*mesh), std::move(words));
+            }
+        return meshes;
+    };
+    ModelData small;
+    MakeTriangles(small, 3, MakeMaterial(255, false));
+    StaticModel first;
+    ASSERT_TRUE(first.Build(&small, nullptr));
+    ModelData large;
+    MakeTriangles(large, 12, MakeMaterial(255, false));
+    for (int f = 0; f < 12; f += 3)
+        large.mFaces[f].SetMaterial(MakeMaterial(128, false));
+    const uint32_t limit = gRenderer.GetCurrentDevice()->mDesc.maxVertexCount;
+    SetVertexLimit(12);
+    StaticModel between;
+    ASSERT_TRUE(between.Build(&large, nullptr));
+    ASSERT_GT(between.OpaqueMeshes().size() + between.TranslucentMeshes().size(), 2u);
+    SetVertexLimit(limit);
+    StaticModel again;
+    ASSERT_TRUE(again.Build(&small, nullptr));
+    ASSERT_EQ(meshesOf(first).size(), 1u);
+    EXPECT_EQ(meshesOf(again), meshesOf(first));
 }
 
 // A vertex for each (position, attribute) pair, numbered in the order the corners meet them: an
