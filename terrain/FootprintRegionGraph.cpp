@@ -178,7 +178,11 @@ void FootprintRegionGraph::Build(ObstacleSet& set, int region, int firstFootprin
 
     mCounts = {};
     LayCorners(set, change);
-    std::vector<std::vector<int>> partners(mCorners.size());
+    // Each corner's list keeps its room from one build to the next.
+    std::vector<std::vector<int>>& partners = mPartners;
+    partners.resize(mCorners.size());
+    for (std::vector<int>& list : partners)
+        list.clear();
     LinkCorners(change, partners);
     mCounts.footprints = int(change.footprints.size());
     mCounts.corners = int(mCorners.size());

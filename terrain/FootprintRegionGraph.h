@@ -64,6 +64,7 @@ private:
     std::vector<int> mCornerOfOriginal;            // the corner of each file node, or -1
     std::vector<Corner> mCorners;
     std::vector<Pair> mPairs;
+    std::vector<std::vector<int>> mPartners; // of each corner: the corners it sees, while built
     // Whether each link of the file's graph was clear of the footprints: -1 not tested, 0, 1.
     std::vector<signed char> mOriginalClear;
     std::vector<int> mFirstLink; // of each file node in mOriginalClear

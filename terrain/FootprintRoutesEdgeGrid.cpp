@@ -17,6 +17,10 @@ constexpr float kSlack = 1.0f;
 EdgeGrid::EdgeGrid(const ObstacleSet& set, const std::vector<int>& polygons) {
     float maxX = -3.4e38f, maxY = -3.4e38f;
     mMinX = mMinY = 3.4e38f;
+    size_t edges = 0;
+    for (int p : polygons)
+        edges += size_t(std::max(set.GetPolygon(p).GetPointCount() - 1, 0));
+    mEdges.reserve(edges);
     for (int p : polygons) {
         const Polyline2& polygon = set.GetPolygon(p);
         for (int i = 0; i + 1 < polygon.GetPointCount(); ++i) {
@@ -35,18 +39,27 @@ EdgeGrid::EdgeGrid(const ObstacleSet& set, const std::vector<int>& polygons) {
         {(maxX + kSlack - mMinX) / kCellsAcross, (maxY + kSlack - mMinY) / kCellsAcross, 1.0f});
     mColumns = int((maxX + kSlack - mMinX) / mCell) + 1;
     mRows = int((maxY + kSlack - mMinY) / mCell) + 1;
-    mCells.resize(size_t(mColumns) * size_t(mRows));
     mSeen.assign(mEdges.size(), 0);
-    for (size_t e = 0; e < mEdges.size(); ++e) {
-        const Edge& edge = mEdges[e];
+    // Counted first, then filled: one run for all the cells rather than a list grown for each.
+    const size_t cells = size_t(mColumns) * size_t(mRows);
+    mCellStarts.assign(cells + 1, 0);
+    const auto forEachCell = [&](const Edge& edge, const auto& visit) {
         const int c0 = Column(std::min(edge.a.x, edge.b.x) - kSlack);
         const int c1 = Column(std::max(edge.a.x, edge.b.x) + kSlack);
         const int r0 = Row(std::min(edge.a.y, edge.b.y) - kSlack);
         const int r1 = Row(std::max(edge.a.y, edge.b.y) + kSlack);
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
-                mCells[size_t(r) * size_t(mColumns) + size_t(c)].push_back(int(e));
-    }
+                visit(size_t(r) * size_t(mColumns) + size_t(c));
+    };
+    for (const Edge& edge : mEdges)
+        forEachCell(edge, [&](size_t cell) { ++mCellStarts[cell + 1]; });
+    for (size_t cell = 0; cell < cells; ++cell)
+        mCellStarts[cell + 1] += mCellStarts[cell];
+    mCellEdges.resize(mCellStarts[cells]);
+    std::vector<uint32_t> next(mCellStarts.begin(), mCellStarts.end() - 1);
+    for (size_t e = 0; e < mEdges.size(); ++e)
+        forEachCell(mEdges[e], [&](size_t cell) { mCellEdges[next[cell]++] = int(e); });
 }
 
 int EdgeGrid::Column(float x) const {
@@ -78,7 +91,9 @@ bool EdgeGrid::SegmentMeets(const Vector2& a, const Vector2& b) const {
         }
         const size_t row = size_t(r) * size_t(mColumns);
         for (int c = Column(fromX - kSlack), end = Column(toX + kSlack); c <= end; ++c) {
-            for (int e : mCells[row + size_t(c)]) {
+            const size_t cell = row + size_t(c);
+            for (uint32_t k = mCellStarts[cell]; k < mCellStarts[cell + 1]; ++k) {
+                const int e = mCellEdges[k];
                 if (mSeen[size_t(e)] == mQuery)
                     continue;
                 mSeen[size_t(e)] = mQuery;

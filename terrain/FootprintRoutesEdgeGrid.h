@@ -25,8 +25,10 @@ private:
     int Row(float y) const;
 
     std::vector<Edge> mEdges;
-    std::vector<std::vector<int>> mCells; // edge indices, row by row
-    mutable std::vector<uint32_t> mSeen;  // the query that last tested each edge
+    // The cells' edge indices in one run, cell after cell and row by row; each cell's begin.
+    std::vector<int> mCellEdges;
+    std::vector<uint32_t> mCellStarts;   // one a cell and one past the last
+    mutable std::vector<uint32_t> mSeen; // the query that last tested each edge
     mutable uint32_t mQuery = 0;
     float mMinX = 0.0f, mMinY = 0.0f, mCell = 1.0f;
     int mColumns = 0, mRows = 0;
