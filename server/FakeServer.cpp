@@ -595,8 +595,8 @@ void FakeServer::RecalculateMirrorCapacity(int32_t player) {
             for (int kind = 0; kind < 3; ++kind)
                 record->mAnimaCapacity[kind] += store->mCapacity[kind];
     };
-    for (GameThing* object : record->mObjects)
-        if (HasBits(*object, type_bits::kBuilding) && object->s.mbActive)
+    for (GameThing* object : record->mObjects.GetBuildings())
+        if (object->s.mbActive)
             add(object);
     if (record->mViewpointId != 0)
         add(mObjects->Find(record->mViewpointId));

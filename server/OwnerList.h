@@ -1,6 +1,8 @@
 #pragma once
 // A player's listed objects, newest addition first, as a list others walk. Each entry's place
 // is kept by object, so that taking an object out does not walk thousands of scattered nodes.
+// The buildings' entries are kept apart as well, in the same order: the walks for the anima
+// stores, which only buildings hold, pass over no crowd of creatures.
 
 #include <cstddef>
 #include <list>
@@ -25,6 +27,8 @@ public:
     bool Contains(const GameThing* object) const { return mPlaces.contains(object); }
 
     const Items& GetItems() const { return mItems; }
+    // The entries of buildings, as they stand in the whole list.
+    const Items& GetBuildings() const { return mBuildings; }
     Items::const_iterator begin() const { return mItems.begin(); }
     Items::const_iterator end() const { return mItems.end(); }
     bool empty() const { return mItems.empty(); }
@@ -32,5 +36,6 @@ public:
 
 private:
     Items mItems;
+    Items mBuildings;
     std::unordered_multimap<const GameThing*, Items::iterator> mPlaces;
 };

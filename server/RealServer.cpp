@@ -203,12 +203,9 @@ void RealServer::IncreasePlayerAnima(int32_t player, float amount, int32_t kind)
         if (ServerViewpoint* viewpoint = GetViewpoint(*record))
             if (AnimaStore* store = viewpoint->GetAnimaStore())
                 take(*store);
-    for (GameThing* object : record->mObjects) {
+    for (GameThing* object : record->mObjects.GetBuildings()) {
         if (amount <= 0.0f)
             break;
-        // The type bits first: they rule out the many creatures without a cast.
-        if (!HasBits(*object, type_bits::kBuilding))
-            continue;
         auto* unit = dynamic_cast<ServerUnit*>(object);
         if (!unit || unit->GetBuildProgress() < kCompleteProgress)
             continue;
@@ -234,9 +231,7 @@ bool RealServer::TakeFromStores(PlayerRecord& record, const float amounts[kAnima
     auto done = [&] {
         return left[0] < kSpendTolerance && left[1] < kSpendTolerance && left[2] < kSpendTolerance;
     };
-    for (GameThing* object : record.mObjects) {
-        if (!HasBits(*object, type_bits::kBuilding))
-            continue;
+    for (GameThing* object : record.mObjects.GetBuildings()) {
         auto* unit = dynamic_cast<ServerUnit*>(object);
         if (!unit || unit->GetBuildProgress() < kCompleteProgress)
             continue;
@@ -285,9 +280,8 @@ void RealServer::RecalculatePlayerAnima(int32_t player) {
     };
     for (int kind = 0; kind < kAnimaKinds; ++kind)
         record->mAnima[kind] = record->mAnimaCapacity[kind] = 0.0f;
-    for (GameThing* object : record->mObjects) {
-        // The bits first: most of the list are creatures, and the cast is the dear part.
-        if (!HasBits(*object, type_bits::kBuilding) || !object->s.mbActive)
+    for (GameThing* object : record->mObjects.GetBuildings()) {
+        if (!object->s.mbActive)
             continue;
         if (auto* unit = dynamic_cast<ServerUnit*>(object))
             if (const AnimaStore* store = unit->GetAnimaStore())

@@ -124,6 +124,26 @@ TEST_F(AnimaTest, RecalculationCountsActiveBuildingsAndTheViewpoint) {
     EXPECT_EQ(mServer.GetRecord(1)->mAnimaCapacity[2], 1100.0f);
 }
 
+// Creatures listed among the buildings change neither sums nor order; a building that goes to
+// another player takes its store out of the old player's.
+TEST_F(AnimaTest, OnlyTheBuildingsStillListedHoldThePlayersAnima) {
+    Add<TestUnit>(12, 1, type_bits::kCreature);
+    mServer.ChangeObjectOwner(12, 1);
+    ASSERT_EQ(ListOf(1), (std::vector<int32_t>{12, 10, 11}));
+    mOld->mStore.mStored[0] = 30.0f;
+    mNew->mStore.mStored[0] = 5.0f;
+    mServer.ChangeObjectOwner(10, 2);
+    mServer.RecalculatePlayerAnima(1);
+    EXPECT_EQ(Anima(0), 5.0f);
+    EXPECT_EQ(mServer.GetRecord(1)->mAnimaCapacity[0], 1100.0f);
+    mView->mStore.mCapacity[0] = 0.0f;
+    mServer.IncreasePlayerAnima(1, 500.0f, 0);
+    EXPECT_EQ(mOld->mStore.mStored[0], 30.0f);
+    EXPECT_EQ(mNew->mStore.mStored[0], 100.0f);
+    EXPECT_TRUE(mServer.SpendPlayerAnima(1, 100.0f, 0.0f, 0.0f));
+    EXPECT_EQ(mOld->mStore.mStored[0], 30.0f);
+}
+
 TEST_F(AnimaTest, RemotePlayersGetOneCoalescedUpdateAfterASecond) {
     mEnvironment.mNetworked = true;
     ASSERT_TRUE(mServer.AddPlayer(2, 77, "Guest"));

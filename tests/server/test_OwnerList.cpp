@@ -2,6 +2,7 @@
 
 #include "foundation/Random.h"
 #include "world/GameThing.h"
+#include "world/ObjectTypeBits.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,21 @@ struct ListCase {
     std::vector<int> steps;
 };
 
+// The walked list's buildings, in its order.
+std::list<GameThing*> BuildingsOf(const std::list<GameThing*>& walked) {
+    std::list<GameThing*> buildings;
+    for (GameThing* object : walked)
+        if (object->ObjectTypeBits & type_bits::kBuilding)
+            buildings.push_back(object);
+    return buildings;
+}
+
 class OwnerListSteps : public ::testing::TestWithParam<ListCase> {
 protected:
+    OwnerListSteps() {
+        for (size_t n : {1u, 3u})
+            mThings[n].ObjectTypeBits |= type_bits::kBuilding;
+    }
     std::array<GameThing, 4> mThings;
 };
 
@@ -39,6 +53,7 @@ TEST_P(OwnerListSteps, KeepsTheEntriesAndOrderOfAWalkedList) {
             EXPECT_EQ(list.Remove(object), walked.remove(object)) << step;
         }
         ASSERT_EQ(list.GetItems(), walked) << GetParam().name << " after " << step;
+        ASSERT_EQ(list.GetBuildings(), BuildingsOf(walked)) << GetParam().name << " after " << step;
         for (GameThing& thing : mThings)
             EXPECT_EQ(list.Contains(&thing), std::ranges::count(walked, &thing) > 0) << step;
     }
@@ -63,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OwnerList, RandomStepsKeepTheEntriesAndOrderOfAWalkedList) {
     std::array<GameThing, 9> things;
+    for (size_t n = 0; n < things.size(); n += 2)
+        things[n].ObjectTypeBits |= type_bits::kBuilding;
     OwnerList list;
     std::list<GameThing*> walked;
     RandomStream random(75);
@@ -75,6 +92,7 @@ TEST(OwnerList, RandomStepsKeepTheEntriesAndOrderOfAWalkedList) {
             ASSERT_EQ(list.Remove(object), walked.remove(object)) << step;
         }
         ASSERT_EQ(list.GetItems(), walked) << step;
+        ASSERT_EQ(list.GetBuildings(), BuildingsOf(walked)) << step;
         ASSERT_EQ(list.Contains(object), std::ranges::count(walked, object) > 0) << step;
     }
 }
@@ -83,13 +101,16 @@ TEST(OwnerList, RandomStepsKeepTheEntriesAndOrderOfAWalkedList) {
 // takes the places with the nodes.
 TEST(OwnerList, ACopyRemovesFromItselfOnly) {
     std::array<GameThing, 3> things;
+    things[1].ObjectTypeBits |= type_bits::kBuilding;
     OwnerList list;
     for (GameThing& thing : things)
         list.PushFront(&thing);
     OwnerList copy(list);
     EXPECT_EQ(copy.Remove(&things[1]), 1u);
     EXPECT_EQ(list.GetItems(), (std::list<GameThing*>{&things[2], &things[1], &things[0]}));
+    EXPECT_EQ(list.GetBuildings(), (std::list<GameThing*>{&things[1]}));
     EXPECT_EQ(copy.GetItems(), (std::list<GameThing*>{&things[2], &things[0]}));
+    EXPECT_TRUE(copy.GetBuildings().empty());
 
     list = copy;
     EXPECT_EQ(copy.Remove(&things[2]), 1u);
