@@ -192,29 +192,35 @@ void FootprintRegionGraph::Build(ObstacleSet& set, int region, int firstFootprin
     nodes.reserve(mCorners.size());
     for (const Corner& corner : mCorners)
         nodes.emplace_back(corner.polygon, corner.vertex);
-    for (size_t a = 0; a < mCorners.size(); ++a) {
-        const int from = mCorners[a].original;
-        if (from < 0)
-            continue;
-        const VisibilityGraphNode& node = original->nodes[size_t(from)];
-        for (int l = 0; l < node.GetLinkCount(); ++l)
-            if (mOriginalClear[size_t(mFirstLink[size_t(from)] + l)] == 1)
-                nodes[a].mLinks.Append({mCornerOfOriginal[size_t(node.mLinks.GetData()[l].node)],
-                                        node.mLinks.GetData()[l].cost});
-    }
+    // Each corner's links are counted first and made at their number, not grown one by one.
     for (size_t a = 0; a < mCorners.size(); ++a) {
         std::sort(partners[a].begin(), partners[a].end());
+        const int from = mCorners[a].original;
+        const VisibilityGraphNode* node = from >= 0 ? &original->nodes[size_t(from)] : nullptr;
+        const signed char* clear =
+            node ? mOriginalClear.data() + mFirstLink[size_t(from)] : nullptr;
+        int count = int(partners[a].size());
+        for (int l = 0; node && l < node->GetLinkCount(); ++l)
+            count += clear[l] == 1 ? 1 : 0;
+        DynamicArray<VisibilityGraphLink>& links = nodes[a].mLinks;
+        links.SetSize(count);
+        VisibilityGraphLink* next = links.GetData();
+        for (int l = 0; node && l < node->GetLinkCount(); ++l)
+            if (clear[l] == 1)
+                *next++ = {mCornerOfOriginal[size_t(node->mLinks.GetData()[l].node)],
+                           node->mLinks.GetData()[l].cost};
         for (int b : partners[a]) {
             const size_t low = std::min(a, size_t(b)), high = std::max(a, size_t(b));
-            nodes[a].mLinks.Append(
-                {b, std::sqrt(DistanceSquared(mCorners[low].at, mCorners[high].at))});
+            *next++ = {b, std::sqrt(DistanceSquared(mCorners[low].at, mCorners[high].at))};
         }
     }
     Polyline2& laid = set.mPolygons.GetData()[region];
     laid.SetGraph(std::move(nodes));
-    if (const std::shared_ptr<VisibilityGraph>& graph = laid.GetGraph())
+    if (const std::shared_ptr<VisibilityGraph>& graph = laid.GetGraph()) {
+        graph->positions.reserve(graph->positions.size() + mCorners.size());
         for (const Corner& corner : mCorners)
             graph->positions.push_back(corner.at);
+    }
 }
 
 void FootprintRegionGraph::LayCorners(const ObstacleSet& set, Change& change) {
