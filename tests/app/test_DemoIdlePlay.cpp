@@ -1,5 +1,7 @@
 // The demo left alone from the default start: the script's waves take army 1's hive. The
 // player's only input is the time-scale key, pressed until the game runs at twice its speed.
+// The clock is stepped from the first frame, so that the seed plays the same game every time:
+// a first frame timed by the wall clock made the hive fall anywhere from 12 to over 15 minutes.
 
 #include "tests/app/DemoInterfaceFixture.h"
 
@@ -10,7 +12,7 @@ constexpr uint32_t kFifteenMinutesMs = 15 * 60 * 1000;
 
 TEST_F(DemoInterfacePlay, DemoLostByIdling) {
     mSeed = 1;
-    std::string script = "0 await time 1\n0 clock 200\n";
+    std::string script = "0 clock 200\n0 await time 1\n";
     for (int step = 0; step < 10; ++step)
         script += "0 key equals\n";
     script += "0 await state 2\n0 quit\n";
