@@ -6,6 +6,7 @@
 #include "server/GameEnd.h"
 #include "server/PlayerRecord.h"
 #include "tests/ai/EconomyWorld.h"
+#include "tests/ai/SurveySeeds.h"
 #include "tests/world/WorldTestSupport.h"
 #include "units/Building.h"
 
@@ -193,7 +194,7 @@ TEST_P(DemoDefeatTest, AnArmyOneThatDoesNothingLosesItsHiveToTheWaves) {
 // Each seed fights its own battles, the same every time. The game is not decided in advance:
 // with other seeds an assault can fail and the waves win, or a passive army hold out for longer
 // (306 of seeds 1 to 384 win; of 1 to 12, 1 and 4 do not).
-INSTANTIATE_TEST_SUITE_P(Seeds, DemoVictoryTest, ::testing::Values(3u, 5u));
+INSTANTIATE_TEST_SUITE_P(Seeds, DemoVictoryTest, ::testing::ValuesIn(SurveySeeds({3u, 5u})));
 INSTANTIATE_TEST_SUITE_P(Seeds, DemoDefeatTest, ::testing::Values(36u));
 
 } // namespace

@@ -2,6 +2,7 @@
 // building standing, thirty at a time, each that is done taking the next order. A unit arrives
 // within twice its radius of its goal.
 
+#include "tests/ai/SurveySeeds.h"
 #include "tests/ai/WalksRoundBuildingsWorld.h"
 
 #include <string>
@@ -65,7 +66,8 @@ public:
 // arrived, none standing over 3 s and none over twice its route's time.
 TEST(WalksRoundBuildingsTest, SingleUnitsWalkRoundBuildingsAndArrive) {
     Figures total;
-    for (const uint32_t seed : kSeeds) {
+    const std::vector<uint32_t> seeds = SurveySeeds({std::begin(kSeeds), std::end(kSeeds)});
+    for (const uint32_t seed : seeds) {
         SingleWalks world(seed);
         ASSERT_NO_FATAL_FAILURE(world.Build());
         Figures figures;
@@ -74,7 +76,7 @@ TEST(WalksRoundBuildingsTest, SingleUnitsWalkRoundBuildingsAndArrive) {
         total.Add(figures);
     }
     total.Print("single units");
-    const int orders = int(std::size(kSeeds)) * kSingleOrders;
+    const int orders = int(seeds.size()) * kSingleOrders;
     EXPECT_GE(total.orders, orders * 98 / 100) << "walks still open at the time limit";
     EXPECT_GE(total.arrived * 1000, total.orders * kArrivedPerMille);
     EXPECT_LE(total.stoodTooLong * 1000, total.orders * kStoodTooLongPerMille);

@@ -7,6 +7,7 @@
 // point of the other; the next batch walks back. A unit arrives at its spot, or where its walk
 // ends within three times its radius of it (another has taken it).
 
+#include "tests/ai/SurveySeeds.h"
 #include "tests/ai/WalksRoundBuildingsWorld.h"
 #include "ui/Formation.h"
 
@@ -108,7 +109,8 @@ private:
 TEST(WalksRoundBuildingsInGroupsTest, GroupsInFormationWalkRoundBuildingsAndArrive) {
     Figures total;
     int closedSpots = 0;
-    for (const uint32_t seed : kSeeds) {
+    const std::vector<uint32_t> seeds = SurveySeeds({std::begin(kSeeds), std::end(kSeeds)});
+    for (const uint32_t seed : seeds) {
         GroupWalks world(seed);
         ASSERT_NO_FATAL_FAILURE(world.Build());
         Figures figures;
@@ -120,7 +122,7 @@ TEST(WalksRoundBuildingsInGroupsTest, GroupsInFormationWalkRoundBuildingsAndArri
     }
     total.Print("groups of ten");
     std::printf("WalksRoundBuildings groups of ten: %d spots left on closed ground\n", closedSpots);
-    const int orders = int(std::size(kSeeds)) * kGroups * kGroupSize;
+    const int orders = int(seeds.size()) * kGroups * kGroupSize;
     EXPECT_EQ(total.orders, orders);
     EXPECT_EQ(closedSpots, 0) << "every spot moved to open ground";
     EXPECT_GE(total.arrived * 1000, orders * kArrivedPerMille);
