@@ -1,5 +1,7 @@
 #include "terrain/BoxGrid.h"
 
+#include "terrain/CellLists.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,22 +28,15 @@ void BoxGrid::Build(std::span<const Box> boxes, float pad) {
     mScale = 1.0f / side;
     mColumns = std::clamp(int(std::ceil(width * mScale)), 1, kMostCells);
     mRows = std::clamp(int(std::ceil(height * mScale)), 1, kMostCells);
-    // Counted, then filled in the boxes' order: each cell lists its boxes in that order.
-    mFirst.assign(std::size_t(mColumns * mRows + 1), 0);
-    const auto eachCell = [&](const Box& box, auto&& visit) {
-        const int left = Column(box.low.x - pad), right = Column(box.high.x + pad);
-        const int bottom = Row(box.low.y - pad), top = Row(box.high.y + pad);
-        for (int row = bottom; row <= top; ++row)
-            for (int column = left; column <= right; ++column)
-                visit(row * mColumns + column);
-    };
-    for (const Box& box : boxes)
-        eachCell(box, [&](int cell) { ++mFirst[std::size_t(cell) + 1]; });
-    for (std::size_t cell = 1; cell < mFirst.size(); ++cell)
-        mFirst[cell] += mFirst[cell - 1];
-    mListed.resize(std::size_t(mFirst.back()));
-    std::vector<int> next(mFirst.begin(), mFirst.end() - 1);
-    for (int index = 0; index < int(boxes.size()); ++index)
-        eachCell(boxes[std::size_t(index)],
-                 [&](int cell) { mListed[std::size_t(next[std::size_t(cell)]++)] = index; });
+    ListInCells(
+        std::size_t(mColumns * mRows), boxes.size(),
+        [&](std::size_t index, const auto& visit) {
+            const Box& box = boxes[index];
+            const int left = Column(box.low.x - pad), right = Column(box.high.x + pad);
+            const int bottom = Row(box.low.y - pad), top = Row(box.high.y + pad);
+            for (int row = bottom; row <= top; ++row)
+                for (int column = left; column <= right; ++column)
+                    visit(std::size_t(row * mColumns + column));
+        },
+        mFirst, mListed);
 }

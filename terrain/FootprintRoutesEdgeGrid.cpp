@@ -1,6 +1,7 @@
 #include "terrain/FootprintRoutesEdgeGrid.h"
 
 #include "common/math/Geometry2.h"
+#include "terrain/CellLists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,26 +41,19 @@ EdgeGrid::EdgeGrid(const ObstacleSet& set, const std::vector<int>& polygons) {
     mColumns = int((maxX + kSlack - mMinX) / mCell) + 1;
     mRows = int((maxY + kSlack - mMinY) / mCell) + 1;
     mSeen.assign(mEdges.size(), 0);
-    // Counted first, then filled: one run for all the cells rather than a list grown for each.
-    const size_t cells = size_t(mColumns) * size_t(mRows);
-    mCellStarts.assign(cells + 1, 0);
-    const auto forEachCell = [&](const Edge& edge, const auto& visit) {
-        const int c0 = Column(std::min(edge.a.x, edge.b.x) - kSlack);
-        const int c1 = Column(std::max(edge.a.x, edge.b.x) + kSlack);
-        const int r0 = Row(std::min(edge.a.y, edge.b.y) - kSlack);
-        const int r1 = Row(std::max(edge.a.y, edge.b.y) + kSlack);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                visit(size_t(r) * size_t(mColumns) + size_t(c));
-    };
-    for (const Edge& edge : mEdges)
-        forEachCell(edge, [&](size_t cell) { ++mCellStarts[cell + 1]; });
-    for (size_t cell = 0; cell < cells; ++cell)
-        mCellStarts[cell + 1] += mCellStarts[cell];
-    mCellEdges.resize(mCellStarts[cells]);
-    std::vector<uint32_t> next(mCellStarts.begin(), mCellStarts.end() - 1);
-    for (size_t e = 0; e < mEdges.size(); ++e)
-        forEachCell(mEdges[e], [&](size_t cell) { mCellEdges[next[cell]++] = int(e); });
+    ListInCells(
+        size_t(mColumns) * size_t(mRows), mEdges.size(),
+        [&](size_t e, const auto& visit) {
+            const Edge& edge = mEdges[e];
+            const int c0 = Column(std::min(edge.a.x, edge.b.x) - kSlack);
+            const int c1 = Column(std::max(edge.a.x, edge.b.x) + kSlack);
+            const int r0 = Row(std::min(edge.a.y, edge.b.y) - kSlack);
+            const int r1 = Row(std::max(edge.a.y, edge.b.y) + kSlack);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    visit(size_t(r) * size_t(mColumns) + size_t(c));
+        },
+        mCellStarts, mCellEdges);
 }
 
 int EdgeGrid::Column(float x) const {
