@@ -133,23 +133,60 @@ void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float rad
 void ContactInfo::MakeLists() const {
     const std::span<Hit> hits(mHits.data(), mHitCount);
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.walk < b.walk; });
+    // The lists are empty since the scan: counted first, each is sized once rather than grown
+    // hit by hit.
+    constexpr uint32_t kOwnBits = (1u << kListCount) - 1;
+    size_t counts[kListCount] = {};
+    for (const Hit& hit : hits) {
+        for (uint32_t lists = hit.lists & kOwnBits; lists != 0; lists &= lists - 1)
+            ++counts[std::countr_zero(lists)];
+        counts[kFriends] += (hit.lists & kInFriendsTurned) != 0;
+    }
+    int32_t* next[kListCount];
+    for (int list = 0; list < kListCount; ++list) {
+        mLists[list].resize(counts[list]);
+        next[list] = mLists[list].data();
+    }
     // Walks meet each object once, so no two hits share a place in the order.
+    constexpr uint32_t kTurnedLists = (1u << kHumanSide) | (1u << kHostileTargets);
     for (const Hit& hit : hits)
-        for (uint32_t lists = hit.lists & ((1u << kListCount) - 1); lists != 0;
-             lists &= lists - 1) {
-            const int list = std::countr_zero(lists);
-            if (list != kHumanSide && list != kHostileTargets)
-                mLists[list].push_back(hit.id);
-        }
+        for (uint32_t lists = hit.lists & kOwnBits & ~kTurnedLists; lists != 0; lists &= lists - 1)
+            *next[std::countr_zero(lists)]++ = hit.id;
     for (auto hit = hits.rbegin(); hit != hits.rend(); ++hit) {
         if (hit->lists & (1u << kHumanSide))
-            mLists[kHumanSide].push_back(hit->id);
+            *next[kHumanSide]++ = hit->id;
         if (hit->lists & (1u << kHostileTargets))
-            mLists[kHostileTargets].push_back(hit->id);
+            *next[kHostileTargets]++ = hit->id;
         if (hit->lists & kInFriendsTurned)
-            mLists[kFriends].push_back(hit->id);
+            *next[kFriends]++ = hit->id; // after the friends walked
     }
     mHitCount = 0;
+}
+
+int32_t ContactInfo::NearestListed(List list, const Vector3& point) const {
+    if (mHitCount == 0)
+        return Nearest(mLists[list], point);
+    ObjectDatabase* objects = GetWorldGame().GetObjects();
+    if (!objects)
+        return 0;
+    // The lists of the side and the targets run against the walk.
+    const bool turned = list == kHumanSide || list == kHostileTargets;
+    const uint32_t bit = 1u << list;
+    float best = kFarAway;
+    int32_t nearest = 0;
+    uint64_t nearestWalk = 0;
+    for (const Hit& hit : std::span<const Hit>(mHits.data(), mHitCount)) {
+        if (!(hit.lists & bit))
+            continue;
+        const GameThing* object = objects->Find(hit.id);
+        if (!object)
+            continue;
+        const float squared = (object->s.mPosition - point).LengthSquared();
+        const bool listedBefore = turned ? hit.walk > nearestWalk : hit.walk < nearestWalk;
+        if (squared < best || (squared == best && best < kFarAway && listedBefore))
+            best = squared, nearest = hit.id, nearestWalk = hit.walk;
+    }
+    return nearest;
 }
 
 int32_t ContactInfo::Nearest(const std::vector<int32_t>& list, const Vector3& point,
@@ -173,23 +210,23 @@ int32_t ContactInfo::Nearest(const std::vector<int32_t>& list, const Vector3& po
 }
 
 int32_t ContactInfo::NearestHostileCreature(const Vector3& point) const {
-    return Nearest(Listed(kHostileCreatures), point);
+    return NearestListed(kHostileCreatures, point);
 }
 
 int32_t ContactInfo::NearestFountain(const Vector3& point) const {
-    return Nearest(Listed(kFountains), point);
+    return NearestListed(kFountains, point);
 }
 
 int32_t ContactInfo::NearestCrystal(const Vector3& point) const {
-    return Nearest(Listed(kCrystals), point);
+    return NearestListed(kCrystals, point);
 }
 
 int32_t ContactInfo::NearestHostileBuilding(const Vector3& point) const {
-    return Nearest(Listed(kHostileBuildings), point);
+    return NearestListed(kHostileBuildings, point);
 }
 
 int32_t ContactInfo::NearestHostileTarget(const Vector3& point) const {
-    return Has(kHostileTargetsFlag) ? Nearest(Listed(kHostileTargets), point) : 0;
+    return Has(kHostileTargetsFlag) ? NearestListed(kHostileTargets, point) : 0;
 }
 
 int32_t ContactInfo::NearestFriend(const Vector3& point, int32_t excluded) const {

@@ -128,6 +128,10 @@ private:
     static uint32_t ListsOf(const GameThing& hit, uint32_t classBits, SideMemo& sides);
     // Puts the hits in walk order and files them into the lists.
     [[gnu::noinline]] void MakeLists() const;
+    // What Nearest finds in the list (not the friends', which holds some hits twice), from
+    // the hits while the lists are not made: of equally near ones the first the list's order
+    // meets. A unit that only looks for its nearest enemy neither sorts nor lists its hits.
+    int32_t NearestListed(List list, const Vector3& point) const;
 
     // The last scan's hits, the first mHitCount of mHits, in no order, until the lists are made
     // of them. The rest is room kept for later scans.

@@ -195,6 +195,74 @@ TEST_F(ContactTest, NearestTakesTheFirstOfEquallyNearAndSkipsTheGoneAndTheExclud
     EXPECT_EQ(contacts.NearestHostileTarget(origin), 1);
 }
 
+// A unit after only its nearest enemy, fountain or crystal need not have its lists made: the
+// answer from the scan's hits is the made list's, ties and vanished objects included.
+TEST_F(ContactTest, TheNearestOfAListIsTheSameWhetherItsListIsMadeOrNot) {
+    using type_bits::kAnimaCrystal, type_bits::kBuilding, type_bits::kFountain;
+    const Vector3 o(1000, 1000, 0);
+    Creature* unit = AddCreature(1, 1, o);
+    // Rings of equally far objects, each ring of one kind, every other one not attackable.
+    const Vector3 ring[] = {{30, 0, 0},  {18, 24, 0},   {0, 30, 0},  {-24, 18, 0},
+                            {-30, 0, 0}, {-18, -24, 0}, {0, -30, 0}, {24, -18, 0}};
+    const struct {
+        uint32_t kind; // 0: a creature
+        int32_t player;
+        float scale;
+    } rings[] = {
+        {0, 3, 1.0f}, {kBuilding, 3, 2.0f}, {kFountain, 0, 3.0f}, {kAnimaCrystal, 1, 4.0f}};
+    int32_t nextId = 2;
+    std::vector<GameThing*> placed;
+    for (const auto& r : rings)
+        for (const Vector3& at : ring) {
+            const Vector3 spot = o + at * r.scale;
+            GameThing* thing = r.kind == 0
+                                   ? static_cast<GameThing*>(AddCreature(nextId, r.player, spot))
+                                   : AddThing(nextId, r.player, spot, r.kind);
+            thing->s.mbTargetable = nextId % 2;
+            placed.push_back(thing);
+            ++nextId;
+        }
+    const Vector3 points[] = {o, o + Vector3(0, 0, 7), o + Vector3(30, 0, 0),
+                              o + Vector3(-1, 2, 0)};
+    for (int gone = 0; gone < 3; ++gone) {
+        for (const Vector3& point : points) {
+            ContactInfo unmade, made;
+            unmade.Update(*unit, o, 150.0f);
+            made.Update(*unit, o, 150.0f);
+            made.Listed(ContactInfo::kCreatures);
+            const std::string where =
+                "gone " + std::to_string(gone) + ", point " + std::to_string(&point - points);
+            EXPECT_EQ(unmade.NearestHostileTarget(point), made.NearestHostileTarget(point))
+                << where;
+            EXPECT_EQ(unmade.NearestHostileCreature(point), made.NearestHostileCreature(point))
+                << where;
+            EXPECT_EQ(unmade.NearestHostileBuilding(point), made.NearestHostileBuilding(point))
+                << where;
+            EXPECT_EQ(unmade.NearestFountain(point), made.NearestFountain(point)) << where;
+            EXPECT_EQ(unmade.NearestCrystal(point), made.NearestCrystal(point)) << where;
+            // Asked once without its list, the scan lists all as before.
+            for (int list = 0; list < ContactInfo::kListCount; ++list)
+                EXPECT_EQ(unmade.Listed(ContactInfo::List(list)),
+                          made.Listed(ContactInfo::List(list)))
+                    << where << ", list " << list;
+        }
+        // The nearest of each ring vanishes between the scan and the question.
+        for (int r = 0; r < 4; ++r) {
+            ContactInfo unmade, made;
+            unmade.Update(*unit, o, 150.0f);
+            made.Update(*unit, o, 150.0f);
+            made.Listed(ContactInfo::kCreatures);
+            const int32_t first = made.NearestHostileTarget(o);
+            if (GameThing* thing = mObjects.Find(first)) {
+                mObjects.MarkForRemoval(thing);
+                mObjects.PurgeRemoved(false);
+            }
+            EXPECT_EQ(unmade.NearestHostileTarget(o), made.NearestHostileTarget(o)) << r;
+            EXPECT_EQ(unmade.NearestHostileCreature(o), made.NearestHostileCreature(o)) << r;
+        }
+    }
+}
+
 // A controller keeps one picture and scans into it again and again: as a crowd gathers round
 // the unit and thins out, each rescan lists what a first scan of the same scene lists.
 TEST_F(ContactTest, ARescanListsWhatAFreshScanListsAsTheCrowdGrowsAndThins) {
