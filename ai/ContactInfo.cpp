@@ -93,19 +93,29 @@ void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float rad
     // In no order: each hit keeps where the walk meets it, for the lists' order.
     std::span<const CollisionDetector::Visit> visits;
     objects->GetCollisionDetector().ListInRadius(centre, radius, visits, false);
-    // The radius test read only the hits' positions: the creatures' cloaks are asked for all
-    // together before the weighing waits on each in turn.
-    for (const CollisionDetector::Visit& visit : visits)
+    // A crowd closing in brings a few more hits each scan: room to spare is not grown again at
+    // each of its scans. The room is written over, not made anew, at each scan; what it held
+    // is dead by now, and not carried over when it grows.
+    if (mHits.size() < visits.size())
+        mHits = std::vector<Hit>(visits.size() + visits.size() / 2);
+    // The radius test read only the hits' positions, from the grid's own copies: each hit's
+    // side and flags, and a creature's cloak, are asked for some hits ahead of the weighing.
+    // Asked for all at once, the first ones would come no sooner, and the asking would wait.
+    constexpr size_t kFetchAhead = 16;
+    const auto fetch = [](const CollisionDetector::Visit& visit) {
+        __builtin_prefetch(&visit.object->s.mPlayerId);
         if (MayCloak(visit.classBits))
             __builtin_prefetch(&static_cast<const VObject*>(visit.object)->mCloakTime);
-    // A crowd closing in brings a few more hits each scan: room to spare is not grown again at
-    // each of its scans. The room is written over, not made anew, at each scan.
-    if (mHits.size() < visits.size())
-        mHits.resize(visits.size() + visits.size() / 2);
+    };
+    for (size_t i = 0; i < std::min(kFetchAhead, visits.size()); ++i)
+        fetch(visits[i]);
     Hit* next = mHits.data();
     SideMemo sides(unit.s.mPlayerId);
     uint32_t seen = 0;
-    for (const CollisionDetector::Visit& visit : visits) {
+    for (size_t i = 0; i < visits.size(); ++i) {
+        if (i + kFetchAhead < visits.size())
+            fetch(visits[i + kFetchAhead]);
+        const CollisionDetector::Visit& visit = visits[i];
         const GameThing& hit = *visit.object;
         const uint32_t lists = ListsOf(hit, visit.classBits, sides);
         seen |= lists;
