@@ -58,7 +58,7 @@ void MoveToPosition::TurnToSetOff(Actor& actor) {
     mTurningToSetOff = 1;
 }
 
-void MoveToPosition::RequestRoute(const Vector3& destination, bool withPath) {
+void MoveToPosition::RequestRoute(const Vector3& destination, bool withPath, const Vector3* via) {
     mDestination = destination;
     mWaypoint = 0;
     mWaypointReached = 0;
@@ -80,12 +80,12 @@ void MoveToPosition::RequestRoute(const Vector3& destination, bool withPath) {
     mResumedRoute = 0;
     mPlannedTime = GetTaskClock();
     mLeastWayLeft = -1.0f; // a new route is measured anew; its time runs on
-    if (!GetWorldGround().FindPath(actor->s.mPosition, destination, mRoute, true,
-                                   actor->GetCollisionRadius()) ||
-        mRoute.empty()) {
+    if (!PlanRoute(via ? *via : actor->s.mPosition, actor->GetCollisionRadius())) {
         mAborted = 1;
         return;
     }
+    if (via)
+        mRoute.insert(mRoute.begin(), *via);
     DriveToWaypoint(*actor);
 }
 

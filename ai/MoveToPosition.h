@@ -43,6 +43,9 @@ public:
     // round it sooner only leads into the rest of the jam.
     static constexpr uint32_t kGoingNowhereMs = 1000;
     static constexpr uint32_t kStepRoundNowhereMs = 500;
+    // Held this long by scenery where it touches a rune lying free, a narrow walker plans round
+    // the runes (PlansRoundRunes): it has slid along what it touches and got no further.
+    static constexpr uint32_t kWedgedOnRuneMs = 500;
     static constexpr std::size_t kMaxTasksForDetour = 30;
     static constexpr uint32_t kDetoursBeforeAttack = 1; // more detours than this: attack
     static constexpr int32_t kWeakBlockerHitPoints = 1000;
@@ -112,8 +115,9 @@ public:
     void Save(Buffer& buffer) const override;
     bool Load(Buffer& buffer) override;
 
-    // Sets the destination and plans anew; a route that cannot be found aborts the task.
-    void RequestRoute(const Vector3& destination, bool withPath);
+    // Sets the destination and plans anew; a route that cannot be found aborts the task. With
+    // `via`, the route leads there first and is planned on from there.
+    void RequestRoute(const Vector3& destination, bool withPath, const Vector3* via = nullptr);
     void SetArrivalRadius(float radius) { mArrivalRadius = radius; }
     bool UsesPath() const { return mUsePath != 0; }
     // A walk a move order gave: started against the speed the unit carries, it turns the unit
@@ -176,6 +180,13 @@ private:
     // one place to step round it.
     bool StandsOnNextWaypoint(const Actor& actor) const;
     void HandleBlockedPath(const Actor& actor);
+    // A walker of the narrowest class, whose routes pass by the runes lying free, held where it
+    // touches one: a rune beside other scenery leaves a notch its body does not pass, and the
+    // next route through it holds it wedged as long again. Its routes from then on go round the
+    // runes; false when they did already, or it touches none.
+    bool PlansRoundRunes(const Actor& actor);
+    // The route from the point to the destination, as the walk's routes go; false when none.
+    bool PlanRoute(const Vector3& from, float radius);
     // The move the blocker is on now; null when it is on none, or there is no blocker.
     const MoveToPosition* BlockersMove() const;
     // Whether the blocker is on a move that has got nowhere for kGoingNowhereMs.
@@ -335,6 +346,9 @@ private:
     uint8_t mResumedRoute = 0;    // the route was planned as the walk (re)started
     uint8_t mTurningToSetOff = 0; // not saved: a walk read from a save sets off anew
     uint8_t mOrdered = 0;         // not saved: a walk read from a save does not stop to turn
+    // Its routes go round the runes lying free: a rune held its walker wedged (not saved: a
+    // walk read from a save plans as before, and a wedge turns it again).
+    uint8_t mRoundsRunes = 0;
     // Where and when the unit stood as the first of the rounds of detours it still stands in
     // began (for a held detour carried off that spot, its own first round); carried from round to
     // round, and back to the walk they served (0: none).

@@ -114,6 +114,9 @@ void MoveToPosition::CheckBlocking(const Actor& actor) {
         ForgetBlocking();
         return;
     }
+    // Held by scenery where it touches a rune, the walker is wedged: neither moves aside.
+    if (held > kWedgedOnRuneMs && mBlockerIsFixed && PlansRoundRunes(actor))
+        return;
     uint32_t blockedMs = mUsePath ? kBlockedMs : kDetourBlockedMs;
     // A walker that gets nowhere will not clear the way by walking on: the unit steps round
     // it well before its usual time.
@@ -175,7 +178,7 @@ void MoveToPosition::HandleBlockedPath(const Actor& actor) {
             stale.push_back(task->GetSerial());
     for (uint32_t serial : stale)
         owner->RemoveTask(serial);
-    if (AttackBlocker(actor, *blocker) || AskToGiveWay(actor, *blocker))
+    if (AttackBlocker(actor, *blocker) || AskToGiveWay(actor, *blocker) || PlansRoundRunes(actor))
         return;
     // Each round of detours held where the last one left the unit would push the next for ever,
     // and the walk under them would never run its checks. The walk keeps the mark: its next

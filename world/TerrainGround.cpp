@@ -91,7 +91,19 @@ bool TerrainGround::FindPath(const Vector3& from, const Vector3& to, std::vector
         return WorldGround::FindPath(from, to, path, useSetA, walkerRadius);
     if (!mRoundBuildings)
         return mEngine->FindPath(from, to, path, useSetA);
-    FootprintRoutes& routes = SyncFootprints(ClearanceFor(walkerRadius));
+    return FindPathOn(SyncFootprints(ClearanceFor(walkerRadius)), from, to, path, useSetA,
+                      walkerRadius);
+}
+
+bool TerrainGround::FindPathRoundRunes(const Vector3& from, const Vector3& to,
+                                       std::vector<Vector3>& path, float walkerRadius) const {
+    if (!mEngine || !mRoundBuildings || ClearanceFor(walkerRadius) != 0)
+        return FindPath(from, to, path, true, walkerRadius);
+    return FindPathOn(SyncFootprints(kNarrowestRoundRunes), from, to, path, true, walkerRadius);
+}
+
+bool TerrainGround::FindPathOn(FootprintRoutes& routes, const Vector3& from, const Vector3& to,
+                               std::vector<Vector3>& path, bool useSetA, float walkerRadius) const {
     const bool found = mEngine->FindPathRound(routes, from, to, path, useSetA);
     std::vector<Vector3> way;
     if (IsOpenFor(from, walkerRadius) || !LeavesClosedGroundBadly(from, path, walkerRadius) ||
@@ -161,9 +173,10 @@ const std::vector<Footprint>& TerrainGround::GetFootprints(float walkerRadius) c
     return SyncFootprints(ClearanceFor(walkerRadius)).GetFootprints();
 }
 
-FootprintRoutes& TerrainGround::SyncFootprints(std::size_t clearance) const {
-    FootprintRoutes& routes = mFootprints[clearance];
-    Synced& synced = mSynced[clearance];
+FootprintRoutes& TerrainGround::SyncFootprints(std::size_t set) const {
+    FootprintRoutes& routes = mFootprints[set];
+    Synced& synced = mSynced[set];
+    const std::size_t clearance = set == kNarrowestRoundRunes ? 0 : set;
     const ObjectDatabase* objects = GetWorldGame().GetObjects();
     const uint32_t revision = ObjectDatabase::GetStructureRevision();
     if (objects == synced.objects && revision == synced.revision)
@@ -174,8 +187,9 @@ FootprintRoutes& TerrainGround::SyncFootprints(std::size_t clearance) const {
         for (const GameThing* object : objects->GetAllObjects()) {
             if (!ObjectDatabase::StandsInTheWay(*object))
                 continue;
-            // A narrow walker passes between any two runes; a wider one may not.
-            if (clearance == 0 && (object->ObjectTypeBits & type_bits::kRune))
+            // A narrow walker passes between any two runes; a wider one may not, nor one
+            // that asks for the way round them.
+            if (set == 0 && (object->ObjectTypeBits & type_bits::kRune))
                 continue;
             footprints.push_back({Vector2(object->s.mPosition.x, object->s.mPosition.y),
                                   object->GetCollisionRadius() + kWalkerClearances[clearance],

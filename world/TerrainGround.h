@@ -4,9 +4,9 @@
 // view, so objects are not hidden by a culling that has not run yet. Routes go round the
 // obstacle polygons and round what stands in the game's database (buildings, building sites and
 // the scenery that collides: trees, rocks, crystals, fountains, and for walkers wider than the
-// narrowest class the runes lying free), laid over the polygons as footprints; passability is
-// the polygons' alone. A wide walker's route keeps further off them
-// than a narrow one's.
+// narrowest class, or one that asks for a route round them, the runes lying free), laid over
+// the polygons as footprints; passability is the polygons' alone. A wide walker's route keeps
+// further off them than a narrow one's.
 
 #include "terrain/FootprintRoutes.h"
 #include "world/WorldGame.h"
@@ -38,6 +38,8 @@ public:
     bool LineOfSight(const Vector3& from, const Vector3& to, Vector3& hit) const override;
     bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& path, bool useSetA,
                   float walkerRadius = 0.0f) const override;
+    bool FindPathRoundRunes(const Vector3& from, const Vector3& to, std::vector<Vector3>& path,
+                            float walkerRadius) const override;
     bool IsPassable(const Vector3& point, float radius) const override;
     // Open where the walker's next route would not count the point closed: outside the
     // footprints as that route lays them, hulls of merged ones included.
@@ -79,17 +81,24 @@ private:
     // A wide walker's class closes the ground round a base's buildings far out.
     static float WayOutReach(float walkerRadius) { return 320.0f + 2.0f * walkerRadius; }
     static float WayOutStep(float walkerRadius) { return std::max(6.0f, walkerRadius / 8.0f); }
-    FootprintRoutes& SyncFootprints(std::size_t clearance) const;
+    // The footprints of a set: a class's (0..kClearanceCount-1), or kNarrowestRoundRunes.
+    FootprintRoutes& SyncFootprints(std::size_t set) const;
+    // The narrowest class's clearance with the runes lying free in it.
+    static constexpr std::size_t kNarrowestRoundRunes = kClearanceCount;
+    static constexpr std::size_t kFootprintSets = kClearanceCount + 1;
+    // FindPath on the set's footprints, led out of closed ground first by a way the body fits.
+    bool FindPathOn(FootprintRoutes& routes, const Vector3& from, const Vector3& to,
+                    std::vector<Vector3>& path, bool useSetA, float walkerRadius) const;
     // Whether IsOpenFor holds all along the leg, shown at once: nothing closed lies near it (a
     // leg through open country needs no point of it looked at). False when not shown so.
     bool IsOpenAllAlong(const Vector3& from, const Vector3& to, float walkerRadius) const;
 
     const TerrainEngine* mEngine;
-    mutable FootprintRoutes mFootprints[kClearanceCount];
+    mutable FootprintRoutes mFootprints[kFootprintSets];
     struct Synced {
         const ObjectDatabase* objects = nullptr;
         uint32_t revision = 0;
     };
-    mutable Synced mSynced[kClearanceCount];
+    mutable Synced mSynced[kFootprintSets];
     bool mRoundBuildings = true;
 };

@@ -93,6 +93,12 @@ public:
         path.assign(1, to);
         return true;
     }
+    // FindPath for a walker of the narrowest class with the runes lying free counted as a wider
+    // walker's routes count them: for one that a rune held wedged against other scenery.
+    virtual bool FindPathRoundRunes(const Vector3& from, const Vector3& to,
+                                    std::vector<Vector3>& path, float walkerRadius) const {
+        return FindPath(from, to, path, true, walkerRadius);
+    }
 
 protected:
     static constexpr float kLongestLeg = 1.0e5f; // longer than any map

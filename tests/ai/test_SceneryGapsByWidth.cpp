@@ -2,15 +2,13 @@
 // walkers' routes, while a narrower walker's route runs straight through it. Sent into a gap
 // too narrow for it, a wide walker is held there for minutes.
 
-#include "common/math/Geometry2.h"
 #include "tests/ai/EconomyWorld.h"
+#include "tests/ai/RoutePasses.h"
 #include "tests/world/WorldTestSupport.h"
 #include "world/TerrainGround.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -32,20 +30,6 @@ protected:
         GameThing* rock = SpawnObjectForArmy(0, kind, &at, false);
         EXPECT_NE(rock, nullptr);
         return rock ? rock->GetCollisionRadius() : 0.0f;
-    }
-
-    // The least distance of the route, walked from the start, to the point.
-    static float NearestPass(const Vector3& from, const std::vector<Vector3>& route,
-                             const Vector3& point) {
-        float nearest = 3.4e38f;
-        Vector2 at(from.x, from.y);
-        for (const Vector3& next : route) {
-            const Vector2 to(next.x, next.y);
-            nearest = std::min(
-                nearest, std::sqrt(PointSegmentDistanceSquared(Vector2(point.x, point.y), at, to)));
-            at = to;
-        }
-        return nearest;
     }
 
     WorldLogCapture mLog;
