@@ -602,7 +602,7 @@ void CollisionDetector::RankPlace(int32_t place) {
         const Ranked::Kind kind = candidate.GetKind();
         const int32_t index = candidate.Index();
         if (kind == Ranked::Kind::kInCells) {
-            const CollisionGrid::Spot& spot = mGrid.SpotAt(index);
+            const CollisionGrid::Spot spot = mGrid.SpotAt(index);
             if (CirclesOverlap(centre, aRadius, spot.x, spot.y, spot.radius)) {
                 const CollisionGrid::Rest& rest = mGrid.RestAt(index);
                 if (takes(rest))

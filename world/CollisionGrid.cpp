@@ -161,7 +161,7 @@ void CollisionGrid::PlaceSpot(GameThing& object, int32_t slot, float x, float y,
     const bool arrived = filing.cell != slot;
     if (arrived)
         CountMove(filing.cell, slot, mRests[size_t(filing.place)].classBits);
-    mSpots[size_t(filing.place)] = {x, y, radius, slot};
+    mSpots.Set(size_t(filing.place), {x, y, radius, slot});
     filing.cell = slot;
     if (arrived) {
         NoteArrival(slot, filing.place);
@@ -193,9 +193,11 @@ void CollisionGrid::LayOut() {
     // of empty cells between them take the start of the next in one fill each.
     mNextPlace.resize(mRanges.size()); // zero between layouts
     mOccupied.clear();
-    for (const Spot& spot : mSpots)
-        if (spot.cell >= 0 && mNextPlace[size_t(spot.cell)]++ == 0)
-            mOccupied.push_back(spot.cell);
+    for (size_t place = 0; place < mSpots.size(); ++place) {
+        const int32_t cell = mSpots.CellAt(place);
+        if (cell >= 0 && mNextPlace[size_t(cell)]++ == 0)
+            mOccupied.push_back(cell);
+    }
     std::sort(mOccupied.begin(), mOccupied.end());
     int32_t first = 0;
     auto filled = mRanges.begin();
@@ -210,15 +212,16 @@ void CollisionGrid::LayOut() {
     std::fill(filled, mRanges.end(), Range{first, -1});
     mLaidOut.resize(size_t(first));
     mLaidOutSpots.resize(size_t(first));
-    mLaidOutPairsBelow.resize(size_t(first));
+    // A search weighs whole quads of places.
+    mLaidOutPairsBelow.resize(mLaidOutSpots.RoundedSize());
     mLaidOutOrders.resize(size_t(first));
     for (size_t from = 0; from < mSpots.size(); ++from) {
-        const Spot& spot = mSpots[from];
+        const Spot spot = mSpots[from];
         if (spot.cell < 0)
             continue;
         const int32_t place = mNextPlace[size_t(spot.cell)]++;
         mLaidOut[size_t(place)] = mRests[from];
-        mLaidOutSpots[size_t(place)] = spot;
+        mLaidOutSpots.Set(size_t(place), spot);
         mLaidOutPairsBelow[size_t(place)] = mPairsBelow[from];
         mLaidOutOrders[size_t(place)] = mOrders[from];
         mRests[from].object->mFiling.place = place;
@@ -280,7 +283,7 @@ bool CollisionGrid::File(GameThing& object, CollisionDetector* owner, int32_t or
         filing.place = int32_t(mRests.size());
         mRests.push_back(Rest{});
         mSpots.push_back({0.0f, 0.0f, 0.0f, -1});
-        mPairsBelow.push_back(0);
+        mPairsBelow.resize(mSpots.RoundedSize()); // a search weighs whole quads of places
         mOrders.push_back(0);
     }
     Place(object, slot, MemberOf(object, radius, collidable));
@@ -331,9 +334,9 @@ void CollisionGrid::Restrip(GameThing& object, int32_t bottomStrip, int32_t topS
 void CollisionGrid::Remove(GameThing& object) {
     mLost = true;
     CollisionFiling& filing = object.mFiling;
-    CountMove(mSpots[size_t(filing.place)].cell, -1, mRests[size_t(filing.place)].classBits);
+    CountMove(mSpots.CellAt(size_t(filing.place)), -1, mRests[size_t(filing.place)].classBits);
     mRests[size_t(filing.place)] = Rest{};
-    mSpots[size_t(filing.place)] = {0.0f, 0.0f, 0.0f, -1};
+    mSpots.Set(size_t(filing.place), {0.0f, 0.0f, 0.0f, -1});
     SetPairing(filing.place, PairingOf(Member{}));
     ++mEmptyPlaces;
     GameThing* last = mFiled.back();

@@ -7,6 +7,7 @@
 // objects of each size reach.
 
 #include "world/CollisionFiling.h"
+#include "world/CollisionSpots.h"
 #include "world/GameThing.h"
 
 #include <algorithm>
@@ -196,25 +197,22 @@ public:
     bool MayPairAt(int32_t place, int32_t colliderId) const {
         return mPairsBelow[size_t(place)] > PairingBar(colliderId);
     }
-    // The room a search of the cells may write places into: every place, and the spill of a
-    // group of four written whole.
-    int32_t GetPlaceRoom() const { return int32_t(mSpots.size()) + 3; }
+    // The room a search of the cells may write places into: every place of the quads weighed,
+    // and the spill of a group of four written whole.
+    int32_t GetPlaceRoom() const { return int32_t(mSpots.RoundedSize()) + 4; }
     // A copy's centre, radius and cell: what a search weighs it by.
-    struct Spot {
-        float x, y, radius;
-        int32_t cell; // -1 for an empty place
-    };
+    using Spot = CollisionSpot;
     // The copy at a place a search gave, while no object left and the copies were not laid out
     // again since (a watch sees either as lost): its spot as it stands, the rest (object, rank,
     // strips, id, traits; its centre, radius and cell are the spot's), and the whole.
-    const Spot& SpotAt(int32_t place) const { return mSpots[size_t(place)]; }
+    Spot SpotAt(int32_t place) const { return mSpots[size_t(place)]; }
     const Rest& RestAt(int32_t place) const { return mRests[size_t(place)]; }
     Pairing PairingAt(int32_t place) const {
         return {mPairsBelow[size_t(place)], mOrders[size_t(place)]};
     }
     Member MemberAt(int32_t place) const {
         const Rest& rest = mRests[size_t(place)];
-        const Spot& spot = mSpots[size_t(place)];
+        const Spot spot = mSpots[size_t(place)];
         return {rest.object,   spot.x,  spot.y,      spot.radius, rest.order,    rest.bottomStrip,
                 rest.topStrip, rest.id, rest.traits, spot.cell,   rest.classBits};
     }
@@ -226,7 +224,7 @@ public:
     // Asks for the lines of a filed object's copy, which a filing writes.
     [[gnu::always_inline]] void FetchCopy(const GameThing& object) const {
         const size_t place = size_t(object.mFiling.place);
-        __builtin_prefetch(&mSpots[place], 1);
+        __builtin_prefetch(&mSpots.QuadOf(place), 1);
         __builtin_prefetch(&mRests[place], 1);
     }
 
@@ -272,8 +270,8 @@ private:
         const int32_t slot = SlotOf(filing.big, CellOf(object));
         if (filing.cell != slot)
             return false;
-        mSpots[size_t(filing.place)] = {object.mWorldCollisionCenter.x,
-                                        object.mWorldCollisionCenter.y, radius, slot};
+        mSpots.Set(size_t(filing.place),
+                   {object.mWorldCollisionCenter.x, object.mWorldCollisionCenter.y, radius, slot});
         if (mWatching)
             NoteMover(object);
         return true;
@@ -423,21 +421,31 @@ private:
             return near(spot.x, spot.y, spot.radius);
     }
     // Hands `take` each place from begin to end with whether its copy lies in a cell from
-    // firstSlot to firstSlot + slots and `near` takes it: one at a time, or weighing several at
-    // once where `near` is a square.
+    // firstSlot to firstSlot + slots and `near` takes it: one at a time, or weighing a quad of
+    // places at once where `near` is a square. Whole quads are weighed: begin and end widen to
+    // the span weighed. Its places outside the run hold copies of other cells, arrivals to the
+    // run's cells (taken here instead of from their lists) or none.
     template <typename Near, typename Take>
-    static void ScanEach(const Spot* spots, int32_t begin, int32_t end, int32_t firstSlot,
-                         uint32_t slots, Near& near, Take& take);
+    static void ScanEach(const CollisionSpots& spots, int32_t& begin, int32_t& end,
+                         int32_t firstSlot, uint32_t slots, Near& near, Take& take);
+    // Widens the span from begin to end to whole quads of places; false for an empty span.
+    static bool WidenToQuads(int32_t& begin, int32_t& end) {
+        if (begin >= end)
+            return false;
+        begin &= ~3;
+        end = (end + 3) & ~3;
+        return true;
+    }
     template <typename Near, typename Take>
-    [[gnu::always_inline]] static void ScanRun(const Spot* spots, int32_t begin, int32_t end,
-                                               int32_t firstSlot, uint32_t slots, Near& near,
-                                               Take& take) {
+    [[gnu::always_inline]] static void ScanRun(const CollisionSpots& spots, int32_t& begin,
+                                               int32_t& end, int32_t firstSlot, uint32_t slots,
+                                               Near& near, Take& take) {
         ScanEach(spots, begin, end, firstSlot, slots, near, take);
     }
     template <typename Square, typename Take>
     requires std::is_base_of_v<NearSquare, Square>
-    static void ScanRun(const Spot* spots, int32_t begin, int32_t end, int32_t firstSlot,
-                        uint32_t slots, const Square& near, Take& take);
+    static void ScanRun(const CollisionSpots& spots, int32_t& begin, int32_t& end,
+                        int32_t firstSlot, uint32_t slots, const Square& near, Take& take);
     // Gather's, with GatherSizes's `narrow`: each member gathered handed to `visit`.
     template <typename Narrow, typename Visit>
     void VisitNear(float x1, float y1, float x2, float y2, const Narrow& narrow, Visit& visit,
@@ -484,7 +492,7 @@ private:
     // A copy's centre, radius and cell lie apart from the rest, in a block of their own: a
     // search weighs a copy by them and reads the rest only of those it takes, and a move writes
     // only them.
-    std::vector<Spot> mSpots;
+    CollisionSpots mSpots;
     std::vector<Rest> mRests; // what the spots do not hold
     // The copies' pairings, one a place, by halves.
     std::vector<int32_t> mPairsBelow, mOrders;
@@ -520,7 +528,7 @@ private:
     std::vector<int32_t> mSquaresHeld;
     int32_t mEmptyPlaces = 0;
     std::vector<Rest> mLaidOut;                              // the layout's
-    std::vector<Spot> mLaidOutSpots;                         // the layout's
+    CollisionSpots mLaidOutSpots;                            // the layout's
     std::vector<int32_t> mLaidOutPairsBelow, mLaidOutOrders; // the layout's
     std::vector<int32_t> mNextPlace; // the layout's, one a cell; all zero between layouts
     std::vector<int32_t> mOccupied;  // the layout's: the cells holding copies
@@ -569,12 +577,18 @@ void CollisionGrid::VisitFiled(int32_t sizes, Near& near, Visit& visit) const {
 }
 
 template <typename Near, typename Take>
-[[gnu::always_inline]] inline void CollisionGrid::ScanEach(const Spot* spots, int32_t begin,
-                                                           int32_t end, int32_t firstSlot,
-                                                           uint32_t slots, Near& near, Take& take) {
-    for (int32_t place = begin; place < end; ++place) {
-        const Spot& spot = spots[place];
-        take(place, int(uint32_t(spot.cell - firstSlot) <= slots) & int(Takes(near, spot, place)));
+[[gnu::always_inline]] inline void
+CollisionGrid::ScanEach(const CollisionSpots& spots, int32_t& begin, int32_t& end,
+                        int32_t firstSlot, uint32_t slots, Near& near, Take& take) {
+    if (!WidenToQuads(begin, end))
+        return;
+    const CollisionSpots::Quad* quad = spots.Quads() + begin / 4;
+    for (int32_t at = begin; at < end; at += 4, ++quad) {
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            const Spot spot{quad->x[lane], quad->y[lane], quad->radius[lane], quad->cell[lane]};
+            take(at + lane,
+                 int(uint32_t(spot.cell - firstSlot) <= slots) & int(Takes(near, spot, at + lane)));
+        }
     }
 }
 
@@ -596,25 +610,22 @@ template <typename Near, typename Take>
 
 template <typename Square, typename Take>
 requires std::is_base_of_v<CollisionGrid::NearSquare, Square>
-[[gnu::always_inline]] inline void CollisionGrid::ScanRun(const Spot* spots, int32_t begin,
-                                                          int32_t end, int32_t firstSlot,
-                                                          uint32_t slots, const Square& near,
-                                                          Take& take) {
+[[gnu::always_inline]] inline void CollisionGrid::ScanRun(const CollisionSpots& spots,
+                                                          int32_t& begin, int32_t& end,
+                                                          int32_t firstSlot, uint32_t slots,
+                                                          const Square& near, Take& take) {
 #if defined(__SSE2__)
-    // A copy is one register: four transposed are four lanes of each field.
-    static_assert(sizeof(Spot) == 16 && offsetof(Spot, cell) == 12);
     const __m128 x = _mm_set1_ps(near.x), y = _mm_set1_ps(near.y);
     const __m128 radius = _mm_set1_ps(near.radius), margin = _mm_set1_ps(near.margin);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128i sign = _mm_set1_epi32(int32_t(0x80000000u));
     const __m128i first = _mm_set1_epi32(firstSlot);
     const __m128i most = _mm_xor_si128(_mm_set1_epi32(int32_t(slots)), sign);
-    const auto weighFour = [&](int32_t at) __attribute__((always_inline)) {
-        __m128 spotX = _mm_loadu_ps(&spots[at].x);
-        __m128 spotY = _mm_loadu_ps(&spots[at + 1].x);
-        __m128 spotRadius = _mm_loadu_ps(&spots[at + 2].x);
-        __m128 cell = _mm_loadu_ps(&spots[at + 3].x);
-        _MM_TRANSPOSE4_PS(spotX, spotY, spotRadius, cell);
+    const auto weighFour = [&](const CollisionSpots::Quad& quad, int32_t at)
+        __attribute__((always_inline)) {
+        const __m128 spotX = _mm_load_ps(quad.x), spotY = _mm_load_ps(quad.y);
+        const __m128 spotRadius = _mm_load_ps(quad.radius);
+        const __m128i cell = _mm_load_si128(reinterpret_cast<const __m128i*>(quad.cell));
         const __m128 reach =
             _mm_add_ps(_mm_and_ps(_mm_add_ps(radius, spotRadius), magnitude), margin);
         const __m128 acrossX = _mm_and_ps(_mm_sub_ps(x, spotX), magnitude);
@@ -622,8 +633,7 @@ requires std::is_base_of_v<CollisionGrid::NearSquare, Square>
         const __m128 close =
             _mm_and_ps(_mm_cmpnge_ps(acrossX, reach), _mm_cmpnge_ps(acrossY, reach));
         // Unsigned: a cell before the first wraps round past the last.
-        const __m128i past = _mm_cmpgt_epi32(
-            _mm_xor_si128(_mm_sub_epi32(_mm_castps_si128(cell), first), sign), most);
+        const __m128i past = _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(cell, first), sign), most);
         if constexpr (std::is_same_v<Square, PartnerSquare>) {
             const __m128i pairsBelow =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(&near.pairsBelow[at]));
@@ -634,26 +644,23 @@ requires std::is_base_of_v<CollisionGrid::NearSquare, Square>
             return _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(past), close));
         }
     };
-    if constexpr (requires { take.TakeFour(begin, 0); }) {
-        if (end - begin > 0 && end >= 4) {
-            for (; begin + 4 <= end; begin += 4)
-                take.TakeFour(begin, weighFour(begin));
-            // The last few as the four that end the run, those weighed before left out.
-            if (begin < end)
-                take.TakeFour(end - 4, weighFour(end - 4) & (0xF << (4 - (end - begin)) & 0xF));
-            return;
-        }
-    } else {
-        for (; begin + 4 <= end; begin += 4) {
-            const int taken = weighFour(begin);
-            take(begin, taken & 1);
-            take(begin + 1, (taken >> 1) & 1);
-            take(begin + 2, (taken >> 2) & 1);
-            take(begin + 3, (taken >> 3) & 1);
+    if (!WidenToQuads(begin, end))
+        return;
+    const CollisionSpots::Quad* quad = spots.Quads() + begin / 4;
+    for (int32_t at = begin; at < end; at += 4, ++quad) {
+        const int taken = weighFour(*quad, at);
+        if constexpr (requires { take.TakeFour(at, taken); }) {
+            take.TakeFour(at, taken);
+        } else {
+            take(at, taken & 1);
+            take(at + 1, (taken >> 1) & 1);
+            take(at + 2, (taken >> 2) & 1);
+            take(at + 3, (taken >> 3) & 1);
         }
     }
-#endif
+#else
     ScanEach(spots, begin, end, firstSlot, slots, near, take);
+#endif
 }
 
 template <typename Near, typename Take, typename TakeWalked, typename Narrow>
@@ -670,7 +677,7 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
             VisitFiled(sizes, near, takeWalked);
         return; // an empty rectangle
     }
-    const Spot* spots = mSpots.data();
+    const CollisionSpots& spots = mSpots;
     const Range* ranges = mRanges.data();
     // The cells of a row lie side by side: one run, taking the copies that are in one of its
     // cells now; then the arrivals from outside the run. Which copies of a run are taken
@@ -682,15 +689,16 @@ void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, flo
         const RowCount count = mRows[size_t(row)];
         if (count.copies == 0)
             return;
-        const int32_t begin = ranges[firstSlot].first, end = ranges[lastSlot + 1].first;
+        // The span weighed, which may take in a few places either side of the run.
+        int32_t begin = ranges[firstSlot].first, end = ranges[lastSlot + 1].first;
         ScanRun(spots, begin, end, firstSlot, uint32_t(lastSlot - firstSlot), near, take);
         if (count.arrivals == 0)
             return;
         for (int32_t slot = firstSlot; slot <= lastSlot; ++slot)
             for (int32_t at = ranges[slot].arrived; at >= 0; at = mArrivals[size_t(at)].next) {
                 const int32_t place = mArrivals[size_t(at)].place;
-                if ((place < begin || place >= end) && spots[place].cell == slot)
-                    take(place, Takes(near, spots[place], place));
+                if ((place < begin || place >= end) && spots.CellAt(size_t(place)) == slot)
+                    take(place, Takes(near, spots[size_t(place)], place));
             }
     };
     const auto visitOuter = [&](int32_t size) __attribute__((always_inline)) {
