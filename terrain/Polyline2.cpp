@@ -189,6 +189,10 @@ void Polyline2::ComputeHull() {
             start = i;
     }
     mHull.Append(start);
+    // A lone point (a straight route's first, its last read as the closing copy) is its own
+    // hull: there is nothing to wrap round, and nothing went wrong.
+    if (n == 1)
+        return;
     Vector2 previous(1.0f, 0.0f);
     int current = start;
     for (int appended = 0; appended < n; ++appended) {

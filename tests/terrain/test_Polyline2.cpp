@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,35 @@ TEST(Polyline2, CrossingsAndVertexOffsets) {
     region.mRegion = true;
     const Vector2 in = region.OffsetVertex(0, 1.0f);
     EXPECT_TRUE(region.Contains(in));
+}
+
+// A straight route is two points, the last read as the closing copy: its lone point is its own
+// hull and nothing went wrong. Only a wrap that finds no way back is reported.
+TEST(Polyline2, OnlyAHullThatDoesNotCloseIsReportedBad) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<Vector2> points;
+        int hullCount;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"a straight route", {{0, 0}, {30, 40}}, 1, false},
+        {"a route of three", {{0, 0}, {30, 40}, {60, 0}}, 3, false},
+        {"a square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 5, false},
+        {"points on a line", {{0, 0}, {10, 0}, {20, 0}, {0, 0}}, 4, false},
+        {"a point not a number passed over", {{0, 0}, {nan, 5}, {10, 10}, {0, 0}}, 3, false},
+        {"no other point to wrap to", {{0, 0}, {nan, nan}, {0, 0}}, 1, true},
+    };
+    for (const Case& test : cases) {
+        ContainerTestLog log;
+        Polyline2 line;
+        line.SetPoints(test.points);
+        EXPECT_EQ(line.GetHullCount(), test.hullCount) << test.name;
+        EXPECT_EQ(log.GetText().find("uh-oh -- convex hull is bad") != std::string::npos,
+                  test.reported)
+            << test.name;
+    }
 }
 
 TEST(Polyline2, BufferFormRoundTripsRegionsChildrenAndGraphs) {
