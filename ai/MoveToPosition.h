@@ -129,6 +129,9 @@ public:
     const std::vector<Vector3>& GetRoute() const { return mRoute; }
     // No collidable object but `ignored` overlaps a sphere of the radius at the point.
     static bool IsRoomFor(const Vector3& point, float radius, const GameThing* ignored);
+    // A body of the radius may stand at the point: the ground there is open for it, and there is
+    // room for it (IsRoomFor).
+    static bool IsFreeFor(const Vector3& point, float radius, const GameThing* ignored);
 
     // The way-point rule: whether way point `index` is driven to exactly (it is the last, or
     // the leg after it turns back from the unit's approach).

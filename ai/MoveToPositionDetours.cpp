@@ -238,7 +238,7 @@ bool MoveToPosition::CanGetNearer(const Actor& actor, const GameThing& blocker) 
         apart >= clear ? mDestination : blocker.s.mPosition + fromBlocker * (clear / apart);
     const float gain = std::sqrt(GroundDistanceSquared(actor.s.mPosition, mDestination)) -
                        std::sqrt(GroundDistanceSquared(nearest, mDestination));
-    return gain > ru && GetWorldGround().IsOpenFor(nearest, ru) && IsRoomFor(nearest, ru, &actor);
+    return gain > ru && IsFreeFor(nearest, ru, &actor);
 }
 
 bool MoveToPosition::AttackBlocker(const Actor& actor, const GameThing& blocker) {

@@ -68,6 +68,10 @@ bool MoveToPosition::IsRoomFor(const Vector3& point, float radius, const GameThi
            });
 }
 
+bool MoveToPosition::IsFreeFor(const Vector3& point, float radius, const GameThing* ignored) {
+    return GetWorldGround().IsOpenFor(point, radius) && IsRoomFor(point, radius, ignored);
+}
+
 bool MoveToPosition::ServesAWalk() const {
     if (mUsePath)
         return true;
@@ -179,8 +183,7 @@ bool MoveToPosition::SendAside(const Actor& actor, GameThing& blocker) {
             Vector3 aside = blocker.s.mPosition + right * (side * clear * bearing.out - across) +
                             ahead * (bearing.along * clear);
             aside.z = 0.0f;
-            if (!KeepsOffLaterLegs(aside, clear) || !GetWorldGround().IsOpenFor(aside, rb) ||
-                !IsRoomFor(aside, rb, &blocker))
+            if (!KeepsOffLaterLegs(aside, clear) || !IsFreeFor(aside, rb, &blocker))
                 continue;
             them->GiveWay(aside, actor.s.mId);
             mAskedToGiveWay = blocker.s.mId;

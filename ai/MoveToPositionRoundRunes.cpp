@@ -45,8 +45,7 @@ bool MoveToPosition::PlansRoundRunes(const Actor& actor) {
         back = back + GroundDirection(blocker->s.mPosition, at);
     Vector3 out = at + Direction(back) * ru;
     out.z = 0.0f;
-    const bool backs = (back.x != 0.0f || back.y != 0.0f) && GetWorldGround().IsOpenFor(out, ru) &&
-                       IsRoomFor(out, ru, &actor);
+    const bool backs = (back.x != 0.0f || back.y != 0.0f) && IsFreeFor(out, ru, &actor);
     RequestRoute(mDestination, true, backs ? &out : nullptr);
     return true;
 }
