@@ -106,6 +106,8 @@ void CollisionGrid::Clear() {
     mPairsBelow.clear();
     mOrders.clear();
     std::fill(mRanges.begin(), mRanges.end(), Range{0, -1});
+    mRangesOccupied.clear();
+    mArrivedSlots.clear();
     mArrivals.clear();
     std::fill(mRows.begin(), mRows.end(), RowCount{0, 0});
     std::fill(mBlockCopies.begin(), mBlockCopies.end(), 0);
@@ -176,6 +178,8 @@ void CollisionGrid::NoteArrival(int32_t slot, int32_t place) {
     for (int32_t at = range.arrived; at >= 0; at = mArrivals[size_t(at)].next)
         if (mArrivals[size_t(at)].place == place)
             return; // listed when it came here before
+    if (range.arrived < 0)
+        mArrivedSlots.push_back(slot);
     mArrivals.push_back({place, range.arrived});
     range.arrived = int32_t(mArrivals.size()) - 1;
     ++mRows[size_t(RowOf(slot))].arrivals;
@@ -199,17 +203,7 @@ void CollisionGrid::LayOut() {
             mOccupied.push_back(cell);
     }
     std::sort(mOccupied.begin(), mOccupied.end());
-    int32_t first = 0;
-    auto filled = mRanges.begin();
-    for (const int32_t slot : mOccupied) {
-        const auto through = mRanges.begin() + slot + 1;
-        std::fill(filled, through, Range{first, -1});
-        filled = through;
-        const int32_t count = mNextPlace[size_t(slot)];
-        mNextPlace[size_t(slot)] = first;
-        first += count;
-    }
-    std::fill(filled, mRanges.end(), Range{first, -1});
+    const int32_t first = LayOutRanges();
     mLaidOut.resize(size_t(first));
     mLaidOutSpots.resize(size_t(first));
     // A search weighs whole quads of places.
@@ -228,6 +222,7 @@ void CollisionGrid::LayOut() {
     }
     for (const int32_t slot : mOccupied)
         mNextPlace[size_t(slot)] = 0;
+    mOccupied.swap(mRangesOccupied);
     mRests.swap(mLaidOut);
     mSpots.swap(mLaidOutSpots);
     mPairsBelow.swap(mLaidOutPairsBelow);
@@ -237,6 +232,45 @@ void CollisionGrid::LayOut() {
         row.arrivals = 0;
     mEmptyPlaces = 0;
     mLost = true; // the places a search gave before hold other copies now
+}
+
+int32_t CollisionGrid::LayOutRanges() {
+    // A cell's range begins where the copies of the cells before it end: the same figure for
+    // every cell from one occupied cell to the next, at this layout as at the last. Most cells
+    // are empty, and most runs of them begin where they did: only the runs whose beginning
+    // moved, and the cells that listed arrivals, are written.
+    for (const int32_t slot : mArrivedSlots)
+        mRanges[size_t(slot)].arrived = -1;
+    mArrivedSlots.clear();
+    const auto write = [this](int32_t from, int32_t through, int32_t first) {
+        if (mRanges[size_t(from)].first != first)
+            std::fill(mRanges.begin() + from, mRanges.begin() + through + 1, Range{first, -1});
+    };
+    constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
+    const auto before = mRangesOccupied.begin(), beforeEnd = mRangesOccupied.end();
+    const auto now = mOccupied.begin(), nowEnd = mOccupied.end();
+    auto was = before;
+    auto is = now;
+    int32_t from = 0, first = 0;
+    for (;;) {
+        const int32_t wasNext = was != beforeEnd ? *was : kNone;
+        const int32_t isNext = is != nowEnd ? *is : kNone;
+        const int32_t next = std::min(wasNext, isNext);
+        if (next == kNone)
+            break;
+        write(from, next, first);
+        from = next + 1;
+        if (wasNext == next)
+            ++was;
+        if (isNext == next) {
+            ++is;
+            const int32_t count = mNextPlace[size_t(next)];
+            mNextPlace[size_t(next)] = first;
+            first += count;
+        }
+    }
+    write(from, int32_t(mRanges.size()) - 1, first);
+    return first;
 }
 
 bool CollisionGrid::HoldsOnlyCreaturesAround(Size size, float x1, float y1, float x2,

@@ -302,6 +302,9 @@ private:
     // Lays the copies out again cell after cell, once enough went or arrived since.
     void LayOutIfScattered();
     void LayOut();
+    // The ranges of the layout's occupied cells (counted, in order) and of the cells between:
+    // returns how many copies they hold.
+    int32_t LayOutRanges();
     // The list of a cell among the cells of a size.
     int32_t SlotOf(int32_t size, int32_t cell) const { return size * (mOuter + 1) + cell; }
     // A row of cells among the rows of a size; the cell of positions outside the world is a row
@@ -509,6 +512,10 @@ private:
         int32_t place, next;
     };
     std::vector<Arrival> mArrivals;
+    std::vector<int32_t> mArrivedSlots; // the cells whose ranges list arrivals
+    // The cells that held copies at the last layout, in order (none after a clearing): where
+    // the ranges' beginnings step.
+    std::vector<int32_t> mRangesOccupied;
     // For each row of each size, how many copies lie in its cells now and how many arrivals are
     // listed under them: a search skips a row that holds neither.
     struct RowCount {
