@@ -770,10 +770,26 @@ void CollisionDetector::ResolveContact(GameThing& a, GameThing& b, const Vector3
     // The rest of A's turn never pairs the partner again (it is among the contacted): the look
     // round A that follows need not weigh it, wherever the push leaves it.
     const bool watching = mGrid.PauseWatch();
-    SetPositionOf(b, result.positionB);
+    PlacePartner(b, result.positionB);
     mGrid.ResumeWatch(watching);
     TellOfContact(a, b.s.mId);
     TellOfContact(b, a.s.mId);
+}
+
+// Every contact pushes its partner: worked out here, without a call.
+[[gnu::always_inline]] inline void CollisionDetector::PlacePartner(GameThing& b,
+                                                                   const Vector3& position) {
+    // A visible partner filed and followed here is placed as SetPosition places it, and told of
+    // its move as it would tell of it.
+    const CollisionFiling& filing = b.mFiling;
+    if (filing.owner == this && filing.tracker == this &&
+        (b.ObjectTypeBits & type_bits::kVObject)) {
+        static_cast<VObject&>(b).PlaceHeld(position);
+        Refile(b);
+        Recheck(b);
+    } else {
+        SetPositionOf(b, position);
+    }
 }
 
 template <typename Gather, typename Accept>

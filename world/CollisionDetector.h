@@ -193,6 +193,8 @@ private:
     bool TestPair(GameThing& a, GameThing& b, float aRadius);
     bool IsCollidableNow(const GameThing& object) const;
     void ResolveContact(GameThing& a, GameThing& b, const Vector3& normal, float depth);
+    // Moves a contact's partner to the position, as SetPosition would.
+    void PlacePartner(GameThing& b, const Vector3& position);
     // The objects filed in the strips from first to last, of those `gather` appends from the
     // grid, that accept takes, each once, in the order a walk of those strips would meet them
     // (unless the caller reads them in no order).
