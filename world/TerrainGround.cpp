@@ -104,6 +104,29 @@ bool TerrainGround::FindPathRoundRunes(const Vector3& from, const Vector3& to,
 
 bool TerrainGround::FindPathOn(FootprintRoutes& routes, const Vector3& from, const Vector3& to,
                                std::vector<Vector3>& path, bool useSetA, float walkerRadius) const {
+    // The caller has just laid the routes' footprints: their database and revision are now.
+    const QuadrantFile* file = mEngine->GetLoadedFile();
+    TerrainGroundRouteMemo::Question question;
+    question.routes = &routes;
+    question.from = from;
+    question.to = to;
+    question.walkerRadius = walkerRadius;
+    question.useSetA = useSetA;
+    question.fileSerial = file ? file->GetSerial() : 0;
+    question.useObstacles = file && file->mUseObstacles;
+    question.objects = GetWorldGame().GetObjects();
+    question.revision = ObjectDatabase::GetStructureRevision();
+    bool found = false;
+    if (mRouteMemo.Recall(question, path, found))
+        return found;
+    found = SearchPathOn(routes, from, to, path, useSetA, walkerRadius);
+    mRouteMemo.Keep(question, path, found);
+    return found;
+}
+
+bool TerrainGround::SearchPathOn(FootprintRoutes& routes, const Vector3& from, const Vector3& to,
+                                 std::vector<Vector3>& path, bool useSetA,
+                                 float walkerRadius) const {
     const bool found = mEngine->FindPathRound(routes, from, to, path, useSetA);
     std::vector<Vector3> way;
     if (IsOpenFor(from, walkerRadius) || !LeavesClosedGroundBadly(from, path, walkerRadius) ||

@@ -9,6 +9,7 @@
 // further off them than a narrow one's.
 
 #include "terrain/FootprintRoutes.h"
+#include "world/TerrainGroundRouteMemo.h"
 #include "world/WorldGame.h"
 
 #include <algorithm>
@@ -87,8 +88,11 @@ private:
     static constexpr std::size_t kNarrowestRoundRunes = kClearanceCount;
     static constexpr std::size_t kFootprintSets = kClearanceCount + 1;
     // FindPath on the set's footprints, led out of closed ground first by a way the body fits.
+    // Answered from the memo when asked again over the same ground and footprints.
     bool FindPathOn(FootprintRoutes& routes, const Vector3& from, const Vector3& to,
                     std::vector<Vector3>& path, bool useSetA, float walkerRadius) const;
+    bool SearchPathOn(FootprintRoutes& routes, const Vector3& from, const Vector3& to,
+                      std::vector<Vector3>& path, bool useSetA, float walkerRadius) const;
     // Whether IsOpenFor holds all along the leg, shown at once: nothing closed lies near it (a
     // leg through open country needs no point of it looked at). False when not shown so.
     bool IsOpenAllAlong(const Vector3& from, const Vector3& to, float walkerRadius) const;
@@ -100,5 +104,6 @@ private:
         uint32_t revision = 0;
     };
     mutable Synced mSynced[kFootprintSets];
+    mutable TerrainGroundRouteMemo mRouteMemo;
     bool mRoundBuildings = true;
 };
