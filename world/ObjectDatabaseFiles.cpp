@@ -11,6 +11,7 @@
 #include "world/ObjectMessages.h"
 #include "world/ObjectTypeBits.h"
 
+#include <cctype>
 #include <cstring>
 #include <istream>
 #include <ostream>
@@ -98,8 +99,14 @@ GameThing* ObjectDatabase::GetTemplateAt(int32_t index) const {
 }
 
 GameThing* ObjectDatabase::FindTemplate(const String& name) const {
+    // Effects look their templates up by name as they spawn, dozens a frame, each past most of
+    // the templates: a name whose first letter differs is passed without a call.
+    const char* text = name.GetText();
+    const int first = std::tolower(static_cast<unsigned char>(text[0]));
     for (const auto& object : mTemplates) {
-        if (strcasecmp(object->mName.GetText(), name.GetText()) == 0)
+        const char* other = object->mName.GetText();
+        if (std::tolower(static_cast<unsigned char>(other[0])) == first &&
+            strcasecmp(other, text) == 0)
             return object.get();
     }
     return nullptr;

@@ -475,6 +475,17 @@ TEST_F(TemplateTest, FindIgnoresCaseAndIndexDoesNot) {
     EXPECT_NE(mObjects.GetTemplateAt(2), nullptr);
 }
 
+TEST_F(TemplateTest, FindComparesWholeNamesWhateverTheirFirstLetters) {
+    mObjects.AddTemplate(new ProbeThing); // no name
+    const struct {
+        const char* name;
+        int32_t index; // -1: none
+    } kCases[] = {{"rOCK", 0}, {"R", -1},    {"Rocks", -1}, {"Gib", -1},
+                  {"gIBs", 1}, {"Bock", -1}, {"", 3},       {"Tree", -1}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(mObjects.FindTemplate(c.name), mObjects.GetTemplateAt(c.index)) << c.name;
+}
+
 TEST_F(TemplateTest, CreateFromTemplateGivesLocalIdsAndSetsUpTheCopy) {
     mObjects.SetNextId(7);
     GameThing* rock = mObjects.GetTemplateAt(0);
