@@ -244,10 +244,12 @@ int Creature::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
         const ObjectDatabase* objects = mAI ? GetWorldGame().GetObjects() : nullptr;
         ObjectIdHash::BucketAhead buckets[4] = {};
         if (objects) {
-            const int32_t ids[] = {s.mId, mTargetIdHint, mAI->GetTouchedIdHint(),
-                                   mAI->GetBlockerIdHint()};
-            for (int i = 0; i < 4; ++i)
-                buckets[i] = objects->FetchFind(ids[i]);
+            buckets[0] = objects->FetchFindOwn(*this);
+            buckets[1] = objects->FetchFind(mTargetBucketHint);
+            mTouchedBucketHint.For(mAI->GetTouchedIdHint());
+            mBlockerBucketHint.For(mAI->GetBlockerIdHint());
+            buckets[2] = objects->FetchFind(mTouchedBucketHint);
+            buckets[3] = objects->FetchFind(mBlockerBucketHint);
         }
         const int result = Actor::HandleMessage(id, arg1, arg2);
         if (!arg1)
@@ -271,7 +273,7 @@ int Creature::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
         UpdateTimedStates(dt);
         UpdateAnimation();
         mTargetHint = mAI ? mAI->GetTargetHint() : nullptr;
-        mTargetIdHint = mAI ? mAI->GetTargetIdHint() : 0;
+        mTargetBucketHint.For(mAI ? mAI->GetTargetIdHint() : 0);
         return result;
     }
     case kMsgArrived:

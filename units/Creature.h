@@ -6,6 +6,7 @@
 #include "server/ServerUnit.h"
 #include "units/UnitController.h"
 #include "world/Actor.h"
+#include "world/ObjectIdHash.h"
 
 #include <array>
 #include <cstdint>
@@ -214,11 +215,15 @@ public:
     // pointer, so that the next tick asks for the target, and what its look-up reads, with its
     // own first lines.
     const void* mTargetHint = nullptr; // never read through, never copied
-    int32_t mTargetIdHint = 0;         // never copied
-    float mSpecial = -1.0f;            // a value the console's "DoSpecial" tunes
+    // The target's id and its bucket in the id hash, kept from tick to tick. Never copied.
+    ObjectIdHash::KeptBucket mTargetBucketHint;
+    float mSpecial = -1.0f; // a value the console's "DoSpecial" tunes
     bool mIdleLoopPlaying = true;
     float mStuckTimer = 0.0f;
     Vector3 mStuckCheckPos{-1964.0f, -8.0f, -16.0f};
+    // The buckets of the ids of the unit a held walker touched and of its blocker, kept as the
+    // target's is. Never copied. Last: they fill what was the class's end padding.
+    ObjectIdHash::KeptBucket mTouchedBucketHint, mBlockerBucketHint;
 
 protected:
     bool ReadCreatureRecord(std::istream& file);

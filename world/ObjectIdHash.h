@@ -6,6 +6,7 @@
 // objects' ids at once instead of waiting on the first one's link.
 
 #include "world/FetchObject.h"
+#include "world/GameThing.h"
 #include "world/ObjectList.h"
 
 #include <array>
@@ -50,11 +51,33 @@ public:
         __builtin_prefetch(&mBuckets[uint32_t(ahead.bucket)]);
         return ahead;
     }
+    // The same first step for a bucket already worked out (see KeptBucket), or for the one an
+    // object was filed in (its own id's, unless its id has changed since).
+    [[gnu::always_inline]] BucketAhead FetchBucketAt(BucketAhead ahead) const {
+        __builtin_prefetch(&mBuckets[uint32_t(ahead.bucket)]);
+        return ahead;
+    }
+    static BucketAhead FiledBucket(const GameThing& object) { return {object.mHashBucket}; }
     [[gnu::always_inline]] void FetchBucketObjects(BucketAhead ahead) const {
         const Bucket& bucket = mBuckets[uint32_t(ahead.bucket)];
         __builtin_prefetch(bucket.first); // a fetch of null is harmless
         __builtin_prefetch(bucket.second);
     }
+    // The bucket of an id a caller asks ahead for again and again, kept with the id and worked
+    // out again only when the id changes: working it out is most of the asking.
+    struct KeptBucket {
+        int32_t id = 0;
+        uint16_t bucket = 0; // of id 0
+        [[gnu::always_inline]] BucketAhead For(int32_t newId) {
+            if (newId != id) {
+                id = newId;
+                bucket = uint16_t(GetBucket(newId));
+            }
+            return {bucket};
+        }
+    };
+    static_assert(kBucketCount <= 65536);
+
     // Takes the object out of its bucket and the list; false when it is not here.
     bool Remove(GameThing* object);
     // Forgets every object without touching them (they belong to the caller).
