@@ -244,12 +244,10 @@ int Creature::HandleOwnMessage(int id, intptr_t arg1, intptr_t arg2) {
         const ObjectDatabase* objects = mAI ? GetWorldGame().GetObjects() : nullptr;
         ObjectIdHash::BucketAhead buckets[4] = {};
         if (objects) {
-            buckets[0] = objects->FetchFindOwn(*this);
-            buckets[1] = objects->FetchFind(mTargetBucketHint);
-            mTouchedBucketHint.For(mAI->GetTouchedIdHint());
-            mBlockerBucketHint.For(mAI->GetBlockerIdHint());
-            buckets[2] = objects->FetchFind(mTouchedBucketHint);
-            buckets[3] = objects->FetchFind(mBlockerBucketHint);
+            buckets[0] = objects->FetchFindAt(ObjectIdHash::FiledBucket(*this));
+            buckets[1] = objects->FetchFindAt(mTargetBucketHint.Ahead());
+            buckets[2] = objects->FetchFindAt(mTouchedBucketHint.For(mAI->GetTouchedIdHint()));
+            buckets[3] = objects->FetchFindAt(mBlockerBucketHint.For(mAI->GetBlockerIdHint()));
         }
         const int result = Actor::HandleMessage(id, arg1, arg2);
         if (!arg1)

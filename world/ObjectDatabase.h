@@ -59,14 +59,11 @@ public:
     [[gnu::always_inline]] ObjectIdHash::BucketAhead FetchFind(int32_t id) const {
         return mIdHash.FetchBucket(id);
     }
-    // The same for a bucket the caller keeps (ObjectIdHash::KeptBucket), and for the object's
-    // own id through the bucket it was filed in.
+    // The same for a bucket already worked out: one the caller keeps (ObjectIdHash::KeptBucket),
+    // or the one an object was filed in (ObjectIdHash::FiledBucket).
     [[gnu::always_inline]] ObjectIdHash::BucketAhead
-    FetchFind(ObjectIdHash::KeptBucket kept) const {
-        return mIdHash.FetchBucketAt({kept.bucket});
-    }
-    [[gnu::always_inline]] ObjectIdHash::BucketAhead FetchFindOwn(const GameThing& object) const {
-        return mIdHash.FetchBucketAt(ObjectIdHash::FiledBucket(object));
+    FetchFindAt(ObjectIdHash::BucketAhead ahead) const {
+        return mIdHash.FetchBucketAt(ahead);
     }
     [[gnu::always_inline]] void FetchFindObjects(ObjectIdHash::BucketAhead ahead) const {
         mIdHash.FetchBucketObjects(ahead);

@@ -47,9 +47,7 @@ public:
         int32_t bucket;
     };
     [[gnu::always_inline]] BucketAhead FetchBucket(int32_t id) const {
-        const BucketAhead ahead{GetBucket(id)};
-        __builtin_prefetch(&mBuckets[uint32_t(ahead.bucket)]);
-        return ahead;
+        return FetchBucketAt({GetBucket(id)});
     }
     // The same first step for a bucket already worked out (see KeptBucket), or for the one an
     // object was filed in (its own id's, unless its id has changed since).
@@ -73,8 +71,9 @@ public:
                 id = newId;
                 bucket = uint16_t(GetBucket(newId));
             }
-            return {bucket};
+            return Ahead();
         }
+        BucketAhead Ahead() const { return {bucket}; }
     };
     static_assert(kBucketCount <= 65536);
 
