@@ -328,7 +328,7 @@ GraphCorner CornerInGraph(const VisibilityGraph* graph, const Polyline2& crossed
 // The corners the route may pass, from the crossing nearest the start to the one nearest the
 // goal; empty when the graph has no way round.
 bool CandidateCorners(const ObstacleSet& set, int region, const Vector2& start, const Vector2& goal,
-                      std::vector<Vector2>& candidates) {
+                      std::vector<Vector2>& candidates, int crossed[2]) {
     float t1 = 0.0f, t2 = 0.0f;
     int polygon1 = -1, edge1 = -1, polygon2 = -1, edge2 = -1;
     Vector2 point1, point2;
@@ -339,6 +339,9 @@ bool CandidateCorners(const ObstacleSet& set, int region, const Vector2& start, 
     const std::shared_ptr<VisibilityGraph>& graph = set.GetPolygon(region).GetGraph();
     const GraphCorner corner1 = CornerInGraph(graph.get(), crossed1, polygon1, edge1, point1);
     const GraphCorner corner2 = CornerInGraph(graph.get(), crossed2, polygon2, edge2, point2);
+    // Only a corner taken in place of a covered end may lie across the polygon from the crossing.
+    crossed[0] = corner1.vertex == NearerEnd(crossed1, edge1, point1) ? -1 : polygon1;
+    crossed[1] = corner2.vertex == NearerEnd(crossed2, edge2, point2) ? -1 : polygon2;
     candidates.push_back(point1);
     if (corner1.polygon == corner2.polygon && corner1.vertex == corner2.vertex) {
         // One corner to round: it stands off like every waypoint of the graph.
@@ -358,10 +361,22 @@ bool CandidateCorners(const ObstacleSet& set, int region, const Vector2& start, 
     return true;
 }
 
+// Whether a leg runs through the polygon rather than grazing it: it reaches deeper than a tenth
+// of the polygon's narrower side. A footprint's outer part is clearance, which a leg past its
+// rounded corner may cut; its core is what stands there.
+bool RunsThrough(const Polyline2& polygon, const Vector2& start, const Vector2& end) {
+    constexpr float kGrazingShare = 0.1f;
+    const float narrower = std::min(polygon.mMaxX - polygon.mMinX, polygon.mMaxY - polygon.mMinY);
+    return polygon.DepthReached(start, end) > kGrazingShare * narrower;
+}
+
 // Drops the candidates that the start or the goal sees past. Where the start sees past the
-// candidates the goal needs and the other way round, one candidate both see is kept.
-void AppendShortcut(const ObstacleSet& set, int region, const Vector2& start, const Vector2& goal,
-                    const std::vector<Vector2>& c, std::vector<Vector2>& route) {
+// candidates the goal needs and the other way round, one candidate both see is kept. False when
+// a crossing kept leads to its corner through the polygon it lies on: every corner near it
+// covered, the corner taken lies across it (a start in a pocket the footprints close round).
+bool AppendShortcut(const ObstacleSet& set, int region, const Vector2& start, const Vector2& goal,
+                    const std::vector<Vector2>& c, const int crossed[2],
+                    std::vector<Vector2>& route) {
     const int m = int(c.size());
     int first = m - 2;
     for (int k = 1; k < m; ++k) {
@@ -389,10 +404,15 @@ void AppendShortcut(const ObstacleSet& set, int region, const Vector2& start, co
                 bestLength = length, best = k;
         }
         route.push_back(c[size_t(best)]);
-        return;
+        return true;
     }
+    if ((first == 0 && crossed[0] >= 0 && RunsThrough(set.GetPolygon(crossed[0]), c[0], c[1])) ||
+        (last == m - 1 && crossed[1] >= 0 &&
+         RunsThrough(set.GetPolygon(crossed[1]), c[size_t(m - 1)], c[size_t(m - 2)])))
+        return false;
     for (int k = first; k <= last; ++k)
         route.push_back(c[size_t(k)]);
+    return true;
 }
 
 bool Route(const ObstacleSet& set, bool useObstacles, const Vector2& from, Vector2 goal,
@@ -440,13 +460,14 @@ bool Route(const ObstacleSet& set, bool useObstacles, const Vector2& from, Vecto
     }
     static thread_local std::vector<Vector2> candidates;
     candidates.clear();
-    if (!CandidateCorners(set, region, start, goal, candidates)) {
+    int crossed[2] = {-1, -1};
+    if (!CandidateCorners(set, region, start, goal, candidates, crossed)) {
         route.push_back(goal);
         return false;
     }
-    AppendShortcut(set, region, start, goal, candidates, route);
+    const bool found = AppendShortcut(set, region, start, goal, candidates, crossed, route);
     route.push_back(goal);
-    return true;
+    return found;
 }
 
 } // namespace

@@ -396,6 +396,22 @@ bool Polyline2::CrossesInside(const Vector2& start, const Vector2& end) const {
     return false;
 }
 
+float Polyline2::DepthReached(const Vector2& start, const Vector2& end) const {
+    constexpr int kSteps = 32;
+    float deepest = 0.0f;
+    for (int step = 0; step <= kSteps; ++step) {
+        const Vector2 point = start + (end - start) * (float(step) / float(kSteps));
+        if (!Contains(point))
+            continue;
+        float nearest = 3.4e38f;
+        for (int i = 0; i + 1 < mPoints.GetCount(); ++i)
+            nearest =
+                std::min(nearest, PointSegmentDistanceSquared(point, GetPoint(i), GetPoint(i + 1)));
+        deepest = std::max(deepest, std::sqrt(nearest));
+    }
+    return deepest;
+}
+
 // Out of an obstacle, or into the open ground of a region, along the corner's bisector.
 Vector2 Polyline2::OffsetVertex(int vertex, float distance) const {
     const int n = mPoints.GetCount();

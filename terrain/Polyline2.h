@@ -87,6 +87,9 @@ public:
     bool FirstCrossing(const Vector2& start, const Vector2& end, float& t, int& edge,
                        Vector2& point) const;
     bool CrossesInside(const Vector2& start, const Vector2& end) const;
+    // How far inside the polygon the segment reaches at its deepest: the distance from the
+    // nearest edge, found at evenly spaced points along it (0 when it stays outside).
+    float DepthReached(const Vector2& start, const Vector2& end) const;
     // The segment's box and the polygon's bounds do not meet: it crosses no edge.
     bool SegmentMissesBounds(const Vector2& start, const Vector2& end) const;
     Vector2 OffsetVertex(int vertex, float distance) const;

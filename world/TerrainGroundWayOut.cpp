@@ -7,6 +7,9 @@
 
 #include "world/TerrainGround.h"
 
+#include "terrain/QuadrantFile.h"
+#include "terrain/TerrainEngine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -107,12 +110,22 @@ bool TerrainGround::FindWayOut(const Vector3& from, float walkerRadius,
     const int first = half * side + half;
     parent[std::size_t(first)] = first;
     open.push(first);
+    // Open a cell deep: a cell just by a footprint may lie in a sliver the footprints close
+    // round, where the route search sees no way on and takes the straight way through them.
+    const QuadrantFile* file = mEngine ? mEngine->GetLoadedFile() : nullptr;
+    const std::size_t clearance = ClearanceFor(walkerRadius);
+    const auto openACellDeep = [&](const Vector2& point) {
+        return IsOpenFor(Vector3(point.x, point.y, 0.0f), walkerRadius) &&
+               (!file || !mRoundBuildings ||
+                !SyncFootprints(clearance).Closes(
+                    *file, point, MarginBeyondClearance(clearance, walkerRadius) + cellSize));
+    };
     int found = -1;
     while (!open.empty()) {
         const int cell = open.front();
         open.pop();
         const Vector2 point = cellPoint(cell);
-        if (cell != first && IsOpenFor(Vector3(point.x, point.y, 0.0f), walkerRadius)) {
+        if (cell != first && openACellDeep(point)) {
             found = cell;
             break;
         }

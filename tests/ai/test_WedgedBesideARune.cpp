@@ -5,9 +5,8 @@
 // planned from it through the rune, it stood there for seconds and went round by the far side.
 // Its routes round the runes keep its body off the rune where its usual ones run by it.
 
-#include "tests/ai/EconomyWorld.h"
 #include "tests/ai/RoutePasses.h"
-#include "tests/world/WorldTestSupport.h"
+#include "tests/ai/WedgedWalks.h"
 #include "world/ObjectTypeBits.h"
 #include "world/TerrainGround.h"
 
@@ -20,29 +19,11 @@ namespace {
 
 constexpr int32_t kProsperRune = 102;   // at (1680, 1770), radius 8
 constexpr int32_t kGreenFountain = 108; // at (1600, 1800), radius 42
-constexpr float kStillSlack = 4.0f;     // moving less than this counts as standing
 constexpr float kLongestStill = 1.5f;   // seconds
 constexpr float kMostSeconds = 6.0f;    // a walk of 300 or less at 160 a second
 
-struct Way {
-    const char* name;
-    Vector3 from, to;
-};
-
-void PrintTo(const Way& way, std::ostream* out) {
-    *out << way.name;
-}
-
-class WedgedBesideARuneTest : public ::testing::TestWithParam<Way> {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(mWorld.Load()) << mLog.GetText();
-        mWorld.SetPeace(true);
-    }
-
-    WorldLogCapture mLog;
-    EconomyWorld mWorld;
-};
+using Way = NamedWay;
+using WedgedBesideARuneTest = WedgedWalkTest;
 
 TEST_P(WedgedBesideARuneTest, TheWalkerBacksOutOfTheNotchAndGoesRoundTheRune) {
     const Way& way = GetParam();
@@ -56,19 +37,9 @@ TEST_P(WedgedBesideARuneTest, TheWalkerBacksOutOfTheNotchAndGoesRoundTheRune) {
     const float gap = DemoWorld::FlatDistance(rune->s.mPosition, fountain->s.mPosition) -
                       rune->GetCollisionRadius() - fountain->GetCollisionRadius();
     ASSERT_LT(gap, 2.0f * walker->GetCollisionRadius()) << "the walker does not pass the notch";
-    DemoWorld::OrderMove(1, {uint32_t(walker->s.mId)}, way.to);
-    Vector3 mark = walker->s.mPosition;
-    float t = 0.0f, since = 0.0f, longest = 0.0f;
-    const float took = mWorld.Run(30.0f, [&] {
-        t += DemoWorld::kFrameSeconds;
-        if (DemoWorld::FlatDistance(walker->s.mPosition, mark) > kStillSlack)
-            mark = walker->s.mPosition, since = t;
-        longest = std::max(longest, t - since);
-        return DemoWorld::FlatDistance(walker->s.mPosition, way.to) >
-               2.0f * walker->GetCollisionRadius();
-    });
-    EXPECT_LT(took, kMostSeconds) << walker->s.mPosition;
-    EXPECT_LT(longest, kLongestStill) << "stood at " << mark;
+    const Walked walked = Walk(*walker, way.to, 30.0f);
+    EXPECT_LT(walked.took, kMostSeconds) << walker->s.mPosition;
+    EXPECT_LT(walked.longest, kLongestStill) << "stood at " << walked.stoodAt;
 }
 
 using RoundTheRunesTest = WedgedBesideARuneTest;

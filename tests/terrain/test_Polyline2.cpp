@@ -81,6 +81,29 @@ TEST(Polyline2, CrossingsAndVertexOffsets) {
     EXPECT_TRUE(region.Contains(in));
 }
 
+// How deep a segment reaches into a polygon: through the middle of a square it reaches half the
+// side, along near an edge only that far, and outside or along an edge of the L's notch not at all.
+TEST(Polyline2, DepthASegmentReaches) {
+    const Polyline2 square = Square(20.0f);
+    const Polyline2 shape = LShape();
+    struct Case {
+        const char* name;
+        const Polyline2* polygon;
+        Vector2 start, end;
+        float depth;
+    };
+    const Case cases[] = {
+        {"through the middle", &square, {-5, 10}, {25, 10}, 10.0f},
+        {"grazing an edge", &square, {-5, 2}, {25, 2}, 2.0f},
+        {"cutting a corner", &square, {-2, 6}, {6, -2}, 2.0f},
+        {"outside", &square, {-5, -5}, {-1, 30}, 0.0f},
+        {"across the notch", &shape, {11, 15}, {19, 15}, 0.0f},
+        {"into the L's arm", &shape, {15, -5}, {15, 15}, 5.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.polygon->DepthReached(c.start, c.end), c.depth, 0.05f) << c.name;
+}
+
 // A straight route is two points, the last read as the closing copy: its lone point is its own
 // hull and nothing went wrong. Only a wrap that finds no way back is reported.
 TEST(Polyline2, OnlyAHullThatDoesNotCloseIsReportedBad) {
