@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
@@ -648,12 +649,15 @@ void CollisionDetector::PickCandidates(const GameThing& a, const Vector3& centre
     // Copies that are never A's partner as they stand (not collidable, or a collider whose own
     // turn pairs them) are left out: about half a crowd. Should such a copy change, it moves,
     // and the next look round A weighs it as one that moved.
-    for (const auto size : {CollisionGrid::kSmall, CollisionGrid::kBig}) {
+    // Each size searched by its own code, the size a constant in it, not a walk of a list.
+    const auto gather = [&](auto size) __attribute__((always_inline)) {
         const float wider = std::fabs(aRadius) + mGrid.GetReach(size) + kCandidateMargin;
         mGrid.GatherPartnersOfSize(size, centre.x - wider, centre.y - wider, centre.x + wider,
                                    centre.y + wider, near, a.s.mId, mCandidatePlaces.data(),
                                    mCandidateCount, mCandidates);
-    }
+    };
+    gather(std::integral_constant<CollisionGrid::Size, CollisionGrid::kSmall>());
+    gather(std::integral_constant<CollisionGrid::Size, CollisionGrid::kBig>());
     // A is never its own partner: its copy, where the pick may have taken it, is left out, the
     // last place taking its own (the places' order is not their rank's).
     if (a.mFiling.owner == this && mGrid.MayPairAt(a.mFiling.place, a.s.mId)) {

@@ -135,14 +135,16 @@ public:
     // and appends those taken to walked. `near` is asked of every copy of the cells searched,
     // taken or not, and should not branch: which copies it takes follows no pattern.
     template <typename Near>
-    void GatherOfSize(Size size, float x1, float y1, float x2, float y2, Near&& near,
-                      int32_t* places, size_t& count, std::vector<Member>& walked) const {
+    [[gnu::always_inline]] void GatherOfSize(Size size, float x1, float y1, float x2, float y2,
+                                             Near&& near, int32_t* places, size_t& count,
+                                             std::vector<Member>& walked) const {
         // A crowd's small cells are seldom empty: only the big ones are worth the look.
         if (size == kBig && HoldsNoneAround(size, x1, y1, x2, y2))
             return;
-        PlaceWriter take{places, count};
+        PlaceWriter take{places + count};
         const auto takeWalked = [&](const Member& member) { walked.push_back(member); };
         GatherSizes(1 << size, x1, y1, x2, y2, kRoundingSlack, near, take, takeWalked);
+        count = size_t(take.next - places);
     }
     // The same, of the copies that are not creatures' only: of each row, only the cells from
     // the first to the last that holds one are searched, and no row where none does. Where
@@ -151,10 +153,11 @@ public:
     template <typename Near>
     void GatherSettledOfSize(Size size, float x1, float y1, float x2, float y2, Near&& near,
                              int32_t* places, size_t& count, std::vector<Member>& walked) const {
-        PlaceWriter take{places, count};
+        PlaceWriter take{places + count};
         const auto takeWalked = [&](const Member& member) { walked.push_back(member); };
         const SettledColumns narrow{mSettledCopies.data() + SlotOf(size, 0), mSide};
         GatherSizes(1 << size, x1, y1, x2, y2, kRoundingSlack, near, take, takeWalked, narrow);
+        count = size_t(take.next - places);
     }
     // A `near` a search of the cells weighs four copies at a time: the copies whose centres lie
     // less than the sum of the radii and the margin from its centre along both axes (and those
@@ -186,9 +189,11 @@ public:
     // GatherOfSize's, of the copies that may be paired with the collider of id `colliderId`
     // only (as Pairing says; with the largest id, those of that id too). A walk of everything
     // filed takes every copy `near` takes, as GatherOfSize's.
-    void GatherPartnersOfSize(Size size, float x1, float y1, float x2, float y2,
-                              const NearSquare& near, int32_t colliderId, int32_t* places,
-                              size_t& count, std::vector<Member>& walked) const {
+    [[gnu::always_inline]] void GatherPartnersOfSize(Size size, float x1, float y1, float x2,
+                                                     float y2, const NearSquare& near,
+                                                     int32_t colliderId, int32_t* places,
+                                                     size_t& count,
+                                                     std::vector<Member>& walked) const {
         const PartnerSquare partners{near, mPairsBelow.data(), PairingBar(colliderId)};
         GatherOfSize(size, x1, y1, x2, y2, partners, places, count, walked);
     }
@@ -387,18 +392,22 @@ private:
     // unless it is AllColumns.
     // GatherOfSize's `take`: the places taken written one after another. Four places weighed
     // together are written as one group, whatever is taken, and only those taken are counted.
+    // Where the next goes is its own, not the caller's count: a write of places, through a
+    // vector type, could change any figure in memory, and one read back after each group
+    // would chain the groups.
     struct PlaceWriter {
-        int32_t* places;
-        size_t& count;
-        void operator()(int32_t place, bool taken) const {
-            places[count] = place;
-            count += taken;
+        int32_t* next;
+        void operator()(int32_t place, bool taken) {
+            *next = place;
+            next += taken;
         }
 #if defined(__SSE2__)
         // The places from `first` on whose bits are set in `taken` (four bits).
-        void TakeFour(int32_t first, int taken) const;
+        void TakeFour(int32_t first, int taken);
 #endif
     };
+    // Worked out where it is called: a search of one size named by a constant keeps only that
+    // size's steps, and its figures stay in registers.
     template <typename Near, typename Take, typename TakeWalked, typename Narrow = AllColumns>
     void GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, float slack, Near& near,
                      Take& take, TakeWalked& takeWalked, const Narrow& narrow = {}) const;
@@ -600,18 +609,16 @@ CollisionGrid::ScanEach(const CollisionSpots& spots, int32_t& begin, int32_t& en
 }
 
 #if defined(__SSE2__)
-[[gnu::always_inline]] inline void CollisionGrid::PlaceWriter::TakeFour(int32_t first,
-                                                                        int taken) const {
+[[gnu::always_inline]] inline void CollisionGrid::PlaceWriter::TakeFour(int32_t first, int taken) {
     // For each set of four bits, the lanes of the bits set, in order, packed to the front.
     alignas(16) static constexpr int32_t kPacked[16][4] = {
         {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0},
         {1, 2, 0, 0}, {0, 1, 2, 0}, {3, 0, 0, 0}, {0, 3, 0, 0}, {1, 3, 0, 0}, {0, 1, 3, 0},
         {2, 3, 0, 0}, {0, 2, 3, 0}, {1, 2, 3, 0}, {0, 1, 2, 3}};
     const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(kPacked[taken]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(places + count),
-                     _mm_add_epi32(lanes, _mm_set1_epi32(first)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(next), _mm_add_epi32(lanes, _mm_set1_epi32(first)));
     static constexpr uint8_t kTaken[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
-    count += kTaken[taken];
+    next += kTaken[taken];
 }
 #endif
 
@@ -671,9 +678,10 @@ requires std::is_base_of_v<CollisionGrid::NearSquare, Square>
 }
 
 template <typename Near, typename Take, typename TakeWalked, typename Narrow>
-void CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, float slack,
-                                Near& near, Take& take, TakeWalked& takeWalked,
-                                const Narrow& narrow) const {
+[[gnu::always_inline]] inline void
+CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2, float slack,
+                           Near& near, Take& take, TakeWalked& takeWalked,
+                           const Narrow& narrow) const {
     const float scanX1 = x1 - slack, scanY1 = y1 - slack, scanX2 = x2 + slack, scanY2 = y2 + slack;
     x1 -= kDriftSlack;
     y1 -= kDriftSlack;
