@@ -497,11 +497,10 @@ void CollisionDetector::Update() {
         mGrid.ForgetMoves();
         // One that grew past the search margin since is tried by every collider.
         if (mGrid.GetWide().size() != mRankedWide)
-            RankCandidates(a.s.mId);
+            RankAgain(a.s.mId);
     } else {
         PickCandidates(a, centre, aRadius);
         mGrid.Watch();
-        RankCandidates(a.s.mId);
     }
 }
 
@@ -523,7 +522,12 @@ void CollisionDetector::Update() {
     }
 }
 
-void CollisionDetector::RankCandidates(int32_t aId) {
+[[gnu::noinline]] void CollisionDetector::RankAgain(int32_t aId) {
+    RankCandidates(aId);
+}
+
+// Worked out at the end of each pick, which nearly every ranking follows: without a call.
+[[gnu::always_inline]] inline void CollisionDetector::RankCandidates(int32_t aId) {
     using Kind = Ranked::Kind;
     const std::vector<GameThing*>& wide = mGrid.GetWide();
     const size_t found = mCandidateCount, walked = mCandidates.size();
@@ -669,6 +673,7 @@ void CollisionDetector::PickCandidates(const GameThing& a, const Vector3& centre
             --mCandidateCount;
         }
     }
+    RankCandidates(a.s.mId);
 }
 
 CollisionGrid::NearSquare CollisionDetector::CandidateSquare() const {

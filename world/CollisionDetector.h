@@ -174,7 +174,7 @@ private:
     // their margin; one of the members walked instead takes its fresh copy.
     void WeighMover(GameThing& mover, int32_t place);
     // The candidates are the objects that lie within a margin of touching the collider as it
-    // stands at the pick, gathered from the grid; the partners are picked from them.
+    // stands at the pick, gathered from the grid and ranked; the partners are picked from them.
     void PickCandidates(const GameThing& a, const Vector3& centre, float aRadius);
     CollisionGrid::NearSquare CandidateSquare() const;
     bool IsCandidate(float x, float y, float radius) const;
@@ -182,6 +182,8 @@ private:
     // Lists every candidate in rank order, highest first, leaving out the copies in the cells
     // that the collider of id `aId` is never paired with as they stand.
     void RankCandidates(int32_t aId);
+    // The same, out of line: ranked again where a wide object came since the pick.
+    void RankAgain(int32_t aId);
     // A candidate filed in the cells joined them since they were ranked.
     void RankPlace(int32_t place);
     // The next partner from the candidate at `next` on: one A, as it stands now, may touch and
