@@ -15,6 +15,16 @@ struct LeafSquare {
     float heights[4] = {};
 };
 
+// Points well inside a cell and on its leaf's square, in world units: a point in the box needs
+// neither placing in the mesh's cells nor testing against the square. Empty until worked out.
+struct InsideBox {
+    float left = 1.0f, right = 0.0f, bottom = 1.0f, top = 0.0f;
+
+    bool Holds(float x, float y) const {
+        return x >= left && x <= right && y >= bottom && y <= top;
+    }
+};
+
 struct KeptLeaf {
     std::uint32_t leaves = 0;     // the remembered leaves it was found in; 0: nothing kept
     bool beyondTheMeshes = false; // the last point lay off the loaded block
@@ -22,5 +32,6 @@ struct KeptLeaf {
     int slot = 0, cell = 0;
     DrawnLeaf leaf;
     LeafSquare square;   // the leaf's, read from the grid once
+    InsideBox inside;    // of the cell and the square
     KeptFileHeight file; // off the loaded block
 };

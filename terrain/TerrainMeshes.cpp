@@ -311,6 +311,37 @@ bool IsRemembered(const Vector3& point) {
     return std::fabs(point.x) < kFarthestRemembered && std::fabs(point.y) < kFarthestRemembered;
 }
 
+// The points well inside the cell at `column`, `row` and on the square, or none. Each test of a
+// point (its place among the cells, its distance from the origin, the square's sides) bounds
+// one coordinate by an interval and rounds monotonically in it, so a box whose lowest and
+// highest corners pass holds only points that pass. Its sides are set in by twice the margin,
+// so that their own rounding leaves them inside.
+InsideBox BoxInsideCell(const QuadrantGrid& grid, int column, int row, const LeafSquare& square) {
+    constexpr float kSide = terrain_format::kCellSize, kInset = 2.0f * kCellMargin;
+    const InsideBox box{grid.originX + kSide * (float(column) + kInset),
+                        grid.originX + kSide * (float(column + 1) - kInset),
+                        grid.originY + kSide * (float(row) + kInset),
+                        grid.originY + kSide * (float(row + 1) - kInset)};
+    for (const Vector3 corner :
+         {Vector3(box.left, box.bottom, 0.0f), Vector3(box.right, box.top, 0.0f)}) {
+        int placedColumn = -1, placedRow = -1;
+        NodeSpot spot;
+        if (!IsRemembered(corner) ||
+            PlaceInSquare(grid, corner, placedColumn, placedRow) != CellPlace::kInside ||
+            placedColumn != column || placedRow != row ||
+            !LocateOnSquare(square.x0, square.y0, square.side, corner, spot))
+            return {};
+    }
+    return box;
+}
+
+// The height at a point of the kept box, which lies on the square.
+[[gnu::always_inline]] inline float HeightInsideBox(const LeafSquare& square,
+                                                    const Vector3& point) {
+    const float dx = point.x - square.x0, dy = point.y - square.y0;
+    return HeightAtSpot(square.heights, {square.x0, square.y0, square.side, dy <= dx}, point);
+}
+
 } // namespace
 
 bool TerrainEngine::RememberedLeaf(const Vector3& point, int& slot, int& cell,
@@ -376,10 +407,12 @@ bool TerrainEngine::GetRememberedHeight(const Vector3& point, float& height, Kep
     DrawnLeaves::Leaf leaf;
     if (!RememberedLeaf(point, slot, cell, leaf))
         return false;
-    const LeafSquare square = SquareOfLeaf(mMeshes[slot]->GetGrid(), leaf);
+    const QuadrantGrid& grid = mMeshes[slot]->GetGrid();
+    const LeafSquare square = SquareOfLeaf(grid, leaf);
     if (!HeightOnLeafSquare(square, point, height))
         return false;
-    if (kept)
+    if (kept) {
+        constexpr int kCells = terrain_format::kQuadrantCells;
         *kept = {mDrawnLeaves.GetSerial(),
                  false,
                  mDrawnLeaves.GetGeneration(),
@@ -387,14 +420,22 @@ bool TerrainEngine::GetRememberedHeight(const Vector3& point, float& height, Kep
                  cell,
                  leaf,
                  square,
+                 BoxInsideCell(grid, cell % kCells, cell / kCells, square),
                  kept->file};
+    }
     return true;
 }
 
 bool TerrainEngine::HeightOnKept(const Vector3& point, KeptLeaf& kept, float& height) const {
     if (kept.leaves != mDrawnLeaves.GetSerial() ||
-        kept.generation != mDrawnLeaves.GetGeneration() || !(SeparatedSlots() >> kept.slot & 1u) ||
-        !IsRemembered(point))
+        kept.generation != mDrawnLeaves.GetGeneration() || !(SeparatedSlots() >> kept.slot & 1u))
+        return false;
+    // Most steps stay well inside the cell: placed there, they would come to the same square.
+    if (kept.inside.Holds(point.x, point.y)) {
+        height = HeightInsideBox(kept.square, point);
+        return true;
+    }
+    if (!IsRemembered(point))
         return false;
     int column = 0, row = 0;
     if (PlaceInSquare(mMeshes[kept.slot]->GetGrid(), point, column, row) != CellPlace::kInside)
@@ -410,12 +451,14 @@ bool TerrainEngine::HeightInNextCell(const Vector3& point, int column, int row, 
     DrawnLeaves::Leaf leaf;
     if (!LeafOfCell(kept.slot, column, row, leaf, &kept.leaf))
         return false;
-    const LeafSquare square = SquareOfLeaf(mMeshes[kept.slot]->GetGrid(), leaf);
+    const QuadrantGrid& grid = mMeshes[kept.slot]->GetGrid();
+    const LeafSquare square = SquareOfLeaf(grid, leaf);
     if (!HeightOnLeafSquare(square, point, height))
         return false;
     kept.cell = row * terrain_format::kQuadrantCells + column;
     kept.leaf = leaf;
     kept.square = square;
+    kept.inside = BoxInsideCell(grid, column, row, square);
     return true;
 }
 

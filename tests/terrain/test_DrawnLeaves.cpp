@@ -72,6 +72,13 @@ void WriteLevelsIntoTheNodes(TerrainEngine& engine, std::mt19937& random) {
     engine.SetFrameStamp(stamp);
 }
 
+// A view from the eye down over the map, and the levels it draws.
+void LookDownFrom(TerrainEngine& engine, const Vector3& eye) {
+    engine.SetViewpointMatrix(eye, LookAtView(eye, eye + Vector3(200.0f, 200.0f, -350.0f)));
+    engine.AdvanceFrameStamp();
+    engine.SelectAllLevels();
+}
+
 // The demo's terrain, seen through the test projection.
 class DrawnLeavesTest : public ::testing::Test {
 protected:
@@ -191,9 +198,7 @@ TEST_F(DrawnLeavesTest, PointsAtTheSidesOfTheLoadedBlockAnswerAsTheDescent) {
     KeptLeaf carried;
     int compared = 0;
     for (const Vector3& eye : eyes) {
-        engine->SetViewpointMatrix(eye, LookAtView(eye, eye + Vector3(200.0f, 200.0f, -350.0f)));
-        engine->AdvanceFrameStamp();
-        engine->SelectAllLevels();
+        LookDownFrom(*engine, eye);
         std::vector<float> sides;
         for (int slot = 0; slot < Atlas::kSlots; ++slot) {
             const TerrainMesh& mesh = engine->GetMesh(slot);
@@ -243,9 +248,7 @@ TEST_F(DrawnLeavesTest, AWalkerIntoAnotherCellKeepsTheLeafTheSearchGives) {
     std::uniform_int_distribution<int> pick(0, int(std::size(kSteps)) - 1);
     int movedCell = 0, asked = 0;
     for (const Vector3& eye : eyes) {
-        engine->SetViewpointMatrix(eye, LookAtView(eye, eye + Vector3(200.0f, 200.0f, -350.0f)));
-        engine->AdvanceFrameStamp();
-        engine->SelectAllLevels();
+        LookDownFrom(*engine, eye);
         for (int walk = 0; walk < 60; ++walk) {
             Vector3 p(eye.x + start(random), eye.y + start(random), 0.0f);
             KeptLeaf kept;
@@ -283,4 +286,65 @@ TEST_F(DrawnLeavesTest, AWalkerIntoAnotherCellKeepsTheLeafTheSearchGives) {
         }
     }
     EXPECT_GT(movedCell, asked / 16);
+}
+
+// Points at shares of a kept cell on both sides of its margin and of the box set in from it,
+// asked with the leaf kept at the cell's middle: the bits of the descent; the box holds points
+// well inside the margin alone, and the cell's middle.
+TEST_F(DrawnLeavesTest, AKeptCellsBoxHoldsOnlyPointsWellInsideTheCell) {
+    constexpr float kMargin = 1.0f / 256.0f, kNudge = 1.0f / 4096.0f;
+    static constexpr float kShares[] = {0.0f,
+                                        kNudge,
+                                        kMargin - kNudge,
+                                        kMargin,
+                                        kMargin + kNudge,
+                                        2.0f * kMargin - kNudge,
+                                        2.0f * kMargin + kNudge,
+                                        0.5f,
+                                        1.0f - 2.0f * kMargin - kNudge,
+                                        1.0f - 2.0f * kMargin + kNudge,
+                                        1.0f - kMargin - kNudge,
+                                        1.0f - kMargin,
+                                        1.0f - kNudge};
+    const Vector3 eyes[] = {{2500, 2500, 400}, {300, 300, 400}};
+    std::mt19937 random(91);
+    std::uniform_real_distribution<float> around(-1200.0f, 1200.0f);
+    int held = 0, cells = 0;
+    for (const Vector3& eye : eyes) {
+        LookDownFrom(*engine, eye);
+        for (int i = 0; i < 60; ++i) {
+            const float x = eye.x + around(random), y = eye.y + around(random);
+            const Vector3 middle(16.0f * std::floor(x / 16.0f) + 8.0f,
+                                 16.0f * std::floor(y / 16.0f) + 8.0f, 0.0f);
+            KeptLeaf atMiddle;
+            engine->GetHeight(middle.x, middle.y, atMiddle);
+            if (atMiddle.leaves == 0)
+                continue;
+            ++cells;
+            EXPECT_TRUE(atMiddle.inside.Holds(middle.x, middle.y)) << middle.x << "," << middle.y;
+            const QuadrantGrid& grid = engine->GetMesh(atMiddle.slot).GetGrid();
+            const int column = atMiddle.cell % terrain_format::kQuadrantCells;
+            const int row = atMiddle.cell / terrain_format::kQuadrantCells;
+            for (const float shareX : kShares)
+                for (const float shareY : kShares) {
+                    const Vector3 p(grid.originX + 16.0f * (float(column) + shareX),
+                                    grid.originY + 16.0f * (float(row) + shareY), 0.0f);
+                    KeptLeaf kept = atMiddle;
+                    ASSERT_TRUE(
+                        SameBits(engine->GetHeight(p.x, p.y, kept), HeightByDescent(*engine, p)))
+                        << "at " << p.x << "," << p.y;
+                    if (!atMiddle.inside.Holds(p.x, p.y))
+                        continue;
+                    ++held;
+                    // Worked out apart, in double: how far inside the cell the point lies.
+                    const double inX = (double(p.x) - grid.originX) / 16.0 - column;
+                    const double inY = (double(p.y) - grid.originY) / 16.0 - row;
+                    EXPECT_TRUE(inX > kMargin && inX < 1.0 - kMargin && inY > kMargin &&
+                                inY < 1.0 - kMargin)
+                        << "at " << p.x << "," << p.y;
+                }
+        }
+    }
+    EXPECT_GT(cells, 60);
+    EXPECT_GE(held, 9 * cells); // the shares from twice the margin in, in each direction
 }
