@@ -291,47 +291,58 @@ namespace {
 
 enum class CellPlace { kOutside, kNearEdge, kInside };
 
+// Where a coordinate falls along a side of a mesh's square, from `origin`: outside it, near a
+// cell's edges, or well inside the cell at `index`. The worse of a point's two is its place.
+CellPlace PlaceAlongSide(float coordinate, float origin, int& index) {
+    constexpr float kCells = float(terrain_format::kQuadrantCells);
+    const float along = (coordinate - origin) / terrain_format::kCellSize;
+    if (!(along >= 0.0f && along < kCells))
+        return CellPlace::kOutside;
+    index = int(along);
+    const float inCell = along - float(index);
+    return inCell > kCellMargin && inCell < 1.0f - kCellMargin ? CellPlace::kInside
+                                                               : CellPlace::kNearEdge;
+}
+
 // Where a point falls in a mesh's square: outside it, near a cell's edges, or well inside the
 // cell at `column`, `row`.
 CellPlace PlaceInSquare(const QuadrantGrid& grid, const Vector3& point, int& column, int& row) {
-    constexpr float kCells = float(terrain_format::kQuadrantCells);
-    const float x = (point.x - grid.originX) / terrain_format::kCellSize;
-    const float y = (point.y - grid.originY) / terrain_format::kCellSize;
-    if (!(x >= 0.0f && y >= 0.0f && x < kCells && y < kCells))
-        return CellPlace::kOutside;
-    column = int(x), row = int(y);
-    const float fx = x - float(column), fy = y - float(row);
-    return fx > kCellMargin && fx < 1.0f - kCellMargin && fy > kCellMargin &&
-                   fy < 1.0f - kCellMargin
-               ? CellPlace::kInside
-               : CellPlace::kNearEdge;
+    return std::min(PlaceAlongSide(point.x, grid.originX, column),
+                    PlaceAlongSide(point.y, grid.originY, row));
+}
+
+bool IsRemembered(float coordinate) {
+    return std::fabs(coordinate) < kFarthestRemembered;
 }
 
 bool IsRemembered(const Vector3& point) {
-    return std::fabs(point.x) < kFarthestRemembered && std::fabs(point.y) < kFarthestRemembered;
+    return IsRemembered(point.x) && IsRemembered(point.y);
 }
 
-// The points well inside the cell at `column`, `row` and on the square, or none. Each test of a
-// point (its place among the cells, its distance from the origin, the square's sides) bounds
-// one coordinate by an interval and rounds monotonically in it, so a box whose lowest and
-// highest corners pass holds only points that pass. Its sides are set in by twice the margin,
-// so that their own rounding leaves them inside.
+// Whether the coordinates from `low` to `high` lie well inside cell `index` along a side of the
+// square from `origin`, remembered and on the leaf's side from `leafLow`. Each test bounds the
+// coordinate by an interval and rounds monotonically in it: ends that pass hold only coordinates
+// between them that pass.
+bool SideWellInside(float low, float high, float origin, int index, float leafLow, float leafSide) {
+    int lowIndex = -1, highIndex = -1;
+    return PlaceAlongSide(low, origin, lowIndex) == CellPlace::kInside && lowIndex == index &&
+           PlaceAlongSide(high, origin, highIndex) == CellPlace::kInside && highIndex == index &&
+           IsRemembered(low) && IsRemembered(high) && low - leafLow >= 0.0f &&
+           high - leafLow <= leafSide;
+}
+
+// The points well inside the cell at `column`, `row` and on the leaf's square, or none: a point
+// and the square are tested side by side. The box is set in from the cell's margin by as much
+// again, so that its sides' own rounding leaves them inside.
 InsideBox BoxInsideCell(const QuadrantGrid& grid, int column, int row, const LeafSquare& square) {
     constexpr float kSide = terrain_format::kCellSize, kInset = 2.0f * kCellMargin;
     const InsideBox box{grid.originX + kSide * (float(column) + kInset),
                         grid.originX + kSide * (float(column + 1) - kInset),
                         grid.originY + kSide * (float(row) + kInset),
                         grid.originY + kSide * (float(row + 1) - kInset)};
-    for (const Vector3 corner :
-         {Vector3(box.left, box.bottom, 0.0f), Vector3(box.right, box.top, 0.0f)}) {
-        int placedColumn = -1, placedRow = -1;
-        NodeSpot spot;
-        if (!IsRemembered(corner) ||
-            PlaceInSquare(grid, corner, placedColumn, placedRow) != CellPlace::kInside ||
-            placedColumn != column || placedRow != row ||
-            !LocateOnSquare(square.x0, square.y0, square.side, corner, spot))
-            return {};
-    }
+    if (!SideWellInside(box.left, box.right, grid.originX, column, square.x0, square.side) ||
+        !SideWellInside(box.bottom, box.top, grid.originY, row, square.y0, square.side))
+        return {};
     return box;
 }
 
@@ -413,29 +424,28 @@ bool TerrainEngine::GetRememberedHeight(const Vector3& point, float& height, Kep
         return false;
     if (kept) {
         constexpr int kCells = terrain_format::kQuadrantCells;
-        *kept = {mDrawnLeaves.GetSerial(),
-                 false,
-                 mDrawnLeaves.GetGeneration(),
-                 slot,
-                 cell,
-                 leaf,
+        *kept = {mDrawnLeaves.GetSerial(), false, mDrawnLeaves.GetGeneration(), slot, cell, leaf,
                  square,
-                 BoxInsideCell(grid, cell % kCells, cell / kCells, square),
+                 // Only in a slot apart from the others, as a later step from the leaf needs.
+                 (SeparatedSlots() >> slot & 1u)
+                     ? BoxInsideCell(grid, cell % kCells, cell / kCells, square)
+                     : InsideBox{},
                  kept->file};
     }
     return true;
 }
 
 bool TerrainEngine::HeightOnKept(const Vector3& point, KeptLeaf& kept, float& height) const {
-    if (kept.leaves != mDrawnLeaves.GetSerial() ||
-        kept.generation != mDrawnLeaves.GetGeneration() || !(SeparatedSlots() >> kept.slot & 1u))
+    if (kept.leaves != mDrawnLeaves.GetSerial() || kept.generation != mDrawnLeaves.GetGeneration())
         return false;
     // Most steps stay well inside the cell: placed there, they would come to the same square.
+    // A box is kept only in a slot apart from the others, and the slots stay so while the
+    // leaves do.
     if (kept.inside.Holds(point.x, point.y)) {
         height = HeightInsideBox(kept.square, point);
         return true;
     }
-    if (!IsRemembered(point))
+    if (!(SeparatedSlots() >> kept.slot & 1u) || !IsRemembered(point))
         return false;
     int column = 0, row = 0;
     if (PlaceInSquare(mMeshes[kept.slot]->GetGrid(), point, column, row) != CellPlace::kInside)
