@@ -128,13 +128,21 @@ void ObjectIdHash::ForEachNewestFirstAhead(Visit&& visit, Ahead&& ahead) {
         Compact();
     const WalkGuard walking(mWalks);
     constexpr std::size_t kAhead = 8; // far enough for short visits to hide the fetches
+    // The stages of the objects from `i` on down, those that there are.
+    const auto stagesFrom = [&](std::size_t i, int highest) {
+        for (int stage = highest; stage >= 0; --stage)
+            if (GameThing* next = mOldestFirst[i - 1 - std::size_t(stage)])
+                ahead(*next, stage);
+    };
     for (std::size_t i = mOldestFirst.size(); i-- > 0;) {
         if (i >= kAhead)
             FetchObjectHead(mOldestFirst[i - kAhead]);
-        for (int stage = kStages - 1; stage >= 0; --stage)
-            if (i > std::size_t(stage))
-                if (GameThing* next = mOldestFirst[i - 1 - std::size_t(stage)])
-                    ahead(*next, stage);
+        // All but the last few objects have every stage's object after them: their stages
+        // need no count of those left.
+        if (i >= std::size_t(kStages)) [[likely]]
+            stagesFrom(i, kStages - 1);
+        else
+            stagesFrom(i, int(i) - 1);
         if (GameThing* object = mOldestFirst[i])
             visit(object);
     }
