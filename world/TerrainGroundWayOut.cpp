@@ -114,11 +114,14 @@ bool TerrainGround::FindWayOut(const Vector3& from, float walkerRadius,
     // round, where the route search sees no way on and takes the straight way through them.
     const QuadrantFile* file = mEngine ? mEngine->GetLoadedFile() : nullptr;
     const std::size_t clearance = ClearanceFor(walkerRadius);
+    // The wider margin closes all the narrower one does: the footprints are asked once a cell.
     const auto openACellDeep = [&](const Vector2& point) {
-        return IsOpenFor(Vector3(point.x, point.y, 0.0f), walkerRadius) &&
-               (!file || !mRoundBuildings ||
-                !SyncFootprints(clearance).Closes(
-                    *file, point, MarginBeyondClearance(clearance, walkerRadius) + cellSize));
+        const Vector3 at(point.x, point.y, 0.0f);
+        if (!file || !mRoundBuildings)
+            return IsOpenFor(at, walkerRadius);
+        return IsPassable(at, walkerRadius) &&
+               !SyncFootprints(clearance).Closes(
+                   *file, point, MarginBeyondClearance(clearance, walkerRadius) + cellSize);
     };
     int found = -1;
     while (!open.empty()) {
