@@ -235,13 +235,17 @@ bool CollisionDetector::GetStripSpan(float centre, float radius, int32_t& top,
     return bottom <= top;
 }
 
-bool CollisionDetector::IsFileable(const GameThing& object, int32_t& top, int32_t& bottom) const {
+// Both weighings are worked out where they are asked: every object listed to be looked at again
+// is weighed at each frame's filing, its answers then kept in registers.
+[[gnu::always_inline]] inline bool
+CollisionDetector::IsFileable(const GameThing& object, int32_t& top, int32_t& bottom) const {
     float radius = 0.0f;
     return IsFileable(object, top, bottom, radius);
 }
 
-bool CollisionDetector::IsFileable(const GameThing& object, int32_t& top, int32_t& bottom,
-                                   float& radius) const {
+[[gnu::always_inline]] inline bool CollisionDetector::IsFileable(const GameThing& object,
+                                                                 int32_t& top, int32_t& bottom,
+                                                                 float& radius) const {
     if (!IsCollidableOf(object) || IsSpectre(object))
         return false;
     radius = object.GetCollisionRadius();
