@@ -720,10 +720,13 @@ CollisionGrid::GatherSizes(int32_t sizes, float x1, float y1, float x2, float y2
         const int32_t slot = SlotOf(size, mOuter);
         visitRun(RowSlotOf(size, mSide), slot, slot);
     };
+    // Each size its own call, not a walk of a list: a search of one size, named by a constant,
+    // keeps that size's figures as constants.
     const auto eachSize = [&](auto&& walk) __attribute__((always_inline)) {
-        for (int32_t size : {kSmall, kBig})
-            if (sizes & (1 << size))
-                walk(size);
+        if (sizes & (1 << kSmall))
+            walk(int32_t(kSmall));
+        if (sizes & (1 << kBig))
+            walk(int32_t(kBig));
     };
     if (mSide == 0 || x2 < 0.0f || y2 < 0.0f || x1 >= mExtent || y1 >= mExtent) {
         eachSize(visitOuter);
