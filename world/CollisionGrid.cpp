@@ -234,6 +234,25 @@ void CollisionGrid::LayOut() {
     mLost = true; // the places a search gave before hold other copies now
 }
 
+void CollisionGrid::FillRanges(Range* ranges, size_t count, const Range& range) {
+    // The runs after a cell whose count changed are rewritten, up to the whole of both sizes'
+    // cells: written one at a time, a layout's fill cost more than the rest of it.
+    size_t i = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(Range) == 8);
+    const __m128i two = _mm_set_epi32(range.arrived, range.first, range.arrived, range.first);
+    for (; i + 8 <= count; i += 8) {
+        __m128i* at = reinterpret_cast<__m128i*>(ranges + i);
+        _mm_storeu_si128(at, two);
+        _mm_storeu_si128(at + 1, two);
+        _mm_storeu_si128(at + 2, two);
+        _mm_storeu_si128(at + 3, two);
+    }
+#endif
+    for (; i < count; ++i)
+        ranges[i] = range;
+}
+
 int32_t CollisionGrid::LayOutRanges() {
     // A cell's range begins where the copies of the cells before it end: the same figure for
     // every cell from one occupied cell to the next, at this layout as at the last. Most cells
@@ -244,7 +263,7 @@ int32_t CollisionGrid::LayOutRanges() {
     mArrivedSlots.clear();
     const auto write = [this](int32_t from, int32_t through, int32_t first) {
         if (mRanges[size_t(from)].first != first)
-            std::fill(mRanges.begin() + from, mRanges.begin() + through + 1, Range{first, -1});
+            FillRanges(mRanges.data() + from, size_t(through - from) + 1, Range{first, -1});
     };
     constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
     const auto before = mRangesOccupied.begin(), beforeEnd = mRangesOccupied.end();

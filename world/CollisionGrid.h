@@ -517,6 +517,7 @@ private:
         int32_t arrived; // the newest arrival, -1 for none
     };
     std::vector<Range> mRanges; // one a cell, and one past the last
+    static void FillRanges(Range* ranges, size_t count, const Range& range);
     struct Arrival {
         int32_t place, next;
     };
