@@ -17,7 +17,8 @@ constexpr float kFarAway = 1e26f; // squared distance
 
 // Of the class bits: a creature that is a visible object, which may wear a cloak.
 bool MayCloak(uint32_t classBits) {
-    return (classBits & type_bits::kCreature) && (classBits & type_bits::kVObject);
+    constexpr uint32_t kBoth = type_bits::kCreature | type_bits::kVObject;
+    return (classBits & kBoth) == kBoth;
 }
 
 } // namespace
@@ -107,21 +108,27 @@ void ContactInfo::Update(const GameThing& unit, const Vector3& centre, float rad
         if (MayCloak(visit.classBits))
             __builtin_prefetch(&static_cast<const VObject*>(visit.object)->mCloakTime);
     };
-    for (size_t i = 0; i < std::min(kFetchAhead, visits.size()); ++i)
+    const size_t count = visits.size();
+    for (size_t i = 0; i < std::min(kFetchAhead, count); ++i)
         fetch(visits[i]);
     Hit* next = mHits.data();
     SideMemo sides(unit.s.mPlayerId);
     uint32_t seen = 0;
-    for (size_t i = 0; i < visits.size(); ++i) {
-        if (i + kFetchAhead < visits.size())
-            fetch(visits[i + kFetchAhead]);
-        const CollisionDetector::Visit& visit = visits[i];
+    const auto weigh = [&](const CollisionDetector::Visit& visit) {
         const GameThing& hit = *visit.object;
         const uint32_t lists = ListsOf(hit, visit.classBits, sides);
         seen |= lists;
         *next = {visit.walk, hit.s.mId, lists};
         next += lists != 0;
+    };
+    // All but the last few hits have one to ask for ahead: their loop need not count those left.
+    size_t i = 0;
+    for (; i + kFetchAhead < count; ++i) {
+        fetch(visits[i + kFetchAhead]);
+        weigh(visits[i]);
     }
+    for (; i < count; ++i)
+        weigh(visits[i]);
     mHitCount = size_t(next - mHits.data());
     mNeutralCreatureSeen = (seen & kNeutralCreature) != 0;
     const struct {
