@@ -1,5 +1,6 @@
 #include "world/VObject.h"
 
+#include "common/math/ArcCosineBound.h"
 #include "common/renderer/ImageStream.h"
 #include "common/renderer/ShadowSprite.h"
 #include "common/renderer/TerrainDecal.h"
@@ -515,7 +516,7 @@ bool VObject::IsFacing(const Vector3& point, float tolerance) const {
         return true;
     if (c < -1.0f)
         return false;
-    return std::fabs(std::acos(c)) <= tolerance + 0.01f;
+    return ArcCosineBound::AtMost(c, tolerance + 0.01f);
 }
 
 void VObject::OrientToUp(const Vector3& up) {
