@@ -145,15 +145,17 @@ struct NodeSpot {
     bool lowY; // in the triangle of corners 0, 1, 2
 };
 
+// Where a point known to lie on the square from (x0, y0) of `side` units falls in it.
+NodeSpot SpotOnSquare(float x0, float y0, float side, const Vector3& point) {
+    return {x0, y0, side, point.y - y0 <= point.x - x0};
+}
+
 // Where a point falls in the square from (x0, y0) of `side` units, or false when it is outside.
 bool LocateOnSquare(float x0, float y0, float side, const Vector3& point, NodeSpot& spot) {
-    spot.x0 = x0;
-    spot.y0 = y0;
-    spot.side = side;
-    const float dx = point.x - spot.x0, dy = point.y - spot.y0;
-    if (!(dx >= 0.0f && dy >= 0.0f && dx <= spot.side && dy <= spot.side))
+    const float dx = point.x - x0, dy = point.y - y0;
+    if (!(dx >= 0.0f && dy >= 0.0f && dx <= side && dy <= side))
         return false;
-    spot.lowY = dy <= dx;
+    spot = SpotOnSquare(x0, y0, side, point);
     return true;
 }
 
@@ -349,8 +351,8 @@ InsideBox BoxInsideCell(const QuadrantGrid& grid, int column, int row, const Lea
 // The height at a point of the kept box, which lies on the square.
 [[gnu::always_inline]] inline float HeightInsideBox(const LeafSquare& square,
                                                     const Vector3& point) {
-    const float dx = point.x - square.x0, dy = point.y - square.y0;
-    return HeightAtSpot(square.heights, {square.x0, square.y0, square.side, dy <= dx}, point);
+    return HeightAtSpot(square.heights, SpotOnSquare(square.x0, square.y0, square.side, point),
+                        point);
 }
 
 } // namespace
