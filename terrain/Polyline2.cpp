@@ -339,16 +339,15 @@ bool Polyline2::InHull(const Vector2& p) const {
 }
 
 bool Polyline2::Contains(const Vector2& p) const {
-    if (!InBounds(p) || !InHull(p))
+    if (!InHull(p))
         return false;
     if (mHull.GetCount() == mPoints.GetCount())
         return true;
     const Vector2 outside(mMaxX + 0.5f, mMaxY + 0.75f);
     int crossings = 0;
     for (int i = 0; i + 1 < mPoints.GetCount(); ++i) {
-        Vector2 point;
         float t = 0.0f;
-        if (SegmentIntersectionPoint(outside, p, GetPoint(i), GetPoint(i + 1), point, t) == 1)
+        if (SegmentsMeetAt(outside, p, GetPoint(i), GetPoint(i + 1), t))
             ++crossings;
     }
     return crossings % 2 == 1;
@@ -367,15 +366,14 @@ bool Polyline2::FirstCrossing(const Vector2& start, const Vector2& end, float& t
         return false;
     }
     for (int i = 0; i + 1 < mPoints.GetCount(); ++i) {
-        Vector2 crossing;
         float at = 0.0f;
-        if (SegmentIntersectionPoint(start, end, GetPoint(i), GetPoint(i + 1), crossing, at) == 1 &&
-            at < best) {
+        if (SegmentsMeetAt(start, end, GetPoint(i), GetPoint(i + 1), at) && at < best) {
             best = at;
             edge = i;
-            point = crossing;
         }
     }
+    if (best <= 1.0f)
+        point = PointAlong(start, end, best);
     t = best;
     return best <= 1.0f;
 }
@@ -384,13 +382,12 @@ bool Polyline2::CrossesInside(const Vector2& start, const Vector2& end) const {
     if (SegmentMissesBounds(start, end))
         return false;
     for (int i = 0; i + 1 < mPoints.GetCount(); ++i) {
-        const float edgeLength = std::sqrt(DistanceSquared(GetPoint(i), GetPoint(i + 1)));
-        if (edgeLength <= 0.0f)
-            continue;
-        Vector2 crossing;
+        // Only an edge the segment meets needs its length.
         float t = 0.0f;
-        if (SegmentIntersectionPoint(start, end, GetPoint(i), GetPoint(i + 1), crossing, t) == 1 &&
-            t > 1.0f / edgeLength && t < 1.0f - 1.0f / edgeLength)
+        if (!SegmentsMeetAt(start, end, GetPoint(i), GetPoint(i + 1), t))
+            continue;
+        const float edgeLength = std::sqrt(DistanceSquared(GetPoint(i), GetPoint(i + 1)));
+        if (edgeLength > 0.0f && t > 1.0f / edgeLength && t < 1.0f - 1.0f / edgeLength)
             return true;
     }
     return false;

@@ -38,21 +38,64 @@ int SegmentsIntersect(const Vector2& p0, const Vector2& p1, const Vector2& q0, c
     return f != 0.0f ? 1 : 2;
 }
 
-int SegmentIntersectionPoint(const Vector2& p0, const Vector2& p1, const Vector2& q0,
-                             const Vector2& q1, Vector2& point, float& t) {
-    const float den =
-        (q1.y - q0.y) * p0.x + (q0.y - q1.y) * p1.x + (p1.y - p0.y) * q1.x + (p0.y - p1.y) * q0.x;
-    // den is |p1 − p0|·|q1 − q0|·sin(angle). For segments whose lengths multiply to less than 1
-    // the sine itself is tested, or every pair of short segments would count as parallel.
+namespace {
+
+// The parts of the meeting of the lines through p0, p1 and q0, q1, each worked out one way only.
+float MeetingDenominator(const Vector2& p0, const Vector2& p1, const Vector2& q0,
+                         const Vector2& q1) {
+    return (q1.y - q0.y) * p0.x + (q0.y - q1.y) * p1.x + (p1.y - p0.y) * q1.x +
+           (p0.y - p1.y) * q0.x;
+}
+
+// den is |p1 − p0|·|q1 − q0|·sin(angle). For segments whose lengths multiply to less than 1
+// the sine itself is tested, or every pair of short segments would count as parallel.
+bool NearlyParallel(const Vector2& p0, const Vector2& p1, const Vector2& q0, const Vector2& q1,
+                    float den) {
     const float lengthProduct =
         std::sqrt((p1 - p0).LengthSquared()) * std::sqrt((q1 - q0).LengthSquared());
     const float scale = std::min(1.0f, lengthProduct);
-    if (scale == 0.0f || IsZero(den / scale))
+    return scale == 0.0f || IsZero(den / scale);
+}
+
+// Along p0 → p1.
+float MeetingT(const Vector2& p0, const Vector2& q0, const Vector2& q1, float den) {
+    return ((q1.y - q0.y) * p0.x + (p0.y - q1.y) * q0.x + (q0.y - p0.y) * q1.x) / den;
+}
+
+// Along q0 → q1.
+float MeetingS(const Vector2& p0, const Vector2& p1, const Vector2& q0, float den) {
+    return -((q0.y - p1.y) * p0.x + (p0.y - q0.y) * p1.x + (p1.y - p0.y) * q0.x) / den;
+}
+
+bool WithinUnit(float value) {
+    return value >= 0.0f && value <= 1.0f;
+}
+
+} // namespace
+
+int SegmentIntersectionPoint(const Vector2& p0, const Vector2& p1, const Vector2& q0,
+                             const Vector2& q1, Vector2& point, float& t) {
+    const float den = MeetingDenominator(p0, p1, q0, q1);
+    if (NearlyParallel(p0, p1, q0, q1, den))
         return 2;
-    t = ((q1.y - q0.y) * p0.x + (p0.y - q1.y) * q0.x + (q0.y - p0.y) * q1.x) / den;
-    const float s = -((q0.y - p1.y) * p0.x + (p0.y - q0.y) * p1.x + (p1.y - p0.y) * q0.x) / den;
-    point = p0 + t * (p1 - p0);
-    return t >= 0.0f && t <= 1.0f && s >= 0.0f && s <= 1.0f ? 1 : 0;
+    t = MeetingT(p0, q0, q1, den);
+    const float s = MeetingS(p0, p1, q0, den);
+    point = PointAlong(p0, p1, t);
+    return WithinUnit(t) && WithinUnit(s) ? 1 : 0;
+}
+
+bool SegmentsMeetAt(const Vector2& p0, const Vector2& p1, const Vector2& q0, const Vector2& q1,
+                    float& t) {
+    // Most segments tested miss q: they fail on s alone, before t and the square roots of the
+    // parallel test. Every test is pure, so their order changes no answer.
+    const float den = MeetingDenominator(p0, p1, q0, q1);
+    if (!WithinUnit(MeetingS(p0, p1, q0, den)))
+        return false;
+    const float along = MeetingT(p0, q0, q1, den);
+    if (!WithinUnit(along) || NearlyParallel(p0, p1, q0, q1, den))
+        return false;
+    t = along;
+    return true;
 }
 
 bool ClipT(float denominator, float numerator, float& tE, float& tL) {

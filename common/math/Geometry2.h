@@ -15,6 +15,14 @@ int SegmentsIntersect(const Vector2& p0, const Vector2& p1, const Vector2& q0, c
 // is 1 when the meeting point lies within both segments, else 0.
 int SegmentIntersectionPoint(const Vector2& p0, const Vector2& p1, const Vector2& q0,
                              const Vector2& q1, Vector2& point, float& t);
+// Whether SegmentIntersectionPoint returns 1, with t as it writes it then (nothing written
+// otherwise); cheaper where most segments miss.
+bool SegmentsMeetAt(const Vector2& p0, const Vector2& p1, const Vector2& q0, const Vector2& q1,
+                    float& t);
+// The point at t along p0 → p1, as SegmentIntersectionPoint places it.
+inline Vector2 PointAlong(const Vector2& p0, const Vector2& p1, float t) {
+    return p0 + t * (p1 - p0);
+}
 
 // Clips the segment to the rectangle in place; false when nothing of it is inside.
 bool ClipSegmentToRect(Vector2& p0, Vector2& p1, const Vector2& rectMin, const Vector2& rectMax);

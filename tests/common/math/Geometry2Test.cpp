@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <random>
+#include <vector>
 
 namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -71,6 +76,58 @@ TEST(Geometry2Test, SegmentIntersectionPointTable) {
     EXPECT_EQ(SegmentIntersectionPoint(Vector2(0, 0), Vector2(0, 0), Vector2(0, 1), Vector2(2, 1),
                                        point, t),
               2); // no direction at all
+}
+
+// SegmentsMeetAt stands in for SegmentIntersectionPoint's "1" where only that and t matter:
+// it must give the same answer and the same t, bit for bit, on every pair: touching ends,
+// pairs all but parallel, near-parallel pairs far from the origin (where rounding decides) and
+// segments of no length included.
+TEST(Geometry2Test, SegmentsMeetAtAnswersAsSegmentIntersectionPoint) {
+    std::vector<std::array<Vector2, 4>> pairs = {
+        {{{0, 0}, {2, 2}, {0, 2}, {2, 0}}},
+        {{{0, 0}, {1, 0}, {1, 0}, {1, 1}}},  // touching ends
+        {{{0, 0}, {1, 0}, {2, -1}, {2, 1}}}, // beyond p1
+        {{{0, 0}, {2, 0}, {0, 1}, {2, 1}}},  // parallel
+        {{{0, 0}, {0, 0}, {0, 1}, {2, 1}}},  // no length
+        {{{1, 1}, {1, 1}, {1, 1}, {1, 1}}},  // nothing but a point
+        {{{0, 0}, {0.001f, 0}, {0.0005f, -0.0005f}, {0.0005f, 0.0005f}}},
+        {{{0, 0}, {100, 0}, {0, -1e-7f}, {100, 1e-7f}}},   // crossing, but all but parallel
+        {{{0, 0}, {0.5f, 0}, {0, -1e-6f}, {0.5f, 1e-6f}}}, // so, and short
+    };
+    std::mt19937 random(91);
+    std::uniform_real_distribution<float> coordinate(1000.0f, 5000.0f), offset(-40.0f, 40.0f);
+    for (int i = 0; i < 20000; ++i) {
+        const Vector2 a(coordinate(random), coordinate(random));
+        const Vector2 b = a + Vector2(offset(random), offset(random));
+        const Vector2 shift(offset(random) * 0.01f, offset(random) * 0.01f);
+        // A copy shifted a little, at times turned round; and a segment from the first's end.
+        pairs.push_back({a, b, a + shift, b + shift});
+        pairs.push_back({a, b, b + shift, a + shift});
+        pairs.push_back({a, b, b, Vector2(coordinate(random), coordinate(random))});
+        pairs.push_back({a, b, a + Vector2(offset(random), offset(random)),
+                         b + Vector2(offset(random), offset(random))});
+    }
+    int meetings = 0, nearlyParallelMeetings = 0;
+    for (const auto& [p0, p1, q0, q1] : pairs) {
+        Vector2 point(-9, -9);
+        float expectedT = -9.0f, t = -7.0f;
+        const bool expected = SegmentIntersectionPoint(p0, p1, q0, q1, point, expectedT) == 1;
+        ASSERT_EQ(SegmentsMeetAt(p0, p1, q0, q1, t), expected) << p0 << p1 << q0 << q1;
+        if (!expected) {
+            EXPECT_EQ(t, -7.0f) << "nothing written";
+            continue;
+        }
+        ++meetings;
+        const Vector2 u = p1 - p0, v = q1 - q0;
+        nearlyParallelMeetings +=
+            std::fabs(u.x * v.y - u.y * v.x) < 1e-3f * u.Length() * v.Length();
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(t), std::bit_cast<std::uint32_t>(expectedT));
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(PointAlong(p0, p1, t)),
+                  std::bit_cast<std::uint64_t>(point));
+    }
+    // The sweep reaches both kinds of meeting it is there for.
+    EXPECT_GT(meetings, 1000);
+    EXPECT_GT(nearlyParallelMeetings, 5);
 }
 
 TEST(Geometry2Test, ClipSegmentToRectTable) {
