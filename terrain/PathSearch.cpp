@@ -325,28 +325,34 @@ GraphCorner CornerInGraph(const VisibilityGraph* graph, const Polyline2& crossed
     return best;
 }
 
-// The corners the route may pass, from the crossing nearest the start to the one nearest the
-// goal; empty when the graph has no way round.
-bool CandidateCorners(const ObstacleSet& set, int region, const Vector2& start, const Vector2& goal,
-                      std::vector<Vector2>& candidates, int crossed[2]) {
-    float t1 = 0.0f, t2 = 0.0f;
-    int polygon1 = -1, edge1 = -1, polygon2 = -1, edge2 = -1;
-    Vector2 point1, point2;
-    set.FirstCrossingInRegion(region, start, goal, t1, polygon1, edge1, point1);
-    set.FirstCrossingInRegion(region, goal, start, t2, polygon2, edge2, point2);
-    const Polyline2& crossed1 = set.GetPolygon(polygon1);
-    const Polyline2& crossed2 = set.GetPolygon(polygon2);
+// Where the straight way first crosses an edge of the region, going one way: found once, for
+// the test of a straight route and for the corners round.
+struct Crossing {
+    float t = 0.0f;
+    int polygon = -1, edge = -1;
+    Vector2 point;
+};
+
+// The corners the route may pass, from the crossing nearest the start (ahead) to the one
+// nearest the goal (back); empty when the graph has no way round.
+bool CandidateCorners(const ObstacleSet& set, int region, const Crossing& ahead,
+                      const Crossing& back, std::vector<Vector2>& candidates, int crossed[2]) {
+    const Polyline2& crossed1 = set.GetPolygon(ahead.polygon);
+    const Polyline2& crossed2 = set.GetPolygon(back.polygon);
     const std::shared_ptr<VisibilityGraph>& graph = set.GetPolygon(region).GetGraph();
-    const GraphCorner corner1 = CornerInGraph(graph.get(), crossed1, polygon1, edge1, point1);
-    const GraphCorner corner2 = CornerInGraph(graph.get(), crossed2, polygon2, edge2, point2);
+    const GraphCorner corner1 =
+        CornerInGraph(graph.get(), crossed1, ahead.polygon, ahead.edge, ahead.point);
+    const GraphCorner corner2 =
+        CornerInGraph(graph.get(), crossed2, back.polygon, back.edge, back.point);
     // Only a corner taken in place of a covered end may lie across the polygon from the crossing.
-    crossed[0] = corner1.vertex == NearerEnd(crossed1, edge1, point1) ? -1 : polygon1;
-    crossed[1] = corner2.vertex == NearerEnd(crossed2, edge2, point2) ? -1 : polygon2;
-    candidates.push_back(point1);
+    crossed[0] =
+        corner1.vertex == NearerEnd(crossed1, ahead.edge, ahead.point) ? -1 : ahead.polygon;
+    crossed[1] = corner2.vertex == NearerEnd(crossed2, back.edge, back.point) ? -1 : back.polygon;
+    candidates.push_back(ahead.point);
     if (corner1.polygon == corner2.polygon && corner1.vertex == corner2.vertex) {
         // One corner to round: it stands off like every waypoint of the graph.
         candidates.push_back(crossed1.OffsetVertex(corner1.vertex, kCornerGap));
-        candidates.push_back(point2);
+        candidates.push_back(back.point);
         return true;
     }
     if (!graph || VisibilityGraphSearch(*graph, corner2, corner1) == 0)
@@ -357,7 +363,7 @@ bool CandidateCorners(const ObstacleSet& set, int region, const Vector2& start, 
         candidates.push_back(
             set.GetPolygon(corner.mPolygon).OffsetVertex(corner.mVertex, kCornerGap));
     }
-    candidates.push_back(point2);
+    candidates.push_back(back.point);
     return true;
 }
 
@@ -450,18 +456,18 @@ bool Route(const ObstacleSet& set, bool useObstacles, const Vector2& from, Vecto
     } else {
         set.ClipToRoots(goal, start, root, goal, kPushOut);
     }
-    float t = 0.0f;
-    int polygon = -1, edge = -1;
-    Vector2 point;
-    if (!set.FirstCrossingInRegion(region, start, goal, t, polygon, edge, point) ||
-        !set.FirstCrossingInRegion(region, goal, start, t, polygon, edge, point)) {
+    Crossing ahead, back;
+    if (!set.FirstCrossingInRegion(region, start, goal, ahead.t, ahead.polygon, ahead.edge,
+                                   ahead.point) ||
+        !set.FirstCrossingInRegion(region, goal, start, back.t, back.polygon, back.edge,
+                                   back.point)) {
         route.push_back(goal);
         return true;
     }
     static thread_local std::vector<Vector2> candidates;
     candidates.clear();
     int crossed[2] = {-1, -1};
-    if (!CandidateCorners(set, region, start, goal, candidates, crossed)) {
+    if (!CandidateCorners(set, region, ahead, back, candidates, crossed)) {
         route.push_back(goal);
         return false;
     }
