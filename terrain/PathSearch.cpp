@@ -83,7 +83,9 @@ bool ObstacleSet::FindRegion(const Vector2& point, int& root) const {
 bool ObstacleSet::FindHole(const Vector2& point, int region, int& hole) const {
     const Polyline2& owner = GetPolygon(region);
     for (int c = 0; c < owner.GetChildCount(); ++c) {
-        if (GetPolygon(owner.GetChild(c)).Contains(point)) {
+        // Most holes lie off the point: their bounds turn them away without a call.
+        const Polyline2& polygon = GetPolygon(owner.GetChild(c));
+        if (polygon.InBounds(point) && polygon.Contains(point)) {
             hole = owner.GetChild(c);
             return true;
         }
@@ -181,10 +183,13 @@ bool ObstacleSet::FirstCrossingInRegion(int region, const Vector2& start, const 
                                         float& t, int& polygon, int& edge, Vector2& point) const {
     t = 1.1f;
     auto test = [&](int index) {
+        const Polyline2& shape = GetPolygon(index);
+        if (shape.SegmentMissesBounds(start, end)) // most do, told without a call
+            return;
         float at = 0.0f;
         int crossed = -1;
         Vector2 where;
-        if (GetPolygon(index).FirstCrossing(start, end, at, crossed, where) && at < t) {
+        if (shape.FirstCrossing(start, end, at, crossed, where) && at < t) {
             t = at;
             polygon = index;
             edge = crossed;
@@ -203,7 +208,9 @@ bool ObstacleSet::SegmentClear(int region, const Vector2& start, const Vector2& 
     if (owner.CrossesInside(start, end))
         return false;
     for (int c = 0; c < owner.GetChildCount(); ++c) {
-        if (GetPolygon(owner.GetChild(c)).CrossesInside(start, end))
+        // Most holes lie off the segment: their bounds turn them away without a call.
+        const Polyline2& hole = GetPolygon(owner.GetChild(c));
+        if (!hole.SegmentMissesBounds(start, end) && hole.CrossesInside(start, end))
             return false;
     }
     return true;

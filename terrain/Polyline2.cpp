@@ -319,10 +319,6 @@ bool Polyline2::ReadText(std::istream& stream) {
 
 // --- Polyline2: tests -------------------------------------------------------------------
 
-bool Polyline2::InBounds(const Vector2& p) const {
-    return mMinX <= p.x && p.x <= mMaxX && mMinY <= p.y && p.y <= mMaxY;
-}
-
 bool Polyline2::InHull(const Vector2& p) const {
     if (!InBounds(p))
         return false;
@@ -351,11 +347,6 @@ bool Polyline2::Contains(const Vector2& p) const {
             ++crossings;
     }
     return crossings % 2 == 1;
-}
-
-bool Polyline2::SegmentMissesBounds(const Vector2& start, const Vector2& end) const {
-    return std::max(start.x, end.x) < mMinX || std::min(start.x, end.x) > mMaxX ||
-           std::max(start.y, end.y) < mMinY || std::min(start.y, end.y) > mMaxY;
 }
 
 bool Polyline2::FirstCrossing(const Vector2& start, const Vector2& end, float& t, int& edge,

@@ -7,6 +7,7 @@
 #include "common/math/Vector2.h"
 #include "foundation/DynamicArray.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -81,7 +82,10 @@ public:
     void Save(Buffer& buffer) const;
     bool Load(Buffer& buffer);
 
-    bool InBounds(const Vector2& p) const;
+    // Inline, with SegmentMissesBounds: the loops over a region's holes turn most away on it.
+    bool InBounds(const Vector2& p) const {
+        return mMinX <= p.x && p.x <= mMaxX && mMinY <= p.y && p.y <= mMaxY;
+    }
     bool InHull(const Vector2& p) const;
     bool Contains(const Vector2& p) const;
     bool FirstCrossing(const Vector2& start, const Vector2& end, float& t, int& edge,
@@ -91,7 +95,10 @@ public:
     // nearest edge, found at evenly spaced points along it (0 when it stays outside).
     float DepthReached(const Vector2& start, const Vector2& end) const;
     // The segment's box and the polygon's bounds do not meet: it crosses no edge.
-    bool SegmentMissesBounds(const Vector2& start, const Vector2& end) const;
+    bool SegmentMissesBounds(const Vector2& start, const Vector2& end) const {
+        return std::max(start.x, end.x) < mMinX || std::min(start.x, end.x) > mMaxX ||
+               std::max(start.y, end.y) < mMinY || std::min(start.y, end.y) > mMaxY;
+    }
     Vector2 OffsetVertex(int vertex, float distance) const;
 
     int GetPointCount() const { return mPoints.GetCount(); }
