@@ -210,10 +210,17 @@ bool TerrainEngine::IsNodeVisible(const TerrainNode* node, int level) const {
 }
 
 bool TerrainEngine::IsPointVisible(const Vector3& point) const {
+    // Every object near the view asks of up to five points each tick. A point off the image's
+    // low side is told apart before its cell is worked out: truncation then finds the cell the
+    // floor does, without the floor's cost.
     const int level = kCullingImages - 1;
     const float scale = mCullingScale[level];
-    return IsCellVisible(level, int(std::floor((point.x - mCullingOrigin[0]) * scale)),
-                         int(std::floor((point.y - mCullingOrigin[1]) * scale)));
+    const int size = mCullingSize[level];
+    const float column = (point.x - mCullingOrigin[0]) * scale;
+    const float row = (point.y - mCullingOrigin[1]) * scale;
+    if (!(column >= 0.0f && row >= 0.0f && column < float(size) && row < float(size)))
+        return false;
+    return mCullingImages[level][size_t(int(row) * size + int(column))] != 0;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -122,6 +123,34 @@ TEST(TerrainCulling, ALevelViewOutlinesATriangleAndStraightDownTheFarRectangle) 
     engine->SetViewpointMatrix(eye, Matrix44(down));
     ASSERT_EQ(engine->GetOutline(outline), 4);
     EXPECT_EQ(outline[0], 1);
+}
+
+// A point is in view where the finest image marks the cell holding it, the cell found by the
+// floor of its offset: off the image on any side (just below its low edges too) it is not.
+TEST(TerrainCulling, APointIsInViewWhereTheFinestImageMarksItsCell) {
+    auto engine = LoadEngine(GeneratedMap("fixture3.ter"));
+    ASSERT_TRUE(engine);
+    // Near the low corner: the margin marks the cells behind the eye, on the image's edges.
+    const Vector3 eye(20, 20, 100);
+    engine->SetViewpointMatrix(eye, LookAtView(eye, eye + Vector3(1, 1, -0.2f)));
+    ASSERT_TRUE(engine->IsCellVisible(TerrainEngine::kCullingImages - 1, 0, 0));
+    const int level = TerrainEngine::kCullingImages - 1;
+    const float scale = engine->GetCullingScale(level);
+    const float side = float(engine->GetCullingSize(level)) / scale;
+    std::vector<float> places = {-16.0f, -0.01f, -0.0f,        0.0f, 0.01f,
+                                 15.99f, 16.0f,  side - 0.01f, side, side + 0.01f};
+    for (float at = -40.0f; at < side + 40.0f; at += 7.3f)
+        places.push_back(at);
+    int inView = 0;
+    for (float x : places)
+        for (float y : places) {
+            const bool marked = engine->IsCellVisible(
+                level, int(std::floor((x - engine->GetCullingOriginX()) * scale)),
+                int(std::floor((y - engine->GetCullingOriginY()) * scale)));
+            ASSERT_EQ(engine->IsPointVisible(Vector3(x, y, 0.0f)), marked) << x << " " << y;
+            inView += marked ? 1 : 0;
+        }
+    EXPECT_GT(inView, 100);
 }
 
 TEST(TerrainCulling, TheImagesMarkTheViewWithItsMarginAndEveryCoarserLevelCoversIt) {
