@@ -643,6 +643,25 @@ size_t CollisionDetector::FirstRankedBelow(int32_t below, size_t from) const {
     return from;
 }
 
+// Each size searched by its own code, the size a constant in it, not a walk of a list.
+template <typename Size>
+[[gnu::always_inline]] inline void
+CollisionDetector::GatherPartners(Size size, const CollisionGrid::NearSquare& near, int32_t aId,
+                                  const Vector3& centre, float aRadius) {
+    const float wider = std::fabs(aRadius) + mGrid.GetReach(size) + kCandidateMargin;
+    mGrid.GatherPartnersOfSize(size, centre.x - wider, centre.y - wider, centre.x + wider,
+                               centre.y + wider, near, aId, mCandidatePlaces.data(),
+                               mCandidateCount, mCandidates);
+}
+
+// Out of line: most picks find no big object near, and the search of the small ones, worked out
+// in the pick, then keeps its figures in registers instead of on the stack.
+[[gnu::noinline]] void CollisionDetector::GatherBigPartners(int32_t aId, const Vector3& centre,
+                                                            float aRadius) {
+    GatherPartners(std::integral_constant<CollisionGrid::Size, CollisionGrid::kBig>(),
+                   CandidateSquare(), aId, centre, aRadius);
+}
+
 void CollisionDetector::PickCandidates(const GameThing& a, const Vector3& centre, float aRadius) {
     // A candidate's centre lies within the reach of the candidates' test of A's centre, so its
     // position lies within A's radius, the margin and the reach of its size around that centre.
@@ -657,15 +676,9 @@ void CollisionDetector::PickCandidates(const GameThing& a, const Vector3& centre
     // Copies that are never A's partner as they stand (not collidable, or a collider whose own
     // turn pairs them) are left out: about half a crowd. Should such a copy change, it moves,
     // and the next look round A weighs it as one that moved.
-    // Each size searched by its own code, the size a constant in it, not a walk of a list.
-    const auto gather = [&](auto size) __attribute__((always_inline)) {
-        const float wider = std::fabs(aRadius) + mGrid.GetReach(size) + kCandidateMargin;
-        mGrid.GatherPartnersOfSize(size, centre.x - wider, centre.y - wider, centre.x + wider,
-                                   centre.y + wider, near, a.s.mId, mCandidatePlaces.data(),
-                                   mCandidateCount, mCandidates);
-    };
-    gather(std::integral_constant<CollisionGrid::Size, CollisionGrid::kSmall>());
-    gather(std::integral_constant<CollisionGrid::Size, CollisionGrid::kBig>());
+    GatherPartners(std::integral_constant<CollisionGrid::Size, CollisionGrid::kSmall>(), near,
+                   a.s.mId, centre, aRadius);
+    GatherBigPartners(a.s.mId, centre, aRadius);
     // A is never its own partner: its copy, where the pick may have taken it, is left out, the
     // last place taking its own (the places' order is not their rank's).
     if (a.mFiling.owner == this && mGrid.MayPairAt(a.mFiling.place, a.s.mId)) {

@@ -176,6 +176,11 @@ private:
     // The candidates are the objects that lie within a margin of touching the collider as it
     // stands at the pick, gathered from the grid and ranked; the partners are picked from them.
     void PickCandidates(const GameThing& a, const Vector3& centre, float aRadius);
+    // The partners of one size the pick takes, from the cells round the collider's centre.
+    template <typename Size>
+    void GatherPartners(Size size, const CollisionGrid::NearSquare& near, int32_t aId,
+                        const Vector3& centre, float aRadius);
+    void GatherBigPartners(int32_t aId, const Vector3& centre, float aRadius);
     CollisionGrid::NearSquare CandidateSquare() const;
     bool IsCandidate(float x, float y, float radius) const;
     bool CandidatesStillCover(const Vector3& centre, float aRadius) const;
