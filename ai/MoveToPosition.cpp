@@ -9,6 +9,7 @@
 #include "world/WorldGame.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -194,10 +195,13 @@ int MoveToPosition::Walk(Actor& actor) {
             if (free)
                 StepBackOntoLeg(actor);
             AskAsideAhead(actor);
+            if (free)
+                LookForOncoming(actor);
         }
         if (StandsOnNextWaypoint(actor))
             mWaypointReached = 1;
-        SlideRoundTouched(actor);
+        if (!KeepsPassing(actor))
+            SlideRoundTouched(actor);
     }
     if (mBlockerId) {
         CheckBlocking(actor);
@@ -242,7 +246,8 @@ bool MoveToPosition::CheckWayLeft(const Actor& actor, uint32_t now) {
         return true;
     if (mLongStallPlans >= kStallPlans && !IsHeldByWalker())
         return false;
-    ++mLongStallPlans;
+    if (mLongStallPlans < UINT8_MAX)
+        ++mLongStallPlans;
     // The route search knows the buildings, where the detours that led here may not.
     ForgetBlocking();
     RequestRoute(mDestination, true);

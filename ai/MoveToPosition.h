@@ -37,6 +37,14 @@ public:
     static constexpr float kSlideAhead = 0.5f;
     static constexpr float kSlideCrawlShare = 1.0f / 3.0f;
     static constexpr float kSlideReach = 200.0f; // of the point the slide drives through
+    // A walk looks every kPassLookMs for walkers of its side coming against its way that would
+    // touch it within kPassForesightMs, and passes the first: it steers off its way until the
+    // two are kPassGap apart across it, and walks on beside it until it is past, for
+    // kPassLongestMs at most.
+    static constexpr uint32_t kPassLookMs = 500;
+    static constexpr uint32_t kPassForesightMs = 2000;
+    static constexpr float kPassGap = 16.0f;
+    static constexpr uint32_t kPassLongestMs = 4000;
     // A walker that has got no further than kProgressSlack for this long will not clear the
     // way by walking on: a move it holds steps round it after kStepRoundNowhereMs. Not as soon
     // as a friend is asked aside: in a jam the walker may yet move on, and a move that steps
@@ -175,6 +183,11 @@ private:
     // Slides round the unit or scenery last touched while it holds the walker to a crawl, and back
     // onto the way to the next point once it no longer does.
     void SlideRoundTouched(Actor& actor);
+    // Looks for a walker coming against the unit's way that it would meet soon, and begins to
+    // pass it, when a look is due.
+    void LookForOncoming(const Actor& actor);
+    // Steers the unit while it passes such a walker; false when it does not (or no longer).
+    bool KeepsPassing(Actor& actor);
     // Whether the unit drives elsewhere than to its next point: it slides.
     bool IsSliding(const Actor& actor) const;
     // Whether the unit just touched stands still on the next way point (not the last), so near
@@ -317,7 +330,12 @@ private:
     Vector3 mBlockPosition = Vector3::Zero();
     uint32_t mBlockStartTime = 0; // 0: not blocked
     int32_t mBlockerId = 0;
-    uint8_t mBlockerIsFixed = 0;  // a building or scenery, never a unit
+    uint8_t mBlockerIsFixed = 0; // a building or scenery, never a unit
+    // Passing mPassingId: to the right of its way (1) or the left (-1), 0 not passing; the pass
+    // began, or the last look for walkers to pass was taken, at mPassMark (in 16 ms steps). Not
+    // saved, as the blocking: a walk read from a save looks again.
+    int8_t mPassSide = 0;
+    uint16_t mPassMark = 0;
     int32_t mAskedToGiveWay = 0;  // once a walk, blocker and leg
     uint32_t mGiveWayAskedAt = 0; // the blocking's start when last asked
     uint32_t mLookedAheadAt = 0;  // not saved: a loaded walk waits a look before its first
@@ -341,11 +359,12 @@ private:
     uint32_t mProgressTime = 0; // 0: not counting (not yet, or suspended)
     uint32_t mStalledMs = 0;    // held before the last suspension
     uint8_t mMarked = 0;
+    uint8_t mStallPlans = 0; // a few at most: the walk fails after kStallPlans
+    uint8_t mLongStallPlans = 0;
     uint32_t mPlannedTime = 0;
-    uint32_t mStallPlans = 0;
+    int32_t mPassingId = 0;      // the walker it passes (mPassSide)
     float mLeastWayLeft = -1.0f; // below 0: not measured since the last plan
     uint32_t mLeastWayLeftTime = 0;
-    uint32_t mLongStallPlans = 0;
     uint8_t mResumedRoute = 0;    // the route was planned as the walk (re)started
     uint8_t mTurningToSetOff = 0; // not saved: a walk read from a save sets off anew
     uint8_t mOrdered = 0;         // not saved: a walk read from a save does not stop to turn
