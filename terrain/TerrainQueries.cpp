@@ -220,7 +220,7 @@ bool TerrainEngine::IsPointVisible(const Vector3& point) const {
     const float row = (point.y - mCullingOrigin[1]) * scale;
     if (!(column >= 0.0f && row >= 0.0f && column < float(size) && row < float(size)))
         return false;
-    return mCullingImages[level][size_t(int(row) * size + int(column))] != 0;
+    return IsCellVisible(level, int(column), int(row));
 }
 
 namespace {
