@@ -244,9 +244,8 @@ bool MoveToPosition::CanGetNearer(const Actor& actor, const GameThing& blocker) 
 bool MoveToPosition::AttackBlocker(const Actor& actor, const GameThing& blocker) {
     UnitAI& owner = *GetOwner();
     const int32_t player = actor.s.mPlayerId, other = blocker.s.mPlayerId;
-    if (owner.mDetourCount <= kDetoursBeforeAttack || other == player ||
-        GetWorldGame().AreAllied(player, other, UnitAI::kHostileAlliance) || !IsArmed(actor) ||
-        !(blocker.ObjectTypeBits & type_bits::kVObject) ||
+    if (owner.mDetourCount <= kDetoursBeforeAttack || UnitAI::AreOneSide(player, other) ||
+        !IsArmed(actor) || !(blocker.ObjectTypeBits & type_bits::kVObject) ||
         static_cast<const VObject&>(blocker).vs.mCurHitPoints >= kWeakBlockerHitPoints ||
         !(blocker.ObjectTypeBits & (type_bits::kCreature | type_bits::kBuilding)))
         return false;

@@ -90,7 +90,7 @@ bool MoveToPosition::MayAskToGiveWay(const Actor& actor, const GameThing& blocke
         !IsStillCreature(blocker))
         return false;
     const int32_t player = actor.s.mPlayerId, other = blocker.s.mPlayerId;
-    return other == player || GetWorldGame().AreAllied(player, other, UnitAI::kHostileAlliance);
+    return UnitAI::AreOneSide(player, other);
 }
 
 bool MoveToPosition::AskToGiveWay(const Actor& actor, GameThing& blocker) {

@@ -43,11 +43,6 @@ uint32_t SincePassMark(uint16_t mark) {
     return uint32_t(uint16_t(PassMarkNow() - mark)) * kPassMarkMs;
 }
 
-bool IsFriendOf(const GameThing& unit, const GameThing& other) {
-    const int32_t mine = unit.s.mPlayerId, theirs = other.s.mPlayerId;
-    return mine == theirs || GetWorldGame().AreAllied(mine, theirs, UnitAI::kHostileAlliance);
-}
-
 // A walker of the unit's side moving against `way`. Most units a look finds move otherwise:
 // the velocity is weighed first.
 bool ComesAgainst(const GameThing& unit, const GameThing& other, const Vector3& way) {
@@ -57,7 +52,8 @@ bool ComesAgainst(const GameThing& unit, const GameThing& other, const Vector3& 
     const float along = v->x * way.x + v->y * way.y;
     return along < 0.0f &&
            along * along >= kAgainstCosine * kAgainstCosine * (v->x * v->x + v->y * v->y) &&
-           &other != &unit && !IsStillCreature(other) && IsFriendOf(unit, other);
+           &other != &unit && !IsStillCreature(other) &&
+           UnitAI::AreOneSide(unit.s.mPlayerId, other.s.mPlayerId);
 }
 
 // Whether the walker has room a little way `toward`: on open ground, clear of all but the walker

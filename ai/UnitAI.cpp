@@ -25,13 +25,17 @@ UnitAI::AttackMaker gAttackMaker = nullptr;
 // An attacker is an enemy unless it is of the unit's side; a traitor always is.
 bool IsEnemyAttacker(const GameThing& unit, const GameThing& attacker) {
     const int32_t player = unit.s.mPlayerId, other = attacker.s.mPlayerId;
-    if (other != player && !GetWorldGame().AreAllied(player, other, UnitAI::kHostileAlliance))
+    if (!UnitAI::AreOneSide(player, other))
         return true;
     return (attacker.ObjectTypeBits & type_bits::kCreature) &&
            static_cast<const Creature&>(attacker).sv.mIsTraitor != 0;
 }
 
 } // namespace
+
+bool UnitAI::AreOneSide(int32_t player, int32_t other) {
+    return other == player || GetWorldGame().AreAllied(player, other, kHostileAlliance);
+}
 
 UnitAI::UnitAI(int32_t unitId) : mUnitId(unitId) {}
 

@@ -25,6 +25,8 @@ public:
     static constexpr int kMsgCollision = 75;
     static constexpr int kMsgAttackStart = 83;
     static constexpr uint32_t kHostileAlliance = 2; // alliance bit that makes players friends
+    // Whether two players' units stand on one side: the same player, or allied.
+    static bool AreOneSide(int32_t player, int32_t other);
     static constexpr uint8_t kMirrorMessage = 'h';
     enum MirrorCode : uint8_t { kPushedFront = 0, kQueued = 1, kRemoved = 2, kCleared = 3 };
 
